@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// One finding of the engine's lint, as read from its JSON result. A key missing from the
+// JSON leaves its field at the default below.
+struct LintIssueCpp {
+    QString Severity;  // "severity"
+    int Line = 0;      // "line", 0-based
+    QString Check;     // "check", the check id ("multi-driver", "cpp-exception", ...)
+    QString Message;   // "message"
+};
