@@ -1,0 +1,195 @@
+#include "Tools/CoreEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The scripted stand-in library and its control functions.
+class FakeEngine {
+public:
+    FakeEngine() : m_lib(FAKE_ORVANE_PATH) {
+        if (!m_lib.load()) ADD_FAILURE() << m_lib.errorString().toStdString();
+        reset = Fn<void (*)()>("fake_reset");
+        scriptFormat = Fn<void (*)(int, int, const char*)>("fake_script_format");
+        scriptLint = Fn<void (*)(const char*)>("fake_script_lint");
+        scriptXdc = Fn<void (*)(int)>("fake_script_xdc");
+        formatCalls = Fn<int (*)()>("fake_format_calls");
+        formatCap = Fn<int (*)(int)>("fake_format_cap");
+        freeCalls = Fn<int (*)()>("fake_free_calls");
+        lintCalls = Fn<int (*)()>("fake_lint_calls");
+        xdcLen = Fn<int (*)()>("fake_xdc_len");
+        reset();
+    }
+
+    void (*reset)() = nullptr;
+    void (*scriptFormat)(int, int, const char*) = nullptr;
+    void (*scriptLint)(const char*) = nullptr;
+    void (*scriptXdc)(int) = nullptr;
+    int (*formatCalls)() = nullptr;
+    int (*formatCap)(int) = nullptr;
+    int (*freeCalls)() = nullptr;
+    int (*lintCalls)() = nullptr;
+    int (*xdcLen)() = nullptr;
+
+private:
+    template <typename F>
+    F Fn(const char* name) {
+        auto f = reinterpret_cast<F>(m_lib.resolve(name));
+        if (!f) ADD_FAILURE() << "fake lacks " << name;
+        return f;
+    }
+    QLibrary m_lib;
+};
+
+class CoreEngineFake : public ::testing::Test {
+protected:
+    void SetUp() override { CoreEngine::SetLibraryPath(FAKE_ORVANE_PATH); }
+    void TearDown() override { CoreEngine::SetLibraryPath({}); }
+    FakeEngine fake;
+};
+
+QString MissingLibrary() { return QDir::tempPath() + "/no-such-folder/liborvane.so"; }
+
+}  // namespace
+
+// (first answer, second answer, formatted text) -> text or failure, calls and the second buffer size.
+TEST_F(CoreEngineFake, FormatVerilogFollowsTheSizeProtocol) {
+    const QString input = QString::fromUtf8("module 你;");  // 11 UTF-8 bytes
+    const int firstCap = 2 * 11 + 8192;
+    const std::string big(9000, 'x');   // needs more than the first buffer
+    const int k = 9001;                 // its length plus the NUL
+    constexpr int kWrite = 0;           // the fake writes its text when it fits
+    struct Row {
+        const char* name;
+        int first, second;
+        std::string out;
+        bool ok;
+        int calls;
+        int secondCap;
+        const char* code;
+    } rows[] = {
+        {"fits", kWrite, kWrite, "module m;\n", true, 1, 0, ""},
+        {"retry with the asked size", kWrite, kWrite, big, true, 2, k, ""},
+        {"failure", -1, kWrite, "x", false, 1, 0, "code -1"},
+        {"retry fails", -k, -1, big, false, 2, k, "code -1"},
+        {"retry too small again", -k, -k, big, false, 2, k, "code -9001"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.reset();
+        fake.scriptFormat(row.first, row.second, row.out.c_str());
+        if (row.ok) {
+            EXPECT_EQ(CoreEngine::FormatVerilog(input).toStdString(), row.out);
+        } else {
+            try {
+                CoreEngine::FormatVerilog(input);
+                ADD_FAILURE() << "a failing formatter was reported as success";
+            } catch (const CoreEngineError& e) {
+                EXPECT_TRUE(e.Message().contains(row.code)) << e.what();
+                EXPECT_TRUE(e.Message().startsWith("Verilog formatter failed")) << e.what();
+            }
+        }
+        EXPECT_EQ(fake.formatCalls(), row.calls);
+        EXPECT_EQ(fake.formatCap(0), firstCap);
+        if (row.calls > 1) EXPECT_EQ(fake.formatCap(1), row.secondCap);
+        EXPECT_EQ(fake.freeCalls(), 0);
+    }
+}
+
+TEST(CoreEngine, FormatBufferSizeNeverWraps) {
+    const qint64 largest = (static_cast<qint64>(INT_MAX) - 8192) / 2;
+    EXPECT_EQ(CoreEngine::FormatBufferSize(0), 8192);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(1), 8194);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(largest), static_cast<int>(2 * largest + 8192));
+    EXPECT_EQ(CoreEngine::FormatBufferSize(largest + 1), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(qint64(INT_MAX) + 1), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(-1), std::nullopt);
+}
+
+TEST(CoreEngine, EmptyTextNeverLoadsTheLibrary) {
+    CoreEngine::SetLibraryPath(MissingLibrary());
+    EXPECT_EQ(CoreEngine::FormatVerilog(QString()), QString());
+    EXPECT_EQ(CoreEngine::FormatVerilog(""), "");
+    EXPECT_EQ(CoreEngine::LintCheckJson(""), "[]");
+    EXPECT_EQ(CoreEngine::XdcHighlight(""), std::nullopt);
+    EXPECT_FALSE(CoreEngine::IsLoaded());
+    CoreEngine::SetLibraryPath({});
+}
+
+TEST(CoreEngine, MissingLibraryIsAFailureExceptForTheStyler) {
+    CoreEngine::SetLibraryPath(MissingLibrary());
+    EXPECT_THROW(CoreEngine::FormatVerilog("module m; endmodule"), CoreEngineError);
+    EXPECT_THROW(CoreEngine::LintCheckJson("module m; endmodule"), CoreEngineError);
+    EXPECT_THROW(CoreEngine::GetVersion(), CoreEngineError);
+    EXPECT_EQ(CoreEngine::XdcHighlight("set x 1"), std::nullopt);
+    EXPECT_FALSE(CoreEngine::IsLoaded());
+    CoreEngine::SetLibraryPath({});
+}
+
+TEST(CoreEngine, LoadsOnlyByAbsolutePathBesideTheProgram) {
+    CoreEngine::SetLibraryPath({});
+    EXPECT_EQ(CoreEngine::LibraryPath(), QCoreApplication::applicationDirPath() + "/liborvane.so");
+    // A bare name would go through the loader's search path; it is refused outright.
+    CoreEngine::SetLibraryPath("liborvane.so");
+    try {
+        CoreEngine::GetVersion();
+        ADD_FAILURE() << "a bare library name was loaded";
+    } catch (const CoreEngineError& e) {
+        EXPECT_TRUE(e.Message().contains("not absolute")) << e.what();
+    }
+    EXPECT_FALSE(CoreEngine::IsLoaded());
+    CoreEngine::SetLibraryPath({});
+}
+
+TEST_F(CoreEngineFake, LintJsonIsCopiedAndReleased) {
+    fake.scriptLint(R"([{"severity":"error","line":3,"check":"x","message":"m"}])");
+    EXPECT_EQ(CoreEngine::LintCheckJson("module m;"), R"([{"severity":"error","line":3,"check":"x","message":"m"}])");
+    EXPECT_EQ(fake.freeCalls(), 1);
+    fake.reset();  // answers null
+    EXPECT_EQ(CoreEngine::LintCheckJson("module m;"), "[]");
+    EXPECT_EQ(fake.freeCalls(), 0);
+}
+
+TEST_F(CoreEngineFake, XdcHighlightGivesOneStylePerUtf8Byte) {
+    const auto styles = CoreEngine::XdcHighlight(QString::fromUtf8("a你b"));
+    ASSERT_TRUE(styles.has_value());
+    EXPECT_EQ(styles->size(), 5);
+    EXPECT_EQ(fake.xdcLen(), 5);
+    EXPECT_EQ(styles->at(4), 4);
+    fake.scriptXdc(-5);
+    EXPECT_EQ(CoreEngine::XdcHighlight(QString::fromUtf8("a你b")), std::nullopt);
+}
+
+TEST_F(CoreEngineFake, GetVersionReleasesTheEngineString) {
+    EXPECT_EQ(CoreEngine::GetVersion(), "fake engine");
+    EXPECT_EQ(fake.freeCalls(), 1);
+}
+
+TEST_F(CoreEngineFake, FirstCallsFromSeveralThreadsBindOnce) {
+    CoreEngine::SetLibraryPath(FAKE_ORVANE_PATH);  // nothing bound yet
+    std::vector<int> sizes(8, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&sizes, i] {
+            const auto s = CoreEngine::XdcHighlight("set a 1");
+            sizes[i] = s ? int(s->size()) : -1;
+        });
+    for (auto& t : threads) t.join();
+    for (int s : sizes) EXPECT_EQ(s, 7);
+}
+
+TEST(CoreEngine, RealLibraryVersion) {
+    CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
+    EXPECT_FALSE(CoreEngine::IsLoaded());
+    EXPECT_EQ(CoreEngine::GetVersion(), "core_engine v1.42");
+    EXPECT_TRUE(CoreEngine::IsLoaded());
+    CoreEngine::SetLibraryPath({});
+}
