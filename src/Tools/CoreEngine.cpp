@@ -1,5 +1,7 @@
 #include "Tools/CoreEngine.h"
 
+#include "Shell/JsonContext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +145,18 @@ QString CoreEngine::LintCheckJson(const QString& text) {
     char* s = lint(in.constData(), *n);
     if (!s) return "[]";
     return QString::fromUtf8(TakeEngineString(s, release));
+}
+
+QList<LintIssueCpp> CoreEngine::LintCheck(const QString& text) {
+    const QString json = LintCheckJson(text);
+    // Only the reading is guarded: an unreadable text drops every finding.
+    try {
+        const auto issues = JsonContext::Default().ReadLintIssues(json.toStdString());
+        if (!issues) return {};
+        return QList<LintIssueCpp>(issues->begin(), issues->end());
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::optional<QByteArray> CoreEngine::XdcHighlight(const QString& text) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Tools/LintIssueCpp.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -30,6 +33,10 @@ public:
     // The engine's lint result as JSON text, "[]" for an empty text or a null answer.
     // Throws when the library cannot be loaded.
     static QString LintCheckJson(const QString& text);
+
+    // The engine's findings in the order of its JSON array; empty when the JSON cannot be read
+    // (all or nothing). A library that cannot be loaded is a failure passed to the caller.
+    static QList<LintIssueCpp> LintCheck(const QString& text);
 
     // One style byte per UTF-8 byte of the text, or none (empty text, engine failure, no library).
     static std::optional<QByteArray> XdcHighlight(const QString& text);

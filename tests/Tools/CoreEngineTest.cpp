@@ -193,3 +193,42 @@ TEST(CoreEngine, RealLibraryVersion) {
     EXPECT_TRUE(CoreEngine::IsLoaded());
     CoreEngine::SetLibraryPath({});
 }
+
+TEST_F(CoreEngineFake, LintCheckReadsAllOrNothing) {
+    struct Row {
+        const char* name;
+        const char* json;
+        int count;
+    } rows[] = {
+        {"two findings", R"([{"severity":"warning","line":4,"check":"latch","message":"a"},{"line":9}])", 2},
+        {"raw control byte", "[{\"severity\":\"error\",\"line\":1,\"check\":\"x\",\"message\":\"a\x01b\"}]", 0},
+        {"not an array", R"({"severity":"error"})", 0},
+        {"cut short", R"([{"severity":"error","line":1)", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.reset();
+        fake.scriptLint(row.json);
+        EXPECT_EQ(CoreEngine::LintCheck("module m;").size(), row.count);
+        EXPECT_EQ(fake.freeCalls(), 1);
+    }
+}
+
+TEST_F(CoreEngineFake, LintIssueKeepsDefaultsAndShowsLinesOneBased) {
+    fake.scriptLint(R"([{"severity":"warning","line":0,"check":"latch","message":"m","extra":1},{"line":9}])");
+    const auto issues = CoreEngine::LintCheck("module m;");
+    ASSERT_EQ(issues.size(), 2);
+    EXPECT_EQ(issues[0].ToString(), "warning: 1: [latch] m");
+    EXPECT_EQ(issues[1].Line, 9);
+    EXPECT_TRUE(issues[1].Severity.isNull());
+    EXPECT_TRUE(issues[1].Check.isNull());
+    EXPECT_TRUE(issues[1].Message.isNull());
+}
+
+TEST(CoreEngine, LintCheckOfAnEmptyTextNeedsNoLibrary) {
+    CoreEngine::SetLibraryPath(MissingLibrary());
+    EXPECT_TRUE(CoreEngine::LintCheck("").isEmpty());
+    EXPECT_FALSE(CoreEngine::IsLoaded());
+    EXPECT_THROW(CoreEngine::LintCheck("module m;"), CoreEngineError);
+    CoreEngine::SetLibraryPath({});
+}
