@@ -1,0 +1,381 @@
+#include "Editor/FileUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kPrefixSize = 4096;
+
+// Bytes a UTF-8 sequence takes by its lead byte; 0 for a byte that cannot lead.
+inline int SequenceLength(unsigned char b) {
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF7) return 4;
+    return 0;
+}
+
+inline bool IsContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+
+// Index of the first byte >= 0x80, or n when there is none.
+qsizetype FirstHighByte(const unsigned char* p, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+    }
+    for (; i < n; ++i)
+        if (p[i] >= 0x80) return i;
+    return n;
+}
+
+bool HasMark(const QByteArray& b, TextEncoding* enc) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    if (b.size() > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        *enc = TextEncoding::Utf8Bom;
+        return true;
+    }
+    if (b.size() > 1 && p[0] == 0xFF && p[1] == 0xFE) {
+        *enc = TextEncoding::Utf16Le;
+        return true;
+    }
+    if (b.size() > 1 && p[0] == 0xFE && p[1] == 0xFF) {
+        *enc = TextEncoding::Utf16Be;
+        return true;
+    }
+    return false;
+}
+
+// Decoders keep a mark at the start of what they are given: the caller already removed the one
+// that chose the encoding, and any further one is text.
+constexpr auto kKeepMark = QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
+
+QString DecodeWith(QStringConverter::Encoding e, QByteArrayView bytes, bool* error = nullptr) {
+    QStringDecoder d(e, kKeepMark);
+    QString s = d.decode(bytes);
+    if (error) *error = d.hasError();
+    return s;
+}
+
+std::atomic<bool> g_gbkWarned{false};
+
+QString DecodeGbk(QByteArrayView bytes, bool* error = nullptr) {
+    QStringDecoder d("GBK", QStringConverter::Flag::Stateless);
+    if (!d.isValid()) {
+        if (!g_gbkWarned.exchange(true)) {
+            qWarning("GBK codec missing in this Qt build: GBK files cannot be decoded");
+        }
+        if (error) *error = true;
+        return DecodeWith(QStringConverter::Utf8, bytes);
+    }
+    QString s = d.decode(bytes);
+    if (error) *error = d.hasError();
+    return s;
+}
+
+// Code page 936 gives 0xFF (and a lead byte without a proper second byte) a stand-in character;
+// such bytes are not GBK text and would be lost on the way to UTF-8.
+bool IsGbkStructure(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b <= 0x80) continue;  // 0x80 is the euro sign in code page 936
+        if (b == 0xFF) return false;
+        if (i + 1 >= n) return false;
+        const unsigned char t = p[i + 1];
+        if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
+        ++i;
+    }
+    return true;
+}
+
+bool HasLoneSurrogate(const QString& s) {
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c.isHighSurrogate()) {
+            if (i + 1 < n && s[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            return true;
+        }
+        if (c.isLowSurrogate()) return true;
+    }
+    return false;
+}
+
+struct EncodingCache {
+    QMutex lock;
+    QHash<QString, TextEncoding> map;
+};
+
+EncodingCache& Cache() {
+    static EncodingCache cache;
+    return cache;
+}
+
+}  // namespace
+
+FileError::FileError(const QString& path, const QString& reason)
+    : std::runtime_error((path + QStringLiteral(": ") + reason).toStdString()), m_path(path), m_reason(reason) {}
+
+QString FileError::Message() const { return m_path + QStringLiteral(": ") + m_reason; }
+
+bool FileUtil::HasGbkCodec() { return QStringDecoder("GBK").isValid(); }
+
+bool FileUtil::IsValidUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype ascii = FirstHighByte(p + i, n - i);
+        i += ascii;
+        if (i >= n) break;
+        const int len = SequenceLength(p[i]);
+        if (len == 0 || i + len > n) return false;
+        for (int k = 1; k < len; ++k)
+            if (!IsContinuation(p[i + k])) return false;
+        i += len;
+    }
+    return true;
+}
+
+int FileUtil::ValidateUtf8Prefix(const QByteArray& bytes, qsizetype length) {
+    if (length <= 0) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = qMin(length, bytes.size());
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = SequenceLength(b);
+        if (len == 0) return 1;
+        const qsizetype avail = qMin<qsizetype>(len, n - i);
+        for (qsizetype k = 1; k < avail; ++k)
+            if (!IsContinuation(p[i + k])) return 1;
+        if (avail < len) return 2;
+        i += len;
+    }
+    return 0;
+}
+
+TextEncoding FileUtil::DetectEncoding(const QByteArray& bytes) {
+    TextEncoding enc;
+    if (HasMark(bytes, &enc)) return enc;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (FirstHighByte(p, bytes.size()) == bytes.size()) return TextEncoding::Ascii;
+    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
+}
+
+QString FileUtil::DecodeText(const QByteArray& bytes) {
+    const QByteArrayView v(bytes);
+    switch (DetectEncoding(bytes)) {
+    case TextEncoding::Utf8Bom: return DecodeWith(QStringConverter::Utf8, v.sliced(3));
+    case TextEncoding::Utf16Le: return DecodeWith(QStringConverter::Utf16LE, v.sliced(2));
+    case TextEncoding::Utf16Be: return DecodeWith(QStringConverter::Utf16BE, v.sliced(2));
+    case TextEncoding::Gbk: return DecodeGbk(v);
+    case TextEncoding::Utf8:
+    case TextEncoding::Ascii: break;
+    }
+    return DecodeWith(QStringConverter::Utf8, v);
+}
+
+std::optional<QString> FileUtil::DecodeExact(const QByteArray& bytes, TextEncoding encoding) {
+    const QByteArrayView v(bytes);
+    bool error = false;
+    QString s;
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        if (v.size() < 3) return std::nullopt;
+        s = DecodeWith(QStringConverter::Utf8, v.sliced(3), &error);
+        break;
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+        // An odd byte count leaves half a code unit.
+        if (v.size() < 2 || v.size() % 2 != 0) return std::nullopt;
+        s = DecodeWith(encoding == TextEncoding::Utf16Le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                       v.sliced(2), &error);
+        // UTF-8 cannot hold a lone surrogate: writing it would replace it.
+        if (!error && HasLoneSurrogate(s)) error = true;
+        break;
+    case TextEncoding::Gbk:
+        if (!IsGbkStructure(v)) return std::nullopt;
+        s = DecodeGbk(v, &error);
+        // GBK has no U+FFFD of its own: one in the result stands for bytes the codec dropped.
+        if (!error && s.contains(QChar(0xFFFD))) error = true;
+        break;
+    case TextEncoding::Utf8:
+    case TextEncoding::Ascii:
+        s = DecodeWith(QStringConverter::Utf8, v, &error);
+        break;
+    }
+    if (error) return std::nullopt;
+    return s;
+}
+
+QByteArray FileUtil::ReadAllBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());
+    QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw FileError(path, f.errorString());
+    return all;
+}
+
+TextEncoding FileUtil::DetectEncodingSmart(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());
+    QByteArray prefix(kPrefixSize, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < kPrefixSize) {
+        const qint64 r = f.read(prefix.data() + got, kPrefixSize - got);
+        if (r < 0) throw FileError(path, f.errorString());
+        if (r == 0) break;
+        got += r;
+    }
+    if (got < kPrefixSize) {
+        prefix.truncate(got);
+        return DetectEncoding(prefix);
+    }
+    TextEncoding enc;
+    if (HasMark(prefix, &enc)) return enc;
+    const auto* p = reinterpret_cast<const unsigned char*>(prefix.constData());
+    if (FirstHighByte(p, kPrefixSize) < kPrefixSize && ValidateUtf8Prefix(prefix, kPrefixSize) == 1)
+        return TextEncoding::Gbk;
+    f.close();
+    return DetectEncoding(ReadAllBytes(path));
+}
+
+QString FileUtil::CacheKey(const QString& path) {
+    if (path.isEmpty() || path.contains(QChar(0))) return path;
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return full.isEmpty() ? path : full;
+}
+
+TextEncoding FileUtil::DetectEncodingCached(const QString& path) {
+    const QString key = CacheKey(path);
+    EncodingCache& c = Cache();
+    {
+        QMutexLocker lock(&c.lock);
+        const auto it = c.map.constFind(key);
+        if (it != c.map.constEnd()) return it.value();
+    }
+    // Reading runs outside the lock; two threads missing the same key store the same value.
+    const TextEncoding enc = DetectEncodingSmart(path);
+    QMutexLocker lock(&c.lock);
+    c.map.insert(key, enc);
+    return enc;
+}
+
+void FileUtil::InvalidateEncodingCache(const QString& path) {
+    if (path.isEmpty()) return;
+    const QString key = CacheKey(path);
+    EncodingCache& c = Cache();
+    QMutexLocker lock(&c.lock);
+    c.map.remove(key);
+}
+
+void FileUtil::ClearEncodingCache() {
+    EncodingCache& c = Cache();
+    QMutexLocker lock(&c.lock);
+    c.map.clear();
+}
+
+QByteArray FileUtil::Utf8NoBom(const QString& text) { return text.toUtf8(); }
+
+void FileUtil::WriteText(const QString& path, const QString& text) {
+    struct Drop {
+        const QString& p;
+        ~Drop() { FileUtil::InvalidateEncodingCache(p); }
+    } drop{path};
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw FileError(path, f.errorString());
+    const QByteArray bytes = Utf8NoBom(text);
+    if (f.write(bytes) != bytes.size()) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw FileError(path, reason);
+    }
+    if (!f.commit()) throw FileError(path, f.errorString());
+}
+
+QString FileUtil::ConvertToUtf8NoBom(const QString& path) {
+    struct Drop {
+        const QString& p;
+        ~Drop() { FileUtil::InvalidateEncodingCache(p); }
+    } drop{path};
+    const QByteArray bytes = ReadAllBytes(path);
+    const TextEncoding enc = DetectEncoding(bytes);
+    QString from;
+    switch (enc) {
+    case TextEncoding::Utf8:
+    case TextEncoding::Ascii: return QStringLiteral("已经是 UTF-8，无需转码");
+    case TextEncoding::Utf8Bom: from = QStringLiteral("UTF-8 BOM"); break;
+    case TextEncoding::Utf16Le: from = QStringLiteral("UTF-16 LE"); break;
+    case TextEncoding::Utf16Be: from = QStringLiteral("UTF-16 BE"); break;
+    case TextEncoding::Gbk: from = QStringLiteral("GBK"); break;
+    }
+    // Replacing undecodable bytes would destroy the original for good: leave such a file alone.
+    const std::optional<QString> text = DecodeExact(bytes, enc);
+    if (!text) throw FileError(path, QStringLiteral("含有无法按 %1 解码的字节，文件未改动").arg(from));
+    WriteText(path, *text);
+    return QStringLiteral("已转为 UTF-8 无 BOM（原为 %1）").arg(from);
+}
+
+FileUtil::BatchResult FileUtil::ConvertBatch(const QStringList& paths) {
+    BatchResult r;
+    for (const QString& p : paths) {
+        if (p.isEmpty() || !QFileInfo(p).isFile()) {
+            r.Failed.append(p.isNull() ? QString(QLatin1String("")) : p);
+            continue;
+        }
+        try {
+            ConvertToUtf8NoBom(p);
+            ++r.Converted;
+        } catch (const FileError&) {
+            r.Failed.append(p);
+        }
+    }
+    return r;
+}
+
+std::vector<int> FileUtil::BuildCharToByteMap(const QString& text) {
+    const qsizetype n = text.size();
+    std::vector<int> map(static_cast<size_t>(n) + 1);
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+    int count = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        map[i] = count;
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            count += 1;
+        } else if (c < 0x800) {
+            count += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            count += 4;
+            map[++i] = count;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            count += 1;  // a lone surrogate: Qt's UTF-8 writes it as one '?'
+        } else {
+            count += 3;
+        }
+    }
+    map[n] = count;
+    return map;
+}

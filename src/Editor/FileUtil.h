@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Editor/TextEncoding.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// A file could not be read, written or converted. Thrown by the FileUtil operations that touch
+// the disk; callers catch it and report Message().
+class FileError : public std::runtime_error {
+public:
+    FileError(const QString& path, const QString& reason);
+    const QString& Path() const { return m_path; }
+    const QString& Reason() const { return m_reason; }
+    // "path: reason"
+    QString Message() const;
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+// Where file bytes become editor text. All operations are static and thread-safe.
+class FileUtil {
+public:
+    // Decodes by DetectEncoding. Bytes the codec cannot decode become U+FFFD.
+    static QString DecodeText(const QByteArray& bytes);
+    // Detection over the whole content: mark, then UTF-8 validity, then GBK.
+    static TextEncoding DetectEncoding(const QByteArray& bytes);
+    // Reads only the first 4096 bytes when they decide; otherwise the whole file. Throws FileError.
+    static TextEncoding DetectEncodingSmart(const QString& path);
+    // 0: the first `length` bytes are valid UTF-8; 1: an invalid sequence starts within them;
+    // 2: a multi-byte sequence is cut off by the end of the prefix.
+    static int ValidateUtf8Prefix(const QByteArray& bytes, qsizetype length);
+    static bool IsValidUtf8(const QByteArray& bytes);
+
+    // DetectEncodingSmart through the per-file cache. Throws FileError.
+    static TextEncoding DetectEncodingCached(const QString& path);
+    static void InvalidateEncodingCache(const QString& path);
+    static void ClearEncodingCache();
+    // The cache key of a path: its absolute, cleaned form (compared exactly).
+    static QString CacheKey(const QString& path);
+
+    // Rewrites one file as UTF-8 without a mark and returns the status text. A file whose bytes
+    // cannot all be decoded is left untouched and throws, like any read or write error.
+    static QString ConvertToUtf8NoBom(const QString& path);
+    struct BatchResult {
+        QStringList Failed;  // in input order
+        int Converted = 0;
+    };
+    static BatchResult ConvertBatch(const QStringList& paths);
+
+    // Entry i: UTF-8 byte offset of UTF-16 unit i; the last entry is the UTF-8 length Qt writes
+    // (a lone surrogate becomes one byte).
+    static std::vector<int> BuildCharToByteMap(const QString& text);
+
+    // The one encoding text files are written in: UTF-8 without a byte-order mark.
+    static QByteArray Utf8NoBom(const QString& text);
+    // Writes the text whole (temporary file renamed over the target) and drops the path's cache
+    // entry. Throws FileError.
+    static void WriteText(const QString& path, const QString& text);
+    // Reads the whole file. Throws FileError.
+    static QByteArray ReadAllBytes(const QString& path);
+
+    // Decodes without any loss: nullopt when some bytes cannot be decoded in `encoding`.
+    static std::optional<QString> DecodeExact(const QByteArray& bytes, TextEncoding encoding);
+    // Whether the GBK codec exists in this build.
+    static bool HasGbkCodec();
+};

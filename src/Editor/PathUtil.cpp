@@ -1,0 +1,13 @@
+#include "Editor/PathUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString PathUtil::NormPath(const QString& path) {
+    if (path.isEmpty()) return path;
+    // A NUL cannot be part of a file name; such a path names nothing.
+    if (path.contains(QChar(0))) return path;
+    QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (full.size() > 1 && full.endsWith(QLatin1Char('/'))) full.chop(1);
+    return full.isEmpty() ? path : full;
+}

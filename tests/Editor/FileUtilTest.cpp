@@ -1,0 +1,255 @@
+#include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> list) {
+    QByteArray b;
+    for (int v : list) b.append(static_cast<char>(v));
+    return b;
+}
+
+const char* Name(TextEncoding e) {
+    switch (e) {
+    case TextEncoding::Utf8: return "Utf8";
+    case TextEncoding::Utf8Bom: return "Utf8Bom";
+    case TextEncoding::Utf16Le: return "Utf16Le";
+    case TextEncoding::Utf16Be: return "Utf16Be";
+    case TextEncoding::Gbk: return "Gbk";
+    case TextEncoding::Ascii: return "Ascii";
+    }
+    return "?";
+}
+
+class FileUtilFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Put(const QString& name, const QByteArray& bytes) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+    static QByteArray Read(const QString& p) {
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+};
+
+}  // namespace
+
+TEST(FileUtilDecode, DetectsAndDecodesByTable) {
+    struct Row {
+        QByteArray bytes;
+        TextEncoding enc;
+        QString text;
+    } rows[] = {
+        {QByteArray(), TextEncoding::Ascii, ""},
+        {"abc\n", TextEncoding::Ascii, "abc\n"},
+        {Bytes({0xEF, 0xBB}), TextEncoding::Gbk, QString()},  // too short for the mark, cut-off UTF-8
+        {Bytes({0xEF, 0xBB, 0xBF}), TextEncoding::Utf8Bom, ""},
+        {Bytes({0xEF, 0xBB, 0xBF, 'x'}), TextEncoding::Utf8Bom, "x"},
+        {Bytes({0xFF, 0xFE, 0x00, 0x00}), TextEncoding::Utf16Le, QString(QChar(0))},
+        {Bytes({0xFF, 0xFE, 'a', 0, 0x2D, 0x4E}), TextEncoding::Utf16Le, QString::fromUtf8("a中")},
+        {Bytes({0xFE, 0xFF, 0, 'a', 0x4E, 0x2D}), TextEncoding::Utf16Be, QString::fromUtf8("a中")},
+        {Bytes({0xC0, 0x80}), TextEncoding::Gbk, QString()},
+        {Bytes({0xC1, 0xBF}), TextEncoding::Gbk, QString()},
+        {Bytes({0xE0, 0x80, 0x80}), TextEncoding::Utf8, QString(3, QChar(0xFFFD))},  // overlong passes detection
+        {QByteArray("x\xE4\xB8\xAD"), TextEncoding::Utf8, QString::fromUtf8("x中")},
+        {Bytes({0xD6, 0xD0, 0xCE, 0xC4}), TextEncoding::Gbk, QString::fromUtf8("中文")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes.toHex(' ').toStdString());
+        EXPECT_STREQ(Name(FileUtil::DetectEncoding(r.bytes)), Name(r.enc));
+        if (!r.text.isNull()) EXPECT_EQ(FileUtil::DecodeText(r.bytes), r.text);
+    }
+}
+
+TEST(FileUtilDecode, GbkCodecIsPresent) {
+    // Without the codec every GBK file would open as garbage.
+    ASSERT_TRUE(FileUtil::HasGbkCodec());
+    EXPECT_EQ(FileUtil::DecodeText(Bytes({'m', 0xC4, 0xA3, 0xBF, 0xE9})), QString::fromUtf8("m模块"));
+}
+
+TEST(FileUtilDecode, Utf8RuleOfPrefixAndWhole) {
+    struct Row {
+        QByteArray bytes;
+        qsizetype length;
+        int prefix;
+        bool whole;
+    } rows[] = {
+        {"abc", 3, 0, true},
+        {"abc", 0, 0, true},
+        {Bytes({0x80}), -1, 0, false},
+        {Bytes({'a', 0xE4, 0xB8, 0xAD}), 4, 0, true},
+        {Bytes({'a', 0xE4, 0xB8, 0xAD}), 3, 2, true},    // cut by the prefix end
+        {Bytes({'a', 0xE4, 0xB8}), 3, 2, false},        // cut by the array end
+        {Bytes({'a', 0xE4, 0x41, 0xAD}), 3, 1, false},  // bad continuation inside the prefix
+        {Bytes({0xF8, 0x80, 0x80, 0x80}), 4, 1, false},
+        {Bytes({0xC2, 0xA9}), 2, 0, true},
+        {Bytes({0xF0, 0x9F, 0x98, 0x80}), 4, 0, true},
+        {QByteArray(), 5, 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes.toHex(' ').toStdString() + " / " + std::to_string(r.length));
+        EXPECT_EQ(FileUtil::ValidateUtf8Prefix(r.bytes, r.length), r.prefix);
+        EXPECT_EQ(FileUtil::IsValidUtf8(r.bytes), r.whole);
+    }
+}
+
+TEST_F(FileUtilFiles, SmartDetectionLetsWholeFileDecide) {
+    // A two-byte sequence that begins at byte 4095 is cut by the 4096-byte prefix.
+    QByteArray cut(4095, 'a');
+    cut += QByteArray("\xC2\xA9");
+    cut += QByteArray(5000 - cut.size(), 'b');
+    ASSERT_EQ(cut.size(), 5000);
+    EXPECT_EQ(FileUtil::ValidateUtf8Prefix(cut, 4096), 2);
+    EXPECT_EQ(FileUtil::DetectEncodingSmart(Put("cut.v", cut)), TextEncoding::Utf8);
+
+    QByteArray tail(4096, 'a');
+    tail += Bytes({0xD6, 0xD0, 0xCE, 0xC4});
+    tail += QByteArray(5000 - tail.size(), 'c');
+    EXPECT_EQ(FileUtil::DetectEncodingSmart(Put("tail.v", tail)), TextEncoding::Gbk);
+
+    // Invalid UTF-8 in the prefix decides at once; a mark decides at once.
+    QByteArray early = Bytes({0xD6, 0xD0}) + QByteArray(6000, 'x');
+    EXPECT_EQ(FileUtil::DetectEncodingSmart(Put("early.v", early)), TextEncoding::Gbk);
+    EXPECT_EQ(FileUtil::DetectEncodingSmart(Put("bom.v", Bytes({0xFE, 0xFF}) + QByteArray(5000, 0))),
+              TextEncoding::Utf16Be);
+    EXPECT_EQ(FileUtil::DetectEncodingSmart(Put("short.v", "ab")), TextEncoding::Ascii);
+
+    EXPECT_THROW(FileUtil::DetectEncodingSmart(dir.filePath("missing.v")), FileError);
+}
+
+TEST_F(FileUtilFiles, CacheKeepsEntryUntilInvalidated) {
+    const QString p = Put("Foo.v", "module a;");
+    const QString q = Put("foo.v", Bytes({0xD6, 0xD0}));
+    EXPECT_EQ(FileUtil::DetectEncodingCached(p), TextEncoding::Ascii);
+    EXPECT_EQ(FileUtil::DetectEncodingCached(q), TextEncoding::Gbk);  // names differing in case are two files
+
+    Put("Foo.v", Bytes({0xD6, 0xD0}));
+    EXPECT_EQ(FileUtil::DetectEncodingCached(dir.path() + "/./Foo.v"), TextEncoding::Ascii);  // same key
+    FileUtil::InvalidateEncodingCache(p);
+    EXPECT_EQ(FileUtil::DetectEncodingCached(p), TextEncoding::Gbk);
+
+    Put("foo.v", "plain");
+    FileUtil::ClearEncodingCache();
+    EXPECT_EQ(FileUtil::DetectEncodingCached(q), TextEncoding::Ascii);
+    EXPECT_THROW(FileUtil::DetectEncodingCached(dir.filePath("none.v")), FileError);
+}
+
+TEST_F(FileUtilFiles, ConvertsEachEncodingToUtf8WithoutMark) {
+    const QByteArray utf8 = QByteArray("a\xE4\xB8\xAD\n");
+    struct Row {
+        QByteArray in;
+        QString status;
+        QByteArray out;
+    } rows[] = {
+        {utf8, "已经是 UTF-8，无需转码", utf8},
+        {"plain\n", "已经是 UTF-8，无需转码", "plain\n"},
+        {Bytes({0xEF, 0xBB, 0xBF}) + utf8, "已转为 UTF-8 无 BOM（原为 UTF-8 BOM）", utf8},
+        {Bytes({0xFF, 0xFE, 'a', 0, 0x2D, 0x4E, '\n', 0}), "已转为 UTF-8 无 BOM（原为 UTF-16 LE）", utf8},
+        {Bytes({0xFE, 0xFF, 0, 'a', 0x4E, 0x2D, 0, '\n'}), "已转为 UTF-8 无 BOM（原为 UTF-16 BE）", utf8},
+        {Bytes({'a', 0xD6, 0xD0, '\n'}), "已转为 UTF-8 无 BOM（原为 GBK）", utf8},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.in.toHex(' ').toStdString());
+        const QString p = Put(QString("c%1.v").arg(n++), r.in);
+        EXPECT_EQ(FileUtil::DetectEncodingCached(p), FileUtil::DetectEncoding(r.in));
+        EXPECT_EQ(FileUtil::ConvertToUtf8NoBom(p), r.status);
+        EXPECT_EQ(Read(p), r.out);
+        // The entry was dropped: detection sees the new bytes.
+        EXPECT_EQ(FileUtil::DetectEncodingCached(p), FileUtil::DetectEncoding(r.out));
+    }
+}
+
+TEST_F(FileUtilFiles, ConversionLeavesUndecodableFilesUntouched) {
+    const QByteArray cases[] = {
+        Bytes({'a', 0xFF, '\n'}),                        // no GBK character
+        Bytes({'a', 0xD6}),                              // GBK lead byte at the end
+        Bytes({0xD6, 0x20}),                             // GBK lead byte with a bad second byte
+        Bytes({0xFF, 0xFE, 'a', 0, 'b'}),                // UTF-16 of odd length
+        Bytes({0xFE, 0xFF, 0xD8, 0x00, 0, 'a'}),         // lone surrogate
+        Bytes({0xEF, 0xBB, 0xBF, 'a', 0xC0, 0x80}),      // invalid UTF-8 after the mark
+    };
+    int n = 0;
+    for (const QByteArray& in : cases) {
+        SCOPED_TRACE(in.toHex(' ').toStdString());
+        const QString p = Put(QString("bad%1.v").arg(n++), in);
+        EXPECT_THROW(FileUtil::ConvertToUtf8NoBom(p), FileError);
+        EXPECT_EQ(Read(p), in);
+    }
+    EXPECT_THROW(FileUtil::ConvertToUtf8NoBom(dir.filePath("missing.v")), FileError);
+}
+
+TEST_F(FileUtilFiles, BatchCountsConvertedAndListsFailuresInOrder) {
+    const QString good = Put("good.v", "a\xE4\xB8\xAD");
+    const QString missing = dir.filePath("missing.v");
+    const QString binary = Put("binary.v", Bytes({0x61, 0xFF, 0x0A}));
+    FileUtil::BatchResult r = FileUtil::ConvertBatch({good, missing, binary});
+    EXPECT_EQ(r.Converted, 1);
+    EXPECT_EQ(r.Failed, QStringList({missing, binary}));
+    EXPECT_EQ(Read(binary), Bytes({0x61, 0xFF, 0x0A}));
+
+    r = FileUtil::ConvertBatch({QString(), ""});
+    EXPECT_EQ(r.Converted, 0);
+    EXPECT_EQ(r.Failed, QStringList({"", ""}));
+    EXPECT_EQ(FileUtil::ConvertBatch({}).Converted, 0);
+
+    if (geteuid() != 0) {
+        // A GBK file in a folder that cannot be written to fails and stays as it was.
+        QDir(dir.path()).mkdir("ro");
+        const QString locked = Put("ro/gbk.v", Bytes({0xD6, 0xD0}));
+        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
+        r = FileUtil::ConvertBatch({good, locked});
+        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(r.Converted, 1);
+        EXPECT_EQ(r.Failed, QStringList({locked}));
+        EXPECT_EQ(Read(locked), Bytes({0xD6, 0xD0}));
+    }
+}
+
+TEST(FileUtilMap, CharToByteMapFollowsUtf8) {
+    const QString s = QString::fromUtf8("a😀b");
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(FileUtil::BuildCharToByteMap(s), (std::vector<int>{0, 1, 5, 5, 6}));
+    EXPECT_EQ(FileUtil::BuildCharToByteMap(""), (std::vector<int>{0}));
+
+    QString lone = QString::fromUtf8("x中");
+    lone.append(QChar(0xD800));
+    lone.append(QChar('y'));
+    lone.append(QChar(0xDC00));
+    const QString texts[] = {QString::fromUtf8("中文 ©é"), QString::fromUtf8("😀😀中"), lone,
+                             QString(QChar(0xDBFF))};
+    for (const QString& t : texts) {
+        const std::vector<int> m = FileUtil::BuildCharToByteMap(t);
+        ASSERT_EQ(m.size(), static_cast<size_t>(t.size()) + 1);
+        EXPECT_EQ(m.back(), t.toUtf8().size());
+        // Every boundary a character starts at is that prefix's UTF-8 length.
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (!t[i].isLowSurrogate() || i == 0 || !t[i - 1].isHighSurrogate())
+                EXPECT_EQ(m[i], t.left(i).toUtf8().size()) << i;
+    }
+}
+
+TEST(PathUtilTest, NormPathRows) {
+    EXPECT_EQ(PathUtil::NormPath("/a/b//"), "/a/b");
+    EXPECT_EQ(PathUtil::NormPath("/a/./c/../b"), "/a/b");
+    EXPECT_EQ(PathUtil::NormPath(""), "");
+    EXPECT_TRUE(PathUtil::NormPath(QString()).isNull());
+    EXPECT_EQ(PathUtil::NormPath("/"), "/");
+    EXPECT_EQ(PathUtil::NormPath("//"), "/");
+    EXPECT_EQ(PathUtil::NormPath("rel/x.v"), QDir::cleanPath(QDir::currentPath() + "/rel/x.v"));
+    EXPECT_NE(PathUtil::NormPath("/a/Foo.v"), PathUtil::NormPath("/a/foo.v"));
+}
