@@ -1,0 +1,78 @@
+#include "Editor/PreprocAnalysis.h"
+
+#include "Editor/CondCompAnalyzer.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QSet<QString>& DirectiveWords() {
+    static const QSet<QString> words = {
+        "define", "undef", "undefineall", "ifdef", "ifndef", "elsif", "else", "endif", "include",
+        "timescale", "resetall", "celldefine", "endcelldefine", "default_nettype",
+        "unconnected_drive", "nounconnected_drive", "pragma", "line", "begin_keywords",
+        "end_keywords", "protected", "endprotected", "uselib", "libmap", "filelist", "__FILE__",
+        "__LINE__"};
+    return words;
+}
+
+}  // namespace
+
+int Utf8Length(QStringView s) {
+    int n = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) n += 1;
+        else if (u < 0x800) n += 2;
+        else if (QChar::isHighSurrogate(u)) n += 4;
+        else if (QChar::isLowSurrogate(u)) n += 0;
+        else n += 3;
+    }
+    return n;
+}
+
+PreprocScanner::Hit PreprocScanner::ScanLine(QStringView line) {
+    int p = 0;
+    while (p < line.size() && (line[p] == u' ' || line[p] == u'\t')) ++p;
+    if (p >= line.size() || line[p] != u'`') return {};
+    int e = p + 1;
+    while (e < line.size() && CondCompAnalyzer::IsIdentChar(line[e])) ++e;
+    if (e == p + 1 || !DirectiveWords().contains(line.mid(p + 1, e - p - 1).toString())) return {};
+    return {true, p, e - p};
+}
+
+PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
+    const QStringList lines = text.split(u'\n');
+    CondCompResult cc = CondCompAnalyzer::AnalyzeLines(lines);
+    PreprocAnalysis a;
+    const int n = static_cast<int>(lines.size());
+    a.InactiveLines = std::move(cc.InactiveLines);
+    a.CommentLines = std::move(cc.CommentLines);
+    a.LineStart.resize(n);
+    a.LineLength.resize(n);
+    a.DirectiveStart.assign(n, -1);
+    a.DirectiveLength.assign(n, 0);
+    int pos = 0;
+    for (int i = 0; i < n; ++i) {
+        const QStringView line(lines[i]);
+        a.LineStart[i] = pos;
+        a.LineLength[i] = Utf8Length(line);
+        pos += a.LineLength[i] + 1;
+        const PreprocScanner::Hit hit = PreprocScanner::ScanLine(line);
+        if (hit.found) {
+            a.DirectiveStart[i] = Utf8Length(line.left(hit.start));
+            a.DirectiveLength[i] = Utf8Length(line.mid(hit.start, hit.length));
+        }
+    }
+    return a;
+}
+
+std::pair<int, int> PreprocAnalysis::VisibleRange(int first, int n, int count) {
+    if (n <= 0 || count <= 0 || first < 0) return {0, 0};
+    const int start = std::max(0, first - n);
+    const int end = static_cast<int>(std::min<long long>(static_cast<long long>(first) + 2LL * n, count));
+    if (start >= end) return {0, 0};
+    return {start, end};
+}

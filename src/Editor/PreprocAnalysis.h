@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <utility>
+#include <vector>
+
+// Finds the directive word (a backtick and one of the known directive names) at the start of a line.
+class PreprocScanner {
+public:
+    struct Hit {
+        bool found = false;
+        int start = 0;   // character index of the backtick
+        int length = 0;  // characters, backtick included
+    };
+    static Hit ScanLine(QStringView line);
+};
+
+// The conditional-compilation analysis of a whole text with every line's byte position, so that
+// any range of lines can be drawn without the text.
+struct PreprocAnalysis {
+    std::vector<bool> InactiveLines;
+    std::vector<bool> CommentLines;
+    std::vector<int> LineStart;        // UTF-8 byte offset of the line in the text
+    std::vector<int> LineLength;       // UTF-8 bytes, a trailing CR included, the LF not
+    std::vector<int> DirectiveStart;   // byte offset within the line, -1 for none
+    std::vector<int> DirectiveLength;  // bytes, backtick included
+
+    int LineCount() const { return static_cast<int>(LineStart.size()); }
+
+    static PreprocAnalysis Build(const QString& text);
+    // Lines to draw around a view: one screen above it, the view and one screen below.
+    static std::pair<int, int> VisibleRange(int first, int n, int count);
+};
+
+// UTF-8 byte count of UTF-16 text.
+int Utf8Length(QStringView s);

@@ -1,0 +1,118 @@
+#include "Editor/CondCompAnalyzer.h"
+#include "Editor/PreprocAnalysis.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Flags(const std::vector<bool>& v) {
+    std::string s;
+    for (bool b : v) s += b ? 'T' : 'F';
+    return s;
+}
+
+struct Row {
+    const char* name;
+    QStringList lines;
+    const char* inactive;
+    const char* comment;  // nullptr: no comment-only line
+};
+
+TEST(CondCompAnalyzer, InactiveAndCommentLines) {
+    const Row rows[] = {
+        {"ifdef of an undefined macro with else", {"`ifdef A", "x", "`else", "y", "`endif"}, "FTFFF", nullptr},
+        {"inner branches of an inactive outer stay inactive",
+         {"`define B", "`ifdef A", "`ifdef B", "x", "`else", "y", "`endif", "`endif"}, "FFTTTTTF", nullptr},
+        {"a define in an inactive branch defines nothing",
+         {"`ifdef A", "`define C", "`endif", "`ifdef C", "y", "`endif"}, "FTFFTF", nullptr},
+        {"a directive after code is ignored", {"wire x; `define A", "`ifdef A", "y", "`endif"}, "FFTF", nullptr},
+        {"directive inside a block comment ignored, after its end processed",
+         {"/* `ifdef A", "*/ `ifdef A", "x", "`endif"}, "FFTF", "TFFF"},
+        {"ifndef without a name is true, ifdef without a name false",
+         {"`ifndef", "a", "`endif", "`ifdef", "b", "`endif"}, "FFFFTF", nullptr},
+        {"parenthesised name", {"`define A", "`ifdef (A)", "a", "`endif", "`ifdef ( A)", "b", "`endif"},
+         "FFFFFTF", nullptr},
+        {"elsif chooses the first defined branch only",
+         {"`define B", "`ifdef A", "a", "`elsif B", "b", "`elsif B", "c", "`else", "d", "`endif"},
+         "FFTFFTTTTF", nullptr},
+        {"undef and undefineall", {"`define A", "`undef A", "`ifdef A", "a", "`endif", "`define B", "`undefineall",
+                                   "`ifdef B", "b", "`endif"},
+         "FFFTFFFFTF", nullptr},
+        {"stray else and endif change nothing", {"`else", "x", "`endif", "y"}, "FFFF", nullptr},
+        {"line comment in an inactive branch is comment-only", {"`ifdef A", "// note", "x", "`endif"}, "FTTF",
+         "FTFF"},
+        {"whole block comment lines", {"/* a */", "  /* b */ x", "/* c", "d */", "e"}, "FFFFF", "TFTTF"},
+        {"a comment opener inside a string does not open a comment", {"s = \"/*\";", "`ifdef A", "x", "`endif"},
+         "FFTF", nullptr},
+        {"carriage returns and CJK identifiers", {"`define \xE6\x97\xB6\r", "`ifdef \xE6\x97\xB6\r", "x\r", "`endif\r"},
+         "FFFF", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList& lines = row.lines;
+        const CondCompResult r = CondCompAnalyzer::AnalyzeLines(lines);
+        EXPECT_EQ(Flags(r.InactiveLines), row.inactive);
+        const std::string noComment(lines.size(), 'F');
+        EXPECT_EQ(Flags(r.CommentLines), row.comment ? row.comment : noComment.c_str());
+    }
+}
+
+TEST(CondCompAnalyzer, UnclosedInnermostFirst) {
+    const CondCompResult r = CondCompAnalyzer::AnalyzeLines({"`ifdef A", "`ifndef B", "x"});
+    ASSERT_EQ(r.Unclosed.size(), 2);
+    EXPECT_EQ(r.Unclosed[0], qMakePair(QString("ifndef"), 1));
+    EXPECT_EQ(r.Unclosed[1], qMakePair(QString("ifdef"), 0));
+    EXPECT_TRUE(CondCompAnalyzer::AnalyzeLines({"`ifdef A", "`endif"}).Unclosed.isEmpty());
+    EXPECT_TRUE(CondCompAnalyzer::AnalyzeLines({}).InactiveLines.empty());
+}
+
+TEST(PreprocScanner, DirectiveAtLineStart) {
+    struct {
+        const char* line;
+        bool found;
+        int start, length;
+    } rows[] = {
+        {"`ifdef A", true, 0, 6},       {"  \t`timescale 1ns/1ps", true, 3, 10}, {"`__FILE__", true, 0, 9},
+        {"`foo", false, 0, 0},          {"x `define A", false, 0, 0},           {"`", false, 0, 0},
+        {"`endifx", false, 0, 0},       {"", false, 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        const auto hit = PreprocScanner::ScanLine(QString(r.line));
+        EXPECT_EQ(hit.found, r.found);
+        if (r.found) {
+            EXPECT_EQ(hit.start, r.start);
+            EXPECT_EQ(hit.length, r.length);
+        }
+    }
+}
+
+TEST(PreprocAnalysis, BuildGivesByteOffsets) {
+    // "时钟" is 6 UTF-8 bytes; the directive follows blanks after a CJK comment line.
+    const QString text = QString::fromUtf8("// \xE6\x97\xB6\xE9\x92\x9F\r\n\xE3\x80\x80`ifdef X\nwire a;\n`endif");
+    const PreprocAnalysis a = PreprocAnalysis::Build(text);
+    ASSERT_EQ(a.LineCount(), 4);
+    EXPECT_EQ(a.LineStart, (std::vector<int>{0, 11, 23, 31}));
+    EXPECT_EQ(a.LineLength, (std::vector<int>{10, 11, 7, 6}));
+    // An ideographic space is not a blank, so line 1 holds no directive; line 3 does.
+    EXPECT_EQ(a.DirectiveStart, (std::vector<int>{-1, -1, -1, 0}));
+    EXPECT_EQ(a.DirectiveLength[3], 6);
+
+    const PreprocAnalysis b = PreprocAnalysis::Build(QString::fromUtf8("\xE6\x97\xB6\n  `ifdef X\nx\n`endif"));
+    EXPECT_EQ(b.LineStart, (std::vector<int>{0, 4, 15, 17}));
+    EXPECT_EQ(b.DirectiveStart[1], 2);
+    EXPECT_EQ(b.DirectiveLength[1], 6);
+    EXPECT_EQ(b.InactiveLines, (std::vector<bool>{false, false, true, false}));
+}
+
+TEST(PreprocAnalysis, VisibleRange) {
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(100, 40, 1000), std::make_pair(60, 180));
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(10, 40, 1000), std::make_pair(0, 90));
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(990, 40, 1000), std::make_pair(950, 1000));
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(100, 0, 1000), std::make_pair(0, 0));
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(100, 40, 0), std::make_pair(0, 0));
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(-1, 40, 1000), std::make_pair(0, 0));
+    EXPECT_EQ(PreprocAnalysis::VisibleRange(2000, 40, 1000), std::make_pair(0, 0));
+}
+
+}  // namespace
