@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The format command's Python formatter: sorts runs of import lines, puts a space after commas,
+// trims line ends and ends the text with exactly one CR LF. Lines are joined with CR LF.
+class PythonFormatter {
+public:
+    static QString Format(const QString& text);
+    // Sorts each run of two or more consecutive import lines in place, ignoring case. An import
+    // line that leaves a bracket open or ends in a backslash stays with its continuation lines.
+    static void SortImports(QStringList& lines);
+    static QString FixCommaSpacing(const QString& line);
+};

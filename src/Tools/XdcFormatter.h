@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Lays out constraint text (XDC, SDC and similar Tcl-style files) so that the words of consecutive
+// "set..." commands stand in columns. Comments, blank lines and other lines are copied unchanged.
+// The result always has CR LF line ends.
+class XdcFormatter {
+public:
+    // A range of line indexes, both inclusive, aligned as one unit.
+    struct Block {
+        int First = 0;
+        int Last = 0;
+        bool operator==(const Block&) const = default;
+    };
+
+    // One alignable line: its tokens (without a final ";"), its index, and whether it ended with ";".
+    struct ParsedLine {
+        QStringList Tokens;
+        int Index = 0;
+        bool HasSemicolon = false;
+    };
+
+    static QString Format(const QString& text);
+
+    static QList<Block> SplitBlocks(const QStringList& lines);
+    static void AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block);
+    static bool IsAlignable(const QString& line);
+    static ParsedLine ParseLine(const QString& line, int index);
+    static QStringList Tokenize(const QString& line);
+    static bool IsDictLine(const ParsedLine& line);
+    static bool IsKeyValueLine(const ParsedLine& line);
+    static QList<int> CalcColWidths(const QList<ParsedLine>& group);
+    static int MaxSemiCol(const QList<ParsedLine>& group);
+    // Puts the aligned text of every line of the group into result, keyed by line index.
+    static void AlignGroup(QMap<int, QString>& result, const QList<ParsedLine>& group, const QList<int>& widths,
+                           int semiCol);
+};

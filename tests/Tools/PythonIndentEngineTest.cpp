@@ -1,0 +1,37 @@
+#include "Tools/PythonIndentEngine.h"
+
+#include <gtest/gtest.h>
+
+TEST(PythonIndentEngine, EnterIndentForALine) {
+    struct Row {
+        const char* line;
+        const char* indent;
+    } rows[] = {
+        {"foo(a, b,", "    "},                 // under "a"
+        {"  foo(", "      "},                  // indentation plus one step
+        {"x = [1, (2,", "     "},              // under "1": the first bracket, not the innermost
+        {"foo([ ", "    "},                    // only a bracket follows: one step
+        {"        return x", "    "},
+        {"  pass", ""},
+        {"    raise ValueError()", ""},
+        {"    returned = 1", "    "},          // not the word return
+        {"if x:", "    "},
+        {"if x:  # note", ""},                 // ends with a comment
+        {"    if x:  ", "        "},           // trailing blanks do not hide the colon
+        {"y = 1 + \\", "    "},
+        {"s = '(' + x", ""},                   // a bracket in a string is not open
+        {"f(a) # (", ""},
+        {"   ", ""},
+        {"\tx = 1", "\t"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(PythonIndentEngine::EnterIndentFor(row.line).toStdString(), row.indent);
+    }
+}
+
+TEST(PythonIndentEngine, DedentRemovesOneStep) {
+    EXPECT_EQ(PythonIndentEngine::Dedent("        "), "    ");
+    EXPECT_EQ(PythonIndentEngine::Dedent("    "), "");
+    EXPECT_EQ(PythonIndentEngine::Dedent("  "), "");
+}
