@@ -1,0 +1,342 @@
+#pragma once
+
+#include "Editor/TabInfo.h"
+#include "Hierarchy/DesignSourcesConfig.h"
+#include "Hierarchy/FileSet.h"
+#include "Hierarchy/HierarchyNode.h"
+#include "Shell/EditorControl.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QToolBar;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+
+class DesignSourcesPanel;
+class DiffService;
+class Korrins;
+class LintService;
+class TabManager;
+
+// The main window and the hub of the program: owns both editor panes, the design-sources panel,
+// the bars, the live settings and the service objects. Split over MainForm_*.cpp by concern.
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // --- construction and layout
+    // The path (empty when none) and line are opened when the window is first shown.
+    explicit MainForm(const QString& path = {}, int line = 0, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    void UpdateTitle();
+    // Caption for the active document: its path, or its title when it has none.
+    static QString Caption(const QString& pathOrTitle, bool dirty);
+    static void DwmSetWindowAttribute(QWidget* window, int attribute, std::uint32_t value, int size);
+
+    void ToggleDesignSources();
+    void OnRestoreWindow();
+    void RestoreDefaultLayoutOnStateChange();
+    void AdjustSplitterForEqualEditors();
+    void RefreshEditorScrollBars(EditorControl* editor);
+    void OnLeftOuterSplitterMoved();
+    void OnMainSplitterMoving();
+    void OnMainSplitterMoved();
+    void PositionCollapseLabel();
+    void ToggleTopBar();
+
+    QSplitter* MainSplit() const { return m_mainSplit; }
+    QSplitter* TreeSplit() const { return m_treeSplit; }
+    bool TreeVisible() const { return m_treeVisible; }
+    int KeptTreeWidth() const { return m_keptTreeWidth; }
+    int TreeWidthToRestore() const { return m_treeWidthToRestore; }
+    int KeptMainPosition() const { return m_keptMainPos; }
+    bool TopBarCollapsed() const { return m_topBarCollapsed; }
+    QLabel* CollapseLabel() const { return m_collapseLabel; }
+    bool FirstShowDone() const { return m_firstShowDone; }
+
+    // Splitter helpers: the first panel's width, and moving the one handle of a two-panel split.
+    static int SplitterPosition(const QSplitter* split);
+    static void SetSplitterPosition(QSplitter* split, int position);
+    static bool SecondPanelCollapsed(const QSplitter* split);
+    static bool FirstPanelCollapsed(const QSplitter* split);
+
+    static constexpr int kMainFirstPanelMin = 25;
+    static constexpr int kMainSecondPanelMin = 25;
+    static constexpr int kSplitterWidth = 4;
+    static constexpr int kMinFontSize = 6;
+    static constexpr int kMaxFontSize = 48;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void SetUpWindow();
+    void BuildTopBar();
+    void BuildCollapseLabel();
+    void CreateLintService();
+    void CreateKorrins();
+    void StyleEditorsOnFirstShow();
+    void RunFirstShowSteps();
+    void OnResizeLayout();
+    void OnFontWheel(int steps);
+    void InstallWheelFilter(EditorControl* editor);
+
+    QString m_startPath;
+    int m_startLine = 0;
+    QString m_settingsPath;
+
+    QWidget* m_topBar = nullptr;
+    QList<QWidget*> m_dividers;
+    QMenuBar* m_menuBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_collapseLabel = nullptr;
+    bool m_topBarCollapsed = false;
+
+    QSplitter* m_mainSplit = nullptr;
+    QSplitter* m_treeSplit = nullptr;
+    bool m_treeVisible = false;
+    int m_treeWidthToRestore = 320;
+    int m_keptTreeWidth = 320;
+    int m_keptMainPos = 0;
+    bool m_suppressLayout = false;
+    bool m_adjustingLayout = false;
+    bool m_shownOnce = false;
+    bool m_firstShowDone = false;
+    int m_wheelRemainder = 0;
+
+    bool m_dark = true;
+    bool m_commentItalic = false;
+    QString m_commentFont = QStringLiteral("Courier New");
+    bool m_docIsConstraint = false;
+    bool m_docIsJson = false;
+    bool m_docIsVhdl = false;
+
+public:
+    // --- single instance and second window
+    // The hand-over message: code 0xA001 and "path" or "path|line". True when it was handled.
+    bool ReceiveHandOver(std::uint32_t code, const QString& text);
+    // Starts a second window showing the tab; false (status "❌ ...") when that failed.
+    bool OpenInNewWindow(TabInfo& tab);
+    // Starts a program detached; false with the reason on failure. Tests replace it.
+    using ProcessStarter = std::function<bool(const QString& program, const QStringList& args, QString* error)>;
+    void SetProcessStarter(ProcessStarter starter);
+    // Caret to the start of 1-based line, five lines of context above; moves the go-to mark when
+    // the editor is the left one. Nothing when the line is out of range.
+    void GoToLine(EditorControl* editor, int line, bool removePreviousMark);
+    int GoToMarkLine() const { return m_goToMarkLine; }
+    void BringForward();
+
+    static constexpr std::uint32_t kHandOverCode = 0xA001;
+    static constexpr int kGoToMarker = 14;
+
+private:
+    int m_goToMarkLine = -1;
+    ProcessStarter m_startProcess;
+
+public:
+    // --- output pane and host operations
+    void BuildStatusBar();
+    void SetMainLabel(const QString& text);
+    QString MainLabelText() const;
+    void SetErrorStatus(const QString& message);
+    void SetTimedStatus(const QString& text, std::optional<QColor> colour = std::nullopt);
+    void RestoreFormatStatus();
+    void SetOutput(const QString& text, int style);
+    void SetErrorOutput(const QString& message, const QString& prefix);
+    EditorControl* GetFocusedEditor() const;
+    TabManager* ActiveTabMgr() const;
+    QString GetActiveSource();
+    std::optional<QString> GetActiveFilePath() const;
+    // The active document's record for the caption.
+    const TabInfo* ActiveTabInfo() const;
+    std::vector<EditorControl*> get_Editors() const;
+    void FreezeEditor(EditorControl* editor, bool freeze);
+    void EnsureRightPanelOpen();
+    void ToggleRightPanel();
+
+private:
+    QLabel* m_mainLabel = nullptr;
+    QString m_standingText;
+    QColor m_standingColour = QColor(150, 150, 150);
+
+public:
+    // --- editor panes
+    void BuildEditors();
+    EditorControl* CreateEditor(bool readOnly, bool lineNumbers);
+    // The editor of the pane that shows the file: the right one when its tabs hold the path.
+    EditorControl* EditorShowingPath(const QString& path) const;
+    EditorControl* LeftEditor() const { return m_leftEditor; }
+    EditorControl* RightEditor() const { return m_rightEditor; }
+    DesignSourcesPanel* DesignSources() const { return m_designSources; }
+
+private:
+    EditorControl* m_leftEditor = nullptr;
+    EditorControl* m_rightEditor = nullptr;
+    QWidget* m_leftPane = nullptr;
+    QWidget* m_rightPane = nullptr;
+    DesignSourcesPanel* m_designSources = nullptr;
+    TabInfo m_standInTab;  // the left document until the tab managers hold the documents
+
+public:
+    // --- files
+    void OpenOrSwitchFile(const QString& path);
+    void LoadConfig();
+    // Virtual so tests can count the calls.
+    virtual void SaveConfig();
+    virtual bool ConfirmExit();
+    void UpdateFontChecks();
+    void RebuildRecentFilesMenu();
+    QString ConfigIverilogPath() const;
+    bool ConfigImplicitNetCheck() const;
+    void InvalidateEncodingCache(const QString& path);
+
+public:
+    // --- keys
+    // True when the window consumed the key.
+    bool ProcessCmdKey(QKeyEvent* event);
+
+public:
+    // --- menus and tool bar
+    void BuildMenuBar();
+    void ApplyMenuFont();
+    void BuildToolBar();
+    void ApplyToolBarRenderer();
+    void UpdateCommentItalicCheck();
+    // The View menu's design-sources check and the tree toggle label ("◀" shown, "▶" hidden).
+    void UpdateDesignSourcesToggle(bool visible);
+
+public:
+    // --- drag and drop
+    void OnDragEnter(QDragEnterEvent* event);
+    void OnDragOver(QDragMoveEvent* event);
+    void OnDragDrop(QDropEvent* event);
+
+public:
+    // --- theme and highlighting
+    void BuildHighlightSetup();
+    void ApplyCommentItalic();
+    void ApplyCommentFont();
+    void SubscribeThemeChanged();
+    void ApplyDarkEditorTheme();
+    void ApplyTitleBarColors();
+    void LoadKeywordSets(EditorControl* editor);
+    void ApplyThemeToEditor(EditorControl* editor);
+    void ApplyFirstRunTheme();
+    void ApplyPanelBackground();
+
+public:
+    // --- editing aids
+    void BuildEditorActions();
+    void AttachColumnEditor();
+    void BuildLeftEditorMenu();
+
+public:
+    // --- tools
+    void RunLint();
+    void RunAsyncLint(const QString& path, const QString& text);
+    void RunLintFile(const QString& path);
+    void RunLintAll(HierarchyNode* node);
+    // (parsed, file, 1-based line) of a lint report line.
+    bool TryParseLintNav(const QString& lineText, QString& file, int& line) const;
+    void ApplyLintHighlighting();
+    void ApplyDeviceCheckHighlighting();
+    void GenInst(const std::optional<QString>& path);
+    void GenTestbench(const std::optional<QString>& path, bool toOutputPane);
+    void FormatCode(const std::optional<QString>& path);
+    void GenXdcOrTemplate(const std::optional<QString>& path);
+    void CheckVerilogXdc();
+    void DiffCompare();
+    void RefreshDeviceMenu(QMenu* deviceMenu);
+    void RadixConvert();
+    void MathCalcExpr();
+    void ShowCalcForm();
+    // "⚠️ " + caption + " 尚未实现" in the main label: the command is not built yet.
+    void NotImplemented(const QString& caption);
+
+    LintService* Lint() const { return m_lint.get(); }
+    Korrins* QuickCommands() const { return m_korrins.get(); }
+    DiffService* Diff() const { return m_diff.get(); }
+
+private:
+    std::unique_ptr<LintService> m_lint;
+    std::unique_ptr<Korrins> m_korrins;
+    std::unique_ptr<DiffService> m_diff;
+    QHash<QString, QString> m_lintReportFiles;  // name as printed in a project report -> full path
+
+public:
+    // --- project
+    void LoadDesignSourcesConfig();
+    void SaveDesignSourcesConfig();
+    void RefreshHierarchy();
+    void CheckHierarchyFileChanges();
+    void AddFilesToHierarchy(const QStringList& paths);
+    void OnFilelistDropped(const QStringList& paths);
+    void OnAddFilelistClick();
+    void OnXdcDropped(const QStringList& paths);
+    void OnReloadFileSet(const FileSet* fileSet);
+    void OnRemoveFileSet(const FileSet* fileSet);
+    void OnDesignSourcesAddFiles();
+    void OnDesignSourcesAddFolder();
+    void OnSetHierarchyTop(const FileSet* fileSet, const QString& moduleName);
+    void OnRemoveHierarchyFile(const QString& path);
+    void OnRemoveHierarchyTree(HierarchyNode* node);
+    void OnRemoveHierarchyMulti(const QList<HierarchyNode*>& nodes);
+    void OnClearHierarchyPanel();
+    void OnCloseFileFromTree(const QString& path);
+    void OnCloseAllChildrenFromTree(HierarchyNode* node);
+    void OnExportFilelist(HierarchyNode* node);
+    void ClearJumpSourceSelection();
+    void TrackSignal(EditorControl* editor);
+    void JumpSignalFind(bool upward);
+    void OnJumpClick(EditorControl* editor, bool forward, int x, int y);
+    // (word, start position, found) of the identifier at a byte position.
+    bool ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const;
+    void JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward);
+    void ClearJumpHighlight(EditorControl* editor);
+    void JumpToDefinitionMenu(EditorControl* editor);
+    void JumpForwardMenu(EditorControl* editor);
+    void JumpBackwardMenu(EditorControl* editor);
+    void JumpHorizontal(EditorControl* editor);
+    bool HasParentForCurrent(EditorControl* editor) const;
+    bool HasChildForCurrent(EditorControl* editor) const;
+    bool HorizontalAvailable(EditorControl* editor) const;
+    bool DefinitionAvailable(EditorControl* editor) const;
+    void ExportDesignDoc();
+    void ExportDesignDoc(HierarchyNode* node);
+    void ExportPortList(const std::optional<QString>& path);
+
+private:
+    QStringList m_projectFiles;  // directly added files
+    QList<FileSet> m_fileSets;
+    DesignSourcesConfig m_designSourcesConfig;
+    QDateTime m_lastHierarchyBuild;
+    QString m_trackedSignal;
+    QList<int> m_trackedPositions;
+    int m_trackedIndex = -1;
+    bool m_jumpInProgress = false;
+};

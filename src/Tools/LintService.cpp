@@ -1,0 +1,3 @@
+#include "Tools/LintService.h"
+
+LintService::LintService(std::unique_ptr<IverilogRunner> runner) : m_runner(std::move(runner)) {}
