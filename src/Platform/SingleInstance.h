@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One editor process per user: a lock file in the runtime folder, and a local socket there on
+// which only the lock owner listens for hand-over messages.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "MyTarvik_SingleInstance";
+    static constexpr int kMaxMessageBytes = 64 * 1024;
+    static constexpr char kAnswer = 0x01;
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class LockResult { Owner, HeldByAnother, Failed };
+    // Takes the lock. It counts as stale only when its owner is gone, never by age.
+    LockResult TryLock();
+    bool IsOwner() const { return m_owner; }
+    // Owner only: starts listening for hand-overs on the socket path.
+    bool Listen();
+
+    static QString LockPath();
+    static QString SocketPath();
+
+    // The frame: code and byte length (32-bit little-endian each), then the text in UTF-16LE.
+    static QByteArray Frame(std::uint32_t code, const QString& text);
+    struct Message {
+        std::uint32_t Code = 0;
+        QString Text;
+    };
+    enum class FrameState { Incomplete, Complete, Broken };
+    // Complete only for a whole, well-formed frame of at most kMaxMessageBytes of text.
+    static FrameState ReadFrame(const QByteArray& buffer, Message* out);
+
+    // Sends a message to the owner: waits up to connectMs for the server, then up to answerMs for
+    // its answer. True when the owner answered.
+    static bool Send(std::uint32_t code, const QString& text, int connectMs = 5000, int answerMs = 3000);
+
+Q_SIGNALS:
+    // A well-formed message from this user's process, emitted after it was answered.
+    void MessageReceived(std::uint32_t code, const QString& text);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    bool m_owner = false;
+};
