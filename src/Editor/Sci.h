@@ -1,0 +1,297 @@
+#pragma once
+
+// The QScintilla header uses the bare signals/slots keywords, which the build switches off.
+#ifndef signals
+#define TARVIK_SCI_SIGNALS_DEFINED
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#endif
+#include <Qsci/qsciscintillabase.h>
+#ifdef TARVIK_SCI_SIGNALS_DEFINED
+#undef signals
+#undef slots
+#undef TARVIK_SCI_SIGNALS_DEFINED
+#endif
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct CharAddedEventArgs {
+    char16_t Char = 0;
+};
+struct DoubleClickEventArgs {
+    int Position = 0;
+    int Line = 0;
+};
+struct HotspotClickEventArgs {
+    int Position = 0;
+    int Modifiers = 0;
+};
+struct AutoCSelectionEventArgs {
+    QString Text;
+    int Position = 0;
+};
+struct UpdateUIEventArgs {};
+
+// The editor control: every read or change of editor text, positions, selections, styles,
+// markers, indicators and margins goes through it. Positions and lengths are UTF-8 byte offsets.
+class Sci : public QsciScintillaBase {
+    Q_OBJECT
+public:
+    explicit Sci(QWidget* parent = nullptr);
+    ~Sci() override;
+
+    // ---- settings: each setter stores the value and sends it at once
+    int TabWidth() const { return m_tabWidth; }
+    void SetTabWidth(int v);
+    bool UseTabs() const { return m_useTabs; }
+    void SetUseTabs(bool v);
+    int IndentWidth() const { return m_indentWidth; }
+    void SetIndentWidth(int v);
+    int WrapMode() const { return m_wrapMode; }
+    void SetWrapMode(int v);
+    int IndentationGuides() const { return m_indentationGuides; }
+    void SetIndentationGuides(int v);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v);
+    int Lexer() const { return m_lexer; }
+    void SetLexer(int v);
+    int ViewWhitespace() const { return m_viewWhitespace; }
+    void SetViewWhitespace(int v);
+    int VirtualSpaceOptions() const { return m_virtualSpaceOptions; }
+    void SetVirtualSpaceOptions(int v);
+    bool MultipleSelection() const { return m_multipleSelection; }
+    void SetMultipleSelection(bool v);
+    bool AdditionalSelectionTyping() const { return m_additionalSelectionTyping; }
+    void SetAdditionalSelectionTyping(bool v);
+    int MultiPaste() const { return m_multiPaste; }
+    void SetMultiPaste(int v);
+    int CaretWidth() const { return m_caretWidth; }
+    void SetCaretWidth(int v);
+    bool CaretLineVisible() const { return m_caretLineVisible; }
+    void SetCaretLineVisible(bool v);
+    int ScrollWidth() const { return m_scrollWidth; }
+    void SetScrollWidth(int pixels);
+    bool ScrollWidthTracking() const { return m_scrollWidthTracking; }
+    void SetScrollWidthTracking(bool v);
+    int WheelLines() const { return m_wheelLines; }
+    void SetWheelLines(int v) { m_wheelLines = v; }
+    const QString& DefaultFontName() const { return m_defaultFontName; }
+    void SetDefaultFontName(const QString& name) { m_defaultFontName = name; }
+
+    // ---- messages. DF and SendMessage are the same call here: both go through SendScintilla.
+    long DF(unsigned int msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The text passes as a NUL-terminated UTF-8 buffer.
+    long DF(unsigned int msg, uintptr_t wParam, const QString& text);
+    long SendMessage(unsigned int msg, uintptr_t wParam = 0, intptr_t lParam = 0) { return DF(msg, wParam, lParam); }
+    // The text passes as single-byte (Latin-1) text, as the keyword lists need.
+    long SendMessage(unsigned int msg, uintptr_t wParam, const char* text);
+    long SendUTF8(unsigned int msg, uintptr_t wParam, const QString* text);
+    // The UTF-8 byte length goes as wParam.
+    long SendUTF8WithLen(unsigned int msg, const QString& text);
+
+    // ---- text and positions
+    QString Text();
+    void SetText(const QString& text);
+    // The raw bytes, for callers that must not lose anything to decoding.
+    QByteArray TextBytes();
+    void SetTextBytes(const QByteArray& bytes);
+    int TextLength();
+    QString SelectedText();
+    void InsertText(int position, const QString& text);
+    QString GetTextRange(int start, int length);
+    char16_t GetCharAt(int position);
+    int CurrentPosition();
+    void SetCurrentPosition(int position);
+    int SelectionStart();
+    int SelectionEnd();
+    int LineFromPosition(int position);
+    int PositionFromLine(int line);
+    int GetLineEndPosition(int line);
+    int GetColumn(int position);
+    int PositionFromColumn(int line, int column);
+    int PositionFromPoint(int x, int y);
+    int FirstVisibleLine();
+    void SetFirstVisibleLine(int line);
+    int LinesOnScreen();
+    int LinesCount();
+    void ScrollCaret();
+    int TargetStart();
+    void SetTargetStart(int position);
+    int TargetEnd();
+    void SetTargetEnd(int position);
+    int SearchInTarget(const QString& text);
+
+    // ---- selections
+    void SetSelection(int start, int end);
+    void ClearSelections();
+    void AddSelection(int caret, int anchor);
+    bool IsRectSelection();
+    void InsertRectTab(int anchor, int caret);
+    void RectBackspace();
+
+    // ---- undo, clipboard, auto-completion
+    void Undo();
+    void Redo();
+    void EmptyUndoBuffer();
+    void SetSavePoint();
+    void BeginUndoAction();
+    void EndUndoAction();
+    void Copy();
+    void Cut();
+    void Paste();
+    void AutoCCancel();
+    bool AutoCActive();
+    QString AutoCGetCurrentText();
+
+    // ---- colours and styles
+    void SetWhitespaceForeColor(const QColor& c);
+    void SetSelectionBackColor(const QColor& c);
+    void SetSelectionForeColor(const QColor& c);
+    void SetCaretLineBackColor(const QColor& c);
+    void SetStyleBack(int style, const QColor& c);
+    void SetStyleFore(int style, const QColor& c);
+    void StyleClearAll();
+    // Sets a style's font through the one font resolver; style 32 also records DefaultFontName.
+    void SetStyleFont(int style, const QString& name);
+    void BroadcastDefaultStyle();
+    void ApplyScrollBarTheme(bool dark);
+
+    // Colours cross the component as 0x00BBGGRR.
+    static long ToColorref(const QColor& c);
+    static QColor FromColorref(long v);
+
+    // ---- accessors (no state of their own)
+    class LineInfo {
+    public:
+        LineInfo(Sci* s, int line) : m_sci(s), m_line(line) {}
+        QString Text() const;
+    private:
+        Sci* m_sci;
+        int m_line;
+    };
+    class LinesCollection {
+    public:
+        explicit LinesCollection(Sci* s) : m_sci(s) {}
+        int Count() const;
+        LineInfo operator[](int line) const { return LineInfo(m_sci, line); }
+    private:
+        Sci* m_sci;
+    };
+    class StyleAccessor {
+    public:
+        StyleAccessor(Sci* s, int n) : m_sci(s), m_n(n) {}
+        QColor ForeColor() const;
+        void SetForeColor(const QColor& c) const;
+        QColor BackColor() const;
+        void SetBackColor(const QColor& c) const;
+        int Size() const;
+        void SetSize(int points) const;
+        void SetFont(const QString& name) const;
+    private:
+        Sci* m_sci;
+        int m_n;
+    };
+    class IndicatorAccessor {
+    public:
+        IndicatorAccessor(Sci* s, int n) : m_sci(s), m_n(n) {}
+        void SetStyle(int style) const;
+        void SetForeColor(const QColor& c) const;
+        void SetAlpha(int alpha) const;
+    private:
+        Sci* m_sci;
+        int m_n;
+    };
+    class MarginAccessor {
+    public:
+        MarginAccessor(Sci* s, int n) : m_sci(s), m_n(n) {}
+        void SetType(int type) const;
+        void SetWidth(int pixels) const;
+        void SetMask(unsigned mask) const;
+    private:
+        Sci* m_sci;
+        int m_n;
+    };
+    class MarkerAccessor {
+    public:
+        MarkerAccessor(Sci* s, int n) : m_sci(s), m_n(n) {}
+        void SetSymbol(int symbol) const;
+        void SetBackColor(const QColor& c) const;
+        void SetForeColor(const QColor& c) const;
+    private:
+        Sci* m_sci;
+        int m_n;
+    };
+    class SelectionsCollection {
+    public:
+        explicit SelectionsCollection(Sci* s) : m_sci(s) {}
+        int Count() const;
+    private:
+        Sci* m_sci;
+    };
+    LinesCollection Lines() { return LinesCollection(this); }
+    StyleAccessor Styles(int n) { return StyleAccessor(this, n); }
+    IndicatorAccessor Indicators(int n) { return IndicatorAccessor(this, n); }
+    MarginAccessor Margins(int n) { return MarginAccessor(this, n); }
+    MarkerAccessor Markers(int n) { return MarkerAccessor(this, n); }
+    SelectionsCollection Selections() { return SelectionsCollection(this); }
+
+    // Handler for Enter while the auto-completion list is open; true consumes the Enter.
+    std::function<bool(const QString& entry)> AutoCEntrySelected;
+
+    // True once the creation sequence has run.
+    bool IsHandleCreated() const { return m_created; }
+    // Runs the creation sequence now when it has not run yet.
+    void EnsureHandle();
+
+Q_SIGNALS:
+    void HandleReady();
+    void AutoCSelection(const AutoCSelectionEventArgs& e);
+    void CharAdded(const CharAddedEventArgs& e);
+    void UpdateUI(const UpdateUIEventArgs& e);
+    void Scrolled();
+    void DoubleClick(const DoubleClickEventArgs& e);
+    void HotspotClick(const HotspotClickEventArgs& e);
+    void TextChanged();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void Create();
+    QString ReadText(unsigned int lengthMsg, unsigned int textMsg);
+    void SetRectCorners(int anchor, int caret);
+
+    bool m_created = false;
+    bool m_creating = false;
+
+    int m_tabWidth = 4;
+    bool m_useTabs = false;
+    int m_indentWidth = 4;
+    int m_wrapMode = 0;
+    int m_indentationGuides = 0;
+    bool m_readOnly = false;
+    int m_lexer = 0;
+    int m_viewWhitespace = 0;
+    int m_virtualSpaceOptions = 0;
+    bool m_multipleSelection = false;
+    bool m_additionalSelectionTyping = false;
+    int m_multiPaste = 0;
+    int m_caretWidth = 1;
+    bool m_caretLineVisible = false;
+    int m_scrollWidth = 1;
+    bool m_scrollWidthTracking = true;
+    int m_wheelLines = 3;
+    QString m_defaultFontName = QStringLiteral("Consolas");
+
+    // Wheel deltas smaller than a notch (touchpads) add up here.
+    int m_wheelRest = 0;
+};
