@@ -1,0 +1,133 @@
+// Formatting speed of a generated module at two sizes; F8 runs the formatter on the UI thread.
+#include "format/orvane.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A module of about `lines` lines with ragged indentation: ports, parameters, declarations, always
+// blocks with if/else and case, generate blocks, block comments and instances of 10 to 30 connections.
+std::string FormatBenchModule(int lines, std::uint32_t seed = 7) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto pad = [&]() { return std::string(static_cast<std::size_t>(pick(9)), pick(5) ? ' ' : '\t'); };
+    std::string out;
+    out.reserve(static_cast<std::size_t>(lines) * 36);
+    int n = 0;
+    auto line = [&](const std::string& s) {
+        out += s;
+        out += '\n';
+        ++n;
+    };
+    line("module bench_top #(");
+    line("  parameter WIDTH = 16,");
+    line(pad() + "parameter DEPTH = 64, // entries");
+    line(pad() + "parameter [3:0] MODE = 4'd2");
+    line(") (");
+    line(pad() + "input wire clk, input wire rst_n, // clock and reset");
+    for (int i = 0; i < 24; ++i)
+        line(pad() + (i % 3 ? "input wire [WIDTH-1:0] in" : "output reg [7:0] out") + std::to_string(i) + ",");
+    line(pad() + "output wire done");
+    line(");");
+    int block = 0;
+    while (n < lines) {
+        const std::string id = std::to_string(block);
+        switch (block++ % 7) {
+        case 0:
+            for (int k = 0; k < 4; ++k)
+                line(pad() + "wire [" + std::to_string(pick(32)) + ":0] w" + id + "_" + std::to_string(k) + "; // net");
+            line(pad() + "reg r" + id + ";");
+            line(pad() + "localparam P" + id + " = " + std::to_string(pick(1000)) + ";");
+            line(pad() + "assign w" + id + "_0 = in1 ^ in2;");
+            break;
+        case 1:
+            line(pad() + "always @(posedge clk or negedge rst_n) begin");
+            line(pad() + "if (!rst_n) begin");
+            line(pad() + "r" + id + " <= 1'b0;");
+            line(pad() + "end else if (w" + id + "[0]) begin");
+            line(pad() + "r" + id + " <= ~r" + id + ";");
+            line(pad() + "end");
+            line(pad() + "else");
+            line(pad() + "r" + id + " <= r" + id + ";");
+            line(pad() + "end");
+            break;
+        case 2:
+            line(pad() + "always @(*) begin");
+            line(pad() + "case (sel" + id + ")");
+            line(pad() + "2'b00: y" + id + " = a;");
+            line(pad() + "2'b01:");
+            line(pad() + "y" + id + " = b;");
+            line(pad() + "IDLE:");
+            line(pad() + "begin");
+            line(pad() + "y" + id + " = c; // idle");
+            line(pad() + "end");
+            line(pad() + "default: y" + id + " = 0;");
+            line(pad() + "endcase");
+            line(pad() + "end");
+            break;
+        case 3:
+            line(pad() + "/* block " + id + " comment");
+            line(pad() + "   begin end // inside");
+            line(pad() + "*/");
+            line(pad() + "/* one-line " + id + " */ assign z" + id + " = a & b;");
+            break;
+        case 4: {
+            line(pad() + "sub_unit #(.W(WIDTH), .D(DEPTH)) u_sub" + id + " (");
+            const int conns = 10 + pick(21);
+            for (int k = 0; k < conns; ++k) {
+                std::string c = ".p" + std::to_string(k) + "(s" + id + "_" + std::to_string(k) + ")";
+                if (k + 1 < conns) c += ",";
+                if (pick(4) == 0) c += " // conn";
+                if (k + 1 < conns && pick(3) == 0) {
+                    c += " .q" + std::to_string(k) + "(t" + std::to_string(k) + ")";
+                    if (k + 2 < conns) c += ",";
+                }
+                line(pad() + c);
+            }
+            line(pad() + ");");
+            break;
+        }
+        case 5:
+            line(pad() + "genvar g" + id + ";");
+            line(pad() + "generate");
+            line(pad() + "for (g" + id + " = 0; g" + id + " < 4; g" + id + " = g" + id + " + 1) begin : gen" + id);
+            line(pad() + "always @(posedge clk)");
+            line(pad() + "if (en)");
+            line(pad() + "q" + id + "[g" + id + "] <= d[g" + id + "];");
+            line(pad() + "assign o" + id + "[g" + id + "] = q" + id + "[g" + id + "];");
+            line(pad() + "end");
+            line(pad() + "endgenerate");
+            break;
+        default:
+            line(pad() + "leaf u_leaf" + id + " (.clk(clk), .rst_n(rst_n), .d(w" + id + "), .q(r" + id + "));");
+            line(pad() + "assign done = r" + id + ";");
+            break;
+        }
+    }
+    line("endmodule : bench_top");
+    return out;
+}
+
+void BM_FormatVerilog(benchmark::State& state) {
+    const std::string src = FormatBenchModule(static_cast<int>(state.range(0)));
+    std::vector<char> dst(src.size() * 2 + 4096);
+    for (auto _ : state) {
+        const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
+        if (r <= 0) {
+            state.SkipWithError("format_verilog failed");
+            break;
+        }
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
+    state.counters["bytes"] = static_cast<double>(src.size());
+}
+BENCHMARK(BM_FormatVerilog)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+// The formatter's patterns and word sets: compiled once, read-only afterwards, shared by all threads.
+#pragma once
+
+#include "format/FormatRegex.h"
+
+#include <set>
+#include <string>
+
+namespace orvane {
+
+struct FormatPatterns {
+    using R = FormatRegex;
+    static constexpr unsigned I = FormatRegex::Caseless;
+
+    // Words counted in the code of a line.
+    R begin_word{R"(\bbegin\b)"};
+    R end_word{R"(\bend\b)"};
+    R case_word{R"(\bcase[zx]?\b)"};
+    R endcase_word{R"(\bendcase\b)"};
+    R fork_word{R"(\bfork\b)"};
+    R join_word{R"(\bjoin(?:_any|_none)?\b)"};
+
+    R module_line{R"(^\s*module\b)", I};
+    R endmodule_line{R"(^\s*endmodule\b)", I};
+    R comment_line{R"(^\s*//)"};
+    R python_guard{R"(^\s*(def |class |import |from \w+ import|#!.*python))", I};
+    R block_head{R"(^\s*(always_ff|always_comb|always|initial)\b)", I};
+    R generate_line{R"(^\s*generate\b)", I};
+    R endgenerate_line{R"(^\s*endgenerate\b)", I};
+    R assign_line{R"(^\s*assign\b)", I};
+    R case_label{R"(^\s*(\w+)\s*:\s*(.*))"};
+    R block_stop{R"(^\s*(always|initial|module|endmodule|assign|wire|reg|logic)\b)", I};
+    R header_close{R"(^\s*\)\s*;)"};
+
+    // Control heads that end their line without begin.
+    R if_head{R"(\bif\b\s*\(.+?\)\s*$)"};
+    R else_head{R"(^\s*else\b(?!\s*(?:if\b|begin\b)))"};
+    R for_head{R"(\bfor\b\s*\(.+?\)\s*$)"};
+    R while_head{R"(\bwhile\b\s*\(.+?\)\s*$)"};
+    R repeat_head{R"(\brepeat\b\s*\(.+?\)\s*$)"};
+    R foreach_head{R"(\bforeach\b\s*\(.+?\)\s*$)"};
+    R forever_head{R"(\bforever\b\s*$)"};
+    R do_head{R"(\bdo\b\s*$)"};
+
+    // Line classes, matched at the start of the left-trimmed line.
+    R kind_module{R"(^(module|endmodule)\b)"};
+    R kind_block_word{R"(^(begin\b|end\b|endcase\b|endgenerate\b|endif\b|else\b))"};
+    R kind_control{R"(^(if\b|case[zx]?\b|for\b|forever\b|while\b|repeat\b))"};
+    R kind_port{R"(^(input|output|inout)\b)", I};
+    R kind_signal{R"(^(wire|reg|logic)\b)", I};
+    R kind_param{R"(^(parameter|localparam)\b)", I};
+    R kind_integer{R"(^(integer|genvar)\b)", I};
+    R kind_assign{R"(^assign\b)", I};
+    R kind_always{R"(^(always|always_ff|always_comb|always_latch)\b)", I};
+    R kind_initial{R"(^initial\b)", I};
+    R kind_generate{R"(^generate\b)", I};
+    R kind_function{R"(^(function|task)\b)", I};
+    R kind_instance{R"(^\w+\s+\w+\s*\(|^\w+\s+#\s*\()"};
+    R blank_stop{R"(^\s*(//|/\*))"};
+
+    // Declaration splitting.
+    R split_keyword{R"(\b(input|output|inout)\b)", I};
+    R split_connection{R"(\.\w+\s*\([^)]*\)\s*,?)"};
+
+    const std::set<std::string, std::less<>> module_item_words{
+        "wire",   "reg",  "logic",    "parameter", "localparam", "assign", "always",
+        "always_ff", "always_comb", "initial", "generate", "genvar", "integer", "input",
+        "output", "inout", "module", "endmodule", "function", "task"};
+    const std::set<std::string, std::less<>> param_context_words{
+        "parameter", "localparam", "input", "output", "inout", "wire", "reg", "logic", "module",
+        "endmodule", "always", "assign", "begin", "end", "case", "if", "else"};
+};
+
+// Built on first use, thread-safely; a pattern that fails to compile throws FormatError and the
+// next call tries again.
+const FormatPatterns& Patterns();
+
+}  // namespace orvane

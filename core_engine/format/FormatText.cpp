@@ -1,0 +1,76 @@
+#include "format/FormatText.h"
+
+namespace orvane {
+
+bool is_blank_text(std::string_view text) {
+    for (char c : text)
+        if (!is_ws(c)) return false;
+    return true;
+}
+
+std::string_view trim_left_ws(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_ws(text[i])) ++i;
+    return text.substr(i);
+}
+
+std::string_view trim_right_ws(std::string_view text) {
+    std::size_t n = text.size();
+    while (n > 0 && is_ws(text[n - 1])) --n;
+    return text.substr(0, n);
+}
+
+std::string_view trim_ws(std::string_view text) { return trim_right_ws(trim_left_ws(text)); }
+
+std::string_view trim_right_chars(std::string_view text, std::string_view chars) {
+    std::size_t n = text.size();
+    while (n > 0 && chars.find(text[n - 1]) != std::string_view::npos) --n;
+    return text.substr(0, n);
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = text.find('\n', start);
+        std::string_view piece = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        lines.emplace_back(piece);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+    return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    std::size_t total = lines.empty() ? 0 : lines.size() - 1;
+    for (const auto& l : lines) total += l.size();
+    std::string out;
+    out.reserve(total);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+std::string_view strip_line_comment(std::string_view line) {
+    const std::size_t p = line.find("//");
+    return p == std::string_view::npos ? line : line.substr(0, p);
+}
+
+std::size_t line_comment_start(std::string_view line) {
+    // "." matches neither CR nor LF, so the match must lie behind the last of them.
+    const std::size_t brk = line.find_last_of("\r\n");
+    const std::size_t from = brk == std::string_view::npos ? 0 : brk + 1;
+    return line.find("//", from);
+}
+
+std::string to_lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace orvane

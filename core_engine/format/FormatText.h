@@ -1,0 +1,35 @@
+// Text helpers shared by the formatter passes. White space here is exactly TAB, LF, CR and SPACE.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+inline bool is_ws(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+// "\s" of the patterns: also VT and FF.
+inline bool is_re_space(char c) { return is_ws(c) || c == '\v' || c == '\f'; }
+inline bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_blank_text(std::string_view text);
+std::string_view trim_left_ws(std::string_view text);
+std::string_view trim_right_ws(std::string_view text);
+std::string_view trim_ws(std::string_view text);
+// Removes every trailing byte that occurs in `chars`.
+std::string_view trim_right_chars(std::string_view text, std::string_view chars);
+
+// The text cut at every LF, one CR removed from the end of each piece; the piece after the last LF counts.
+std::vector<std::string> split_lines(std::string_view text);
+std::string join_lines(const std::vector<std::string>& lines);
+
+// The line with every match of "//[^\n]*" removed (lines hold no LF, so: up to the first "//").
+std::string_view strip_line_comment(std::string_view line);
+// Start of the first match of "//.*$" in a line ("." stops at CR), or npos.
+std::size_t line_comment_start(std::string_view line);
+
+std::string to_lower_ascii(std::string_view text);
+
+}  // namespace orvane

@@ -1,0 +1,284 @@
+// The formatter pipeline, block comment hiding, block indentation and the module-level pass.
+#include "format/VerilogFormatter.h"
+
+#include "format/FormatPatterns.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
+
+std::size_t count_lf(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+// Parses "<digits>__" at pos; gives the index and the position after the closing "__".
+bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) {
+    std::size_t q = pos;
+    std::size_t value = 0;
+    while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
+        if (q - pos >= 9) return false;
+        value = value * 10 + static_cast<std::size_t>(text[q] - '0');
+        ++q;
+    }
+    if (q == pos) return false;
+    if (text[pos] == '0' && q - pos > 1) return false;  // placeholders are written without leading zeros
+    if (text.substr(q, 2) != "__") return false;
+    index = value;
+    end = q + 2;
+    return true;
+}
+
+}  // namespace
+
+bool VerilogFormatter::is_python_script(std::string_view text) { return m_.Search(Patterns().python_guard, text); }
+
+std::string VerilogFormatter::Format(std::string_view src) {
+    if (is_blank_text(src)) return "\n";
+    if (is_python_script(src)) return std::string(src);
+
+    std::string text = split_multi_decl_lines(src);
+    std::vector<std::string> store;
+    text = hide_block_comments(text, store);
+    if (!is_name_list_header(text)) text = align_ansi_ports(text);
+    text = align_port_decls(text);
+    text = align_signal_decls(text);
+    text = align_parameters(text);
+    text = indent_blocks(text);
+    text = group_blank_lines(text);
+    text = align_instances(text);
+    text = module_level_pass(text);
+    text = group_blank_lines(text);
+    text = restore_block_comments(text, store);
+
+    std::size_t n = text.size();
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
+    text.resize(n);
+    text += '\n';
+    return text;
+}
+
+std::string VerilogFormatter::hide_block_comments(std::string_view text, std::vector<std::string>& store) {
+    // A plain scan for "/*" and the nearest "*/" behind it, as the block comment pattern would match.
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t open = text.find("/*", pos);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = text.find("*/", open + 2);
+        if (close == std::string_view::npos) break;  // an unclosed comment is left alone
+        const std::string_view comment = text.substr(open, close + 2 - open);
+        out.append(text.substr(pos, open - pos));
+        out += kPlaceholderHead;
+        out += std::to_string(store.size());
+        out += "__";
+        out.append(count_lf(comment), '\n');
+        store.emplace_back(comment);
+        pos = close + 2;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::string VerilogFormatter::restore_block_comments(std::string_view text, const std::vector<std::string>& store) {
+    // One scan: each placeholder with all its LFs becomes its comment; one that a pass separated from
+    // its LFs still becomes its comment, and the LFs it lost stay where they are.
+    std::string out;
+    out.reserve(text.size() + 64);
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t p = text.find(kPlaceholderHead, pos);
+        if (p == std::string_view::npos) break;
+        std::size_t index = 0, end = 0;
+        if (!parse_placeholder_tail(text, p + kPlaceholderHead.size(), index, end) || index >= store.size()) {
+            out.append(text.substr(pos, p + 1 - pos));
+            pos = p + 1;
+            continue;
+        }
+        out.append(text.substr(pos, p - pos));
+        const std::string& comment = store[index];
+        const std::size_t want = count_lf(comment);
+        std::size_t have = 0;
+        while (have < want && end + have < text.size() && text[end + have] == '\n') ++have;
+        out += comment;
+        pos = have == want ? end + want : end;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int head) {
+    const int last = static_cast<int>(lines.size()) - 1;
+    if (head < 0 || head > last) return last;
+    const auto& P = Patterns();
+    int depth = 0;
+    bool seen_begin = false;
+    for (int k = head; k <= last; ++k) {
+        const std::string_view code = strip_line_comment(lines[k]);
+        const int b = m_.Count(P.begin_word, code);
+        if (!seen_begin && b > 0) seen_begin = true;
+        depth += b - m_.Count(P.end_word, code);
+        if (seen_begin && depth == 0) return k;
+        if (!seen_begin && k > head && m_.Matches(P.block_stop, trim_ws(lines[k]))) return k - 1;
+    }
+    return last;
+}
+
+int VerilogFormatter::find_generate_end(const std::vector<std::string>& lines, int gen) {
+    const auto& P = Patterns();
+    const int last = static_cast<int>(lines.size()) - 1;
+    int depth = 1;
+    for (int k = gen + 1; k <= last; ++k) {
+        const std::string_view code = strip_line_comment(lines[k]);
+        depth += (m_.Matches(P.generate_line, code) ? 1 : 0) - (m_.Matches(P.endgenerate_line, code) ? 1 : 0);
+        if (depth == 0) return k;
+    }
+    return last;
+}
+
+void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int e) {
+    const auto& P = Patterns();
+    bool has_begin = m_.Search(P.begin_word, lines[m]);
+    if (!has_begin) {
+        for (int k = m + 1; k <= e; ++k) {
+            const std::string_view t = trim_ws(lines[k]);
+            if (t.empty() || t.substr(0, 2) == "//") continue;
+            has_begin = t == "begin";
+            break;
+        }
+    }
+    const bool head_has_fork = m_.Search(P.fork_word, strip_line_comment(lines[m]));
+
+    int depth = 0, case_depth = 0, item_balance = 0;
+    bool label_open = false, item_mode = false, control = false;
+    std::string line;
+    for (int k = m; k <= e; ++k) {
+        const std::string_view t = trim_ws(lines[k]);
+        if (t.empty()) continue;
+        const std::string_view code = strip_line_comment(t);
+        const int b = m_.Count(P.begin_word, code);
+        const int n = m_.Count(P.end_word, code);
+        const int c = m_.Count(P.case_word, code);
+        const int ec = m_.Count(P.endcase_word, code);
+        const int f = m_.Count(P.fork_word, code);
+        const int j = m_.Count(P.join_word, code);
+        const bool label_match = m_.Search(P.case_label, t);
+        std::string_view label_rest = label_match ? trim_ws(m_.Group(2)) : std::string_view{};
+        const bool is_label = case_depth > 0 && label_match;
+
+        int item_extra = 0;
+        if (item_mode) {
+            item_extra = 1;
+        } else if (label_open && b > 0) {
+            item_mode = true;
+            item_balance = 0;
+        }
+        const int base = std::max(0, depth - (is_label ? 0 : n + ec) - j);
+        const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
+        const int level = (label_open ? 1 : 0) + (control ? 1 : 0) + beginless + base + item_extra;
+        line.assign(static_cast<std::size_t>(4 * level), ' ');
+        line += t;
+
+        case_depth += c - ec;
+        label_open = false;
+        if (item_mode) {
+            item_balance += b - n;
+            if (item_balance <= 0) item_mode = false;
+        }
+        if (label_match && case_depth > 0) label_open = label_rest.empty() || label_rest.substr(0, 2) == "//";
+        control = m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.for_head, code) ||
+                  m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) ||
+                  m_.Search(P.foreach_head, code) || m_.Search(P.forever_head, code) ||
+                  m_.Search(P.do_head, code);
+        depth += b + c + f - n - ec - j;
+        lines[k].swap(line);  // last: t and code view the old line
+    }
+}
+
+std::string VerilogFormatter::indent_blocks(std::string_view text) {
+    const auto& P = Patterns();
+    std::vector<std::string> lines = split_lines(text);
+    const int count = static_cast<int>(lines.size());
+    std::vector<std::pair<int, int>> blocks;
+    for (int m = 0; m < count; ++m) {
+        int e = m;
+        if (m_.Matches(P.block_head, lines[m]))
+            e = find_always_end(lines, m);
+        else if (m_.Matches(P.generate_line, lines[m]))
+            e = find_generate_end(lines, m);
+        if (e > m) blocks.emplace_back(m, e);
+    }
+    for (const auto& [m, e] : blocks) indent_block(lines, m, e);
+    for (auto& l : lines)
+        if (m_.Matches(P.assign_line, l) || m_.Matches(P.endgenerate_line, l)) l = std::string(trim_left_ws(l));
+    return join_lines(lines);
+}
+
+namespace {
+
+// The end label «: name» right behind "endmodule", if there is one: its length, else 0.
+std::size_t end_label_length(std::string_view rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && is_ws(rest[i])) ++i;
+    if (i >= rest.size() || rest[i] != ':' || (i + 1 < rest.size() && rest[i + 1] == ':')) return 0;
+    ++i;
+    while (i < rest.size() && is_ws(rest[i])) ++i;
+    const std::size_t name = i;
+    while (i < rest.size() && (is_word_char(rest[i]) || rest[i] == '$')) ++i;
+    return i > name ? i : 0;
+}
+
+}  // namespace
+
+std::string VerilogFormatter::module_level_pass(std::string_view text) {
+    const auto& P = Patterns();
+    std::vector<std::string> lines = split_lines(text);
+    int depth = 0;
+    bool header = false;
+    for (auto& line : lines) {
+        const std::string_view t = trim_ws(line);
+        if (t.empty() || m_.Matches(P.comment_line, t)) continue;
+        if (m_.Matches(P.endmodule_line, t)) {
+            // Only an end label goes; any other text stays, ahead of the line comment.
+            const std::size_t kw = m_.End(0);
+            const std::size_t cpos = line_comment_start(t);
+            const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
+            std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
+            rest = trim_ws(rest.substr(end_label_length(rest)));
+            std::string out = "endmodule";
+            if (!rest.empty()) (out += ' ') += rest;
+            if (!comment.empty()) (out += ' ') += comment;
+            line = std::move(out);
+            depth = 0;
+            header = false;
+            continue;
+        }
+        if (m_.Matches(P.module_line, t)) {
+            depth = 0;
+            header = true;
+            continue;
+        }
+        const std::string_view code = strip_line_comment(t);
+        const int b = m_.Count(P.begin_word, code);
+        const int n = m_.Count(P.end_word, code);
+        const int c = m_.Count(P.case_word, code);
+        const int ec = m_.Count(P.endcase_word, code);
+        if (header) {
+            if (!m_.Matches(P.header_close, t)) continue;
+            header = false;
+        }
+        if (depth - ec - n <= 0) {
+            const std::size_t sp = t.find_first_of(" \t");
+            const std::string word = to_lower_ascii(t.substr(0, sp));
+            if (P.module_item_words.count(word)) line = std::string(t);
+        }
+        depth = std::max(0, depth + b + c - n - ec);
+    }
+    return join_lines(lines);
+}
+
+}  // namespace orvane

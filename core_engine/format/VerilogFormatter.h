@@ -1,0 +1,96 @@
+// Internal interface of the Verilog formatter: the pipeline and each pass, reachable by the tests.
+#pragma once
+
+#include "format/FormatRegex.h"
+#include "format/FormatText.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Tag of a line for blank-line grouping; empty for a line of no kind.
+using LineKind = std::string_view;
+
+// Column rule: start[0] = 0, start[k+1] = ((start[k] + width[k] + 4) / 4) * 4. The result holds n + 1
+// starts; the last is where a trailing comment goes.
+std::vector<int> column_starts(const std::vector<int>& widths);
+// One aligned row: prefix, each cell padded to its column, the comment at start[n]; trailing blanks removed.
+std::string render_row(std::string_view prefix, const std::vector<std::string>& cells,
+                       const std::vector<int>& widths, std::string_view comment = {});
+
+struct PackedRangeParts {
+    bool ok = false;
+    std::string msb;
+    std::string lsb;
+    bool has_colon = false;
+};
+PackedRangeParts split_packed_range(std::string_view range);
+std::string pad_packed_range(std::string_view range, std::size_t msb_width, std::size_t lsb_width);
+
+// Pads the first packed dimension of every row whose range has a split colon, so the colons line up.
+template <class Row>
+void align_packed_ranges(std::vector<Row>& rows) {
+    std::size_t msb_w = 0, lsb_w = 0;
+    std::vector<bool> takes_part(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].packed_range.empty()) continue;
+        const PackedRangeParts p = split_packed_range(rows[i].packed_range);
+        if (!p.ok || !p.has_colon) continue;
+        takes_part[i] = true;
+        msb_w = std::max(msb_w, p.msb.size());
+        lsb_w = std::max(lsb_w, p.lsb.size());
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (takes_part[i]) rows[i].packed_range = pad_packed_range(rows[i].packed_range, msb_w, lsb_w);
+}
+
+// True when every existing line from a to b is empty after trimming or starts with "//"; true for a > b.
+bool only_blank_or_comment_lines(const std::vector<std::string>& lines, int a, int b);
+// Cuts ascending accepted line indexes into declaration groups.
+std::vector<std::vector<int>> declaration_groups(const std::vector<std::string>& lines,
+                                                 const std::vector<int>& accepted);
+
+// One formatter run. It holds the per-call match state, so an instance serves one thread at a time.
+class VerilogFormatter {
+public:
+    // The whole pipeline: blank text gives "\n", a Python script comes back unchanged.
+    std::string Format(std::string_view src);
+
+    bool is_python_script(std::string_view text);
+
+    // Step 3.
+    std::string split_multi_decl_lines(std::string_view text);
+    // Step 4 and its inverse, step 14.
+    std::string hide_block_comments(std::string_view text, std::vector<std::string>& store);
+    std::string restore_block_comments(std::string_view text, const std::vector<std::string>& store);
+    // Steps 5 and 6.
+    bool is_name_list_header(std::string_view text);
+    std::string align_ansi_ports(std::string_view text);
+    std::string align_port_decls(std::string_view text);
+    std::string align_signal_decls(std::string_view text);
+    std::string align_parameters(std::string_view text);
+    // Steps 7 to 10: block detection, block indentation, flush-left assign and endgenerate lines.
+    std::string indent_blocks(std::string_view text);
+    int find_always_end(const std::vector<std::string>& lines, int head);
+    int find_generate_end(const std::vector<std::string>& lines, int gen);
+    // Indents lines m..e of one block in place.
+    void indent_block(std::vector<std::string>& lines, int m, int e);
+    // Step 11.
+    std::string align_instances(std::string_view text);
+    // Step 12.
+    std::string module_level_pass(std::string_view text);
+    // Steps 11 and 13.
+    LineKind classify_line(std::string_view line);
+    std::string group_blank_lines(std::string_view text);
+
+    // Number of successive matches of a shared pattern in a text.
+    int count_matches(const FormatRegex& re, std::string_view text) { return m_.Count(re, text); }
+
+private:
+    FormatMatcher m_;
+};
+
+}  // namespace orvane

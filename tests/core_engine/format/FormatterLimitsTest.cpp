@@ -1,0 +1,128 @@
+// Pattern limits turn into -1, never a crash; the shipped limits carry large inputs; first calls
+// from several threads at once agree with serial ones.
+#include "format/FormatRegex.h"
+#include "format/orvane.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int FormatInto(const std::string& src, std::vector<char>& dst) {
+    dst.assign(src.size() * 2 + 4096, static_cast<char>(0xAA));
+    return format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
+}
+
+std::string LongCondition(std::size_t bytes) {
+    std::string cond;
+    for (int i = 0; cond.size() < bytes; ++i) cond += "a" + std::to_string(i) + " & ";
+    return cond + "b";
+}
+
+class FormatterLimits : public ::testing::Test {
+protected:
+    void TearDown() override { orvane::FormatMatcher::SetMatchLimitForTesting(0); }
+};
+
+TEST_F(FormatterLimits, LimitHitIsFailureWithEmptyOutput) {
+    const std::string small = "module m;\nwire a;\nendmodule\n";
+    const std::string big = "always @(*)\nif (" + LongCondition(20000) + ")\ny = 1;\n";
+    std::vector<char> dst;
+    orvane::FormatMatcher::SetMatchLimitForTesting(5000);
+    EXPECT_GT(FormatInto(small, dst), 0);
+    EXPECT_EQ(FormatInto(big, dst), -1);
+    EXPECT_EQ(dst[0], '\0');
+    EXPECT_EQ(static_cast<unsigned char>(dst[1]), 0xAA);
+    orvane::FormatMatcher::SetMatchLimitForTesting(0);
+    EXPECT_GT(FormatInto(big, dst), 0);
+}
+
+TEST_F(FormatterLimits, ShippedLimitsCarryLargeInputs) {
+    std::string comment = "/*";
+    while (comment.size() < 2 * 1024 * 1024) comment += " begin end // case ( ) ;\n  always @(*) x = 1;\n";
+    comment += "*/";
+    const std::string with_comment = "module m;\n" + comment + "\nwire a;\nendmodule\n";
+    std::vector<char> dst;
+    const int n = FormatInto(with_comment, dst);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(dst.data(), static_cast<std::size_t>(n)).find(comment), std::string::npos);
+
+    const std::string cond = LongCondition(200000);
+    const std::string long_lines = "module m (\n  input a\n);\nassign y = " + cond + ";\nalways @(*)\nif (" + cond +
+                                   ")\ny = 1;\nelse\ny = " + cond + ";\nendmodule\n";
+    EXPECT_GT(FormatInto(long_lines, dst), 0);
+}
+
+// Runs in a child process of its own, so these really are the first calls into the engine.
+TEST(FormatterThreads, FirstCallsInFreshProcess) {
+    const std::string verilog =
+        "module m (\n  input clk, input d, // pins\n  output reg q\n);\nalways @(posedge clk)\nif (d)\nq <= 1;\n"
+        "else\nq <= 0;\n/* note\n  two */\nendmodule : m\n";
+    const std::string xdc = "set_property PACKAGE_PIN A1 [get_ports clk] ;# pin\ncreate_clock -period 10 clk\n";
+    if (!std::getenv("ORVANE_FRESH_CHILD")) {
+        std::string self = "/proc/self/exe";
+        std::string filter = "--gtest_filter=FormatterThreads.FirstCallsInFreshProcess";
+        std::vector<std::string> env_store;
+        for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+        env_store.emplace_back("ORVANE_FRESH_CHILD=1");
+        std::vector<char*> env;
+        for (auto& s : env_store) env.push_back(s.data());
+        env.push_back(nullptr);
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the threaded first calls failed in the child";
+        return;
+    }
+
+    constexpr int kThreads = 8;
+    std::vector<std::string> formatted(kThreads);
+    std::vector<std::vector<unsigned char>> styles(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            std::vector<char> dst;
+            std::vector<unsigned char> st(xdc.size(), 0xAA);
+            auto do_xdc = [&] {
+                xdc_highlight(reinterpret_cast<const unsigned char*>(xdc.data()), static_cast<int>(xdc.size()),
+                              st.data(), static_cast<int>(st.size()));
+            };
+            if (t % 2) do_xdc();
+            const int n = FormatInto(verilog, dst);
+            if (!(t % 2)) do_xdc();
+            formatted[static_cast<std::size_t>(t)] = n > 0 ? std::string(dst.data(), static_cast<std::size_t>(n)) : "";
+            styles[static_cast<std::size_t>(t)] = st;
+        });
+    }
+    for (auto& th : threads) th.join();
+
+    std::vector<char> dst;
+    const int n = FormatInto(verilog, dst);
+    ASSERT_GT(n, 0);
+    const std::string serial(dst.data(), static_cast<std::size_t>(n));
+    std::vector<unsigned char> serial_styles(xdc.size(), 0xAA);
+    ASSERT_EQ(xdc_highlight(reinterpret_cast<const unsigned char*>(xdc.data()), static_cast<int>(xdc.size()),
+                            serial_styles.data(), static_cast<int>(serial_styles.size())),
+              static_cast<int>(xdc.size()));
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(formatted[static_cast<std::size_t>(t)], serial) << "thread " << t;
+        EXPECT_EQ(styles[static_cast<std::size_t>(t)], serial_styles) << "thread " << t;
+    }
+}
+
+}  // namespace

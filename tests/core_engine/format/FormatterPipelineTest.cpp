@@ -1,0 +1,147 @@
+// Whole-pipeline rows: input text to exact formatted text.
+#include "format/VerilogFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Fmt(std::string_view src) { return orvane::VerilogFormatter().Format(src); }
+
+struct Row {
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+void RunRows(const std::vector<Row>& rows) {
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Fmt(r.in), r.out);
+    }
+}
+
+TEST(FormatterPipeline, EdgeRows) {
+    RunRows({
+        {"blank text", "   \r\n\t", "\n"},
+        {"one byte", "x", "x\n"},
+        {"CR-LF ends collapse to one LF", "a;\r\n\r\n", "a;\n"},
+        {"python: import", "import os\r\nx = 1\r\n", "import os\r\nx = 1\r\n"},
+        {"python: shebang", "\n  #!/usr/bin/env python3\r\nprint(1)", "\n  #!/usr/bin/env python3\r\nprint(1)"},
+        {"python words later in a Verilog text do not guard", "module m;\r\nwire a;\r\ndef f():\r\nendmodule\r\n",
+         "module m;\nwire a;\ndef f():\nendmodule\n"},
+        {"one-line always is not a block", "  always @(posedge clk) begin q <= d; end\n    x = 1;\n",
+         "always @(posedge clk) begin q <= d; end\n    x = 1;\n"},
+        {"instance belongs to a begin-less always", "always @(*) y = a;\nmy_mod u1 (.a(a));\nassign z = y;\n",
+         "always @(*) y = a;\n\n    my_mod u1 (.a(a));\n\nassign z = y;\n"},
+        {"end label and keyword case", "module m;\nENDMODULE : top // end\n", "module m;\nendmodule // end\n"},
+        {"upper-case BEGIN and END are not counted, ALWAYS is a head",
+         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\n    END\nwire q;\n"},
+        {"module tb keeps its items, blocks still indent",
+         "module tb;\n  reg clk;\n    initial begin\n  clk = 0;\n      end\nendmodule\n",
+         "module tb;\n  reg clk;\ninitial begin\n    clk = 0;\nend\nendmodule\n"},
+        {"assign and endgenerate flush left inside generate",
+         "  generate\n    for (i = 0; i < 4; i = i + 1) begin : g\n      assign y[i] = a[i];\n    end\n  endgenerate\n",
+         "generate\n    for (i = 0; i < 4; i = i + 1) begin : g\n\nassign y[i] = a[i];\n    end\nendgenerate\n"},
+        {"block comment stands, its words do not count",
+         "always @(*) begin\n/* one // two\n   begin\n     three */\ny = a;\nend\n",
+         "always @(*) begin\n    /* one // two\n   begin\n     three */\n    y = a;\nend\n"},
+        {"module items flush left after the header",
+         "module m (\n  input a,\n  output b\n  );\n    wire w;\n      assign b = w;\nendmodule\n",
+         "module m (\n  input a,\n  output b\n  );\nwire w;\nassign b = w;\nendmodule\n"},
+    });
+}
+
+TEST(FormatterPipeline, MendRows) {
+    RunRows({
+        // The end label goes; a comment placeholder or a second module head on the line stays.
+        {"endmodule keeps a block comment", "module a;\nendmodule /* a\n b */\nwire x;\n",
+         "module a;\nendmodule /* a\n b */\nwire x;\n"},
+        {"endmodule keeps a second module head", "module a;\nendmodule module b;\nendmodule\n",
+         "module a;\nendmodule module b;\nendmodule\n"},
+        {"endmodule label dropped, other text kept ahead of the comment",
+         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nendmodule module b; // two\nendmodule\n"},
+        // Split pieces run to the next match, so nothing of the line is lost.
+        {"connections with the instance close", "  .a(a), .b(b));\n", "  .a(a),\n  .b(b));\n"},
+        {"connection whose signal holds a parenthesis", ".a(f(x)), .b(b)\n", ".a(f(x)),\n.b(b)\n"},
+        {"text ahead of the first keyword", "inputs_x = y, input a, output b\n",
+         "inputs_x = y, input a,\noutput b\n"},
+        // A continued macro is not cut by an inserted empty line.
+        {"define continuation", "`define DECLS \\\nwire a; \\\nwire b; \\\nassign a = b;\n",
+         "`define DECLS \\\nwire a; \\\nwire b; \\\nassign a = b;\n"},
+    });
+}
+
+TEST(FormatterPipeline, LiteralRows) {
+    RunRows({
+        {"begin with a comment is not exactly begin",
+         "always @(posedge clk)\nbegin // c\nq <= d;\nend\n",
+         "always @(posedge clk)\n    begin // c\n        q <= d;\n    end\n"},
+        {"plain begin under the head", "always @(posedge clk)\n  begin\nq <= d;\n   end\n",
+         "always @(posedge clk)\nbegin\n    q <= d;\nend\n"},
+        {"always_latch is no block head", "always_latch\nif (en)\nq = d;\n", "always_latch\nif (en)\nq = d;\n"},
+        {"always is", "always\nif (en)\nq = d;\n", "always\n    if (en)\n        q = d;\n"},
+        {"a sized literal label alone does not indent the next line",
+         "always @(*) begin\ncase (sel)\n2'b00:\ny = a;\nIDLE:\ny = b;\nendcase\nend\n",
+         "always @(*) begin\n    case (sel)\n        2'b00:\n        y = a;\n        IDLE:\n            y = b;\n    endcase\nend\n"},
+        {"import first: unchanged", "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n",
+         "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n"},
+    });
+}
+
+TEST(FormatterPipeline, ComplexModule) {
+    const std::string in =
+        "module top (\n"
+        "  input clk, input rst_n, // pins\n"
+        "  output [7:0] q\n"
+        ");\n"
+        "   wire [7:0] a;\n"
+        "  wire b;\n"
+        "     assign b = a[0];\n"
+        "always @(posedge clk or negedge rst_n)\n"
+        "if (!rst_n)\n"
+        "q <= 0;\n"
+        "else begin\n"
+        "case (a)\n"
+        "8'h00: q <= 1;\n"
+        "default:\n"
+        "begin\n"
+        "q <= a;\n"
+        "end\n"
+        "endcase\n"
+        "end\n"
+        "sub u_sub (.x(a), .y(b));\n"
+        "endmodule : top\n";
+    const std::string out =
+        "module top (\n"
+        "  input clk, // pins\n"
+        "  input rst_n,\n"
+        "  output [7:0] q\n"
+        ");\n"
+        "\n"
+        "wire [7:0] a;\n"
+        "wire b;\n"
+        "\n"
+        "assign b = a[0];\n"
+        "\n"
+        "always @(posedge clk or negedge rst_n)\n"
+        "    if (!rst_n)\n"
+        "        q <= 0;\n"
+        "    else begin\n"
+        "        case (a)\n"
+        "            8'h00: q <= 1;\n"
+        "            default:\n"
+        "                begin\n"
+        "                    q <= a;\n"
+        "                end\n"
+        "        endcase\n"
+        "    end\n"
+        "\n"
+        "sub u_sub (.x(a), .y(b));\n"
+        "endmodule\n";
+    EXPECT_EQ(Fmt(in), out);
+}
+
+}  // namespace

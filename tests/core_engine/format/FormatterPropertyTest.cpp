@@ -1,0 +1,150 @@
+// Properties of the whole formatter over varied sources: it only moves blanks and lines, never
+// changes, splits or merges a token, and a second run changes nothing.
+#include "format/VerilogFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Fixture {
+    const char* name;
+    std::string text;
+};
+
+std::vector<Fixture> Fixtures() {
+    return {
+        {"ansi header with parameters",
+         "module counter #(\n  parameter WIDTH = 8,\n    parameter [3:0] STEP = 1\n) (\n"
+         "  input wire clk, input wire rst_n, // clock and reset\n"
+         "    output reg [WIDTH-1:0] count,\n\toutput wire done\n);\n"
+         "  localparam MAX = {WIDTH{1'b1}};\n  wire [WIDTH-1:0] next;\n   assign next = count + STEP;\n"
+         "      assign done = count == MAX;\n"
+         "always @(posedge clk or negedge rst_n) begin\nif (!rst_n) begin\ncount <= 0;\nend\n"
+         "else if (done)\ncount <= 0;\nelse begin\nif (next > MAX) count <= MAX;\nelse\ncount <= next;\nend\nend\n"
+         "endmodule : counter\n"},
+        {"non-ansi header, case, begin-less always with an instance",
+         "module fsm (clk, rst, x, y);\n input clk, rst;\n   input [1:0] x;\n output reg y;\n"
+         "  reg [1:0] state;\n  parameter IDLE = 2'd0, RUN = 2'd1;\n"
+         "always @(posedge clk)\n  case (state)\n  IDLE:\n  begin\n  if (x == 2'b01)\n  state <= RUN;\n  end\n"
+         "  RUN: state <= IDLE;\n  2'b10:\n  y <= 1;\n  default: begin\n  y <= 0;\n  end\n  endcase\n"
+         "always @(*) y = state[0];\n sync u_sync (.clk(clk), .d(x[0]), .q());\n"
+         "assign dbg = state;\nendmodule\n"},
+        {"generate with always blocks, fork and join",
+         "module gen #(parameter N = 4) (input clk, input [N-1:0] d, output [N-1:0] q);\n"
+         "genvar i;\n  generate\n    for (i = 0; i < N; i = i + 1) begin : g\n"
+         "      always @(posedge clk) begin\n        q_r[i] <= d[i];\n      end\n"
+         "      assign q[i] = q_r[i];\n    end\n  endgenerate\n"
+         "initial begin\nfork\n#5 a = 1;\n#10 b = 2;\njoin\nforever #5 clk = ~clk;\nend\nendmodule\n"},
+        {"functions, tasks and block comments",
+         "/* file header\n   spans lines // with slashes\n*/\nmodule f (\n  input [7:0] a, /* inline */ output [7:0] b\n);\n"
+         "function [7:0] inv;\n  input [7:0] v;\n  begin\n    inv = ~v; /* one line */\n  end\nendfunction\n"
+         "task show;\n  input [7:0] v;\n  $display(\"%h\", v);\nendtask\n"
+         "  /* a block\n     begin\n     comment */\n  assign b = inv(a);\nendmodule /* tail\n  comment */\n"},
+        {"define continuations and ifdef",
+         "`define DECLS \\\n  wire a; \\\n  wire b; \\\n  assign a = b;\n`ifdef SIM\n  `define W 8\n`else\n"
+         "  `define W 16\n`endif\nmodule d (input x, output y);\n`ifdef SIM\n    wire [`W-1:0] t;\n`endif\n"
+         "  assign y = x;\nendmodule\n"},
+        {"testbench and a second module",
+         "module tb;\n  reg clk;\n  reg [3:0] cnt;\n  initial begin\n  clk = 0;\n  repeat (10)\n  #5 clk = ~clk;\n"
+         "  end\n  always @(posedge clk) cnt <= cnt + 1;\n  dut u_dut (\n  .clk(clk), .cnt(cnt)\n  );\nendmodule\n"
+         "\nmodule dut (input clk, input [3:0] cnt);\nalways @(posedge clk)\nif (cnt == 4'hF)\n$finish;\n"
+         "ENDMODULE\n"},
+        {"CR-LF, tabs and Chinese comments",
+         "module cn ( // 端口列表\r\n\tinput clk, // 时钟\r\n\toutput reg q\r\n);\r\n\treg [1:0] s; // 状态\r\n"
+         "\talways @(posedge clk) begin\r\n\t\tif (s == 2'b00) // 空闲\r\n\t\t\tq <= 1'b1;\r\n\t\telse\r\n"
+         "\t\t\tq <= 1'b0;\r\n\tend\r\n/* 多行\r\n   注释 */\r\nendmodule\r\n"},
+        {"while, for and do heads",
+         "module loops;\ninteger i;\ninitial begin\nfor (i = 0; i < 3; i = i + 1)\n$display(i);\nwhile (i > 0)\n"
+         "i = i - 1;\ndo\ni = i + 1;\nwhile (i < 2);\nend\nendmodule\n"},
+    };
+}
+
+bool IsTokenByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The only text change the formatter makes: an end label after "endmodule" goes and the keyword is
+// lower-cased. Applied to both sides so they compare.
+std::string NormaliseEndmodule(const std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (line.size() - i < 9) return line;
+    std::string kw = line.substr(i, 9);
+    for (char& c : kw) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kw != "endmodule" || (i + 9 < line.size() && IsTokenByte(line[i + 9]))) return line;
+    std::size_t j = i + 9;
+    while (j < line.size() && IsBlank(line[j])) ++j;
+    if (j < line.size() && line[j] == ':') {
+        ++j;
+        while (j < line.size() && IsBlank(line[j])) ++j;
+        while (j < line.size() && IsTokenByte(line[j])) ++j;
+    } else {
+        j = i + 9;
+    }
+    return line.substr(0, i) + "endmodule " + line.substr(j);
+}
+
+struct Parts {
+    std::string code, comments;  // each line up to its first "//", and from there on
+};
+
+Parts SplitParts(const std::string& text) {
+    Parts p;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string::npos) lf = text.size();
+        const std::string line = NormaliseEndmodule(text.substr(start, lf - start));
+        const std::size_t c = line.find("//");
+        p.code += line.substr(0, c) + "\n";
+        if (c != std::string::npos) p.comments += line.substr(c) + "\n";
+        start = lf + 1;
+    }
+    return p;
+}
+
+std::string NonBlank(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (!IsBlank(c)) out += c;
+    return out;
+}
+
+std::vector<std::string> Tokens(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (IsTokenByte(c)) {
+            cur += c;
+        } else if (!cur.empty()) {
+            out.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+TEST(FormatterProperties, OverFixtures) {
+    for (const auto& fx : Fixtures()) {
+        SCOPED_TRACE(fx.name);
+        const std::string once = orvane::VerilogFormatter().Format(fx.text);
+        const Parts before = SplitParts(fx.text);
+        const Parts after = SplitParts(once);
+        EXPECT_EQ(NonBlank(before.code), NonBlank(after.code)) << once;
+        EXPECT_EQ(NonBlank(before.comments), NonBlank(after.comments)) << once;
+        EXPECT_EQ(Tokens(before.code), Tokens(after.code)) << once;
+        EXPECT_EQ(Tokens(before.comments), Tokens(after.comments)) << once;
+        EXPECT_EQ(orvane::VerilogFormatter().Format(once), once);
+        ASSERT_FALSE(once.empty());
+        EXPECT_EQ(once.back(), '\n');
+        EXPECT_EQ(once.find('\r'), std::string::npos);
+        EXPECT_EQ(once.find("__BLKCMT_"), std::string::npos);
+    }
+}
+
+}  // namespace
