@@ -1,5 +1,7 @@
 #include "Tools/PythonIndentEngine.h"
 
+#include "Editor/Sci.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -30,6 +32,13 @@ std::array<int, 3> PythonIndentEngine::OpenBrackets(const QString& line) {
         }
     }
     return open;
+}
+
+QString PythonIndentEngine::GetEnterIndent(Sci& editor, int line) {
+    if (line < 0 || line >= editor.LinesCount()) return {};
+    QString text = editor.Lines()[line].Text();
+    while (text.endsWith(u'\n') || text.endsWith(u'\r')) text.chop(1);
+    return EnterIndentFor(text);
 }
 
 QString PythonIndentEngine::EnterIndentFor(const QString& line) {

@@ -1,5 +1,7 @@
 #include "Tools/PythonIndentEngine.h"
 
+#include "Editor/Sci.h"
+
 #include <gtest/gtest.h>
 
 TEST(PythonIndentEngine, EnterIndentForALine) {
@@ -34,4 +36,15 @@ TEST(PythonIndentEngine, DedentRemovesOneStep) {
     EXPECT_EQ(PythonIndentEngine::Dedent("        "), "    ");
     EXPECT_EQ(PythonIndentEngine::Dedent("    "), "");
     EXPECT_EQ(PythonIndentEngine::Dedent("  "), "");
+}
+
+TEST(PythonIndentEngine, EnterIndentOnARealEditor) {
+    Sci editor;
+    editor.SetText("def f(a,\r\n      b):\r\n        return a\r\n");
+    EXPECT_EQ(PythonIndentEngine::GetEnterIndent(editor, 0), "      ");
+    EXPECT_EQ(PythonIndentEngine::GetEnterIndent(editor, 1), "          ");
+    EXPECT_EQ(PythonIndentEngine::GetEnterIndent(editor, 2), "    ");
+    EXPECT_EQ(PythonIndentEngine::GetEnterIndent(editor, 3), "");   // the empty last line
+    EXPECT_EQ(PythonIndentEngine::GetEnterIndent(editor, 4), "");   // past the end
+    EXPECT_EQ(PythonIndentEngine::GetEnterIndent(editor, -1), "");
 }
