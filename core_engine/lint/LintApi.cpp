@@ -1,11 +1,7 @@
 // lint_check: the lint's exported entry.
 #include "format/orvane.h"
+#include "lint/LintEngine.h"
 
-#include <cstdlib>
-#include <cstring>
-
-extern "C" char* lint_check(const char*, int) {
-    char* p = static_cast<char*>(std::malloc(3));
-    if (p) std::memcpy(p, "[]", 3);
-    return p;
+extern "C" char* lint_check(const char* src, int src_len) {
+    return orvane::lint::lint_run(src, src_len, orvane::lint::standard_checks());
 }

@@ -1,0 +1,420 @@
+// Always blocks: event control, body, assigned names, counts, items and the latch verdict.
+#include "lint/LintExtract.h"
+#include "lint/LintText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orvane::lint {
+
+namespace {
+
+constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+
+// For each '(' the ')' that brings the count back to zero, by one stack pass (no strings).
+std::vector<std::uint32_t> paren_matches(std::string_view text) {
+    std::vector<std::uint32_t> close(text.size(), kNone);
+    std::vector<std::uint32_t> stack;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            stack.push_back(static_cast<std::uint32_t>(i));
+        } else if (text[i] == ')' && !stack.empty()) {
+            close[stack.back()] = static_cast<std::uint32_t>(i);
+            stack.pop_back();
+        }
+    }
+    return close;
+}
+
+struct WordHit {
+    std::uint32_t pos;
+    std::uint32_t len;
+    bool begin;  // spelled "begin", "Begin" or "BEGIN"; any other spelling of begin, or end, counts down
+};
+
+// Matches of \bbegin\b|\bend\b (any case), in text order.
+std::vector<WordHit> begin_end_words(std::string_view text) {
+    std::vector<WordHit> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!is_word_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && is_word_byte(text[j])) ++j;
+        const std::string_view w = text.substr(i, j - i);
+        if (equals_ci(w, "begin"))
+            out.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
+        else if (equals_ci(w, "end"))
+            out.push_back({static_cast<std::uint32_t>(i), 3, false});
+        i = j;
+    }
+    return out;
+}
+
+bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+
+// ^\s*begin\b and \bend\s*$ (any case) taken off.
+std::string_view strip_begin_end(std::string_view b) {
+    std::size_t k = 0;
+    while (k < b.size() && is_space(b[k])) ++k;
+    std::size_t from = 0;
+    if (starts_with_word_ci(b, k, "begin")) from = k + 5;
+    std::size_t e = b.size();
+    while (e > 0 && is_space(b[e - 1])) --e;
+    std::size_t to = b.size();
+    if (e >= 3 && equals_ci(b.substr(e - 3, 3), "end") && (e == 3 || !is_word_byte(b[e - 4]))) to = e - 3;
+    if (to < from) to = from;
+    return b.substr(from, to - from);
+}
+
+// Drops every bracketed part (open..close, both included); an unmatched close drops until balanced.
+template <class Keep>
+void drop_groups(std::string_view s, char open, char close, Keep&& keep) {
+    long depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == open) ++depth;
+        else if (c == close) --depth;
+        else if (depth == 0) keep(i);
+    }
+}
+
+void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
+    budget.charge(b.size());
+    long ifs = 0, elses = 0, else_ifs = 0;
+    std::vector<std::uint32_t> case_starts;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // \bdefault\s*: spans
+    std::size_t i = 0;
+    const std::size_t n = b.size();
+    while (i < n) {
+        if (!is_word_byte(b[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && is_word_byte(b[j])) ++j;
+        const std::string_view w = b.substr(i, j - i);
+        if (equals_ci(w, "if")) {
+            ++ifs;
+        } else if (equals_ci(w, "else")) {
+            ++elses;
+            std::size_t k = j;
+            while (k < n && is_space(b[k])) ++k;
+            if (k > j) {
+                std::size_t e = k;
+                while (e < n && is_word_byte(b[e])) ++e;
+                if (equals_ci(b.substr(k, e - k), "if")) ++else_ifs;
+            }
+        } else if (equals_ci(w, "case")) {
+            case_starts.push_back(static_cast<std::uint32_t>(i));
+        } else if (equals_ci(w, "default")) {
+            std::size_t k = j;
+            while (k < n && is_space(b[k])) ++k;
+            if (k < n && b[k] == ':') defaults.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k + 1)});
+        }
+        i = j;
+    }
+    const long I = ifs - else_ifs, E = elses - else_ifs;
+    if (E < I) {
+        rec.latch_risk = true;
+        rec.latch_detail = "if without else (if:" + std::to_string(I) + " else:" + std::to_string(E) + ")";
+    }
+    if (case_starts.empty()) return;
+
+    // Depth tokens of the endcase walk: a lower-case word "case" counts up, any text starting with
+    // endcase\b counts down. Prefix sums answer each walk's end without walking.
+    struct Tok {
+        std::uint32_t pos;
+        int delta;
+    };
+    std::vector<Tok> toks;
+    for (std::size_t q = 0; q < n; ++q) {
+        const char c = b[q];
+        if (c == 'c' && b.compare(q, 4, "case") == 0 && (q == 0 || !is_word_byte(b[q - 1])) &&
+            (q + 4 >= n || !is_word_byte(b[q + 4]))) {
+            toks.push_back({static_cast<std::uint32_t>(q), +1});
+        } else if ((c == 'e' || c == 'E') && n - q >= 7 && equals_ci(b.substr(q, 7), "endcase") &&
+                   (q + 7 >= n || !is_word_byte(b[q + 7]))) {
+            toks.push_back({static_cast<std::uint32_t>(q), -1});
+        }
+    }
+    std::vector<long> depth_before(toks.size() + 1, 0);
+    std::unordered_map<long, std::vector<std::uint32_t>> ends_at_depth;  // endcase token indexes by depth_before
+    for (std::size_t k = 0; k < toks.size(); ++k) {
+        depth_before[k + 1] = depth_before[k] + toks[k].delta;
+        if (toks[k].delta < 0) ends_at_depth[depth_before[k]].push_back(static_cast<std::uint32_t>(k));
+    }
+    for (const std::uint32_t m : case_starts) {
+        const std::size_t j =
+            std::lower_bound(toks.begin(), toks.end(), m, [](const Tok& t, std::uint32_t p) { return t.pos < p; }) -
+            toks.begin();
+        std::size_t end = n;
+        auto it = ends_at_depth.find(depth_before[j] + 1);
+        if (it != ends_at_depth.end()) {
+            auto k = std::lower_bound(it->second.begin(), it->second.end(), static_cast<std::uint32_t>(j));
+            if (k != it->second.end()) end = toks[*k].pos + 7;
+        }
+        auto d = std::lower_bound(defaults.begin(), defaults.end(), m,
+                                  [](const std::pair<std::uint32_t, std::uint32_t>& s, std::uint32_t p) {
+                                      return s.first < p;
+                                  });
+        const bool has_default = d != defaults.end() && d->second <= end;
+        if (!has_default) {
+            rec.latch_risk = true;
+            if (!rec.latch_detail.empty()) rec.latch_detail += "; ";
+            rec.latch_detail += "case without default";
+        }
+    }
+}
+
+}  // namespace
+
+// b: the body as a view into `text`; lines: line table of `text`.
+void analyze_always_body(std::string_view text, const LineIndex& lines, std::string_view body, LintAlways& rec,
+                         int body_line, LintModel& model) {
+    model.budget.charge(body.size());
+    const std::string_view b = strip_begin_end(body);
+
+    // First uses of the body.
+    note_used_identifiers(model, b, body_line);
+
+    // Targets and counts, over the body without parenthesised and then bracketed parts.
+    {
+        std::string no_paren;
+        no_paren.reserve(b.size());
+        drop_groups(b, '(', ')', [&](std::size_t i) { no_paren.push_back(b[i]); });
+        std::string x;
+        x.reserve(no_paren.size());
+        drop_groups(no_paren, '[', ']', [&](std::size_t i) { x.push_back(no_paren[i]); });
+        std::unordered_set<std::string_view> seen;
+        auto add_target = [&](std::string_view w) {
+            if (seen.insert(w).second) rec.targets.emplace_back(w);
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            std::size_t i = 0;
+            const std::size_t n = x.size();
+            while (i < n) {
+                if (!is_word_byte(x[i])) {
+                    ++i;
+                    continue;
+                }
+                std::size_t j = i;
+                while (j < n && is_word_byte(x[j])) ++j;
+                const std::string_view w = std::string_view(x).substr(i, j - i);
+                std::size_t k = j;
+                while (k < n && is_space(x[k])) ++k;
+                if (pass == 0) {
+                    // (\w+)\s*<=
+                    if (k + 1 < n && x[k] == '<' && x[k + 1] == '=') {
+                        if (!is_lint_keyword(w)) {
+                            add_target(w);
+                            ++rec.nonblocking_count;
+                        }
+                        i = k + 2;
+                        continue;
+                    }
+                } else {
+                    // (\w+)\s*=\s*(?!\s*=)
+                    if (k < n && x[k] == '=') {
+                        std::size_t e = k + 1;
+                        while (e < n && is_space(x[e])) ++e;
+                        if (e >= n || x[e] != '=') {
+                            if (!is_lint_keyword(w)) {
+                                add_target(w);
+                                ++rec.blocking_count;
+                            }
+                            i = e;
+                            continue;
+                        }
+                    }
+                }
+                i = j;
+            }
+        }
+    }
+
+    if (rec.combinational) latch_verdict(b, rec, model.budget);
+
+    // Items, over the body stripped once more and without parenthesised parts; each byte keeps
+    // its offset in the text so that an item gets the line of its operator.
+    const std::string_view p0 = strip_begin_end(b);
+    model.buffers.emplace_back();
+    std::string& p = model.buffers.back();
+    std::vector<std::uint32_t> at;
+    p.reserve(p0.size());
+    at.reserve(p0.size());
+    const std::size_t base = static_cast<std::size_t>(p0.data() - text.data());
+    drop_groups(p0, '(', ')', [&](std::size_t i) {
+        p.push_back(p0[i]);
+        at.push_back(static_cast<std::uint32_t>(base + i));
+    });
+    const std::string_view pv(p);
+    const std::size_t n = pv.size();
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t op_len = pass == 0 ? 2 : 1;
+        std::size_t from = 0;
+        std::size_t stop_cache = 0;
+        bool stop_known = false;
+        std::size_t last_stop = static_cast<std::size_t>(-1);
+        while (from < n) {
+            const std::size_t op = pass == 0 ? pv.find("<=", from) : pv.find('=', from);
+            if (op == std::string_view::npos) break;
+            if (pass == 1 && op + 1 < n && pv[op + 1] == '=') {
+                from = op + 2;
+                continue;
+            }
+            from = op + op_len;
+            std::size_t t = op;
+            while (t > 0 && is_space(pv[t - 1])) --t;
+            bool indexed = false;
+            if (t > 0 && pv[t - 1] == ']') {
+                indexed = true;
+                long depth = 0;
+                std::size_t q = t;
+                std::size_t steps = 0;
+                while (q > 0) {
+                    --q;
+                    ++steps;
+                    if (pv[q] == ']') ++depth;
+                    else if (pv[q] == '[' && --depth == 0) break;
+                }
+                model.budget.charge(steps);
+                t = depth == 0 ? q : 0;
+                while (t > 0 && is_space(pv[t - 1])) --t;
+            }
+            std::size_t s = t;
+            while (s > 0 && is_word_byte(pv[s - 1])) --s;
+            const std::string_view target = pv.substr(s, t - s);
+            if (target.empty() || is_lint_keyword(target) || is_number_text(target)) continue;
+            const std::size_t rhs_from = op + op_len;
+            if (!stop_known || stop_cache < rhs_from) {
+                stop_cache = pv.find_first_of(";\n", rhs_from);
+                if (stop_cache == std::string_view::npos) stop_cache = n;
+                stop_known = true;
+            }
+            LintAlwaysItem item;
+            item.target = std::string(target);
+            item.rhs = trim_view(pv.substr(rhs_from, stop_cache - rhs_from));
+            item.line = lines.line_of(at[op]);
+            item.indexed = indexed;
+            // A later item ending at the same byte has a right-hand side that is a suffix of this
+            // one, on a line no earlier: its uses are already entered.
+            if (stop_cache != last_stop) {
+                note_used_identifiers(model, item.rhs, item.line);
+                last_stop = stop_cache;
+            }
+            rec.items.push_back(std::move(item));
+        }
+    }
+}
+
+void extract_always_blocks(std::string_view text, LintModel& model) {
+    const std::size_t n = text.size();
+    const LineIndex lines(text);
+    std::vector<std::uint32_t> close;
+    std::vector<WordHit> be;
+    bool tables = false;
+    std::vector<std::uint32_t> next_semi;
+
+    std::size_t i = 0;
+    while (i < n) {
+        if (!is_word_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && is_word_byte(text[j])) ++j;
+        const std::string_view w = text.substr(i, j - i);
+        const std::size_t m = i;
+        i = j;
+        if (!(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+              equals_ci(w, "always_latch")))
+            continue;
+        if (!tables) {
+            close = paren_matches(text);
+            be = begin_end_words(text);
+            next_semi.assign(n + 1, kNone);
+            for (std::size_t q = n; q-- > 0;) next_semi[q] = text[q] == ';' ? static_cast<std::uint32_t>(q) : next_semi[q + 1];
+            tables = true;
+        }
+        LintAlways rec;
+        rec.line = lines.line_of(m);
+        const std::string_view head = text.substr(m, 20);
+        const bool kw_comb = contains(head, "always_comb");
+        const bool kw_ff = !kw_comb && contains(head, "always_ff");
+        const bool kw_latch = !kw_comb && !kw_ff && contains(head, "always_latch");
+
+        // The block's own event or delay control, directly after the keyword.
+        std::size_t q = j;
+        while (q < n && is_space(text[q])) ++q;
+        std::size_t body = q;
+        if (q < n && text[q] == '@') {
+            std::size_t r = q + 1;
+            while (r < n && is_space(text[r])) ++r;
+            std::size_t last = q;  // last byte of the control
+            if (r < n && text[r] == '(') {
+                last = close[r] != kNone ? close[r] : r;
+            } else if (r < n && text[r] == '*') {
+                last = r;
+            } else if (r < n && is_word_byte(text[r])) {
+                std::size_t e = r;
+                while (e < n && is_word_byte(text[e])) ++e;
+                last = e - 1;
+            }
+            rec.sensitivity = text.substr(q, last - q + 1);
+            body = last + 1;
+        } else if (q < n && text[q] == '#') {
+            std::size_t r = q + 1;
+            while (r < n && is_space(text[r])) ++r;
+            if (r < n && text[r] == '(') {
+                body = (close[r] != kNone ? close[r] : r) + 1;
+            } else {
+                std::size_t e = r;
+                while (e < n && (is_word_byte(text[e]) || text[e] == '.' || text[e] == '\'')) ++e;
+                body = e;
+            }
+        }
+        const std::string_view sens = rec.sensitivity;
+        rec.sequential = contains(sens, "posedge") || contains(sens, "negedge") || kw_ff;
+        rec.combinational = contains(sens, "*") || kw_comb || kw_latch || !rec.sequential;
+
+        while (body < n && is_space(text[body])) ++body;
+        if (body < n && text[body] == ':') {
+            ++body;
+            while (body < n && is_space(text[body])) ++body;
+        }
+        const int body_line = lines.line_of(body);
+        std::size_t body_end;
+        if (text.compare(body, 5, "begin") == 0) {
+            body_end = n;
+            auto it = std::lower_bound(be.begin(), be.end(), body,
+                                       [](const WordHit& h, std::size_t p) { return h.pos < p; });
+            long depth = 0;
+            std::size_t steps = 0;
+            for (; it != be.end(); ++it) {
+                ++steps;
+                if (it->begin) {
+                    ++depth;
+                } else if (depth == 1) {
+                    body_end = it->pos + it->len;
+                    break;
+                } else {
+                    --depth;
+                }
+            }
+            model.budget.charge(steps);
+        } else {
+            const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
+            if (semi == kNone) continue;
+            body_end = semi + 1;
+        }
+        analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
+        model.always_blocks.push_back(std::move(rec));
+    }
+}
+
+}  // namespace orvane::lint

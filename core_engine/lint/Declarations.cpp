@@ -1,0 +1,331 @@
+// Text cleaning, the module name, declarations, parameters and declared widths.
+#include "lint/LintExtract.h"
+#include "lint/LintRegex.h"
+#include "lint/LintText.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace orvane::lint {
+
+std::string clean_text(std::string_view blanked) {
+    std::string out = blank_comments(blanked);
+    for (char& c : out)
+        if (c == '\t') c = ' ';
+    return out;
+}
+
+std::string find_module_name(std::string_view text) {
+    static const LintRegex re("\\bmodule\\s+(\\w+)", true);
+    RegexMatch m;
+    if (!re.search(text, 0, m)) return {};
+    return std::string(m.group(text, 1));
+}
+
+namespace {
+
+bool is_decl_keyword(std::string_view w) {
+    return equals_ci(w, "input") || equals_ci(w, "output") || equals_ci(w, "inout") || equals_ci(w, "wire") ||
+           equals_ci(w, "reg") || equals_ci(w, "logic");
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower_byte(c);
+    return out;
+}
+
+// The word run at pos (may be empty).
+std::string_view word_at(std::string_view s, std::size_t pos) {
+    std::size_t j = pos;
+    while (j < s.size() && is_word_byte(s[j])) ++j;
+    return s.substr(pos, j - pos);
+}
+
+// "^(w1|w2|...)\s+" at the start of s: the word (lower case) and the rest after the spaces.
+bool take_word_and_spaces(std::string_view& s, std::string_view w) {
+    if (s.size() < w.size() || !equals_ci(s.substr(0, w.size()), w)) return false;
+    std::size_t k = w.size();
+    if (k >= s.size() || !is_space(s[k])) return false;
+    while (k < s.size() && is_space(s[k])) ++k;
+    s.remove_prefix(k);
+    return true;
+}
+
+bool is_simple_name(std::string_view s) {
+    if (s.empty() || !is_ident_start(s[0])) return false;
+    for (char c : s)
+        if (!is_word_byte(c)) return false;
+    return true;
+}
+
+// Trailing ';', ')', ',', space, TAB and CR in any mix.
+std::string_view trim_statement_end(std::string_view s) {
+    while (!s.empty()) {
+        const char c = s.back();
+        if (c == ';' || c == ')' || c == ',' || c == ' ' || c == '\t' || c == '\r')
+            s.remove_suffix(1);
+        else
+            break;
+    }
+    return s;
+}
+
+// The piece's name: no initial value, no bracket groups, trimmed.
+std::string piece_name(std::string_view piece) {
+    const std::size_t eq = piece.find('=');
+    if (eq != std::string_view::npos) piece = piece.substr(0, eq);
+    std::string out;
+    out.reserve(piece.size());
+    std::size_t i = 0;
+    while (i < piece.size()) {
+        if (piece[i] == '[') {
+            const std::size_t close = piece.find(']', i + 1);
+            if (close == std::string_view::npos) {
+                out.append(piece.substr(i));
+                break;
+            }
+            i = close + 1;
+            continue;
+        }
+        out.push_back(piece[i++]);
+    }
+    return std::string(trim_view(out));
+}
+
+}  // namespace
+
+void extract_decls(std::string_view text, LintModel& model) {
+    const std::vector<std::string_view> lines = split_lines_no_cr(text);
+    for (std::size_t v = 0; v < lines.size(); ++v) {
+        const std::string_view line = lines[v];
+        // ^\s*(keyword)\b\s+(.+) over the whole line.
+        std::size_t k = 0;
+        while (k < line.size() && is_space(line[k])) ++k;
+        const std::string_view kw = word_at(line, k);
+        if (!is_decl_keyword(kw)) continue;
+        std::size_t p = k + kw.size();
+        const std::size_t ws = p;
+        while (p < line.size() && is_space(line[p])) ++p;
+        if (p == ws) continue;
+        std::string_view group2;
+        if (p < line.size()) {
+            group2 = line.substr(p);
+            if (group2.find('\r') != std::string_view::npos) continue;
+        } else {
+            if (p - ws < 2) continue;
+            group2 = line.substr(p - 1);
+        }
+        const std::string keyword = lower(kw);
+        std::string_view rest = trim_right_view(group2);
+
+        std::string type_word;
+        for (std::string_view tw : {"wire", "reg", "logic"}) {
+            if (take_word_and_spaces(rest, tw)) {
+                type_word = std::string(tw);
+                break;
+            }
+        }
+        for (std::string_view sw : {"signed", "unsigned"})
+            if (take_word_and_spaces(rest, sw)) break;
+        std::string range;
+        if (!rest.empty() && rest[0] == '[') {
+            const std::size_t close = rest.find(']');
+            if (close != std::string_view::npos) {
+                range = std::string(rest.substr(0, close + 1));
+                rest.remove_prefix(close + 1);
+                std::size_t s = 0;
+                while (s < rest.size() && (is_space(rest[s]) || rest[s] == '\t' || rest[s] == '\r')) ++s;
+                rest.remove_prefix(s);
+            }
+        }
+
+        const int first_line = static_cast<int>(v);
+        std::string joined;
+        bool use_joined = false;
+        // Only the newly added text can bring the first ';' or ')'.
+        bool closed = rest.find_first_of(";)") != std::string_view::npos;
+        while (!closed && v + 1 < lines.size()) {
+            const std::string_view next = trim_left_view(lines[v + 1]);
+            if (next.empty() || next[0] == ')') break;
+            if (is_decl_keyword(word_at(next, 0))) break;
+            if (!use_joined) {
+                joined.assign(rest);
+                use_joined = true;
+            }
+            const std::string_view add = trim_right_view(next);
+            model.budget.charge(add.size() + 1);
+            joined.push_back(' ');
+            joined.append(add);
+            closed = add.find_first_of(";)") != std::string_view::npos;
+            ++v;
+        }
+        std::string_view body = use_joined ? std::string_view(joined) : rest;
+        body = trim_statement_end(body);
+
+        int kind = 0;
+        if (keyword == "input") kind = 3;
+        else if (keyword == "output") kind = 4;
+        else if (keyword == "inout") kind = 5;
+        else if (keyword == "reg") kind = 1;
+        else if (keyword == "logic") kind = 2;
+        if (kind <= 2) {
+            if (type_word == "reg") kind = 1;
+            else if (type_word == "logic") kind = 2;
+        }
+        const bool is_reg = keyword == "reg" || type_word == "reg";
+        const bool is_logic = keyword == "logic" || type_word == "logic";
+
+        std::size_t start = 0;
+        while (start <= body.size()) {
+            std::size_t comma = body.find(',', start);
+            if (comma == std::string_view::npos) comma = body.size();
+            std::string name = piece_name(body.substr(start, comma - start));
+            if (is_simple_name(name) && !is_lint_keyword(name))
+                model.decls.push_back(LintDecl{std::move(name), range, first_line, kind, is_reg, is_logic});
+            start = comma + 1;
+        }
+    }
+}
+
+namespace {
+
+// "\s+" at pos: the position after the spaces, or npos without any.
+std::size_t skip_spaces1(std::string_view s, std::size_t pos) {
+    std::size_t k = pos;
+    while (k < s.size() && is_space(s[k])) ++k;
+    return k == pos ? std::string_view::npos : k;
+}
+
+// Forward search whose queries only move forward: each byte is looked at a bounded number of times.
+class ForwardFind {
+public:
+    ForwardFind(std::string_view s, std::string_view set) : s_(s), set_(set) {}
+    std::size_t at_or_after(std::size_t pos) {
+        if (found_ == kUnknown || (found_ != std::string_view::npos && found_ < pos) ||
+            (found_ == std::string_view::npos && pos < searched_from_)) {
+            found_ = s_.find_first_of(set_, pos);
+            searched_from_ = pos;
+        }
+        return found_;
+    }
+
+private:
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-2);
+    std::string_view s_;
+    std::string_view set_;
+    std::size_t found_ = kUnknown;
+    std::size_t searched_from_ = 0;
+};
+
+struct ParamMatch {
+    std::size_t name_begin = 0, name_end = 0, end = 0;
+};
+
+// \s+(\w+)\s*=\s*([^;,]+) at pos.
+bool param_tail(std::string_view s, std::size_t pos, ForwardFind& stop, ParamMatch& m) {
+    std::size_t k = skip_spaces1(s, pos);
+    if (k == std::string_view::npos || k >= s.size() || !is_word_byte(s[k])) return false;
+    const std::size_t nb = k;
+    while (k < s.size() && is_word_byte(s[k])) ++k;
+    const std::size_t ne = k;
+    while (k < s.size() && is_space(s[k])) ++k;
+    if (k >= s.size() || s[k] != '=') return false;
+    ++k;
+    const std::size_t ws = k;
+    while (k < s.size() && is_space(s[k])) ++k;
+    const bool value_starts = (k < s.size() && s[k] != ';' && s[k] != ',') || k > ws;
+    if (!value_starts) return false;
+    const std::size_t from = k > ws && (k >= s.size() || s[k] == ';' || s[k] == ',') ? k - 1 : k;
+    std::size_t end = stop.at_or_after(from);
+    if (end == std::string_view::npos) end = s.size();
+    m = ParamMatch{nb, ne, end};
+    return true;
+}
+
+}  // namespace
+
+void extract_params(std::string_view text, LintModel& model) {
+    ForwardFind close_bracket(text, "]");
+    ForwardFind stop(text, ";,");
+    LineIndex lines(text);
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (!is_word_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && is_word_byte(text[j])) ++j;
+        const std::string_view w = text.substr(i, j - i);
+        if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) {
+            i = j;
+            continue;
+        }
+        ParamMatch m;
+        bool ok = false;
+        std::size_t after = j;
+        bool range_blocks = false;
+        // (?:\s+(\[[^\]]*\]))?
+        if (std::size_t k = skip_spaces1(text, j); k != std::string_view::npos && k < n && text[k] == '[') {
+            const std::size_t close = close_bracket.at_or_after(k + 1);
+            if (close == std::string_view::npos) range_blocks = true;
+            else after = close + 1;
+        }
+        if (!range_blocks) {
+            // (?:\s+(signed|integer|real|realtime|time))? tried first, then without it.
+            if (std::size_t k = skip_spaces1(text, after); k != std::string_view::npos) {
+                for (std::string_view tw : {"signed", "integer", "real", "realtime", "time"}) {
+                    if (n - k >= tw.size() && equals_ci(text.substr(k, tw.size()), tw) &&
+                        param_tail(text, k + tw.size(), stop, m)) {
+                        ok = true;
+                        break;
+                    }
+                }
+            }
+            if (!ok) ok = param_tail(text, after, stop, m);
+        }
+        if (ok) {
+            model.params.push_back(
+                LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i)});
+            i = m.end;
+        } else {
+            i = j;
+        }
+    }
+}
+
+int range_bit_width(const LintDecl& decl) {
+    const std::string_view r = decl.range;
+    if (r.empty()) return 1;
+    // \[\s*(\d+)\s*:\s*(\d+)\s*\] over the whole range text.
+    std::size_t k = 0;
+    auto spaces = [&] {
+        while (k < r.size() && is_space(r[k])) ++k;
+    };
+    auto digits = [&](std::string_view& out) {
+        const std::size_t s = k;
+        while (k < r.size() && is_digit(r[k])) ++k;
+        out = r.substr(s, k - s);
+        return !out.empty();
+    };
+    std::string_view a, b;
+    if (r[k++] != '[') return 1;
+    spaces();
+    if (!digits(a)) return 1;
+    spaces();
+    if (k >= r.size() || r[k++] != ':') return 1;
+    spaces();
+    if (!digits(b)) return 1;
+    spaces();
+    if (k >= r.size() || r[k++] != ']' || k != r.size()) return 1;
+    // Bounds are 32-bit numbers (a longer one throws out_of_range); the width itself is 64-bit.
+    const std::int64_t va = std::stoi(std::string(a));
+    const std::int64_t vb = std::stoi(std::string(b));
+    const std::int64_t w = (va > vb ? va - vb : vb - va) + 1;
+    return w > INT_MAX ? 0 : static_cast<int>(w);
+}
+
+}  // namespace orvane::lint

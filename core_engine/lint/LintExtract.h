@@ -1,0 +1,35 @@
+// The extractors that fill a LintModel from the cleaned text, in the order lint_check runs them.
+#pragma once
+
+#include "lint/LintModel.h"
+#include "lint/LintText.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::lint {
+
+// Inactive lines blanked, then comments blanked and TABs turned into spaces.
+std::string clean_text(std::string_view blanked);
+
+std::string find_module_name(std::string_view text);
+void extract_decls(std::string_view text, LintModel& model);
+void extract_params(std::string_view text, LintModel& model);
+// Width of a declaration's range: 1 without a plain [a:b] range, 0 when above 32-bit range.
+int range_bit_width(const LintDecl& decl);
+
+std::vector<std::string> split_targets(std::string_view lhs);
+void extract_assigns(std::string_view text, LintModel& model);
+void scan_branch_groups(std::string_view text, LintModel& model);
+// Fills targets, counts, items, the latch verdict and first uses of one block; body is a view into text.
+void analyze_always_body(std::string_view text, const LineIndex& lines, std::string_view body, LintAlways& rec,
+                         int body_line, LintModel& model);
+void extract_always_blocks(std::string_view text, LintModel& model);
+void extract_instances(std::string_view text, LintModel& model);
+void collect_used_identifiers(LintModel& model);
+
+// Moves the cleaned text into the model's buffers and runs every extractor in order.
+void build_model(std::string cleaned, LintModel& model);
+
+}  // namespace orvane::lint

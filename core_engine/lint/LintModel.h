@@ -1,0 +1,152 @@
+// The lint's findings and the flat model of one module that the extractors fill and the checks read.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace orvane::lint {
+
+struct LintDiagnostic {
+    std::string severity;
+    int line = 0;
+    std::string check;
+    std::string message;
+};
+
+// Name keys: ASCII case-insensitive equality and its hash h = h*131 + lower(byte).
+std::uint64_t name_hash(std::string_view name);
+bool name_equal(std::string_view a, std::string_view b);
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return static_cast<std::size_t>(name_hash(s)); }
+};
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return name_equal(a, b); }
+};
+
+// A case-insensitive name map that keeps names in the order (and spelling) of their first entry.
+template <class V>
+class NameMap {
+public:
+    struct Entry {
+        std::string name;
+        V value;
+    };
+
+    const V* find_name(std::string_view name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? nullptr : &entries_[it->second].value;
+    }
+    V* find_name(std::string_view name) {
+        auto it = index_.find(name);
+        return it == index_.end() ? nullptr : &entries_[it->second].value;
+    }
+    // Enters the name when new; returns its value slot and whether it was new.
+    std::pair<V*, bool> insert(std::string_view name, V value) {
+        if (V* v = find_name(name)) return {v, false};
+        entries_.push_back(Entry{std::string(name), std::move(value)});
+        index_.emplace(std::string_view(entries_.back().name), entries_.size() - 1);
+        return {&entries_.back().value, true};
+    }
+    const std::deque<Entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    std::deque<Entry> entries_;  // stable addresses: the index keys view these names
+    std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual> index_;
+};
+
+// Work that the extraction rules can make grow faster than the text is charged here; running out
+// ends the lint with the failure result.
+class LintBudget {
+public:
+    void reset(std::size_t text_len) { left_ = 64u * static_cast<std::uint64_t>(text_len) + (1u << 16); }
+    void charge(std::uint64_t units) {
+        if (units > left_) {
+            left_ = 0;
+            throw std::runtime_error("lint budget exceeded");
+        }
+        left_ -= units;
+    }
+    std::uint64_t left() const { return left_; }
+
+private:
+    std::uint64_t left_ = 1u << 16;
+};
+
+struct LintDecl {
+    std::string name;
+    std::string range;
+    int line = 0;
+    int kind = 0;  // 0 wire, 1 reg, 2 logic, 3 input, 4 output, 5 inout
+    bool is_reg = false;
+    bool is_logic = false;
+};
+
+struct LintParam {
+    std::string name;
+    int line = 0;
+};
+
+// Text fields are views into the model's own cleaned text or item buffers.
+struct LintAssign {
+    int line = 0;
+    std::string target;
+    std::string_view lhs;
+    std::string_view rhs;
+    std::vector<std::string> targets;
+};
+
+struct LintAlwaysItem {
+    std::string target;
+    std::string_view rhs;
+    int line = 0;
+    bool indexed = false;
+};
+
+struct LintAlways {
+    int line = 0;
+    std::string_view sensitivity;
+    bool sequential = false;
+    bool combinational = false;
+    std::vector<std::string> targets;
+    std::vector<LintAlwaysItem> items;
+    int blocking_count = 0;
+    int nonblocking_count = 0;
+    bool latch_risk = false;
+    std::string latch_detail;
+};
+
+struct LintInstance {
+    std::string name;
+    int line = 0;
+};
+
+struct LintBranchGroup {
+    std::vector<std::pair<int, int>> ranges;  // (start line, end line) per branch
+};
+
+struct LintModel {
+    std::string module_name;
+    std::vector<LintDecl> decls;
+    std::vector<LintParam> params;
+    std::vector<LintAssign> assigns;
+    std::vector<LintBranchGroup> branch_groups;
+    std::vector<LintAlways> always_blocks;
+    std::vector<LintInstance> instances;
+    NameMap<int> first_use;  // name -> smallest line of use
+
+    LintBudget budget;
+    // Owns the texts that the views above point into.
+    std::deque<std::string> buffers;
+};
+
+}  // namespace orvane::lint

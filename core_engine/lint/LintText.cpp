@@ -1,0 +1,211 @@
+#include "lint/LintText.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+namespace orvane::lint {
+
+std::uint64_t name_hash(std::string_view name) {
+    std::uint64_t h = 0;
+    for (char c : name) h = h * 131u + static_cast<unsigned char>(lower_byte(c));
+    return h;
+}
+
+bool name_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower_byte(a[i]) != lower_byte(b[i])) return false;
+    return true;
+}
+
+bool equals_ci(std::string_view a, std::string_view b) { return name_equal(a, b); }
+
+std::string_view trim_left_view(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && is_trim_byte(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view trim_right_view(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && is_trim_byte(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+std::string_view trim_view(std::string_view s) { return trim_right_view(trim_left_view(s)); }
+
+bool starts_with_word_ci(std::string_view s, std::size_t pos, std::string_view word) {
+    if (pos > s.size() || s.size() - pos < word.size()) return false;
+    if (!equals_ci(s.substr(pos, word.size()), word)) return false;
+    const std::size_t after = pos + word.size();
+    return after == s.size() || !is_word_byte(s[after]);
+}
+
+namespace {
+
+const char* const kKeywords[] = {
+    // Verilog
+    "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez", "cell",
+    "cmos", "config", "deassign", "default", "defparam", "design", "disable", "edge", "else", "end", "endcase",
+    "endconfig", "endfunction", "endgenerate", "endmodule", "endprimitive", "endspecify", "endtable", "endtask",
+    "event", "for", "force", "forever", "fork", "function", "generate", "genvar", "highz0", "highz1", "if",
+    "ifnone", "incdir", "include", "initial", "inout", "input", "instance", "integer", "join", "large", "liblist",
+    "library", "localparam", "macromodule", "medium", "module", "nand", "negedge", "nmos", "nor",
+    "noshowcancelled", "not", "notif0", "notif1", "or", "output", "parameter", "pmos", "posedge", "primitive",
+    "pull0", "pull1", "pulldown", "pullup", "pulsestyle_onevent", "pulsestyle_ondetect", "rcmos", "real",
+    "realtime", "reg", "release", "repeat", "rnmos", "rpmos", "rtran", "rtranif0", "rtranif1", "scalared",
+    "showcancelled", "signed", "small", "specify", "specparam", "strong0", "strong1", "supply0", "supply1",
+    "table", "task", "time", "tran", "tranif0", "tranif1", "tri", "tri0", "tri1", "triand", "trior", "trireg",
+    "unsigned", "use", "uwire", "vectored", "wait", "wand", "weak0", "weak1", "while", "wire", "wor", "xnor",
+    "xor",
+    // SystemVerilog
+    "always_comb", "always_ff", "always_latch", "logic", "bit", "byte", "shortint", "int", "longint", "enum",
+    "struct", "typedef", "package", "endpackage", "import", "interface", "endinterface", "modport", "program",
+    "endprogram", "class", "endclass", "virtual", "extends", "const", "static", "protected", "local", "rand",
+    "randc", "ref", "continue", "break", "return", "do", "foreach", "unique", "priority"};
+
+using KeywordSet = std::unordered_set<std::string_view, NameHash, NameEqual>;
+
+// Built once per process; function-local statics are initialised exactly once across threads.
+const KeywordSet& keywords() {
+    static const KeywordSet set(std::begin(kKeywords), std::end(kKeywords));
+    return set;
+}
+
+}  // namespace
+
+bool is_lint_keyword(std::string_view name) {
+    if (name.empty() || name.size() > 20) return false;
+    return keywords().count(name) != 0;
+}
+
+std::size_t lint_keyword_count() { return keywords().size(); }
+
+std::vector<std::string> identifier_tokens(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!is_word_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && is_word_byte(text[j])) ++j;
+        if (is_ident_start(text[i])) out.emplace_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::size_t sized_literal_length(std::string_view text, std::size_t pos) {
+    const std::size_t n = text.size();
+    std::size_t i = pos;
+    if (i >= n || !is_digit(text[i])) return 0;
+    if (i > 0 && is_word_byte(text[i - 1])) return 0;
+    while (i < n && is_digit(text[i])) ++i;
+    while (i < n && is_space(text[i])) ++i;
+    if (i >= n || text[i] != '\'') return 0;
+    ++i;
+    while (i < n && is_space(text[i])) ++i;
+    if (i >= n) return 0;
+    const char b = lower_byte(text[i]);
+    if (b != 'b' && b != 'h' && b != 'd' && b != 'o') return 0;
+    ++i;
+    while (i < n && is_space(text[i])) ++i;
+    if (i >= n || !is_word_byte(text[i])) return 0;
+    while (i < n && is_word_byte(text[i])) ++i;
+    return i - pos;
+}
+
+std::string strip_sized_literals(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (is_digit(text[i]) && (i == 0 || !is_word_byte(text[i - 1]))) {
+            const std::size_t lit = sized_literal_length(text, i);
+            if (lit) {
+                out.push_back(' ');
+                i += lit;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+bool is_number_text(std::string_view text) {
+    if (text.empty()) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return is_digit(c); });
+}
+
+std::string_view leading_identifier(std::string_view text) {
+    text = trim_left_view(text);
+    std::size_t j = 0;
+    while (j < text.size() && is_word_byte(text[j])) ++j;
+    return text.substr(0, j);
+}
+
+void note_first_use(LintModel& model, std::string_view name, int line) {
+    if (name.empty()) return;
+    auto [slot, added] = model.first_use.insert(name, line);
+    if (!added && line < *slot) *slot = line;
+}
+
+void note_used_identifiers(LintModel& model, std::string_view text, int line) {
+    model.budget.charge(text.size());
+    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); });
+}
+
+std::string blank_comments(std::string_view text) {
+    std::string out(text);
+    const std::size_t n = out.size();
+    auto blank = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (out[k] != '\n' && out[k] != '\r') out[k] = ' ';
+    };
+    std::size_t i = 0;
+    while (i + 1 < n) {
+        if (out[i] == '/' && out[i + 1] == '*') {
+            const std::size_t close = text.find("*/", i + 2);
+            const std::size_t end = close == std::string_view::npos ? n : close + 2;
+            blank(i, end);
+            i = end;
+        } else if (out[i] == '/' && out[i + 1] == '/') {
+            std::size_t end = text.find('\n', i);
+            if (end == std::string_view::npos) end = n;
+            for (std::size_t k = i; k < end; ++k) out[k] = ' ';  // a CR before the LF goes too
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+LineIndex::LineIndex(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') lfs_.push_back(i);
+}
+
+int LineIndex::line_of(std::size_t pos) const {
+    return static_cast<int>(std::lower_bound(lfs_.begin(), lfs_.end(), pos) - lfs_.begin());
+}
+
+std::vector<std::string_view> split_lines_no_cr(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lf = text.find('\n', start);
+        std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+    return lines;
+}
+
+}  // namespace orvane::lint

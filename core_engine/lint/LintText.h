@@ -1,0 +1,96 @@
+// Byte-level helpers shared by the lint's extractors: character classes, keywords, tokens, lines.
+#pragma once
+
+#include "lint/LintModel.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::lint {
+
+inline bool is_word_byte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+inline bool is_word_byte(char c) { return is_word_byte(static_cast<unsigned char>(c)); }
+inline bool is_ident_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The regex class \s: space, TAB, LF, VT, FF, CR.
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Space, TAB and CR: what most trims take away.
+inline bool is_trim_byte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+inline char lower_byte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view trim_view(std::string_view s);  // spaces, TABs and CRs at both ends
+std::string_view trim_left_view(std::string_view s);
+std::string_view trim_right_view(std::string_view s);
+// Case-insensitive prefix test of a word followed by a non-word byte or the end.
+bool starts_with_word_ci(std::string_view s, std::size_t pos, std::string_view word);
+bool equals_ci(std::string_view a, std::string_view b);
+
+bool is_lint_keyword(std::string_view name);
+std::size_t lint_keyword_count();
+
+// All matches of \b([a-zA-Z_]\w*)\b, left to right.
+std::vector<std::string> identifier_tokens(std::string_view text);
+// Every sized literal (\b\d+\s*'\s*[bhdo]\s*\w+, any case) replaced by one space.
+std::string strip_sized_literals(std::string_view text);
+bool is_number_text(std::string_view text);
+std::string_view leading_identifier(std::string_view text);
+void note_first_use(LintModel& model, std::string_view name, int line);
+
+// The identifiers of strip_sized_literals(text) that are not keywords or numbers, in text order,
+// without building the stripped copy (a literal is bounded by non-word bytes on both sides).
+template <class F>
+void for_each_used_identifier(std::string_view text, F&& f);
+// Length of the sized literal starting at pos (at a word start), or 0.
+std::size_t sized_literal_length(std::string_view text, std::size_t pos);
+
+void note_used_identifiers(LintModel& model, std::string_view text, int line);
+
+// Comments replaced by spaces (LF and CR kept); a string does not protect "//" or "/*".
+std::string blank_comments(std::string_view text);
+
+// 0-based line of a byte offset: the number of LF bytes before it.
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text);
+    int line_of(std::size_t pos) const;
+
+private:
+    std::vector<std::size_t> lfs_;
+};
+
+// Lines cut at LF, trailing CRs removed.
+std::vector<std::string_view> split_lines_no_cr(std::string_view text);
+
+template <class F>
+void for_each_used_identifier(std::string_view text, F&& f) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (!is_word_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        if (is_digit(text[i])) {
+            const std::size_t lit = sized_literal_length(text, i);
+            if (lit) {
+                i += lit;
+                continue;
+            }
+            while (i < n && is_word_byte(text[i])) ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && is_word_byte(text[j])) ++j;
+        std::string_view w = text.substr(i, j - i);
+        if (!is_lint_keyword(w)) f(w);
+        i = j;
+    }
+}
+
+}  // namespace orvane::lint
