@@ -149,6 +149,8 @@ void Sci::SetWrapMode(int v) { m_wrapMode = v; DF(SCI_SETWRAPMODE, v); }
 void Sci::SetIndentationGuides(int v) { m_indentationGuides = v; DF(SCI_SETINDENTATIONGUIDES, v); }
 void Sci::SetReadOnly(bool v) { m_readOnly = v; DF(SCI_SETREADONLY, v); }
 
+int Sci::Lexer() const { return m_created ? int(SendScintilla(SCI_GETLEXER)) : m_lexer; }
+
 void Sci::SetLexer(int v) {
     m_lexer = v;
     DF(SCI_SETLEXER, v);

@@ -57,7 +57,9 @@ public:
     void SetIndentationGuides(int v);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v);
-    int Lexer() const { return m_lexer; }
+    // The component's own answer once it exists, so a lexer set by a bare message still reads back.
+    int Lexer() const;
+    // Sets the lexer; the C-family lexer also gets the properties the program relies on.
     void SetLexer(int v);
     int ViewWhitespace() const { return m_viewWhitespace; }
     void SetViewWhitespace(int v);

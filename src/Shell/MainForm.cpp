@@ -2,6 +2,8 @@
 #include "Shell/MainForm.h"
 
 #include "Calc/Korrins.h"
+#include "Editor/HighlightConfig.h"
+#include "Editor/SciResources.h"
 #include "Platform/AppPaths.h"
 #include "Platform/WindowChrome.h"
 #include "Shell/MainLayout.h"
@@ -61,7 +63,15 @@ MainForm::MainForm(const QString& path, int line, QWidget* parent)
     BuildTopBar();
     BuildCollapseLabel();
     // 8.
-    BuildHighlightSetup();
+    {
+        HighlightConfig::Host host;
+        host.IsDark = [this] { return m_dark; };
+        host.CommentItalic = [this] { return m_commentItalic; };
+        host.CommentFont = [this] { return m_commentFont; };
+        host.SetDark = [this](bool dark) { m_dark = dark; };
+        host.MarkJsonMode = [this] { m_docIsJson = true; };
+        m_highlight = std::make_unique<HighlightConfig>(std::vector<Sci*>{m_leftEditor, m_rightEditor}, host);
+    }
     // 9.
     LoadConfig();
     // 10.
@@ -81,7 +91,7 @@ MainForm::MainForm(const QString& path, int line, QWidget* parent)
     BuildLeftEditorMenu();
     // 16.
     SubscribeThemeChanged();
-    ApplyDarkEditorTheme();
+    m_highlight->ApplyDarkTheme();
     if (m_leftEditor) m_leftEditor->setFocus();
     // 17. Shown, close and the key preview are event overrides; the wheel goes through a filter.
     InstallWheelFilter(m_leftEditor);
@@ -206,12 +216,12 @@ void MainForm::StyleEditorsOnFirstShow() {
                           static_cast<long>(0xE6E6E6));
         ed->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_DEFAULT, 0L);
         ed->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
-        ed->SendScintilla(QsciScintillaBase::SCI_SETLEXER, static_cast<unsigned long>(QsciScintillaBase::SCLEX_CPP));
+        ed->SetLexer(SciRes::LexerCFamily);
         ed->SendScintilla(QsciScintillaBase::SCI_SETMARGINTYPEN, 0UL,
                           static_cast<long>(QsciScintillaBase::SC_MARGIN_NUMBER));
         for (unsigned long m = 0; m < 3; ++m) ed->SendScintilla(QsciScintillaBase::SCI_SETMARGINWIDTHN, m, 0L);
-        LoadKeywordSets(ed);
-        ApplyThemeToEditor(ed);
+        HighlightConfig::SetupVerilogKeywords(ed);
+        m_highlight->ApplyEditorTheme(ed);
     }
 }
 
@@ -371,6 +381,9 @@ int MainForm::SplitterPosition(const QSplitter* split) {
 
 void MainForm::SetSplitterPosition(QSplitter* split, int position) {
     if (!split || split->count() < 2) return;
+    // A panel just shown or hidden reaches the splitter as a posted layout request: take it now,
+    // or the sizes below are rescaled against the old handle state.
+    QCoreApplication::sendPostedEvents(split, QEvent::LayoutRequest);
     const int total = (split->orientation() == Qt::Horizontal ? split->width() : split->height()) -
                       split->handleWidth();
     position = std::clamp(position, 0, std::max(total, 0));

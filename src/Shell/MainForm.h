@@ -248,6 +248,8 @@ public:
     void ApplyThemeToEditor(EditorControl* editor);
     void ApplyFirstRunTheme();
     void ApplyPanelBackground();
+    // The highlighting set-up of both editors, built in construction step 8.
+    std::unique_ptr<class HighlightConfig> m_highlight;
 
 public:
     // --- editing aids
