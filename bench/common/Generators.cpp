@@ -1,5 +1,7 @@
 #include "common/Generators.h"
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace BenchGen {
@@ -77,6 +79,25 @@ std::string VerilogModule(int lines, std::uint32_t seed) {
     }
     line("endmodule");
     return out;
+}
+
+std::string Project(const std::string& dir, int files, int linesPerFile, std::uint32_t seed) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    std::ofstream list(fs::path(dir) / "project.f");
+    for (int i = 0; i < files; ++i) {
+        const std::string name = i == 0 ? "top_0" : "mod_" + std::to_string(i);
+        std::string body = VerilogModule(linesPerFile, seed + static_cast<std::uint32_t>(i));
+        body.replace(body.find("gen_top"), 7, name);
+        std::string inst;
+        for (int c = 3 * i + 1; c <= 3 * i + 3 && c < files; ++c)
+            inst += "    mod_" + std::to_string(c) + " u_mod_" + std::to_string(c) + " (.clk(clk), .rst_n(rst_n));\n";
+        body.insert(body.rfind("endmodule"), inst);
+        const fs::path file = fs::path(dir) / (name + ".v");
+        std::ofstream(file) << body;
+        list << file.string() << '\n';
+    }
+    return (fs::path(dir) / "project.f").string();
 }
 
 }  // namespace BenchGen

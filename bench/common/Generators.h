@@ -8,4 +8,9 @@ namespace BenchGen {
 // A Verilog module of about `lines` lines: ports, parameters, declarations, always blocks with
 // if/else and case, generate blocks, block comments and multi-line instances, ragged indentation.
 std::string VerilogModule(int lines, std::uint32_t seed = 42);
+
+// A project of `files` Verilog modules written into `dir`: a tree of instances under "top_0",
+// each module instantiating up to three of the next ones, with "project.f" listing every file.
+// Returns the filelist's path.
+std::string Project(const std::string& dir, int files, int linesPerFile = 200, std::uint32_t seed = 7);
 }  // namespace BenchGen

@@ -1,0 +1,44 @@
+// Start-up: constructing the main window and its first show, offscreen.
+#include "Shell/MainForm.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+static void BM_MainWindowConstructAndFirstShow(benchmark::State& state) {
+    for (auto _ : state) {
+        MainForm w;
+        w.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!w.FirstShowDone() && waited.elapsed() < 10000) QCoreApplication::processEvents();
+        if (!w.FirstShowDone()) {
+            state.SkipWithError("first show did not finish");
+            break;
+        }
+        state.PauseTiming();
+        w.close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowConstructAndFirstShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    // A throw-away home, so the benchmark neither reads nor writes the user's settings.
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    qputenv("HOME", home.path().toUtf8());
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qunsetenv(var);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

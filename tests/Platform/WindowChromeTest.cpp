@@ -1,0 +1,18 @@
+#include "Platform/WindowChrome.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+TEST(WindowChrome, RecordsTheLastRequestOnly) {
+    WindowChrome::ClearLastRequest();
+    EXPECT_FALSE(WindowChrome::LastRequest().has_value());
+    QWidget w;
+    WindowChrome::SetAttribute(&w, WindowChrome::DarkMode, 1);
+    WindowChrome::SetAttribute(&w, WindowChrome::CaptionColor, 0x302D2D);
+    const auto last = WindowChrome::LastRequest();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->window, &w);
+    EXPECT_EQ(last->attribute, WindowChrome::CaptionColor);
+    EXPECT_EQ(last->value, 0x302D2Du);
+}
