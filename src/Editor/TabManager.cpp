@@ -1,0 +1,579 @@
+#include "Editor/TabManager.h"
+
+#include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
+#include "Platform/Prompt.h"
+#include "Shell/ColorTheme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+// The QScintilla header uses the Qt keywords this build switches off.
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#include <Qsci/qsciscintillabase.h>
+#undef signals
+#undef slots
+
+#include <algorithm>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+TabManager* g_lastActive = nullptr;
+
+// The few editor calls the manager needs.
+QString EdText(TabEditor* e) {
+    const long len = e->SendScintilla(SB::SCI_GETTEXTLENGTH);
+    if (len <= 0) return QString();
+    QByteArray buf(len + 1, '\0');
+    e->SendScintilla(SB::SCI_GETTEXT, static_cast<unsigned long>(len + 1), buf.data());
+    return QString::fromUtf8(buf.constData(), len);
+}
+void EdSetText(TabEditor* e, const QString& text) {
+    const QByteArray b = text.toUtf8();
+    e->SendScintilla(SB::SCI_SETTEXT, 0ul, b.constData());
+}
+bool EdReadOnly(TabEditor* e) { return e->SendScintilla(SB::SCI_GETREADONLY) != 0; }
+void EdSetReadOnly(TabEditor* e, bool ro) { e->SendScintilla(SB::SCI_SETREADONLY, ro ? 1ul : 0ul); }
+void EdEmptyUndo(TabEditor* e) { e->SendScintilla(SB::SCI_EMPTYUNDOBUFFER); }
+int EdFirstVisibleLine(TabEditor* e) { return static_cast<int>(e->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)); }
+void EdSetFirstVisibleLine(TabEditor* e, int line) {
+    e->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
+}
+int EdCaret(TabEditor* e) { return static_cast<int>(e->SendScintilla(SB::SCI_GETCURRENTPOS)); }
+void EdSetAnchorCaret(TabEditor* e, int anchor, int caret) {
+    // Neither call scrolls: the first visible line was set just before.
+    e->SendScintilla(SB::SCI_SETCURRENTPOS, static_cast<unsigned long>(caret));
+    e->SendScintilla(SB::SCI_SETANCHOR, static_cast<unsigned long>(anchor));
+}
+void EdSetLexer(TabEditor* e, int lexer) { e->SendScintilla(SB::SCI_SETLEXER, static_cast<unsigned long>(lexer)); }
+void EdScrollWidthTracking(TabEditor* e, bool on) {
+    e->SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, on ? 1ul : 0ul);
+}
+void EdScrollWidth(TabEditor* e, int px) { e->SendScintilla(SB::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(px)); }
+
+// Forwards wheel events anywhere in the application to the manager; lives as a child of the strip
+// so that it leaves the application's filters with the strip.
+class WheelFilter : public QObject {
+public:
+    WheelFilter(TabManager* manager, QObject* parent) : QObject(parent), m_manager(manager) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && m_manager && watched->isWidgetType())
+            return m_manager->OnWheelMouse(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
+        return false;
+    }
+
+private:
+    QPointer<TabManager> m_manager;
+};
+
+const char* const kTabIndex = "tarvikTabIndex";
+
+}  // namespace
+
+TabManager* TabManager::LastActive() { return g_lastActive; }
+void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
+
+TabManager::TabManager(TabEditor* editor, QScrollArea* strip, QLabel* placeholder, QObject* parent)
+    : QObject(parent), m_editor(editor), m_strip(strip), m_placeholder(placeholder) {
+    if (m_strip) {
+        m_strip->setWidgetResizable(true);
+        m_strip->setFrameShape(QFrame::NoFrame);
+        m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_stripBody = new QWidget;
+        m_stripLayout = new QHBoxLayout(m_stripBody);
+        m_stripLayout->setContentsMargins(0, 0, 0, 0);
+        m_stripLayout->setSpacing(2);
+        m_stripLayout->addStretch(1);
+        m_strip->setWidget(m_stripBody);
+        m_strip->viewport()->installEventFilter(this);
+        m_stripBody->installEventFilter(this);
+        m_strip->installEventFilter(this);
+        qApp->installEventFilter(new WheelFilter(this, m_strip));
+        RefreshColors();
+    }
+}
+
+TabManager::~TabManager() {
+    if (g_lastActive == this) g_lastActive = nullptr;
+}
+
+void TabManager::ApplyDeferredFirstVisibleLine(bool allowScroll) {
+    if (m_activeIndex >= 0) {
+        const int line = PendingFirstVisibleLine >= 0 ? PendingFirstVisibleLine : GetScrollPosNoSave(m_activeIndex);
+        if (line > 0 && allowScroll) {
+            EdSetFirstVisibleLine(m_editor, line);
+            PendingFirstVisibleLine = -1;
+        }
+    }
+    KeepFirstVisibleLine = false;
+}
+
+// ---- switching ----
+
+void TabManager::SwitchTo(int index, bool saveCurrent, bool force) {
+    if (index < 0 || index >= Count()) return;
+    if (index == m_activeIndex && !force) return;
+    if (saveCurrent) SaveCurrent();
+    m_activeIndex = index;
+    MarkActive(index);
+    RestoreCurrent();
+    UpdateTabLabels();
+    ScrollTabIntoView(index);
+    if (TabChanged) TabChanged();
+    if (ActiveTabChanged) ActiveTabChanged();
+}
+
+void TabManager::SwitchNext() {
+    if (Count() < 2) return;
+    SwitchTo((m_activeIndex + 1) % Count(), true, false);
+}
+
+void TabManager::SwitchPrev() {
+    if (Count() < 2) return;
+    SwitchTo((Count() + m_activeIndex - 1) % Count(), true, false);
+}
+
+void TabManager::MarkActive(int index) {
+    if (FixedTabSkipsLastActive && IsFixed(index)) return;
+    g_lastActive = this;
+}
+
+void TabManager::SaveCurrent() {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    TabInfo& t = *m_tabs[m_activeIndex];
+    t.Text = EdText(m_editor);
+    if (!KeepFirstVisibleLine) t.FirstVisibleLine = EdFirstVisibleLine(m_editor);
+    const int caret = EdCaret(m_editor);
+    t.SelectionStart = caret;
+    t.SelectionEnd = caret;
+}
+
+void TabManager::RestoreCurrent() {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    const TabInfo& t = *m_tabs[m_activeIndex];
+    KeepFirstVisibleLine = true;
+    m_loading = true;
+    if (FreezeRequested) FreezeRequested(true);
+    // A source tab resumes drawing whatever happens; an output tab stays frozen until the host
+    // has styled it.
+    struct Resume {
+        TabManager* m;
+        bool output;
+        ~Resume() {
+            if (!output && m->FreezeRequested) m->FreezeRequested(false);
+        }
+    } resume{this, t.IsOutput};
+    if (t.IsOutput) {
+        EdSetLexer(m_editor, 0);
+        EdScrollWidthTracking(m_editor, false);
+        EdScrollWidth(m_editor, 600);
+    } else {
+        const bool track = HasLongLine(t.Text, 300);
+        EdScrollWidthTracking(m_editor, track);
+        if (!track) EdScrollWidth(m_editor, 3000);
+    }
+    EdSetReadOnly(m_editor, false);
+    EdSetText(m_editor, t.Text);
+    EdSetReadOnly(m_editor, t.ReadOnly);
+    EdEmptyUndo(m_editor);
+    EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);
+    PendingFirstVisibleLine = t.FirstVisibleLine;
+    EdSetAnchorCaret(m_editor, t.SelectionStart, t.SelectionEnd);
+    m_loading = false;
+}
+
+void TabManager::SwitchAndSetText(int index, const QString& text) {
+    if (index < 0 || index >= Count()) return;
+    if (index != m_activeIndex) {
+        SaveCurrent();
+        m_activeIndex = index;
+    }
+    TabInfo& t = *m_tabs[index];
+    t.Text = text;
+    // A read-only editor refuses new text: open it for the replacement, then take the state of
+    // the record it now shows.
+    EdSetReadOnly(m_editor, false);
+    EdSetText(m_editor, text);
+    EdSetReadOnly(m_editor, t.ReadOnly);
+    EdEmptyUndo(m_editor);
+    UpdateTabLabels();
+    if (TabChanged) TabChanged();
+}
+
+void TabManager::ClearSavedSelection() {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    m_tabs[m_activeIndex]->SelectionStart = 0;
+    m_tabs[m_activeIndex]->SelectionEnd = 0;
+}
+
+// ---- adding ----
+
+int TabManager::AddTab(const QString& title, const QString& text, const QString& path, bool isOutput) {
+    const QString norm = PathUtil::NormPath(path);
+    if (!DisableTabReuse && Count() == 1) {
+        TabInfo& only = *m_tabs[0];
+        if (!only.IsModified() && only.FilePath.isEmpty() && only.Text.isEmpty()) {
+            only.Title = title;
+            only.Text = text;
+            only.FilePath = norm;
+            if (!(FixedTabSkipsLastActive && IsFixed(0))) g_lastActive = this;
+            m_activeIndex = 0;
+            RestoreCurrent();
+            only.SavedText = text;
+            only.Dirty = false;
+            UpdateTabLabels();
+            ScrollTabIntoView(0);
+            if (TabChanged) TabChanged();
+            if (ActiveTabChanged) ActiveTabChanged();
+            EdEmptyUndo(m_editor);
+            return 0;
+        }
+    }
+    SaveCurrent();
+    auto t = std::make_unique<TabInfo>();
+    t->Title = title;
+    t->Text = text;
+    t->FilePath = norm;
+    t->SavedText = text;
+    t->IsOutput = isOutput;
+    t->ReadOnly = isOutput;
+    m_tabs.push_back(std::move(t));
+    SwitchTo(Count() - 1, true, false);
+    EdEmptyUndo(m_editor);
+    return Count() - 1;
+}
+
+int TabManager::AddReadOnlyTab(const QString& title, const QString& text, bool isOutput) {
+    SaveCurrent();
+    auto t = std::make_unique<TabInfo>();
+    t->Title = title;
+    t->Text = text;
+    t->SavedText = QLatin1String("");
+    t->ReadOnly = true;
+    t->IsOutput = isOutput;
+    m_tabs.push_back(std::move(t));
+    SwitchTo(Count() - 1, true, false);
+    EdEmptyUndo(m_editor);
+    return Count() - 1;
+}
+
+int TabManager::AddUntitledTab() {
+    ++m_untitledCounter;
+    return AddTab(QStringLiteral("new %1").arg(m_untitledCounter), QString(), QString(), false);
+}
+
+// ---- closing ----
+
+QWidget* TabManager::DialogParent() const { return m_editor ? m_editor->window() : nullptr; }
+
+bool TabManager::WriteOnClose(TabInfo& tab) {
+    QString path = tab.FilePath;
+    if (path.isEmpty()) {
+        const QString module = ModuleNameOf ? ModuleNameOf(tab.Text) : QString();
+        const QString proposal = module.isEmpty() ? QString() : module + QStringLiteral(".v");
+        const QString chosen = Prompt::Current().SaveFile(DialogParent(), QStringLiteral("MyTarvik"), proposal,
+                                                          QStringLiteral("Verilog (*.v)"), QStringLiteral("v"));
+        if (chosen.isEmpty()) return false;
+        path = PathUtil::NormPath(chosen);
+    }
+    try {
+        FileUtil::WriteText(path, tab.Text);
+    } catch (const FileError& e) {
+        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + e.Message(),
+                                  Prompt::Icon::Error);
+        return false;
+    }
+    tab.FilePath = path;
+    return true;
+}
+
+bool TabManager::CloseTab(int index) {
+    if (index < 0 || index >= Count()) return false;
+    // Judge and write what the editor holds now, not what was last stored.
+    SaveCurrent();
+    if (CloseHook && CloseHook(index, TabInfo(*m_tabs[index]))) return true;
+    TabInfo& t = *m_tabs[index];
+    if (t.IsModified()) {
+        const QString question = QStringLiteral("保存对 \"") + t.Title + QStringLiteral("\" 的更改？");
+        switch (Prompt::Current().Ask(DialogParent(), QStringLiteral("MyTarvik"), question, Prompt::Buttons::YesNoCancel,
+                                      Prompt::Icon::Question)) {
+        case Prompt::Answer::Yes:
+            if (!WriteOnClose(t)) return false;
+            break;
+        case Prompt::Answer::No: break;
+        default: return false;
+        }
+    }
+    m_tabs.erase(m_tabs.begin() + index);
+    AfterTabRemoved(index);
+    return true;
+}
+
+bool TabManager::RemoveTabSilent(int index) {
+    if (index < 0 || index >= Count()) return false;
+    // The active tab is shown again from its record below.
+    SaveCurrent();
+    m_tabs.erase(m_tabs.begin() + index);
+    AfterTabRemoved(index);
+    return true;
+}
+
+void TabManager::AfterTabRemoved(int index) {
+    if (Count() > 0) {
+        SwitchTo(std::min(Count() - 1, index), false, true);
+    } else {
+        m_activeIndex = -1;
+        m_loading = true;
+        EdSetReadOnly(m_editor, false);
+        EdSetText(m_editor, QString());
+        EdEmptyUndo(m_editor);
+        m_loading = false;
+        if (ActiveTabChanged) ActiveTabChanged();
+    }
+    UpdateTabLabels();
+    if (TabChanged) TabChanged();
+}
+
+void TabManager::CloseAll() {
+    while (Count() > 0) {
+        const int before = Count();
+        if (!CloseTab(0) || Count() >= before) break;
+    }
+}
+
+void TabManager::CloseLeft(int index) {
+    for (int i = std::min(index, Count()) - 1; i >= 0; --i)
+        if (!CloseTab(i)) break;
+}
+
+void TabManager::CloseRight(int index) {
+    for (int i = Count() - 1; i > index; --i)
+        if (!CloseTab(i)) break;
+}
+
+void TabManager::CloseOthers(int index) {
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (i == index) continue;
+        if (i >= Count()) continue;
+        CloseTab(i);
+    }
+}
+
+// ---- state of the active tab ----
+
+QString TabManager::ActiveText() {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return QLatin1String("");
+    SaveCurrent();
+    return m_tabs[m_activeIndex]->Text;
+}
+
+QString TabManager::ActiveFile() const {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return QString();
+    return m_tabs[m_activeIndex]->FilePath;
+}
+
+QString TabManager::ActiveTitle() const {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return QLatin1String("");
+    return m_tabs[m_activeIndex]->Title;
+}
+
+bool TabManager::ActiveDirty() {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return false;
+    TabInfo& t = *m_tabs[m_activeIndex];
+    if (!t.Dirty) return false;
+    if (EdText(m_editor) == t.SavedText) {
+        t.Dirty = false;
+        return false;
+    }
+    return true;
+}
+
+void TabManager::SetActiveDirty(bool dirty) {
+    if (m_loading || m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    TabInfo& t = *m_tabs[m_activeIndex];
+    if (t.ReadOnly || IsFixed(m_activeIndex)) return;
+    if (dirty) {
+        t.Dirty = true;
+    } else {
+        t.Dirty = false;
+        t.SavedText = EdText(m_editor);
+    }
+    LightRefreshActiveTabLabel();
+    if (DirtyChanged) DirtyChanged();
+}
+
+void TabManager::MarkClean() {
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    TabInfo& t = *m_tabs[m_activeIndex];
+    t.Dirty = false;
+    t.SavedText = EdText(m_editor);
+    UpdateTabLabels();
+}
+
+TabInfo* TabManager::GetTabData(int index) {
+    if (index < 0 || index >= Count()) return nullptr;
+    if (index == m_activeIndex) SaveCurrent();
+    return m_tabs[index].get();
+}
+
+TabInfo* TabManager::GetTabDataNoSave(int index) {
+    if (index < 0 || index >= Count()) return nullptr;
+    return m_tabs[index].get();
+}
+
+const TabInfo* TabManager::GetTabDataNoSave(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return m_tabs[index].get();
+}
+
+int TabManager::GetScrollPosNoSave(int index) const {
+    if (index < 0 || index >= Count()) return -1;
+    return m_tabs[index]->FirstVisibleLine;
+}
+
+int TabManager::FindTabByPath(const QString& path) const {
+    if (path.isEmpty()) return -1;
+    const QString want = PathUtil::NormPath(path);
+    for (int i = 0; i < Count(); ++i) {
+        const QString& p = m_tabs[i]->FilePath;
+        if (!p.isEmpty() && PathUtil::NormPath(p) == want) return i;
+    }
+    return -1;
+}
+
+bool TabManager::HasLongLine(const QString& text, int limit) {
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = n;
+        if (end - start > limit) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// ---- strip ----
+
+QString TabManager::LabelText(int index) const {
+    const TabInfo& tab = *m_tabs[index];
+    // The active record is stored only now and then; the editor holds its current text.
+    const bool modified = index == m_activeIndex ? tab.Dirty && EdText(m_editor) != tab.SavedText : tab.IsModified();
+    return modified ? tab.Title + QStringLiteral(" ●") : tab.Title;
+}
+
+void TabManager::UpdateTabLabels() {
+    if (!m_stripLayout) return;
+    while (static_cast<int>(m_labels.size()) > Count()) {
+        delete m_labels.back();
+        m_labels.pop_back();
+    }
+    while (static_cast<int>(m_labels.size()) < Count()) {
+        auto* label = new QLabel(m_stripBody);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setContentsMargins(6, 0, 6, 0);
+        label->installEventFilter(this);
+        m_stripLayout->insertWidget(static_cast<int>(m_labels.size()), label);
+        m_labels.push_back(label);
+    }
+    for (int i = 0; i < Count(); ++i) {
+        QLabel* label = m_labels[i];
+        label->setProperty(kTabIndex, i);
+        label->setText(LabelText(i));
+        StyleLabel(i);
+    }
+    if (m_placeholder) m_placeholder->hide();
+}
+
+void TabManager::LightRefreshActiveTabLabel() {
+    if (m_activeIndex < 0 || m_activeIndex >= static_cast<int>(m_labels.size())) {
+        UpdateTabLabels();
+        return;
+    }
+    m_labels[m_activeIndex]->setText(LabelText(m_activeIndex));
+    StyleLabel(m_activeIndex);
+}
+
+void TabManager::StyleLabel(int index) {
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    const bool active = index == m_activeIndex;
+    const bool modified = m_labels[index]->text().endsWith(QStringLiteral(" ●"));
+    const QColor bg = active ? c.TabActiveBg : c.TabInactiveBg;
+    const QColor fg = modified ? c.TabDirtyFg : active ? c.TabActiveFg : c.TabTextFg;
+    const QString sheet = QStringLiteral("QLabel { background: %1; color: %2; font-weight: %3; }")
+                              .arg(bg.name(), fg.name(), active ? QStringLiteral("bold") : QStringLiteral("normal"));
+    if (m_labels[index]->styleSheet() != sheet) m_labels[index]->setStyleSheet(sheet);
+}
+
+void TabManager::RefreshColors() {
+    if (m_strip) {
+        QPalette p = m_strip->palette();
+        p.setColor(QPalette::Window, Theme::ColorTheme::Current().PanelBg);
+        m_strip->setPalette(p);
+        m_strip->setAutoFillBackground(true);
+        if (m_stripBody) {
+            m_stripBody->setPalette(p);
+            m_stripBody->setAutoFillBackground(true);
+        }
+        m_strip->viewport()->setPalette(p);
+        m_strip->viewport()->setAutoFillBackground(true);
+    }
+    UpdateTabLabels();
+}
+
+void TabManager::ScrollTabIntoView(int index) {
+    if (!m_strip || index < 0 || index >= static_cast<int>(m_labels.size())) return;
+    if (m_scrollPending) return;
+    // The layout places new labels only after this event, so scroll once it has run.
+    m_scrollPending = true;
+    QPointer<TabManager> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->m_scrollPending = false;
+        const int i = self->m_activeIndex;
+        if (self->m_strip && i >= 0 && i < static_cast<int>(self->m_labels.size()))
+            self->m_strip->ensureWidgetVisible(self->m_labels[i], 0, 0);
+    });
+}
+
+bool TabManager::OnWheelMouse(QWidget* target, QWheelEvent* event) {
+    if (!m_strip || !target || !(target == m_strip || m_strip->isAncestorOf(target))) return false;
+    const QPoint d = event->angleDelta();
+    const int delta = d.y() != 0 ? d.y() : d.x();
+    if (delta == 0) return true;
+    QScrollBar* bar = m_strip->horizontalScrollBar();
+    bar->setValue(bar->value() - delta / 2);
+    return true;
+}
+
+bool TabManager::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant index = watched->property(kTabIndex);
+    if (index.isValid()) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            SwitchTo(index.toInt(), true, false);
+            return true;
+        }
+        return false;
+    }
+    if (m_strip && (watched == m_strip->viewport() || watched == m_stripBody)) {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            AddUntitledTab();
+            return true;
+        }
+    }
+    if (m_strip && watched == m_strip && event->type() == QEvent::Resize) ScrollTabIntoView(m_activeIndex);
+    return false;
+}

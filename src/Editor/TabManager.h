@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Editor/TabInfo.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWheelEvent;
+class QWidget;
+class QHBoxLayout;
+class QsciScintillaBase;
+using TabEditor = QsciScintillaBase;
+
+// The documents of one pane over the pane's one shared editor, shown as labels in its strip.
+class TabManager : public QObject {
+    Q_OBJECT
+public:
+    // The strip is a scroll area the manager fills with one label per tab; the placeholder (may be
+    // null) is hidden whenever the strip is drawn.
+    TabManager(TabEditor* editor, QScrollArea* strip, QLabel* placeholder = nullptr, QObject* parent = nullptr);
+    ~TabManager() override;
+
+    TabEditor* Editor() const { return m_editor; }
+    QScrollArea* Strip() const { return m_strip; }
+    QLabel* Placeholder() const { return m_placeholder; }
+
+    // The manager whose tab the user last activated (null before any).
+    static TabManager* LastActive();
+    static void SetLastActive(TabManager* manager);
+
+    // Options the host sets after construction.
+    bool AllowMoveToOtherPane = true;
+    bool DisableTabReuse = false;
+    bool FixedTabSkipsLastActive = false;
+
+    // Host callbacks; an unset one is skipped. Records are handed over as copies.
+    std::function<void()> TabChanged;
+    std::function<void()> ActiveTabChanged;
+    std::function<void()> DirtyChanged;
+    std::function<bool(int index)> FixedTabTest;
+    std::function<void(bool freeze)> FreezeRequested;
+    std::function<bool(int index, const TabInfo& tab)> CloseHook;
+    std::function<void(const TabInfo& tab)> TabDraggedOut;
+    std::function<void(const TabInfo& tab)> NewWindowRequested;
+    std::function<void(const TabInfo& tab)> SaveAsTemplateRequested;
+    std::function<void(const TabInfo& tab)> SaveAsComponentRequested;
+    std::function<void(const TabInfo& tab)> MoveBackRequested;
+    std::function<void()> ReplaceSourceRequested;
+    std::function<void()> CloseOutputRequested;
+    std::function<void()> DragStarted;
+    std::function<void()> DragEntered;
+    // The module name of a text, proposed as file name when an untitled tab is saved on close.
+    std::function<QString(const QString& text)> ModuleNameOf;
+
+    int Count() const { return static_cast<int>(m_tabs.size()); }
+    int ActiveIndex() const { return m_activeIndex; }
+    bool Loading() const { return m_loading; }
+
+    // Deferred first visible line: set by RestoreCurrent, applied by the host after the re-layout.
+    int PendingFirstVisibleLine = -1;
+    bool KeepFirstVisibleLine = false;
+    // The host's posted step: applies the pending (or stored) first visible line when above 0 and
+    // scrolling is allowed, then ends the protection of the stored line.
+    void ApplyDeferredFirstVisibleLine(bool allowScroll = true);
+
+    int AddTab(const QString& title, const QString& text, const QString& path, bool isOutput);
+    int AddReadOnlyTab(const QString& title, const QString& text, bool isOutput);
+    // "new N", numbered by this strip.
+    int AddUntitledTab();
+    bool CloseTab(int index);
+    void CloseAll();
+    void CloseLeft(int index);
+    void CloseRight(int index);
+    void CloseOthers(int index);
+    bool RemoveTabSilent(int index);
+
+    void SwitchTo(int index, bool saveCurrent, bool force);
+    void SwitchNext();
+    void SwitchPrev();
+    void SwitchAndSetText(int index, const QString& text);
+    void SaveCurrent();
+    void RestoreCurrent();
+    void ClearSavedSelection();
+
+    QString ActiveText();
+    QString ActiveFile() const;
+    QString ActiveTitle() const;
+    bool ActiveDirty();
+    void SetActiveDirty(bool dirty);
+    void MarkClean();
+
+    TabInfo* GetTabData(int index);
+    TabInfo* GetTabDataNoSave(int index);
+    const TabInfo* GetTabDataNoSave(int index) const;
+    int GetScrollPosNoSave(int index) const;
+    int FindTabByPath(const QString& path) const;
+    static bool HasLongLine(const QString& text, int limit);
+
+    // The strip (plain labels for now).
+    void UpdateTabLabels();
+    void LightRefreshActiveTabLabel();
+    void RefreshColors();
+    void ScrollTabIntoView(int index);
+    // Wheel over the strip scrolls it sideways; true when the event was used.
+    bool OnWheelMouse(QWidget* target, QWheelEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MarkActive(int index);
+    void AfterTabRemoved(int index);
+    bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
+    bool WriteOnClose(TabInfo& tab);
+    QString LabelText(int index) const;
+    void StyleLabel(int index);
+    QWidget* DialogParent() const;
+
+    TabEditor* m_editor;
+    QPointer<QScrollArea> m_strip;
+    QPointer<QLabel> m_placeholder;
+    QWidget* m_stripBody = nullptr;
+    QHBoxLayout* m_stripLayout = nullptr;
+    std::vector<QLabel*> m_labels;
+    // Records live on the heap so that a pointer from GetTabData survives changes of the list.
+    std::vector<std::unique_ptr<TabInfo>> m_tabs;
+    int m_activeIndex = -1;
+    int m_untitledCounter = 0;
+    bool m_loading = false;
+    bool m_scrollPending = false;
+};

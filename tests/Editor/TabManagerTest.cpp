@@ -1,0 +1,369 @@
+#include "Editor/TabManager.h"
+#include "Editor/PathUtil.h"
+#include "Platform/Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#include <Qsci/qsciscintillabase.h>
+#undef signals
+#undef slots
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+// One pane: a real offscreen editor, a strip and a manager wired as the window wires it.
+class TabManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        auto* layout = new QVBoxLayout(window.get());
+        strip = new QScrollArea;
+        strip->setFixedHeight(24);
+        editor = new SB;
+        layout->addWidget(strip);
+        layout->addWidget(editor);
+        manager = std::make_unique<TabManager>(editor, strip);
+        manager->DisableTabReuse = true;
+        manager->ActiveTabChanged = [this] {
+            ++activeChanges;
+            QPointer<TabManager> m(manager.get());
+            QTimer::singleShot(0, manager.get(), [m] {
+                if (m) m->ApplyDeferredFirstVisibleLine();
+            });
+        };
+        manager->FreezeRequested = [this](bool f) { editor->setUpdatesEnabled(!f); };
+        QObject::connect(editor, &SB::SCN_MODIFIED,
+                         [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                             if (type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)) manager->SetActiveDirty(true);
+                         });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        prompt.Install();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(prompt.Done()) << "scripted answers left over";
+        manager.reset();
+        window.reset();
+    }
+
+    QString EditorText() const {
+        const long len = editor->SendScintilla(SB::SCI_GETTEXTLENGTH);
+        QByteArray b(len + 1, '\0');
+        editor->SendScintilla(SB::SCI_GETTEXT, static_cast<unsigned long>(len + 1), b.data());
+        return QString::fromUtf8(b.constData(), len);
+    }
+    bool EditorReadOnly() const { return editor->SendScintilla(SB::SCI_GETREADONLY) != 0; }
+    void Type(const QString& s) {
+        editor->setFocus();
+        for (const QChar c : s) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(editor, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+    static QByteArray Read(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList Titles() const {
+        QStringList t;
+        for (int i = 0; i < manager->Count(); ++i) t << manager->GetTabDataNoSave(i)->Title;
+        return t;
+    }
+    int Asked() const {
+        int n = 0;
+        for (const auto& s : prompt.Log()) n += s.kind == "ask";
+        return n;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QWidget> window;
+    QScrollArea* strip = nullptr;
+    SB* editor = nullptr;
+    std::unique_ptr<TabManager> manager;
+    ScriptedPrompt prompt;
+    int activeChanges = 0;
+};
+
+}  // namespace
+
+TEST_F(TabManagerTest, CloseMatrix) {
+    using A = Prompt::Answer;
+    struct Row {
+        const char* name;
+        A answer;
+        bool withPath;
+        const char* dialog;  // null: no dialog expected; "": cancelled
+        bool closed;
+        bool written;
+    } rows[] = {
+        {"yes with path", A::Yes, true, nullptr, true, true},
+        {"yes untitled, dialog cancelled", A::Yes, false, "", false, false},
+        {"yes untitled, saved", A::Yes, false, "chosen.v", true, true},
+        {"no", A::No, true, nullptr, true, false},
+        {"cancel", A::Cancel, true, nullptr, false, false},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = Write(QString("m%1.v").arg(n++), "old\n");
+        manager->AddTab("keep", "k", QString(), false);
+        const int idx = manager->AddTab("doc", "old\n", r.withPath ? path : QString(), false);
+        Type(QString::fromUtf8("中x"));
+        prompt.ExpectAnswer(r.answer);
+        const QString chosen = r.dialog && *r.dialog ? dir.filePath(r.dialog) : QString(r.dialog ? "" : "");
+        if (r.dialog) prompt.ExpectPath(chosen);
+        const int before = manager->Count();
+
+        EXPECT_EQ(manager->CloseTab(idx), r.closed);
+        EXPECT_EQ(manager->Count(), r.closed ? before - 1 : before);
+        EXPECT_EQ(prompt.Log().back().kind, r.dialog ? "save" : "ask");
+        const QString target = r.dialog && *r.dialog ? chosen : path;
+        const QByteArray expect = r.written ? QString::fromUtf8("中xold\n").toUtf8() : QByteArray("old\n");
+        if (r.withPath || r.written) EXPECT_EQ(Read(target), expect);
+        EXPECT_TRUE(prompt.Done());
+        manager->RemoveTabSilent(manager->Count() - 1);
+        while (manager->Count() > 0) manager->RemoveTabSilent(0);
+    }
+    // The question and its wording.
+    const auto& ask = prompt.Log().front();
+    EXPECT_EQ(ask.caption, "MyTarvik");
+    EXPECT_EQ(ask.text, QString::fromUtf8("保存对 \"doc\" 的更改？"));
+}
+
+TEST_F(TabManagerTest, UntitledSaveProposesModuleName) {
+    manager->ModuleNameOf = [](const QString& text) { return text.contains("module top") ? QString("top") : QString(); };
+    manager->AddTab("new 1", "", QString(), false);
+    Type("module top;");
+    const QString chosen = dir.filePath("top.v");
+    prompt.ExpectAnswer(Prompt::Answer::Yes).ExpectPath(chosen);
+    EXPECT_TRUE(manager->CloseTab(0));
+    EXPECT_EQ(prompt.Log().back().text, "top.v");
+    EXPECT_EQ(Read(chosen), "module top;");
+}
+
+TEST_F(TabManagerTest, FailedWriteKeepsTabOpenAndStopsCloseAll) {
+    const QString path = dir.filePath("no/such/folder/x.v");
+    manager->AddTab("x", "a", path, false);
+    manager->AddTab("y", "b", QString(), false);
+    manager->SwitchTo(0, true, false);
+    Type("z");
+    prompt.ExpectAnswer(Prompt::Answer::Yes);
+    manager->CloseAll();
+    EXPECT_EQ(manager->Count(), 2);
+    ASSERT_EQ(prompt.Log().back().kind, "message");
+    EXPECT_TRUE(prompt.Log().back().text.startsWith(QString::fromUtf8("❌ ") + path)) << prompt.Log().back().text.toStdString();
+    EXPECT_EQ(manager->ActiveText(), "za");
+}
+
+TEST_F(TabManagerTest, CloseFamiliesStopOrGoOnAtRefusal) {
+    for (int i = 0; i < 4; ++i) manager->AddTab(QString("t%1").arg(i), "x", QString(), false);
+    manager->GetTabDataNoSave(1)->Dirty = true;  // t1 modified in the record
+    manager->GetTabDataNoSave(1)->Text = "changed";
+    manager->SwitchTo(3, true, false);
+
+    prompt.ExpectAnswer(Prompt::Answer::Cancel);
+    manager->CloseAll();  // t0 closes, t1 refused: stop
+    EXPECT_EQ(Titles(), QStringList({"t1", "t2", "t3"}));
+
+    prompt.ExpectAnswer(Prompt::Answer::Cancel);
+    manager->CloseOthers(2);  // t1 refused, the others go on
+    EXPECT_EQ(Titles(), QStringList({"t1", "t3"}));
+
+    manager->AddTab("t4", "x", QString(), false);
+    prompt.ExpectAnswer(Prompt::Answer::Cancel);
+    manager->CloseLeft(2);  // t3 closes, t1 refused
+    EXPECT_EQ(Titles(), QStringList({"t1", "t4"}));
+    manager->CloseRight(0);
+    EXPECT_EQ(Titles(), QStringList({"t1"}));
+}
+
+TEST_F(TabManagerTest, EdgeCasesOfTabs) {
+    const QString base = dir.path();
+    manager->AddTab("a", "A", base + "/a.v", false);
+    manager->AddTab("b", "B", base + "/b.v", false);
+    manager->AddTab("c", "C", base + "/c.v", false);
+    manager->SwitchTo(0, true, false);
+
+    // Closing a tab that is not active activates the one that took its place.
+    ASSERT_TRUE(manager->CloseTab(1));
+    EXPECT_EQ(manager->ActiveIndex(), 1);
+    EXPECT_EQ(manager->ActiveTitle(), "c");
+    EXPECT_EQ(EditorText(), "C");
+
+    // Paths compare exactly; a trailing separator still matches.
+    EXPECT_EQ(manager->FindTabByPath(base + "/c.v/"), 1);
+    EXPECT_EQ(manager->FindTabByPath(base + "//a.v"), 0);
+    EXPECT_EQ(manager->FindTabByPath(base + "/C.v"), -1);
+    EXPECT_EQ(manager->FindTabByPath(""), -1);
+    manager->AddTab("Foo", "", base + "/Foo.v", false);
+    manager->AddTab("foo", "", base + "/foo.v", false);
+    EXPECT_EQ(manager->FindTabByPath(base + "/foo.v"), 3);
+    EXPECT_EQ(manager->FindTabByPath(base + "/Foo.v"), 2);
+
+    // SwitchPrev on the first of several activates the last.
+    manager->SwitchTo(0, true, false);
+    manager->SwitchPrev();
+    EXPECT_EQ(manager->ActiveIndex(), 3);
+    manager->SwitchNext();
+    EXPECT_EQ(manager->ActiveIndex(), 0);
+
+    while (manager->Count() > 1) manager->CloseTab(1);
+    manager->SwitchNext();
+    EXPECT_EQ(manager->ActiveIndex(), 0);
+
+    // Closing the last tab leaves an empty writable editor.
+    editor->SendScintilla(SB::SCI_SETREADONLY, 1ul);
+    ASSERT_TRUE(manager->CloseTab(0));
+    EXPECT_EQ(manager->ActiveIndex(), -1);
+    EXPECT_EQ(manager->ActiveText(), "");
+    EXPECT_TRUE(manager->ActiveFile().isNull());
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_FALSE(EditorReadOnly());
+    EXPECT_FALSE(manager->CloseTab(0));
+    EXPECT_EQ(manager->GetTabData(0), nullptr);
+    EXPECT_EQ(manager->GetScrollPosNoSave(0), -1);
+}
+
+TEST_F(TabManagerTest, FixedAndReadOnlyTabsNeverTurnDirty) {
+    manager->FixedTabTest = [](int i) { return i == 0; };
+    int dirtyEvents = 0;
+    manager->DirtyChanged = [&] { ++dirtyEvents; };
+    manager->AddTab(QString::fromUtf8("📋 输出"), "", QString(), false);
+    Type("abc");
+    EXPECT_FALSE(manager->GetTabDataNoSave(0)->Dirty);
+    manager->AddReadOnlyTab("log", "text", true);
+    manager->SetActiveDirty(true);
+    EXPECT_FALSE(manager->GetTabDataNoSave(1)->Dirty);
+    EXPECT_EQ(dirtyEvents, 0);
+    manager->AddTab("doc", "", QString(), false);
+    Type("x");
+    EXPECT_TRUE(manager->ActiveDirty());
+    EXPECT_GT(dirtyEvents, 0);
+    // Typing the change away makes the tab clean again.
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_FALSE(manager->ActiveDirty());
+}
+
+TEST_F(TabManagerTest, ScrollWidthFollowsLongestLine) {
+    manager->AddTab("long", QString(301, 'x') + "\nshort", QString(), false);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 1);
+    manager->AddTab("fits", QString(300, 'x') + "\r", QString(), false);  // the CR counts
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 1);
+    manager->AddTab("fits", QString(300, 'x') + "\nshort", QString(), false);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 0);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTH), 3000);
+    manager->AddReadOnlyTab("out", QString(400, 'y'), true);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 0);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTH), 600);
+    EXPECT_TRUE(EditorReadOnly());
+    manager->SwitchTo(0, true, false);
+    EXPECT_FALSE(EditorReadOnly());
+}
+
+TEST_F(TabManagerTest, CaretAndScrollComeBackAfterRoundTrip) {
+    QString big;
+    for (int i = 0; i < 500; ++i) big += QString("line %1\n").arg(i);
+    manager->AddTab("big", big, QString(), false);
+    manager->AddTab("other", "x\n", QString(), false);
+    manager->SwitchTo(0, true, false);
+    QTest::qWait(0);
+    const int caret = static_cast<int>(editor->SendScintilla(SB::SCI_POSITIONFROMLINE, 300ul)) + 3;
+    editor->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(caret));
+    editor->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 280ul);
+    ASSERT_EQ(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), 280);
+
+    manager->SwitchTo(1, true, false);
+    QTest::qWait(0);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), 0);
+    manager->SwitchTo(0, true, false);
+    // Until the posted step has run, a store keeps the recorded line.
+    EXPECT_TRUE(manager->KeepFirstVisibleLine);
+    editor->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 0ul);
+    manager->SaveCurrent();
+    EXPECT_EQ(manager->GetScrollPosNoSave(0), 280);
+    QTest::qWait(0);
+    EXPECT_FALSE(manager->KeepFirstVisibleLine);
+    EXPECT_EQ(manager->PendingFirstVisibleLine, -1);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), 280);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETCURRENTPOS), caret);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETANCHOR), caret);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+}
+
+TEST_F(TabManagerTest, EditJustBeforeCloseIsJudgedAndKept) {
+    const QString path = Write("edit.v", "base\n");
+    manager->AddTab("first", "one\n", QString(), false);
+    manager->AddTab("edit", "base\n", path, false);
+    Type("typed ");
+    // The record was never stored by the host: closing must still see the edit.
+    prompt.ExpectAnswer(Prompt::Answer::Yes);
+    ASSERT_TRUE(manager->CloseTab(1));
+    EXPECT_EQ(Read(path), "typed base\n");
+
+    // An edit to the active tab survives closing the tab before it.
+    manager->AddTab("second", "two\n", QString(), false);
+    Type("more ");
+    ASSERT_TRUE(manager->CloseTab(0));
+    EXPECT_EQ(manager->ActiveTitle(), "second");
+    EXPECT_EQ(EditorText(), "more two\n");
+    EXPECT_EQ(manager->ActiveText(), "more two\n");
+    EXPECT_TRUE(manager->ActiveDirty());
+    EXPECT_EQ(Asked(), 1);
+}
+
+TEST_F(TabManagerTest, ReplacingTextOfReadOnlyTabShowsIt) {
+    manager->AddTab("doc", "d", QString(), false);
+    manager->AddReadOnlyTab(QString::fromUtf8("📋 输出"), "first", true);
+    ASSERT_TRUE(EditorReadOnly());
+    manager->SwitchAndSetText(1, "again");  // while it is shown
+    EXPECT_EQ(EditorText(), "again");
+    EXPECT_TRUE(EditorReadOnly());
+    manager->SwitchTo(0, true, false);
+    manager->SwitchAndSetText(1, "second");
+    EXPECT_EQ(EditorText(), "second");
+    EXPECT_TRUE(EditorReadOnly());
+    manager->SwitchAndSetText(1, "third");
+    EXPECT_EQ(EditorText(), "third");
+    EXPECT_EQ(manager->ActiveText(), "third");
+    EXPECT_EQ(manager->GetTabDataNoSave(0)->Text, "d");
+}
+
+TEST_F(TabManagerTest, LabelsShowTitlesAndModifiedMark) {
+    manager->AddTab("a", "", QString(), false);
+    manager->AddTab("b", "", QString(), false);
+    Type("q");
+    QList<QLabel*> labels = strip->widget()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), "a");
+    EXPECT_EQ(labels[1]->text(), QString::fromUtf8("b ●"));
+    QTest::qWait(0);
+    QTest::mouseClick(labels[0], Qt::LeftButton);
+    EXPECT_EQ(manager->ActiveIndex(), 0);
+    EXPECT_EQ(TabManager::LastActive(), manager.get());
+    QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, QPoint(strip->viewport()->width() - 3, 5));
+    EXPECT_EQ(manager->ActiveTitle(), "new 1");
+}
