@@ -331,7 +331,7 @@ QStringList ColorTheme::ListThemes() {
         const QString file = fi.fileName();
         if (!file.endsWith(QLatin1String(".json"))) continue;  // the name filter ignores case
         const QString name = file.chopped(5);
-        if (name.startsWith(builtinMark)) continue;
+        if (name.isEmpty() || name.startsWith(builtinMark)) continue;
         names << name;
     }
     // The C locale collates by code point; fall back to a real language so "alpha" sorts before "Beta".

@@ -323,6 +323,7 @@ TEST_F(ThemeFiles, SavedThemesAndNames) {
     WriteFile(ColorTheme::ThemesDir() + "/alpha.json", "{}");
     WriteFile(ColorTheme::ThemesDir() + "/📦 默认主题.json", "{}");
     WriteFile(ColorTheme::ThemesDir() + "/notes.txt", "{}");
+    WriteFile(ColorTheme::ThemesDir() + "/.json", "{}");
     WriteFile(ColorTheme::ThemesDir() + "/sub/inner.json", "{}");
     QDir().mkpath(ColorTheme::ThemesDir() + "/folder.json");
     EXPECT_EQ(ColorTheme::ListThemes(), QStringList({"alpha", "Beta", "x"}));
