@@ -15,51 +15,26 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-// The QScintilla header uses the Qt keywords this build switches off.
-#define signals Q_SIGNALS
-#define slots Q_SLOTS
-#include <Qsci/qsciscintillabase.h>
-#undef signals
-#undef slots
+#include "Editor/Sci.h"
 
 #include <algorithm>
 
 namespace {
 
-using SB = QsciScintillaBase;
-
 TabManager* g_lastActive = nullptr;
 
 // The few editor calls the manager needs.
-QString EdText(TabEditor* e) {
-    const long len = e->SendScintilla(SB::SCI_GETTEXTLENGTH);
-    if (len <= 0) return QString();
-    QByteArray buf(len + 1, '\0');
-    e->SendScintilla(SB::SCI_GETTEXT, static_cast<unsigned long>(len + 1), buf.data());
-    return QString::fromUtf8(buf.constData(), len);
-}
-void EdSetText(TabEditor* e, const QString& text) {
-    const QByteArray b = text.toUtf8();
-    e->SendScintilla(SB::SCI_SETTEXT, 0ul, b.constData());
-}
-bool EdReadOnly(TabEditor* e) { return e->SendScintilla(SB::SCI_GETREADONLY) != 0; }
-void EdSetReadOnly(TabEditor* e, bool ro) { e->SendScintilla(SB::SCI_SETREADONLY, ro ? 1ul : 0ul); }
-void EdEmptyUndo(TabEditor* e) { e->SendScintilla(SB::SCI_EMPTYUNDOBUFFER); }
-int EdFirstVisibleLine(TabEditor* e) { return static_cast<int>(e->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)); }
-void EdSetFirstVisibleLine(TabEditor* e, int line) {
-    e->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
-}
-int EdCaret(TabEditor* e) { return static_cast<int>(e->SendScintilla(SB::SCI_GETCURRENTPOS)); }
-void EdSetAnchorCaret(TabEditor* e, int anchor, int caret) {
-    // Neither call scrolls: the first visible line was set just before.
-    e->SendScintilla(SB::SCI_SETCURRENTPOS, static_cast<unsigned long>(caret));
-    e->SendScintilla(SB::SCI_SETANCHOR, static_cast<unsigned long>(anchor));
-}
-void EdSetLexer(TabEditor* e, int lexer) { e->SendScintilla(SB::SCI_SETLEXER, static_cast<unsigned long>(lexer)); }
-void EdScrollWidthTracking(TabEditor* e, bool on) {
-    e->SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, on ? 1ul : 0ul);
-}
-void EdScrollWidth(TabEditor* e, int px) { e->SendScintilla(SB::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(px)); }
+QString EdText(Sci* e) { return e->Text(); }
+void EdSetText(Sci* e, const QString& text) { e->SetText(text); }
+void EdSetReadOnly(Sci* e, bool ro) { e->SetReadOnly(ro); }
+void EdEmptyUndo(Sci* e) { e->EmptyUndoBuffer(); }
+int EdFirstVisibleLine(Sci* e) { return e->FirstVisibleLine(); }
+void EdSetFirstVisibleLine(Sci* e, int line) { e->SetFirstVisibleLine(line); }
+int EdCaret(Sci* e) { return e->CurrentPosition(); }
+void EdSetAnchorCaret(Sci* e, int anchor, int caret) { e->SetSelection(anchor, caret); }
+void EdSetLexer(Sci* e, int lexer) { e->SetLexer(lexer); }
+void EdScrollWidthTracking(Sci* e, bool on) { e->SetScrollWidthTracking(on); }
+void EdScrollWidth(Sci* e, int px) { e->SetScrollWidth(px); }
 
 // Forwards wheel events anywhere in the application to the manager; lives as a child of the strip
 // so that it leaves the application's filters with the strip.
@@ -83,7 +58,7 @@ const char* const kTabIndex = "tarvikTabIndex";
 TabManager* TabManager::LastActive() { return g_lastActive; }
 void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
 
-TabManager::TabManager(TabEditor* editor, QScrollArea* strip, QLabel* placeholder, QObject* parent)
+TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QObject* parent)
     : QObject(parent), m_editor(editor), m_strip(strip), m_placeholder(placeholder) {
     if (m_strip) {
         m_strip->setWidgetResizable(true);

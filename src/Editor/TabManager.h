@@ -15,8 +15,7 @@
 class QWheelEvent;
 class QWidget;
 class QHBoxLayout;
-class QsciScintillaBase;
-using TabEditor = QsciScintillaBase;
+class Sci;
 
 // The documents of one pane over the pane's one shared editor, shown as labels in its strip.
 class TabManager : public QObject {
@@ -24,10 +23,10 @@ class TabManager : public QObject {
 public:
     // The strip is a scroll area the manager fills with one label per tab; the placeholder (may be
     // null) is hidden whenever the strip is drawn.
-    TabManager(TabEditor* editor, QScrollArea* strip, QLabel* placeholder = nullptr, QObject* parent = nullptr);
+    TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder = nullptr, QObject* parent = nullptr);
     ~TabManager() override;
 
-    TabEditor* Editor() const { return m_editor; }
+    Sci* Editor() const { return m_editor; }
     QScrollArea* Strip() const { return m_strip; }
     QLabel* Placeholder() const { return m_placeholder; }
 
@@ -123,7 +122,7 @@ private:
     void StyleLabel(int index);
     QWidget* DialogParent() const;
 
-    TabEditor* m_editor;
+    Sci* m_editor;
     QPointer<QScrollArea> m_strip;
     QPointer<QLabel> m_placeholder;
     QWidget* m_stripBody = nullptr;

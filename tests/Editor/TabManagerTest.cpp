@@ -11,11 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#define signals Q_SIGNALS
-#define slots Q_SLOTS
-#include <Qsci/qsciscintillabase.h>
-#undef signals
-#undef slots
+#include "Editor/Sci.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +30,7 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         strip = new QScrollArea;
         strip->setFixedHeight(24);
-        editor = new SB;
+        editor = new Sci;
         layout->addWidget(strip);
         layout->addWidget(editor);
         manager = std::make_unique<TabManager>(editor, strip);
@@ -47,10 +43,7 @@ protected:
             });
         };
         manager->FreezeRequested = [this](bool f) { editor->setUpdatesEnabled(!f); };
-        QObject::connect(editor, &SB::SCN_MODIFIED,
-                         [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                             if (type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)) manager->SetActiveDirty(true);
-                         });
+        QObject::connect(editor, &Sci::TextChanged, [this] { manager->SetActiveDirty(true); });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         prompt.Install();
@@ -61,12 +54,7 @@ protected:
         window.reset();
     }
 
-    QString EditorText() const {
-        const long len = editor->SendScintilla(SB::SCI_GETTEXTLENGTH);
-        QByteArray b(len + 1, '\0');
-        editor->SendScintilla(SB::SCI_GETTEXT, static_cast<unsigned long>(len + 1), b.data());
-        return QString::fromUtf8(b.constData(), len);
-    }
+    QString EditorText() const { return editor->Text(); }
     bool EditorReadOnly() const { return editor->SendScintilla(SB::SCI_GETREADONLY) != 0; }
     void Type(const QString& s) {
         editor->setFocus();
@@ -102,7 +90,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<QWidget> window;
     QScrollArea* strip = nullptr;
-    SB* editor = nullptr;
+    Sci* editor = nullptr;
     std::unique_ptr<TabManager> manager;
     ScriptedPrompt prompt;
     int activeChanges = 0;
@@ -236,7 +224,7 @@ TEST_F(TabManagerTest, EdgeCasesOfTabs) {
     EXPECT_EQ(manager->ActiveIndex(), 0);
 
     // Closing the last tab leaves an empty writable editor.
-    editor->SendScintilla(SB::SCI_SETREADONLY, 1ul);
+    editor->SetReadOnly(true);
     ASSERT_TRUE(manager->CloseTab(0));
     EXPECT_EQ(manager->ActiveIndex(), -1);
     EXPECT_EQ(manager->ActiveText(), "");
@@ -294,11 +282,11 @@ TEST_F(TabManagerTest, CaretAndScrollComeBackAfterRoundTrip) {
     const int caret = static_cast<int>(editor->SendScintilla(SB::SCI_POSITIONFROMLINE, 300ul)) + 3;
     editor->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(caret));
     editor->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 280ul);
-    ASSERT_EQ(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), 280);
+    ASSERT_EQ(editor->FirstVisibleLine(), 280);
 
     manager->SwitchTo(1, true, false);
     QTest::qWait(0);
-    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(editor->FirstVisibleLine(), 0);
     manager->SwitchTo(0, true, false);
     // Until the posted step has run, a store keeps the recorded line.
     EXPECT_TRUE(manager->KeepFirstVisibleLine);
@@ -308,8 +296,8 @@ TEST_F(TabManagerTest, CaretAndScrollComeBackAfterRoundTrip) {
     QTest::qWait(0);
     EXPECT_FALSE(manager->KeepFirstVisibleLine);
     EXPECT_EQ(manager->PendingFirstVisibleLine, -1);
-    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), 280);
-    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETCURRENTPOS), caret);
+    EXPECT_EQ(editor->FirstVisibleLine(), 280);
+    EXPECT_EQ(editor->CurrentPosition(), caret);
     EXPECT_EQ(editor->SendScintilla(SB::SCI_GETANCHOR), caret);
     EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
 }
