@@ -2,7 +2,8 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
-CALLER_DIR := $(PWD)
+# The folder make was called from (also under make -C), where `make run` starts the program.
+CALLER_DIR := $(or $(PWD),$(CURDIR))
 ARGS ?=
 
 .PHONY: all deps configure build run test bench clean
