@@ -26,6 +26,10 @@ static void BM_MainWindowConstructAndFirstShow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+// The first window of the process also pays for fonts, styles and the platform: measured once,
+// registered first so it runs first.
+BENCHMARK(BM_MainWindowConstructAndFirstShow)->Name("BM_FirstWindowOfProcess")->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainWindowConstructAndFirstShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
