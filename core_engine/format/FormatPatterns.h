@@ -58,6 +58,33 @@ struct FormatPatterns {
     R kind_instance{R"(^\w+\s+\w+\s*\(|^\w+\s+#\s*\()"};
     R blank_stop{R"(^\s*(//|/\*))"};
 
+    // Port, signal and parameter alignment. Every keyword is followed by a word boundary, so that
+    // names such as RegWrite or inputs_ok are read as names.
+    R module_head{R"(^\s*module\s+(.+?)\s*(?=[#(\n\r]|$))", I};
+    R direction_line{R"(^\s*(input|output|inout)\b)", I};
+    R ansi_port{R"(^\s*(input|output|inout)\b\s*(?:(wire|reg|logic)\b)?\s*(signed\s+)?)"
+                R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*(,?)\s*(//.*)?$)", I};
+    R port_name{R"(^\s*(\w+)\s*(,?)\s*(//.*)?$)", I};
+    R port_decl{R"(^\s*(input|output|inout)\b\s*(?:(wire|reg|logic)\b)?\s*(signed\s+)?)"
+                R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*;\s*(//.*)?$)", I};
+    R signal_decl{R"(^\s*(wire|reg|logic)\b\s*(signed\s+)?(\[[^\]]*\](?:\[[^\]]*\])*)?\s*)"
+                  R"((\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*;\s*(//.*)?$)", I};
+    R parameter{R"(^\s*(?:(parameter|localparam)\b)?\s*(\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+)\s*)"
+                R"((=\s*.+?)\s*([,;])?\s*(//.*)?$)", I};
+    R param_list_open{R"(^\s*#\s*\()"};
+    R param_list_open_word{R"(\w+\s+#\s*\()"};
+    R param_stop{R"(^\s*(module\b|endmodule\b|always\b|always_ff\b|always_comb\b|initial\b|assign\b))", I};
+
+    // Instances.
+    R connection{R"(^(\s*)\.(\w+)\s*(;?)\s*(?:\(\s*([^)]*?)\s*\)\s*)?(;?)\s*(,?)\s*(//.*)?$)"};
+    R non_instance_head{R"(^\s*(module|function|task|if|else|case|casex|casez|for|while|forever|assign|always|)"
+                        R"(always_ff|always_comb|initial|generate|endgenerate|specify|endspecify)\b)", I};
+    R head_type_name_paren{R"(^(\w+)\s+(\w+)\s*\()"};
+    R head_type_params{R"(^(\w+)\s+#\s*\()"};
+    R head_type_name{R"(^(\w+)\s+(\w+)$)"};
+    R head_type{R"(^(\w+)$)"};
+    R head_name_paren{R"(^(\w+)\s*\()"};
+
     // Declaration splitting.
     R split_keyword{R"(\b(input|output|inout)\b)", I};
     R split_connection{R"(\.\w+\s*\([^)]*\)\s*,?)"};

@@ -53,6 +53,66 @@ bool only_blank_or_comment_lines(const std::vector<std::string>& lines, int a, i
 std::vector<std::vector<int>> declaration_groups(const std::vector<std::string>& lines,
                                                  const std::vector<int>& accepted);
 
+// Rows of the alignment passes; fields hold the text as written.
+struct AnsiPortRow {
+    std::string direction, net_type, signed_text, packed_range, name, unpacked, comma, comment;
+    std::string line;  // the whole line, kept for non-port rows (empty direction)
+};
+struct PortNameRow {
+    std::string name, comma, comment, line;
+    bool matched = false;
+};
+struct PortDeclRow {
+    int line_index = 0;
+    std::string direction, net_type, signed_text, packed_range, name, unpacked, comment;
+};
+struct SignalDeclRow {
+    int line_index = 0;
+    std::string type, signed_text, packed_range, name, unpacked, comment;
+};
+struct ParamDeclRow {
+    int line_index = 0;
+    std::string keyword, packed_range, name, value, separator, comment;
+    bool list_mark = false;
+};
+
+// Where the first module header's port list lies: the lines of its "(" and of its closing ")".
+struct PortListLocation {
+    bool found = false;
+    int open_line = -1;
+    int close_line = -1;
+};
+
+// An instance that starts at a line, as far as its head and connection list go.
+struct InstanceHead {
+    int head_line = 0;
+    int open_line = 0;
+    int close_line = 0;
+    std::size_t open_column = 0;
+    std::size_t close_column = 0;  // the ")" that closes the connection list, in the close line
+    std::size_t indent = 0;
+    std::string head_text;
+    std::vector<std::string> kept_lines;  // comment lines between the head and its "(" line
+    std::vector<std::string> parameter_lines;
+    std::string parameter_close;
+};
+
+struct ConnectionRow {
+    int piece = 0;
+    std::string port, signal, separator, comment;
+};
+
+// Position in a line list read as one text with LF between the lines.
+struct LinePos {
+    int line = 0;
+    std::size_t col = 0;
+};
+
+// skip_paren_group and find_instance_close, walking the lines in place; `end` is the end position.
+LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start);
+bool find_instance_close(const std::vector<std::string>& lines, LinePos start, LinePos& close);
+int find_open_paren_line(const std::vector<std::string>& lines, int start);
+
 // One formatter run. It holds the per-call match state, so an instance serves one thread at a time.
 class VerilogFormatter {
 public:
@@ -67,6 +127,7 @@ public:
     std::string hide_block_comments(std::string_view text, std::vector<std::string>& store);
     std::string restore_block_comments(std::string_view text, const std::vector<std::string>& store);
     // Steps 5 and 6.
+    PortListLocation find_port_list(const std::vector<std::string>& lines);
     bool is_name_list_header(std::string_view text);
     std::string align_ansi_ports(std::string_view text);
     std::string align_port_decls(std::string_view text);
@@ -80,6 +141,7 @@ public:
     void indent_block(std::vector<std::string>& lines, int m, int e);
     // Step 11.
     std::string align_instances(std::string_view text);
+    bool normalize_instance_heads(const std::vector<std::string>& lines, int index, InstanceHead& head);
     // Step 12.
     std::string module_level_pass(std::string_view text);
     // Steps 11 and 13.
@@ -90,6 +152,10 @@ public:
     int count_matches(const FormatRegex& re, std::string_view text) { return m_.Count(re, text); }
 
 private:
+    bool is_name_list_header(const std::vector<std::string>& lines, const PortListLocation& loc);
+    bool instance_from_params(const std::vector<std::string>& lines, int index, LinePos hash,
+                              const std::string& type, InstanceHead& head);
+
     FormatMatcher m_;
 };
 

@@ -31,17 +31,17 @@ TEST(FormatterPipeline, EdgeRows) {
         {"python: import", "import os\r\nx = 1\r\n", "import os\r\nx = 1\r\n"},
         {"python: shebang", "\n  #!/usr/bin/env python3\r\nprint(1)", "\n  #!/usr/bin/env python3\r\nprint(1)"},
         {"python words later in a Verilog text do not guard", "module m;\r\nwire a;\r\ndef f():\r\nendmodule\r\n",
-         "module m;\nwire a;\ndef f():\nendmodule\n"},
+         "module m;\nwire    a   ;\ndef f():\nendmodule\n"},
         {"one-line always is not a block", "  always @(posedge clk) begin q <= d; end\n    x = 1;\n",
          "always @(posedge clk) begin q <= d; end\n    x = 1;\n"},
         {"instance belongs to a begin-less always", "always @(*) y = a;\nmy_mod u1 (.a(a));\nassign z = y;\n",
          "always @(*) y = a;\n\n    my_mod u1 (.a(a));\n\nassign z = y;\n"},
         {"end label and keyword case", "module m;\nENDMODULE : top // end\n", "module m;\nendmodule // end\n"},
         {"upper-case BEGIN and END are not counted, ALWAYS is a head",
-         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\n    END\nwire q;\n"},
+         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\n    END\nwire    q   ;\n"},
         {"module tb keeps its items, blocks still indent",
          "module tb;\n  reg clk;\n    initial begin\n  clk = 0;\n      end\nendmodule\n",
-         "module tb;\n  reg clk;\ninitial begin\n    clk = 0;\nend\nendmodule\n"},
+         "module tb;\nreg clk ;\ninitial begin\n    clk = 0;\nend\nendmodule\n"},
         {"assign and endgenerate flush left inside generate",
          "  generate\n    for (i = 0; i < 4; i = i + 1) begin : g\n      assign y[i] = a[i];\n    end\n  endgenerate\n",
          "generate\n    for (i = 0; i < 4; i = i + 1) begin : g\n\nassign y[i] = a[i];\n    end\nendgenerate\n"},
@@ -50,7 +50,7 @@ TEST(FormatterPipeline, EdgeRows) {
          "always @(*) begin\n    /* one // two\n   begin\n     three */\n    y = a;\nend\n"},
         {"module items flush left after the header",
          "module m (\n  input a,\n  output b\n  );\n    wire w;\n      assign b = w;\nendmodule\n",
-         "module m (\n  input a,\n  output b\n  );\nwire w;\nassign b = w;\nendmodule\n"},
+         "module m (\n    input   a   ,\n    output  b\n);\nwire    w   ;\nassign b = w;\nendmodule\n"},
     });
 }
 
@@ -58,7 +58,7 @@ TEST(FormatterPipeline, MendRows) {
     RunRows({
         // The end label goes; a comment placeholder or a second module head on the line stays.
         {"endmodule keeps a block comment", "module a;\nendmodule /* a\n b */\nwire x;\n",
-         "module a;\nendmodule /* a\n b */\nwire x;\n"},
+         "module a;\nendmodule /* a\n b */\nwire    x   ;\n"},
         {"endmodule keeps a second module head", "module a;\nendmodule module b;\nendmodule\n",
          "module a;\nendmodule module b;\nendmodule\n"},
         {"endmodule label dropped, other text kept ahead of the comment",
@@ -68,6 +68,9 @@ TEST(FormatterPipeline, MendRows) {
         {"connection whose signal holds a parenthesis", ".a(f(x)), .b(b)\n", ".a(f(x)),\n.b(b)\n"},
         {"text ahead of the first keyword", "inputs_x = y, input a, output b\n",
          "inputs_x = y, input a,\noutput b\n"},
+        // The line breaks of a hidden comment at the end of a connection list are kept.
+        {"block comment closing a connection list", "m u (\n  .a(a)\n  /* x\n     y */\n);\n",
+         "m u (\n    .a (a  )\n    /* x\n     y */\n);\n"},
         // A continued macro is not cut by an inserted empty line.
         {"define continuation", "`define DECLS \\\nwire a; \\\nwire b; \\\nassign a = b;\n",
          "`define DECLS \\\nwire a; \\\nwire b; \\\nassign a = b;\n"},
@@ -112,17 +115,18 @@ TEST(FormatterPipeline, ComplexModule) {
         "end\n"
         "endcase\n"
         "end\n"
-        "sub u_sub (.x(a), .y(b));\n"
+        "sub u_sub (.x(a),\n"
+        "  .y(b)); // sub\n"
         "endmodule : top\n";
     const std::string out =
         "module top (\n"
-        "  input clk, // pins\n"
-        "  input rst_n,\n"
-        "  output [7:0] q\n"
+        "    input           clk     ,   // pins\n"
+        "    input           rst_n   ,\n"
+        "    output  [7:0]   q\n"
         ");\n"
         "\n"
-        "wire [7:0] a;\n"
-        "wire b;\n"
+        "wire    [7:0]   a   ;\n"
+        "wire            b   ;\n"
         "\n"
         "assign b = a[0];\n"
         "\n"
@@ -139,7 +143,10 @@ TEST(FormatterPipeline, ComplexModule) {
         "        endcase\n"
         "    end\n"
         "\n"
-        "sub u_sub (.x(a), .y(b));\n"
+        "sub u_sub (\n"
+        "    .x (a  ),\n"
+        "    .y (b  )\n"
+        "); // sub\n"
         "endmodule\n";
     EXPECT_EQ(Fmt(in), out);
 }

@@ -56,6 +56,24 @@ std::vector<Fixture> Fixtures() {
          "module cn ( // 端口列表\r\n\tinput clk, // 时钟\r\n\toutput reg q\r\n);\r\n\treg [1:0] s; // 状态\r\n"
          "\talways @(posedge clk) begin\r\n\t\tif (s == 2'b00) // 空闲\r\n\t\t\tq <= 1'b1;\r\n\t\telse\r\n"
          "\t\t\tq <= 1'b0;\r\n\tend\r\n/* 多行\r\n   注释 */\r\nendmodule\r\n"},
+        {"names that begin with keywords",
+         "module kw (\n  input RegWrite, input reg_write, // write enables\n  input wire_en,\n  inputs_ok,\n"
+         "  output logic_o\n);\n  reg reg_q;\n  wire wire_en_d;\n  localparam parameter_x = 1,\n  parameter_sel = 2;\n"
+         "always @(posedge clk) begin\nreg_q = d;\nRegWrite = 1'b0;\nif (wire_en)\nlogic_o <= inputs_ok;\nend\n"
+         "endmodule\n"},
+        {"non-ansi header with keyword-like names",
+         "module na (RegWrite, reg_q, inputs_ok);\n  input RegWrite;\n    output reg reg_q; // q\n input [7:0] inputs_ok;\n"
+         "  wire [WIDTH-1:0][3:0] bus;\n  wire [1:0][7:0] b2;\nendmodule\n"},
+        {"instances of every head shape",
+         "module inst;\n  my_fifo u_fifo ( // main fifo\n  .clk(clk),\n  .din(data_in)); // data (in)\n"
+         "  my_ram #(.W(8)) u_ram ( // ram\n  .a(a),\n  .en(en);\n  .d(d)\n  ); // u_ram (main)\n"
+         "  my_pll u_pll\n  // clocking\n  (\n  .clk_in(clk), // in\n  .clk_out(clk2)\n  );\n"
+         "  my_dsp\n  // dsp\n  # (.A(1),\n  .B(2)\n  ) u_dsp (\n  .x(x)\n  ); // dsp (x)\n"
+         "  begin\n  sub u_sub (\n  .p(p)); end\n  tail u_tail (\n  .q(q)\n  /* spare\n     ports */\n  );\nendmodule\n"},
+        {"parameter lists with continuations and ranges",
+         "module pl #(\n  parameter WIDTH = 8, // width\n  parameter [3:0][1:0] TAB = 0,\n  DEPTH = 4\n) (\n"
+         "  input [WIDTH-1:0][1:0] d,\n  output [3:0] q\n);\nlocalparam [1:0] IDLE = 2'd0,\n  RUN = 2'd1, // run\n"
+         "  STOP = 2'd2;\nparameter integer N = 4;\nendmodule\n"},
         {"while, for and do heads",
          "module loops;\ninteger i;\ninitial begin\nfor (i = 0; i < 3; i = i + 1)\n$display(i);\nwhile (i > 0)\n"
          "i = i - 1;\ndo\ni = i + 1;\nwhile (i < 2);\nend\nendmodule\n"},
@@ -114,6 +132,13 @@ std::string NonBlank(const std::string& s) {
     return out;
 }
 
+// A connection's ";" becomes its "," separator: «.en(en);» before another connection or the close.
+std::string ConnectionSemicolonsAsCommas(std::string s) {
+    for (std::size_t p = s.find(");"); p != std::string::npos; p = s.find(");", p + 1))
+        if (p + 2 < s.size() && (s[p + 2] == '.' || s[p + 2] == ')')) s[p + 1] = ',';
+    return s;
+}
+
 std::vector<std::string> Tokens(const std::string& s) {
     std::vector<std::string> out;
     std::string cur;
@@ -135,7 +160,7 @@ TEST(FormatterProperties, OverFixtures) {
         const std::string once = orvane::VerilogFormatter().Format(fx.text);
         const Parts before = SplitParts(fx.text);
         const Parts after = SplitParts(once);
-        EXPECT_EQ(NonBlank(before.code), NonBlank(after.code)) << once;
+        EXPECT_EQ(ConnectionSemicolonsAsCommas(NonBlank(before.code)), NonBlank(after.code)) << once;
         EXPECT_EQ(NonBlank(before.comments), NonBlank(after.comments)) << once;
         EXPECT_EQ(Tokens(before.code), Tokens(after.code)) << once;
         EXPECT_EQ(Tokens(before.comments), Tokens(after.comments)) << once;

@@ -1,0 +1,433 @@
+// Port, signal and parameter alignment: each declaration group becomes a table by the column rule.
+#include "format/FormatPatterns.h"
+#include "format/VerilogFormatter.h"
+
+namespace orvane {
+
+namespace {
+
+// Reads a line list as one text with LF between the lines.
+class LineCursor {
+public:
+    LineCursor(const std::vector<std::string>& lines, LinePos p) : lines_(lines), p_(p) {}
+    bool at_end() const {
+        const int last = static_cast<int>(lines_.size()) - 1;
+        return p_.line > last || (p_.line == last && p_.col >= lines_[last].size());
+    }
+    char get() const {
+        const std::string& l = lines_[p_.line];
+        return p_.col < l.size() ? l[p_.col] : '\n';
+    }
+    void next() {
+        if (p_.col < lines_[p_.line].size()) {
+            ++p_.col;
+        } else {
+            ++p_.line;
+            p_.col = 0;
+        }
+    }
+    LinePos pos() const { return p_; }
+
+private:
+    const std::vector<std::string>& lines_;
+    LinePos p_;
+};
+
+std::string match_text(const FormatMatcher& m, int group) { return std::string(m.Group(group)); }
+
+// "^\s*\)" replaced by ")".
+void strip_before_close_paren(std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_re_space(line[i])) ++i;
+    if (i < line.size() && line[i] == ')') line.erase(0, i);
+}
+
+// A line that no pattern fits: its text without leading blanks, behind the four-space indent.
+std::string reindent(std::string_view line) {
+    const std::string_view t = trim_left_ws(line);
+    return t.empty() ? std::string() : "    " + std::string(t);
+}
+
+// Widths of the present columns; a column drops out when no row has text for it and it is optional.
+struct Columns {
+    std::vector<std::vector<std::string>> cells;  // per row, all candidate columns
+    std::vector<bool> optional;
+
+    std::vector<int> widths_and_keep(std::vector<bool>& keep) const {
+        const std::size_t n = optional.size();
+        std::vector<int> all(n, 0);
+        keep.assign(n, false);
+        for (const auto& row : cells)
+            for (std::size_t k = 0; k < n; ++k) {
+                all[k] = std::max(all[k], static_cast<int>(row[k].size()));
+                if (!row[k].empty()) keep[k] = true;
+            }
+        std::vector<int> widths;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!optional[k]) keep[k] = true;
+            if (keep[k]) widths.push_back(all[k]);
+        }
+        return widths;
+    }
+    static std::vector<std::string> pick(const std::vector<std::string>& row, const std::vector<bool>& keep) {
+        std::vector<std::string> out;
+        for (std::size_t k = 0; k < row.size(); ++k)
+            if (keep[k]) out.push_back(row[k]);
+        return out;
+    }
+};
+
+// Lays out rows whose cells are given in full; comments follow the last column.
+std::vector<std::string> render_table(const Columns& cols, const std::vector<std::string>& comments,
+                                      std::string_view prefix) {
+    std::vector<bool> keep;
+    const std::vector<int> widths = cols.widths_and_keep(keep);
+    std::vector<std::string> out;
+    out.reserve(cols.cells.size());
+    for (std::size_t r = 0; r < cols.cells.size(); ++r)
+        out.push_back(render_row(prefix, Columns::pick(cols.cells[r], keep), widths, comments[r]));
+    return out;
+}
+
+}  // namespace
+
+LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start) {
+    LineCursor c(lines, start);
+    while (!c.at_end() && c.get() != '(') c.next();
+    if (c.at_end()) return start;
+    int depth = 0;
+    while (!c.at_end()) {
+        const char ch = c.get();
+        c.next();
+        if (ch == '(') ++depth;
+        else if (ch == ')' && --depth == 0) return c.pos();
+    }
+    return start;
+}
+
+bool find_instance_close(const std::vector<std::string>& lines, LinePos start, LinePos& close) {
+    LineCursor c(lines, start);
+    int depth = 0;
+    while (!c.at_end()) {
+        const char ch = c.get();
+        if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            if (depth == 1 || depth == 0) {
+                LineCursor behind = c;
+                behind.next();
+                while (!behind.at_end() && is_re_space(behind.get())) behind.next();
+                if (!behind.at_end() && behind.get() == ';') {
+                    close = c.pos();
+                    return true;
+                }
+            }
+            --depth;
+        }
+        c.next();
+    }
+    return false;
+}
+
+int find_open_paren_line(const std::vector<std::string>& lines, int start) {
+    const int last = static_cast<int>(lines.size()) - 1;
+    for (int k = std::max(start, 0); k <= std::min(start + 4, last); ++k) {
+        const std::string_view t = trim_ws(lines[k]);
+        if (t.empty() || t.substr(0, 2) == "//") continue;
+        return t.find('(') != std::string_view::npos ? k : -1;
+    }
+    return -1;
+}
+
+PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>& lines) {
+    const auto& P = Patterns();
+    PortListLocation loc;
+    int head = -1;
+    std::size_t p = 0;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        if (m_.Search(P.module_head, lines[i])) {
+            head = i;
+            p = m_.End(0);
+            break;
+        }
+    }
+    if (head < 0) return loc;
+    LinePos pos{head, p};
+    {
+        LineCursor c(lines, pos);
+        while (!c.at_end() && is_ws(c.get())) c.next();
+        if (!c.at_end() && c.get() == '#') {
+            const LinePos after = skip_paren_group(lines, c.pos());
+            if (after.line != c.pos().line || after.col != c.pos().col) pos = after;
+        }
+    }
+    LineCursor c(lines, pos);
+    while (!c.at_end() && c.get() != '(') c.next();
+    if (c.at_end()) return loc;
+    const LinePos open = c.pos();
+    int depth = 0;
+    while (!c.at_end()) {
+        const char ch = c.get();
+        if (ch == '(') {
+            ++depth;
+        } else if (ch == ')' && --depth == 0) {
+            LineCursor behind = c;
+            behind.next();
+            while (!behind.at_end() && behind.get() == ' ') behind.next();
+            if (!behind.at_end() && behind.get() == ';') {
+                loc.found = true;
+                loc.open_line = open.line;
+                loc.close_line = c.pos().line;
+                return loc;
+            }
+        }
+        c.next();
+    }
+    return loc;
+}
+
+bool VerilogFormatter::is_name_list_header(const std::vector<std::string>& lines, const PortListLocation& loc) {
+    if (!loc.found) return false;
+    for (int k = loc.open_line + 1; k < loc.close_line; ++k)
+        if (m_.Search(Patterns().direction_line, lines[k])) return false;
+    return true;
+}
+
+bool VerilogFormatter::is_name_list_header(std::string_view text) {
+    const std::vector<std::string> lines = split_lines(text);
+    return is_name_list_header(lines, find_port_list(lines));
+}
+
+std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
+    const auto& P = Patterns();
+    std::vector<std::string> lines = split_lines(text);
+    const PortListLocation loc = find_port_list(lines);
+    if (!loc.found || loc.close_line - loc.open_line < 2) return std::string(text);
+
+    std::vector<AnsiPortRow> rows;
+    for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
+        AnsiPortRow r;
+        if (m_.Search(P.ansi_port, lines[k])) {
+            r.direction = match_text(m_, 1);
+            r.net_type = match_text(m_, 2);
+            r.signed_text = std::string(trim_ws(m_.Group(3)));
+            r.packed_range = match_text(m_, 4);
+            r.name = match_text(m_, 5);
+            r.unpacked = match_text(m_, 6);
+            r.comma = match_text(m_, 7);
+            r.comment = match_text(m_, 8);
+        }
+        r.line = lines[k];
+        rows.push_back(std::move(r));
+    }
+    align_packed_ranges(rows);
+
+    Columns cols;
+    cols.optional = {false, true, true, true, false, true, false};
+    std::vector<std::string> comments;
+    for (const auto& r : rows) {
+        if (r.direction.empty()) continue;
+        cols.cells.push_back({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, r.comma});
+        comments.push_back(r.comment);
+    }
+    // The comma column is one wide even when no port has a comma.
+    cols.cells.push_back({"", "", "", "", "", "", ","});
+    comments.emplace_back();
+    std::vector<std::string> table = render_table(cols, comments, "    ");
+    table.pop_back();
+
+    std::size_t t = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
+        line = rows[i].direction.empty() ? reindent(rows[i].line) : table[t++];
+    }
+    strip_before_close_paren(lines[loc.close_line]);
+    return join_lines(lines);
+}
+
+std::string VerilogFormatter::align_port_decls(std::string_view text) {
+    const auto& P = Patterns();
+    std::vector<std::string> lines = split_lines(text);
+    const PortListLocation loc = find_port_list(lines);
+    if (!is_name_list_header(lines, loc)) return std::string(text);
+
+    // The header's name list.
+    if (loc.close_line - loc.open_line >= 2) {
+        std::vector<PortNameRow> names;
+        std::size_t w = 0;
+        for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
+            PortNameRow r;
+            r.line = lines[k];
+            if (m_.Search(P.port_name, lines[k])) {
+                r.matched = true;
+                r.name = match_text(m_, 1);
+                r.comma = match_text(m_, 2);
+                r.comment = match_text(m_, 3);
+                w = std::max(w, r.name.size());
+            }
+            names.push_back(std::move(r));
+        }
+        const std::size_t c = ((w + 4) / 4) * 4;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const PortNameRow& r = names[i];
+            std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
+            if (!r.matched) {
+                line = reindent(r.line);
+                continue;
+            }
+            std::string s = r.name;
+            s.resize(c, ' ');
+            s += r.comma;
+            if (!r.comment.empty()) {
+                if (s.size() < c + 4) s.resize(c + 4, ' ');
+                s += r.comment;
+            }
+            line = "    " + std::string(trim_right_ws(s));
+        }
+        strip_before_close_paren(lines[loc.close_line]);
+    }
+
+    // The body's port declarations, up to the first endmodule, as one group.
+    std::vector<PortDeclRow> rows;
+    for (int k = loc.close_line + 1; k < static_cast<int>(lines.size()); ++k) {
+        if (m_.Search(P.endmodule_line, lines[k])) break;
+        if (!m_.Search(P.port_decl, lines[k])) continue;
+        PortDeclRow r;
+        r.line_index = k;
+        r.direction = match_text(m_, 1);
+        r.net_type = match_text(m_, 2);
+        r.signed_text = std::string(trim_ws(m_.Group(3)));
+        r.packed_range = match_text(m_, 4);
+        r.name = match_text(m_, 5);
+        r.unpacked = match_text(m_, 6);
+        r.comment = match_text(m_, 7);
+        rows.push_back(std::move(r));
+    }
+    if (!rows.empty()) {
+        align_packed_ranges(rows);
+        Columns cols;
+        cols.optional = {false, true, true, true, false, true, false};
+        std::vector<std::string> comments;
+        for (const auto& r : rows) {
+            cols.cells.push_back({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"});
+            comments.push_back(r.comment);
+        }
+        const std::vector<std::string> table = render_table(cols, comments, "    ");
+        for (std::size_t i = 0; i < rows.size(); ++i) lines[rows[i].line_index] = table[i];
+    }
+    return join_lines(lines);
+}
+
+std::string VerilogFormatter::align_signal_decls(std::string_view text) {
+    const auto& P = Patterns();
+    std::vector<std::string> lines = split_lines(text);
+    std::vector<SignalDeclRow> rows;
+    std::vector<int> accepted;
+    for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+        if (!m_.Search(P.signal_decl, lines[k])) continue;
+        // An initial value holding a comma («= {a,b}») reads like several names: not a row.
+        const std::size_t code_end = m_.Matched(6) ? m_.Start(6) : lines[k].size();
+        if (std::string_view(lines[k]).substr(0, code_end).find(',') != std::string_view::npos) continue;
+        SignalDeclRow r;
+        r.line_index = k;
+        r.type = match_text(m_, 1);
+        r.signed_text = std::string(trim_ws(m_.Group(2)));
+        r.packed_range = match_text(m_, 3);
+        r.name = match_text(m_, 4);
+        r.unpacked = match_text(m_, 5);
+        r.comment = match_text(m_, 6);
+        rows.push_back(std::move(r));
+        accepted.push_back(k);
+    }
+    if (rows.empty()) return std::string(text);
+
+    std::size_t next = 0;
+    for (const auto& group : declaration_groups(lines, accepted)) {
+        std::vector<SignalDeclRow> g(rows.begin() + static_cast<std::ptrdiff_t>(next),
+                                     rows.begin() + static_cast<std::ptrdiff_t>(next + group.size()));
+        next += group.size();
+        align_packed_ranges(g);
+        Columns cols;
+        cols.optional = {false, true, true, false, true, false};
+        std::vector<std::string> comments;
+        for (const auto& r : g) {
+            cols.cells.push_back({r.type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"});
+            comments.push_back(r.comment);
+        }
+        const std::vector<std::string> table = render_table(cols, comments, "");
+        for (std::size_t i = 0; i < g.size(); ++i) lines[g[i].line_index] = table[i];
+    }
+    return join_lines(lines);
+}
+
+std::string VerilogFormatter::align_parameters(std::string_view text) {
+    const auto& P = Patterns();
+    std::vector<std::string> lines = split_lines(text);
+    const int count = static_cast<int>(lines.size());
+
+    // Lines inside an open "#(" list are marked; they keep a four-space indent.
+    std::vector<bool> marked(lines.size(), false);
+    bool open = false;
+    int depth = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::string& l = lines[k];
+        if (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l)) {
+            open = true;
+            depth = 0;
+        }
+        for (char ch : l) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+        if (open) {
+            if (depth > 0) marked[k] = true;
+            else if (depth == 0) open = false;
+        }
+    }
+
+    std::vector<ParamDeclRow> rows;
+    std::vector<int> accepted;
+    std::vector<bool> is_accepted(lines.size(), false);
+    for (int k = 0; k < count; ++k) {
+        const std::string_view t = trim_ws(lines[k]);
+        if (t.empty() || t.substr(0, 2) == "//") continue;
+        if (m_.Search(P.param_stop, t)) continue;
+        if (!m_.Search(P.parameter, lines[k])) continue;
+        if (trim_left_ws(m_.Group(4)).substr(0, 1) != "=") continue;
+        if (P.param_context_words.count(to_lower_ascii(m_.Group(3)))) continue;
+        ParamDeclRow r;
+        r.keyword = match_text(m_, 1);
+        if (r.keyword.empty() && !(k > 0 && is_accepted[k - 1])) continue;
+        r.line_index = k;
+        r.packed_range = match_text(m_, 2);
+        r.name = match_text(m_, 3);
+        r.value = std::string(trim_ws(m_.Group(4)));
+        r.separator = match_text(m_, 5);
+        r.comment = match_text(m_, 6);
+        r.list_mark = marked[k];
+        rows.push_back(std::move(r));
+        accepted.push_back(k);
+        is_accepted[k] = true;
+    }
+    if (rows.empty()) return std::string(text);
+
+    std::size_t next = 0;
+    for (const auto& group : declaration_groups(lines, accepted)) {
+        std::vector<ParamDeclRow> g(rows.begin() + static_cast<std::ptrdiff_t>(next),
+                                    rows.begin() + static_cast<std::ptrdiff_t>(next + group.size()));
+        next += group.size();
+        align_packed_ranges(g);
+        Columns cols;
+        cols.optional = {true, true, false, false, false};
+        std::vector<std::string> comments;
+        for (const auto& r : g) {
+            cols.cells.push_back({r.keyword, r.packed_range, r.name, r.value, r.separator});
+            comments.push_back(r.comment);
+        }
+        std::vector<bool> keep;
+        const std::vector<int> widths = cols.widths_and_keep(keep);
+        for (std::size_t i = 0; i < g.size(); ++i)
+            lines[g[i].line_index] = render_row(g[i].list_mark ? "    " : "", Columns::pick(cols.cells[i], keep),
+                                                widths, comments[i]);
+    }
+    return join_lines(lines);
+}
+
+}  // namespace orvane

@@ -1,0 +1,302 @@
+// Instance formatting: the head on one line, one aligned connection a line, ");" on its own line.
+#include "format/FormatPatterns.h"
+#include "format/VerilogFormatter.h"
+
+namespace orvane {
+
+namespace {
+
+struct InstanceBlock {
+    InstanceHead head;
+    std::vector<std::string> pieces;
+    std::vector<int> row_of_piece;  // index into rows, or -1
+    std::vector<ConnectionRow> rows;
+};
+
+bool is_comment_or_empty(std::string_view line) {
+    const std::string_view t = trim_ws(line);
+    return t.empty() || t.substr(0, 2) == "//";
+}
+
+// The line comment behind an opening "(" when nothing else follows it there, so the comment can go
+// with the head line; a comment behind a first connection stays with that connection.
+std::string comment_behind_paren(std::string_view line, std::size_t paren) {
+    const std::string_view rest = trim_ws(line.substr(paren + 1));
+    return rest.substr(0, 2) == "//" ? std::string(rest) : std::string();
+}
+
+std::string collapse_blanks(std::string_view s) {
+    std::string out;
+    bool blank = false;
+    for (char c : s) {
+        if (is_re_space(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+void pad_to(std::string& s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+}
+
+}  // namespace
+
+bool VerilogFormatter::instance_from_params(const std::vector<std::string>& lines, int index, LinePos hash,
+                                            const std::string& type, InstanceHead& head) {
+    const LinePos group_end = skip_paren_group(lines, hash);
+    if (group_end.line == hash.line && group_end.col == hash.col) return false;
+    // The group's "(" is the first one behind the "#", blanks between them allowed.
+    LinePos gopen = hash;
+    {
+        const std::size_t p = lines[hash.line].find('(', hash.col);
+        if (p == std::string::npos) return false;
+        gopen.col = p;
+    }
+    // The instance name and the "(" of the connection list follow the group.
+    LinePos pos = group_end;
+    const int last = static_cast<int>(lines.size()) - 1;
+    auto skip_blanks = [&](LinePos& q) {
+        for (;;) {
+            const std::string& l = lines[q.line];
+            while (q.col < l.size() && is_re_space(l[q.col])) ++q.col;
+            if (q.col < l.size() || q.line == last) return;
+            ++q.line;
+            q.col = 0;
+        }
+    };
+    skip_blanks(pos);
+    const std::string& name_line = lines[pos.line];
+    std::size_t e = pos.col;
+    while (e < name_line.size() && is_word_char(name_line[e])) ++e;
+    if (e == pos.col) return false;
+    const std::string name = name_line.substr(pos.col, e - pos.col);
+    LinePos paren{pos.line, e};
+    skip_blanks(paren);
+    if (paren.col >= lines[paren.line].size() || lines[paren.line][paren.col] != '(') return false;
+
+    LinePos close;
+    if (!find_instance_close(lines, paren, close)) return false;
+
+    const std::string comment = comment_behind_paren(lines[paren.line], paren.col);
+    const int gclose_line = group_end.col > 0 ? group_end.line : group_end.line - 1;
+    if (gclose_line == hash.line) {
+        const std::string group = lines[hash.line].substr(hash.col, group_end.col - hash.col);
+        head.head_text = type + " " + collapse_blanks(group) + " " + name + " (";
+        if (!comment.empty()) head.head_text += " " + comment;
+    } else {
+        head.head_text = type + " #(";
+        const std::string_view first = trim_ws(std::string_view(lines[hash.line]).substr(gopen.col + 1));
+        if (!first.empty()) head.parameter_lines.emplace_back(first);
+        for (int k = hash.line + 1; k < gclose_line; ++k) head.parameter_lines.emplace_back(trim_ws(lines[k]));
+        const std::string_view tail = trim_ws(std::string_view(lines[gclose_line]).substr(0, group_end.col - 1));
+        if (!tail.empty()) head.parameter_lines.emplace_back(tail);
+        head.parameter_close = ") " + name + " (";
+        if (!comment.empty()) head.parameter_close += " " + comment;
+    }
+    head.head_line = index;
+    head.open_line = paren.line;
+    head.open_column = paren.col;
+    head.close_line = close.line;
+    head.close_column = close.col;
+    return true;
+}
+
+bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& lines, int index, InstanceHead& head) {
+    const auto& P = Patterns();
+    auto match_text_of = [this](int g) { return std::string(m_.Group(g)); };
+    const int last = static_cast<int>(lines.size()) - 1;
+    if (index < 0 || index > last) return false;
+    const std::string& line = lines[index];
+    std::size_t indent = 0;
+    while (indent < line.size() && is_ws(line[indent])) ++indent;
+    const std::string_view t = trim_ws(line);
+    if (t.empty() || t.substr(0, 2) == "//" || m_.Search(P.non_instance_head, t)) return false;
+    head = InstanceHead{};
+    head.indent = indent;
+
+    if (m_.Search(P.head_type_name_paren, t)) {
+        const std::string type = match_text_of(1), name = match_text_of(2);
+        const std::size_t paren = line.find('(');
+        LinePos close;
+        if (!find_instance_close(lines, {index, paren}, close)) return false;
+        head.head_text = type + " " + name + " (";
+        const std::string comment = comment_behind_paren(line, paren);
+        if (!comment.empty()) head.head_text += " " + comment;
+        head.head_line = head.open_line = index;
+        head.open_column = paren;
+        head.close_line = close.line;
+        head.close_column = close.col;
+        return true;
+    }
+    if (m_.Search(P.head_type_params, t)) {
+        const std::string type = match_text_of(1);
+        return instance_from_params(lines, index, {index, line.find('#')}, type, head);
+    }
+    if (m_.Search(P.head_type_name, t)) {
+        const std::string type = match_text_of(1), name = match_text_of(2);
+        const int o = find_open_paren_line(lines, index + 1);
+        if (o < 0 || trim_ws(lines[o]).substr(0, 1) != "(") return false;
+        const std::size_t paren = lines[o].find('(');
+        LinePos close;
+        if (!find_instance_close(lines, {o, 0}, close)) return false;
+        for (int k = index + 1; k < o; ++k)
+            if (!trim_ws(lines[k]).empty()) head.kept_lines.emplace_back(trim_ws(lines[k]));
+        head.head_text = type + " " + name + " (";
+        const std::string comment = comment_behind_paren(lines[o], paren);
+        if (!comment.empty()) head.head_text += " " + comment;
+        head.head_line = index;
+        head.open_line = o;
+        head.open_column = paren;
+        head.close_line = close.line;
+        head.close_column = close.col;
+        return true;
+    }
+    if (t.find(' ') == std::string_view::npos && m_.Search(P.head_type, t)) {
+        const std::string type = match_text_of(1);
+        for (int k = index + 1; k <= std::min(index + 9, last); ++k) {
+            const std::string_view u = trim_ws(lines[k]);
+            if (u.empty() || u.substr(0, 2) == "//") continue;
+            // "#(" or "#", blanks and "(".
+            if (u.front() != '#' || trim_left_ws(u.substr(1)).substr(0, 1) != "(") return false;
+            if (!instance_from_params(lines, index, {k, lines[k].find('#')}, type, head)) return false;
+            for (int j = index + 1; j < k; ++j)
+                if (!trim_ws(lines[j]).empty()) head.kept_lines.emplace_back(trim_ws(lines[j]));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+std::string VerilogFormatter::align_instances(std::string_view text) {
+    const auto& P = Patterns();
+    auto match_text_of = [this](int g) { return std::string(m_.Group(g)); };
+    std::vector<std::string> lines = split_lines(text);
+    const int count = static_cast<int>(lines.size());
+    std::vector<InstanceBlock> blocks;
+    for (int i = 0; i < count;) {
+        InstanceHead head;
+        if (!normalize_instance_heads(lines, i, head)) {
+            ++i;
+            continue;
+        }
+        InstanceBlock b;
+        if (head.open_line == head.close_line) {
+            b.pieces.push_back(lines[head.open_line].substr(head.open_column + 1));
+        } else {
+            const std::string rest = lines[head.open_line].substr(head.open_column + 1);
+            const std::string_view rt = trim_ws(rest);
+            b.pieces.push_back(rt.substr(0, 2) == "//" ? std::string() : rest);
+            for (int k = head.open_line + 1; k < head.close_line; ++k) b.pieces.push_back(lines[k]);
+            // The close line's piece ends at the ")" that closes the list, whatever its comment holds.
+            b.pieces.push_back(lines[head.close_line].substr(0, head.close_column));
+        }
+        while (!b.pieces.empty() && is_blank_text(b.pieces.front())) b.pieces.erase(b.pieces.begin());
+        if (head.open_line != head.close_line && !b.pieces.empty() && is_blank_text(b.pieces.back()))
+            b.pieces.pop_back();
+        // The empty lines behind a hidden block comment are its line breaks: dropping them would pull
+        // the ");" onto the comment's last line once it is restored.
+        std::size_t keep = b.pieces.size();
+        while (keep > 0 && is_blank_text(b.pieces[keep - 1])) --keep;
+        if (keep == 0 || b.pieces[keep - 1].find("__BLKCMT_") == std::string::npos) b.pieces.resize(keep);
+        for (std::size_t k = 0; k < b.pieces.size(); ++k) {
+            if (!m_.Search(P.connection, b.pieces[k])) {
+                b.row_of_piece.push_back(-1);
+                continue;
+            }
+            ConnectionRow r;
+            r.piece = static_cast<int>(k);
+            r.port = match_text_of(2);
+            std::string signal(trim_ws(m_.Group(4)));
+            const std::size_t before = signal.size();
+            signal = std::string(trim_ws(trim_right_chars(signal, ";")));
+            const bool dropped_semicolon = signal.size() != before;
+            r.signal = signal;
+            r.separator = match_text_of(6);
+            if (r.separator.empty() && (m_.Group(3) == ";" || m_.Group(5) == ";" || dropped_semicolon))
+                r.separator = ",";
+            r.comment = match_text_of(7);
+            b.row_of_piece.push_back(static_cast<int>(b.rows.size()));
+            b.rows.push_back(std::move(r));
+        }
+        const int next = head.close_line + 1;
+        if (!b.rows.empty()) {
+            b.head = std::move(head);
+            blocks.push_back(std::move(b));
+        }
+        i = next;
+    }
+    if (blocks.empty()) return std::string(text);
+
+    std::size_t L = 0, M = 0;
+    for (const auto& b : blocks)
+        for (const auto& r : b.rows) {
+            L = std::max(L, r.port.size() + 1);
+            M = std::max(M, r.signal.size());
+        }
+    const std::size_t Pw = ((L + 5) / 4) * 4;
+    const std::size_t Iw = ((M + Pw + 4) / 4) * 4;
+
+    std::vector<std::string> out;
+    out.reserve(lines.size() + 16);
+    int cursor = 0;
+    for (const auto& b : blocks) {
+        const InstanceHead& h = b.head;
+        for (; cursor < h.head_line; ++cursor) out.push_back(std::move(lines[cursor]));
+        const std::size_t first_new = out.size();
+        const std::string prefix(h.indent, ' ');
+        const std::string row_prefix = prefix + "    ";
+        out.push_back(prefix + h.head_text);
+        for (const auto& k : h.kept_lines) out.push_back(row_prefix + k);
+        if (!h.parameter_lines.empty() || !h.parameter_close.empty()) {
+            for (const auto& p : h.parameter_lines) out.push_back(p.empty() ? std::string() : row_prefix + p);
+            out.push_back(prefix + h.parameter_close);
+        }
+        for (std::size_t k = 0; k < b.pieces.size(); ++k) {
+            const int ri = b.row_of_piece[k];
+            if (ri < 0) {
+                const std::string_view t = trim_ws(b.pieces[k]);
+                out.push_back(t.empty() ? std::string() : row_prefix + std::string(t));
+                continue;
+            }
+            const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];
+            std::string row = row_prefix + "." + r.port;
+            pad_to(row, row_prefix.size() + Pw - 2);
+            row += " (";
+            std::string sig = r.signal;
+            pad_to(sig, Iw - Pw - 1);
+            row += sig;
+            row += ")";
+            row += r.separator.empty() ? " " : r.separator;
+            if (!r.comment.empty()) row += "   " + r.comment;
+            row.resize(trim_right_ws(row).size());
+            out.push_back(std::move(row));
+        }
+        // The close line: ");", then what stood behind the ";" there, then its comment.
+        const std::string& cl = lines[h.close_line];
+        std::size_t q = h.close_column + 1;
+        while (q < cl.size() && is_re_space(cl[q])) ++q;
+        const bool semicolon_here = q < cl.size() && cl[q] == ';';
+        if (semicolon_here) ++q;
+        const std::size_t cpos = cl.find("//", q);
+        const std::string_view extra =
+            trim_ws(std::string_view(cl).substr(q, (cpos == std::string::npos ? cl.size() : cpos) - q));
+        // When the ";" stands on a later line it stays there, so the ")" comes without it.
+        std::string close_text = prefix + (semicolon_here ? ");" : ")");
+        if (!extra.empty()) (close_text += ' ') += extra;
+        if (cpos != std::string::npos) (close_text += ' ') += cl.substr(cpos);
+        out.push_back(std::move(close_text));
+        const std::size_t old_count = static_cast<std::size_t>(h.close_line - h.head_line + 1);
+        while (out.size() - first_new < old_count) out.emplace_back();
+        cursor = h.close_line + 1;
+    }
+    for (; cursor < count; ++cursor) out.push_back(std::move(lines[cursor]));
+    return join_lines(out);
+}
+
+}  // namespace orvane
