@@ -1,9 +1,11 @@
 #include "Editor/HighlightConfig.h"
 
 #include "Editor/JsonHighlighter.h"
+#include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 #include "Editor/VhdlHighlighter.h"
+#include "Editor/XdcHighlighter.h"
 #include "Shell/ColorTheme.h"
 
 #include <iterator>
@@ -224,6 +226,8 @@ void HighlightConfig::ConfigureTheme(const QColor& bg, const QColor& fg, const Q
         ed->SetStyleFore(StyleLineNumber, s.lineNumberFg);
     }
     for (Sci* ed : m_editors)
+        if (ed) XdcHighlighter::InitStyles(ed, bg);
+    for (Sci* ed : m_editors)
         if (ed) VhdlHighlighter::InitStyles(ed, bg);
     for (Sci* ed : m_editors)
         if (ed) Recolour(ed);
@@ -289,4 +293,8 @@ void HighlightConfig::SetupJsonStyling(Sci* editor) {
     if (m_host.MarkJsonMode) m_host.MarkJsonMode();
 }
 
-void HighlightConfig::RefreshPreproc(Sci*, const QString&) {}
+void HighlightConfig::RefreshPreproc(Sci* editor, const QString& text) { PreprocShading::RefreshPreproc(editor, text); }
+
+void HighlightConfig::Invalidate(Sci* editor) { PreprocShading::Invalidate(editor); }
+
+void HighlightConfig::OnScrolled(Sci* editor) { PreprocShading::OnScrolled(editor); }

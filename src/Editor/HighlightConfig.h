@@ -46,8 +46,12 @@ public:
     void ApplyEditorTheme(Sci* editor);
     void ApplyCommentFont();
 
-    // Redraws the inactive-branch shading of an editor for its text. Does nothing yet.
+    // Redraws the inactive-branch shading of an editor for its text (PreprocShading).
     void RefreshPreproc(Sci* editor, const QString& text);
+    // Forgets the editor's cached shading analysis; a running analysis becomes stale.
+    static void Invalidate(Sci* editor);
+    // Redraws around the new view when an analysis is cached.
+    static void OnScrolled(Sci* editor);
 
 private:
     struct Scheme {

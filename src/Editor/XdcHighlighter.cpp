@@ -1,5 +1,6 @@
 #include "Editor/XdcHighlighter.h"
 
+#include "Shell/ColorTheme.h"
 #include "Tools/CoreEngine.h"
 
 #ifndef signals
@@ -306,4 +307,26 @@ void XdcHighlightCache::Clear() {
     Cache& c = TheCache();
     QMutexLocker lock(&c.lock);
     c.map.clear();
+}
+
+// ---- styles
+
+void XdcHighlighter::InitStyles(QsciScintillaBase* editor, const QColor& background) {
+    if (!editor) return;
+    const bool dark = background.lightnessF() < 0.5;
+    const Theme::ColorTheme& t = Theme::ColorTheme::Current();
+    const QColor black(0, 0, 0);
+    // Code order: default, comment, string, keyword, attribute, I/O standard, pin, signal, brace,
+    // Vivado command, Quartus command.
+    const QColor darkColours[] = {t.EditorFg, t.VerilogComment, t.VerilogKeywordType, t.XdcKeyword,
+                                  t.XdcAttr,  t.XdcIostd,       t.XdcPin,             t.XdcSignal,
+                                  t.VerilogKeywordType, t.XdcVivado, t.XdcQuartus};
+    const QColor lightColours[] = {QColor(26, 26, 26), QColor(0, 128, 0),   QColor(163, 21, 21), QColor(175, 0, 219),
+                                   black,              QColor(0, 128, 0),   QColor(152, 118, 0), black,
+                                   QColor(163, 21, 21), QColor(0, 0, 200), QColor(128, 0, 128)};
+    for (int code = 0; code <= XdcStyleCode::QuartusCommand; ++code) {
+        const unsigned long style = XdcStyleCode::kFirstStyle + code;
+        editor->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, dark ? darkColours[code] : lightColours[code]);
+        editor->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, background);
+    }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Editor/PreprocAnalysis.h"
+
+#include <QString>
+
+class Sci;
+
+// Shades inactive conditional-compilation lines (indicator 13) and colours directive words
+// (indicator 14). Documents up to 10000 lines are drawn at once; larger ones are analysed on a
+// background task and only the lines around the view are drawn. The per-editor state is used only
+// on the user-interface thread and is dropped when an editor is destroyed.
+class PreprocShading {
+public:
+    static constexpr int kSyncLineLimit = 10000;
+
+    // Redraws the shading of an editor for its text; nothing for a null editor or an empty text.
+    static void RefreshPreproc(Sci* editor, const QString& text);
+    // Small documents: analyse and draw the whole text now.
+    static void RefreshPreprocHighlight(Sci* editor, const QString& text);
+    // Large documents: analyse in the background, then draw around the view.
+    static void AnalyzeAndDrawVisible(Sci* editor, const QString& text);
+    // Draws the lines of a cached analysis around the view, unless they are drawn already.
+    static void DrawVisible(Sci* editor, const PreprocAnalysis& analysis);
+    // Forgets the cached analysis and drawn range; any running analysis becomes stale.
+    static void Invalidate(Sci* editor);
+    static void OnScrolled(Sci* editor);
+
+    // Inspection for tests.
+    static bool HasCachedAnalysis(Sci* editor);
+    static int RequestNumber(Sci* editor);
+    static std::pair<int, int> DrawnRange(Sci* editor);
+};
