@@ -94,6 +94,18 @@ TEST(FormatterPipeline, LiteralRows) {
     });
 }
 
+// A one-line always directly above a block stop is no block, and in a «module tb;» body nothing moves
+// it; the empty line that grouping puts behind it makes it a block on the next run, whose head then goes
+// to column 0. Pinned so that a change of this second-run difference shows up.
+TEST(FormatterPipeline, SecondRunMovesOneLineAlwaysInTestbench) {
+    const std::string in = "module tb;\n  always #5 clk = ~clk;\n  assign x = y;\nendmodule\n";
+    const std::string once = Fmt(in);
+    EXPECT_EQ(once, "module tb;\n  always #5 clk = ~clk;\n\nassign x = y;\nendmodule\n");
+    const std::string twice = Fmt(once);
+    EXPECT_EQ(twice, "module tb;\nalways #5 clk = ~clk;\n\nassign x = y;\nendmodule\n");
+    EXPECT_EQ(Fmt(twice), twice);
+}
+
 TEST(FormatterPipeline, ComplexModule) {
     const std::string in =
         "module top (\n"
