@@ -1,7 +1,12 @@
 #include "Shell/FileService.h"
 
+#include "Editor/FileUtil.h"
+#include "Editor/TabManager.h"
+#include "Platform/Prompt.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
@@ -97,4 +102,85 @@ void FileService::SetButtonTextColor(QWidget* button, const QColor& color) {
     pal.setColor(QPalette::ButtonText, c);
     pal.setColor(QPalette::WindowText, c);
     button->setPalette(pal);
+}
+
+void FileService::NewFile() {
+    TabManager* left = m_left ? m_left() : nullptr;
+    if (!left) return;
+    left->AddTab(QStringLiteral("new ") + QString::number(left->Count() + 1), QString(), QString(), false);
+    if (m_setStatus) m_setStatus(QStringLiteral("📄 新建标签"));
+}
+
+FileService::SaveColors FileService::CurrentSaveColors() const {
+    TabManager* panes[] = {m_left ? m_left() : nullptr, m_right ? m_right() : nullptr};
+    bool activeModified[2] = {false, false};
+    int modified = 0;
+    for (int p = 0; p < 2; ++p) {
+        TabManager* mgr = panes[p];
+        if (!mgr) continue;
+        // The active record may lag behind its editor; its state is read from the editor.
+        activeModified[p] = mgr->ActiveDirty();
+        for (int i = 0; i < mgr->Count(); ++i) {
+            if (i == mgr->ActiveIndex()) modified += activeModified[p] ? 1 : 0;
+            else if (const TabInfo* t = mgr->GetTabDataNoSave(i); t && t->IsModified()) ++modified;
+        }
+    }
+    return ComputeSaveColors(activeModified[0] || activeModified[1], modified);
+}
+
+void FileService::UpdateSaveButtonColors(QWidget* saveButton, QWidget* saveAllButton) const {
+    if (!saveButton || !saveAllButton) return;
+    const SaveColors c = CurrentSaveColors();
+    SetButtonTextColor(saveButton, c.SaveDirty ? DirtyColor() : QColor());
+    SetButtonTextColor(saveAllButton, c.SaveAllDirty ? DirtyColor() : QColor());
+}
+
+QDateTime FileService::LastWriteTimeUtc(const QString& path) {
+    return QFileInfo(path).lastModified().toUTC();
+}
+
+void FileService::CheckExternalChange(TabManager* mgr) {
+    if (!mgr) return;
+    const int index = mgr->ActiveIndex();
+    TabInfo* tab = mgr->GetTabDataNoSave(index);
+    if (!tab || tab->FilePath.isEmpty() || tab->ReadOnly || !QFileInfo::exists(tab->FilePath)) return;
+    const QDateTime now = LastWriteTimeUtc(tab->FilePath);
+    if (!tab->LastWriteTime.isValid() || tab->LastWriteTime == now) return;
+    // Recorded first: answering No must not ask again about the same change.
+    tab->LastWriteTime = now;
+    const QString title = tab->Title;
+    const QString path = tab->FilePath;
+    QWidget* parent = QApplication::activeWindow();
+    const auto answer = Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"),
+                                              QStringLiteral("「") + title + QStringLiteral("」文件已被其他程序修改，是否重新加载？"),
+                                              Prompt::Buttons::YesNo, Prompt::Icon::Warning);
+    if (answer != Prompt::Answer::Yes) return;
+    QString text;
+    try {
+        text = ReadTextFile(path);
+    } catch (const FileError& e) {
+        // The document stays as it was; only the recorded time moved on.
+        if (m_setStatus) m_setStatus(QStringLiteral("❌ ") + e.Message());
+        return;
+    }
+    // The question may have let other events run: find the tab again.
+    const int at = mgr->FindTabByPath(path);
+    if (at < 0 || at != mgr->ActiveIndex()) return;
+    tab = mgr->GetTabDataNoSave(at);
+    tab->Text = text;
+    tab->SavedText = text;
+    tab->Dirty = false;
+    mgr->SwitchAndSetText(at, text);
+    // The editor's change notice marked the tab dirty again; the reloaded text is the saved one.
+    mgr->SetActiveDirty(false);
+    if (m_setStatus) m_setStatus(QStringLiteral("🔄 已重载: ") + title);
+}
+
+QString FileService::ReadTextFile(const QString& path) {
+    const QFileInfo info(path);
+    // A FIFO or device would block the window; a folder is not a document.
+    if (!info.isFile()) {
+        throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
+    }
+    return FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,11 @@ public:
     void UpdateSaveButtonColors(QWidget* saveButton, QWidget* saveAllButton) const;
     // Sets a button's text colour; an invalid colour restores the system's control-text colour.
     static void SetButtonTextColor(QWidget* button, const QColor& color);
+
+    // The file's last write time in UTC; invalid when it cannot be read.
+    static QDateTime LastWriteTimeUtc(const QString& path);
+    // Reads and decodes a regular file whole. Throws FileError (a FIFO, device or folder too).
+    static QString ReadTextFile(const QString& path);
 
     // Asks once per change of the active file of `mgr` whether to reload it.
     void CheckExternalChange(TabManager* mgr);

@@ -32,6 +32,7 @@ class QDropEvent;
 
 class DesignSourcesPanel;
 class DiffService;
+class FileService;
 class Korrins;
 class LintService;
 class TabManager;
@@ -204,16 +205,89 @@ private:
 
 public:
     // --- files
+    void NewFile();
+    void OpenFile();
     void OpenOrSwitchFile(const QString& path);
-    void LoadConfig();
+    void OpenFileKeepPosition(const QString& path);
+    void OpenFileAndJump(const QString& path, int line);
+    void UpdateSaveButtonColors();
+    void SaveFile();
+    void SaveFileAs();
+    void SaveAll();
+    // Steps of SaveAll. SaveTabData throws FileError when the write fails.
+    bool SaveTabData(TabInfo* tab, TabManager* mgr, int index);
+    bool TrySave(TabInfo* tab, TabManager* mgr, int index, int& saved, int& failed, QStringList& failedNames);
     // Virtual so tests can count the calls.
-    virtual void SaveConfig();
     virtual bool ConfirmExit();
+    bool SaveSingleTab(TabInfo* tab);
+    void ConvertCurrentFileToUtf8();
+    void BatchConvertToUtf8(HierarchyNode* node);
+    bool IsInConvertSet(const QString& path) const;
+    void ReloadActiveTabOf(const QStringList& paths, TabManager* mgr, EditorControl* editor);
+
+    void LoadConfig();
+    virtual void SaveConfig();
+    void SetFont(const QString& name);
+    void SetFontSize(int size);
     void UpdateFontChecks();
+    void UpdateVendorChecks();
+    void RefreshIverilogPathMenu();
+    void RefreshPythonPathMenu();
+    void RefreshFlake8PathMenu();
+    void SetIverilogPath();
+    void SetPythonPath();
+    void SetFlake8Path();
+    void ResetPythonPath();
+    void ResetFlake8Path();
     void RebuildRecentFilesMenu();
+    FileService& Files();
     QString ConfigIverilogPath() const;
     bool ConfigImplicitNetCheck() const;
+    const QStringList& RecentFiles() const { return m_recentFiles; }
+    int ScrollLines() const { return m_scrollLines; }
+    const QString& TemplatePath() const { return m_templatePath; }
+    const std::optional<QString>& TemplatePathRight() const { return m_templatePathRight; }
+    const QString& CommentFontName() const { return m_commentFont; }
+    bool CommentItalic() const { return m_commentItalic; }
+    const QString& PythonPathSetting() const { return m_pythonPath; }
+    const QString& Flake8PathSetting() const { return m_flake8Path; }
     void InvalidateEncodingCache(const QString& path);
+
+    // Menu items and buttons the file commands refresh; the menu and tool-bar builders set them.
+    // Each refresh does nothing while its item is missing.
+    struct FilesUi {
+        QMenu* recent = nullptr;       // "最近打开的文件"
+        QMenu* vendor = nullptr;       // constraint vendors; each action's data() is its XdcVendor value
+        QMenu* device = nullptr;       // "FPGA器件"
+        QMenu* editorFont = nullptr;
+        QMenu* commentFont = nullptr;
+        QMenu* fontSize = nullptr;
+        QMenu* iverilogPath = nullptr;
+        QMenu* pythonPath = nullptr;
+        QMenu* flake8Path = nullptr;
+        QWidget* saveButton = nullptr;
+        QWidget* saveAllButton = nullptr;
+    } m_filesUi;
+
+private:
+    TabManager* FilesLeftTabs() const;
+    TabManager* FilesRightTabs() const;
+    bool SaveActiveOf(TabManager* mgr);
+    void RecordWriteTimes(const QStringList& paths);
+    void ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor);
+    void ShowSaveFailure(const QString& message);
+
+    // Live settings held by this window (the others live in the services that use them).
+    QString m_templatePath = QStringLiteral("");
+    std::optional<QString> m_templatePathRight;
+    QString m_editorFontName = QStringLiteral("Courier New");  // as given, never the resolved fallback
+    QString m_iverilogPath = QStringLiteral("");
+    QString m_pythonPath = QStringLiteral("");
+    QString m_flake8Path = QStringLiteral("");
+    bool m_implicitNetCheck = true;
+    int m_scrollLines = 3;
+    QStringList m_recentFiles;
+    std::shared_ptr<FileService> m_files;  // shared_ptr: the window's other files need not see the type
 
 public:
     // --- keys
