@@ -156,6 +156,7 @@ private:
                 start = p;
             }
             end = statement_end(start);
+            model_.budget.charge(8);  // nested chains may walk the same branches again
             g.ranges.emplace_back(lines_.line_of(start), lines_.line_of(end));
         }
         if (g.ranges.size() >= 2) model_.branch_groups.push_back(std::move(g));

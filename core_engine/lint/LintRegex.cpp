@@ -59,7 +59,9 @@ bool LintRegex::run(std::string_view subject, std::size_t offset, std::uint32_t 
     std::unique_ptr<pcre2_match_context, MatchContextFree> mc(pcre2_match_context_create(nullptr));
     if (!md || !mc) throw std::bad_alloc();
     pcre2_set_match_limit(mc.get(), match_limit);
-    pcre2_set_depth_limit(mc.get(), match_limit);
+    // Backtracking frames live on the heap: bound them so that no pattern can exhaust memory.
+    pcre2_set_depth_limit(mc.get(), 1'000'000);
+    pcre2_set_heap_limit(mc.get(), 128 * 1024);  // KiB
     // An empty view may carry a null pointer; PCRE2 wants a real one.
     const char* data = subject.data() ? subject.data() : "";
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(), offset, options, md.get(),

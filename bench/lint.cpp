@@ -1,0 +1,190 @@
+// The engine lint over a generated 100 000-line module, a checked-in RTL module and the hostile
+// texts of the tests. Fails when a result is not JSON, holds the failure finding, or a hostile
+// text takes a second or more.
+#include "../tests/core_engine/lint/HostileInputs.h"
+#include "format/orvane.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool g_failed = false;
+
+int count_lines(const std::string& s) {
+    int n = 1;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+// A seeded module of about `lines` lines, written the way RTL is usually written.
+std::string generated_module(int lines, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+    std::ostringstream o;
+    auto lines_so_far = [&] {
+        const std::string t = o.str();
+        return count_lines(t);
+    };
+    o << "// generated design\nmodule gen_top #(\n  parameter W = 16,\n  parameter DEPTH = 8\n) (\n"
+      << "  input  wire clk,\n  input  wire rst_n,\n  input  wire [W-1:0] din,\n  output reg  [W-1:0] dout\n);\n";
+    int n = lines_so_far();
+    int unit = 0;
+    int per_unit = 0;
+    while (n + 1 < lines) {
+        const std::string u = std::to_string(unit++);
+        const int width = 1 + pick(32);
+        o << "  // unit " << u << ": datapath slice\n"
+          << "  localparam [7:0] K" << u << " = 8'd" << pick(256) << ";\n"
+          << "  wire [" << width - 1 << ":0] a" << u << ", b" << u << ";\n"
+          << "  reg  [" << width - 1 << ":0] q" << u << ", c" << u << ", s" << u << ";\n"
+          << "  assign a" << u << " = din[" << (width - 1) % 16 << ":0] ^ K" << u << ";\n"
+          << "  assign b" << u << " = (a" << u << " == 0) ? " << width << "'d1 : a" << u << ";\n"
+          << "  always @(posedge clk or negedge rst_n) begin\n"
+          << "    if (!rst_n)\n      q" << u << " <= 0;\n"
+          << "    else if (din[0])\n      q" << u << " <= b" << u << ";\n"
+          << "    else\n      q" << u << " <= q" << u << ";\n"
+          << "  end\n"
+          << "  always @(*) begin\n    case (q" << u << "[1:0])\n"
+          << "      2'd0: c" << u << " = a" << u << ";\n"
+          << "      2'd1: c" << u << " = b" << u << ";\n"
+          << "      default: c" << u << " = 0;\n    endcase\n  end\n"
+          << "  always_comb begin\n    if (c" << u << " != 0) s" << u << " = c" << u << ";\n"
+          << "    else s" << u << " = a" << u << ";\n  end\n"
+          << "  generate\n    if (W > " << pick(32) << ") begin : g" << u << "\n"
+          << "      assign dbg" << u << " = s" << u << "[0];\n"
+          << "    end else begin : h" << u << "\n"
+          << "      assign dbg" << u << " = 1'b0;\n    end\n  endgenerate\n"
+          << "  sub_unit #(.W(" << width << ")) u_sub" << u << " (\n"
+          << "    .clk (clk),\n    .d   ({a" << u << ", b" << u << "}),\n    .q   (s" << u << ")\n  );\n"
+          << "  /* block comment for unit " << u << "\n     spans two lines */\n"
+          << "`ifdef GEN_DEBUG\n  always @(posedge clk) $display(\"u" << u << " %h\", q" << u << ");\n`endif\n";
+        if (!per_unit) per_unit = lines_so_far() - n;
+        n += per_unit;
+    }
+    o << "endmodule\n";
+    return o.str();
+}
+
+std::string checked_in_module() {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "lint_rtl_3000.v";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Lints once; reports whether the result is a JSON array without the failure finding.
+bool lint_ok(const std::string& text, std::string* why) {
+    char* p = lint_check(text.data(), static_cast<int>(text.size()));
+    if (!p) {
+        *why = "null result";
+        return false;
+    }
+    const std::string r(p);
+    free_string(p);
+    try {
+        if (!nlohmann::json::parse(r).is_array()) {
+            *why = "not a JSON array";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        *why = std::string("invalid JSON: ") + e.what();
+        return false;
+    }
+    if (r.find("cpp-exception") != std::string::npos) {
+        *why = "cpp-exception: " + r.substr(0, 200);
+        return false;
+    }
+    return true;
+}
+
+void run_lint_bench(benchmark::State& state, const std::string& text) {
+    std::string why;
+    if (!lint_ok(text, &why)) {
+        g_failed = true;
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int lines = count_lines(text);
+    for (auto _ : state) {
+        char* p = lint_check(text.data(), static_cast<int>(text.size()));
+        benchmark::DoNotOptimize(p);
+        free_string(p);
+    }
+    state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lines"] = lines;
+}
+
+void BM_LintGenerated100k(benchmark::State& state) {
+    static const std::string text = generated_module(100000, 42);
+    run_lint_bench(state, text);
+}
+BENCHMARK(BM_LintGenerated100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LintCheckedInRtl(benchmark::State& state) {
+    static const std::string text = checked_in_module();
+    if (text.empty()) {
+        g_failed = true;
+        state.SkipWithError("bench/data/lint_rtl_3000.v not found");
+        return;
+    }
+    run_lint_bench(state, text);
+}
+BENCHMARK(BM_LintCheckedInRtl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Each hostile text once: a valid JSON array within one second.
+void BM_LintHostile(benchmark::State& state) {
+    static const auto inputs = lint_hostile::hostile_inputs();
+    const auto& in = inputs[static_cast<std::size_t>(state.range(0))];
+    const std::string text = in.make();
+    state.SetLabel(in.name);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        char* p = lint_check(text.data(), static_cast<int>(text.size()));
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::string r = p ? p : "";
+        free_string(p);
+        bool valid = false;
+        try {
+            valid = !r.empty() && nlohmann::json::parse(r).is_array();
+        } catch (...) {
+        }
+        const bool failure_finding = r.find("cpp-exception") != std::string::npos;
+        if (!valid || secs >= 1.0 || failure_finding != in.budget_result) {
+            g_failed = true;
+            state.SkipWithError((std::string(in.name) + (valid ? "" : ": invalid JSON") +
+                                 (secs >= 1.0 ? ": one second or more" : "") +
+                                 (failure_finding != in.budget_result ? ": unexpected failure state" : ""))
+                                    .c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LintHostile)
+    ->DenseRange(0, static_cast<int>(lint_hostile::hostile_inputs().size()) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_failed) {
+        std::cerr << "lint benchmark: a result was invalid, failed or too slow\n";
+        return 1;
+    }
+    return 0;
+}

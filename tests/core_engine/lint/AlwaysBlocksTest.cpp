@@ -1,0 +1,188 @@
+// Continuous assignments and always blocks: targets, event controls, counts, items, latch verdict.
+#include "LintTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lint_test;
+using orvane::lint::LintAlways;
+
+std::string join(const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& s : v) out += (out.empty() ? "" : ",") + s;
+    return out;
+}
+
+// target@line=rhs, with [] for an indexed target.
+std::string items_of(const LintAlways& b) {
+    std::string out;
+    for (const auto& i : b.items) {
+        if (!out.empty()) out += " ";
+        out += i.target + (i.indexed ? "[]" : "") + "@" + std::to_string(i.line) + "=" + std::string(i.rhs);
+    }
+    return out;
+}
+
+TEST(Assignments, TargetsAndRightHandSides) {
+    struct {
+        const char* text;
+        const char* targets;
+        const char* target;
+        const char* rhs;
+    } cases[] = {
+        {"assign {a, b[3], c[7:4]} = x;", "a,b,c", "a", "x"},
+        {"assign {{a, b}, c} = x;", "c", "c", "x"},
+        {"assign {a, b = x;", "a", "a", "x"},
+        {"assign y[3:0] = (a == b);", "y", "y", "(a == b)"},
+        {"assign  y\t= a <= b ;", "y", "y", "a <= b"},
+        {"assign y =\n a\n;", "y", "y", "\n a\n"},
+        {"assign = a;", "", "", "a"},
+    };
+    for (const auto& c : cases) {
+        const auto m = model_of(c.text);
+        ASSERT_EQ(m->assigns.size(), 1u) << c.text;
+        EXPECT_EQ(join(m->assigns[0].targets), c.targets) << c.text;
+        EXPECT_EQ(m->assigns[0].target, c.target) << c.text;
+        EXPECT_EQ(m->assigns[0].rhs, c.rhs) << c.text;
+    }
+}
+
+TEST(Assignments, KeywordOccurrencesAndScanEnd) {
+    EXPECT_TRUE(model_of("reassign x = 1;\nassign(x) = 1;\nassignx = 1;")->assigns.empty());
+    const auto m = model_of("x;\nassign a = b;\n  assign c = d;\nassign e");
+    ASSERT_EQ(m->assigns.size(), 2u);
+    EXPECT_EQ(m->assigns[0].line, 1);
+    EXPECT_EQ(m->assigns[1].line, 2);
+    EXPECT_EQ(m->assigns[1].lhs, "c");
+    // The operator search does not stop at ';', and the scan goes on after the keyword.
+    const auto n = model_of("assign assign y = a;");
+    ASSERT_EQ(n->assigns.size(), 2u);
+    EXPECT_EQ(n->assigns[0].lhs, "assign y");
+    EXPECT_EQ(n->assigns[1].lhs, "y");
+}
+
+TEST(AlwaysBlocks, ClockedBlockWithTwoNonBlockingItems) {
+    const auto m = model_of("always @(posedge clk) begin\n  q <= d;\n  cnt <= cnt + 1;\nend\n");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    const LintAlways& b = m->always_blocks[0];
+    EXPECT_EQ(b.sensitivity, "@(posedge clk)");
+    EXPECT_TRUE(b.sequential);
+    EXPECT_FALSE(b.combinational);
+    EXPECT_EQ(join(b.targets), "q,cnt");
+    EXPECT_EQ(b.nonblocking_count, 2);
+    EXPECT_EQ(b.blocking_count, 0);
+    EXPECT_EQ(items_of(b), "q@1=d cnt@2=cnt + 1");
+    EXPECT_FALSE(b.latch_risk);
+}
+
+TEST(AlwaysBlocks, LatchVerdicts) {
+    struct {
+        const char* text;
+        const char* detail;
+    } cases[] = {
+        {"always @(*) if (en) y = a;", "if without else (if:1 else:0)"},
+        {"always @(*) begin if (a) y = 1; else if (b) y = 2; else y = 3; end", ""},
+        {"always @(*) begin if (a) y = 1; else if (b) y = 2; end", "if without else (if:1 else:0)"},
+        {"always @(*) begin case (s) 0: y = 1; default: case (t) 1: y = 2; endcase endcase end", "case without default"},
+        {"always @(*) begin case (s) 0: case (t) default: y = 2; endcase endcase end", ""},
+        {"always @(*) begin if (a) y = 1; case (s) 0: y = 1; endcase CASE (t) 1: y = 0; endcase end",
+         "if without else (if:1 else:0); case without default; case without default"},
+        {"always @(*) casex (s) 0: y = 1; endcase", ""},
+        {"always @(posedge clk) if (en) q <= a;", ""},
+        {"always @(*) begin if (a) y = 1; case (s) 0: y = 1; default : y = 0; endcase end",
+         "if without else (if:1 else:0)"},
+    };
+    for (const auto& c : cases) {
+        const auto m = model_of(c.text);
+        ASSERT_EQ(m->always_blocks.size(), 1u) << c.text;
+        EXPECT_EQ(m->always_blocks[0].latch_detail, c.detail) << c.text;
+        EXPECT_EQ(m->always_blocks[0].latch_risk, *c.detail != 0) << c.text;
+    }
+}
+
+TEST(AlwaysBlocks, TargetsCountsAndItems) {
+    const auto m = model_of(
+        "always @(*) begin\n  mem[addr] <= d;\n  if (a <= b) x = f(p, q);\n  y = (c == d);\n  z == 1;\n  w >= 2;\nend");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    const LintAlways& b = m->always_blocks[0];
+    EXPECT_EQ(join(b.targets), "mem,x,y");
+    EXPECT_EQ(b.nonblocking_count, 1);
+    EXPECT_EQ(b.blocking_count, 2);
+    EXPECT_EQ(items_of(b), "mem[]@1=d x@2=f y@3=");
+}
+
+TEST(AlwaysBlocks, BodyEnds) {
+    // Without begin the body ends at its first ';'.
+    auto m = model_of("always @(*) y = a; assign z = b; w = c;");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    EXPECT_EQ(items_of(m->always_blocks[0]), "y@0=a");
+    // A begin without its end runs to the end of the text.
+    m = model_of("always @(*) begin\n y = a;\nalways @(posedge c) q <= d;");
+    ASSERT_EQ(m->always_blocks.size(), 2u);
+    EXPECT_EQ(items_of(m->always_blocks[0]), "q@2=d y@1=a");
+    EXPECT_EQ(m->always_blocks[0].nonblocking_count, 1);
+    // No ';' after a body without begin: not recorded.
+    EXPECT_TRUE(model_of("always @(*) y = a")->always_blocks.empty());
+}
+
+// Each item has the line of its operator in the text, also after removed parentheses and a
+// second begin that the strips take away.
+TEST(AlwaysBlocks, ItemLinesFollowTheText) {
+    auto m = model_of("always @(posedge clk)\nif (a &&\nb)\ny <= 8'd3;");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    EXPECT_EQ(items_of(m->always_blocks[0]), "y@3=8'd3");
+    m = model_of("always @(*) begin\nbegin\ny = 1;");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    EXPECT_EQ(items_of(m->always_blocks[0]), "y@2=1");
+}
+
+TEST(AlwaysBlocks, EventControlForms) {
+    struct {
+        const char* text;
+        const char* sens;
+        bool seq, comb;
+        const char* items;
+    } cases[] = {
+        {"always @(posedge clk or negedge rst) q <= d;", "@(posedge clk or negedge rst)", true, false, "q@0=d"},
+        {"always @ (a or b) y = a;", "@ (a or b)", false, true, "y@0=a"},
+        {"always @* if (en) y = a;", "@*", false, true, "y@0=a"},
+        {"always @(*) y = a;", "@(*)", false, true, "y@0=a"},
+        {"always @clk_ev x = 1;", "@clk_ev", false, true, "x@0=1"},
+        {"always #5 clk = ~clk;", "", false, true, "clk@0=~clk"},
+        {"always #(PERIOD/2) clk = ~clk;", "", false, true, "clk@0=~clk"},
+        {"always_comb y = a;", "", false, true, "y@0=a"},
+        {"always_latch if (g) q = d;", "", false, true, "q@0=d"},
+        {"always_ff @(posedge clk) q <= d;", "@(posedge clk)", true, false, "q@0=d"},
+        {"always_ff @(*) q <= d;", "@(*)", true, true, "q@0=d"},
+        {"always begin #5 clk = ~clk; end", "", false, true, "clk@0=~clk"},
+        {"always @(posedge clk) : blk q <= d;", "@(posedge clk)", true, false, "q@0=d"},
+    };
+    for (const auto& c : cases) {
+        const auto m = model_of(c.text);
+        ASSERT_EQ(m->always_blocks.size(), 1u) << c.text;
+        const LintAlways& b = m->always_blocks[0];
+        EXPECT_EQ(b.sensitivity, c.sens) << c.text;
+        EXPECT_EQ(b.sequential, c.seq) << c.text;
+        EXPECT_EQ(b.combinational, c.comb) << c.text;
+        EXPECT_EQ(items_of(b), c.items) << c.text;
+    }
+}
+
+TEST(AlwaysBlocks, AnEventControlFurtherOnIsNotTheBlocks) {
+    auto m = model_of("always_comb y = a;\nalways @(posedge clk) q <= d;");
+    ASSERT_EQ(m->always_blocks.size(), 2u);
+    EXPECT_TRUE(m->always_blocks[0].combinational);
+    EXPECT_FALSE(m->always_blocks[0].sequential);
+    EXPECT_EQ(m->always_blocks[0].sensitivity, "");
+    EXPECT_EQ(items_of(m->always_blocks[0]), "y@0=a");
+    EXPECT_TRUE(m->always_blocks[1].sequential);
+    EXPECT_EQ(m->always_blocks[1].line, 1);
+
+    m = model_of("always #5 clk = ~clk;");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    EXPECT_EQ(m->always_blocks[0].blocking_count, 1);
+    EXPECT_EQ(join(m->always_blocks[0].targets), "clk");
+}
+
+}  // namespace

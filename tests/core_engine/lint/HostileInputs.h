@@ -1,0 +1,79 @@
+// Texts built to make a careless lint run for hours, recurse or blow up; shared with the benchmark.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace lint_hostile {
+
+struct HostileInput {
+    const char* name;
+    std::function<std::string()> make;
+    bool budget_result;  // the rules make this one outgrow the text: the budget failure is expected
+};
+
+inline void PrintTo(const HostileInput& h, std::ostream* os) { *os << h.name; }
+
+inline std::string repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+inline std::vector<HostileInput> hostile_inputs() {
+    const std::size_t mb = 1u << 20;
+    return {
+        {"word_1mb_in_always_body",
+         [=] { return "module m;\nalways @(*) begin\n" + std::string(mb, 'w') + "; b = c;\nend\nendmodule\n"; }, false},
+        {"parens_1mb_after_always_at", [=] { return "module m;\nalways @" + std::string(mb, '('); }, false},
+        {"parens_1mb_after_if", [=] { return "module m;\nalways @(*) if " + std::string(mb, '('); }, false},
+        {"assign_150000_times", [] { return "module m;\n" + repeat("assign ", 150000) + "y = a;\n"; }, false},
+        {"case_100000_without_endcase",
+         [] { return "module m;\nalways @(*) begin\n" + repeat("case (a) ", 100000) + "\nend\n"; }, false},
+        // Every case reads its items up to the one endcase: nested re-reading without end.
+        {"case_100000_top_level", [] { return "module m;\n" + repeat("case (a) ", 100000) + "endcase\n"; }, true},
+        {"named_port_300000_times", [] { return "module m;\nu u0 (" + repeat(".a(", 300000); }, false},
+        {"declaration_over_100000_lines",
+         [] {
+             std::string s = "module m;\nwire a0,\n";
+             for (int i = 1; i < 100000; ++i) s += "  a" + std::to_string(i) + ",\n";
+             return s + "  z;\nendmodule\n";
+         },
+         false},
+        {"unclosed_always_begin_10000", [] { return "module m;\n" + repeat("always @(*) begin y = a;\n", 10000); },
+         true},
+        {"random_64kb",
+         [] {
+             std::mt19937 rng(20261215u);
+             std::string s(64 * 1024, '\0');
+             for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+             return s;
+         },
+         false},
+        {"all_byte_values",
+         [] {
+             std::string s = "module m;\n";
+             for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+             return s + "\nendmodule\n";
+         },
+         false},
+        {"open_ifdef_100000", [] { return repeat("`ifdef A\n", 100000); }, false},
+        {"unterminated_string", [] { return "module m;\ninitial $display(\"abc\\\"\n if (a) x = \"y;"; }, false},
+        {"unterminated_brace", [] { return "module m;\nassign {a, {b, c = d;\n"; }, false},
+        {"unterminated_begin", [] { return "module m;\nalways @(*) begin\n  if (a) begin y = 1;\n"; }, false},
+        {"nested_if_chains",
+         [] { return "module m;\n" + repeat("if (a) ", 20000) + repeat("x = 1; else if (b) ", 20000) + "x = 2;\n"; },
+         true},
+        {"nested_event_controls", [] { return "module m;\n" + repeat("always @(", 50000) + repeat(")", 50000) + ";\n"; },
+         true},
+        {"nonblocking_run_on_one_line",
+         [] { return "module m;\nalways @(posedge c) begin\n" + repeat("x <= ", 200000) + "y;\nend\n"; }, false},
+    };
+}
+
+}  // namespace lint_hostile
