@@ -324,7 +324,7 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<SignalDeclRow> rows;
     std::vector<int> accepted;
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
-        if (!m_.Search(P.signal_decl, lines[k])) continue;
+        if (lines[k].find(';') == std::string::npos || !m_.Search(P.signal_decl, lines[k])) continue;
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
         const std::size_t code_end = m_.Matched(6) ? m_.Start(6) : lines[k].size();
         if (std::string_view(lines[k]).substr(0, code_end).find(',') != std::string_view::npos) continue;
@@ -371,7 +371,8 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     int depth = 0;
     for (int k = 0; k < count; ++k) {
         const std::string& l = lines[k];
-        if (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l)) {
+        const bool has_hash = l.find('#') != std::string::npos;  // both openers need one
+        if (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l))) {
             open = true;
             depth = 0;
         }
@@ -388,6 +389,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     for (int k = 0; k < count; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
+        if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
         if (m_.Search(P.param_stop, t)) continue;
         if (!m_.Search(P.parameter, lines[k])) continue;
         if (trim_left_ws(m_.Group(4)).substr(0, 1) != "=") continue;
