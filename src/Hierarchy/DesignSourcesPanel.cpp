@@ -1,6 +1,11 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 
-DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {}
+#include "Shell/UiPrefs.h"
+
+DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {
+    // The preferences are loaded here, before the window applies the right-pane line numbers.
+    Theme::UiPrefs::Load();
+}
 
 void DesignSourcesPanel::RefreshColors() { update(); }
 

@@ -96,6 +96,7 @@ bool MainForm::OpenInNewWindow(TabInfo& tab) {
         const QByteArray bytes = tab.Text.toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
             SetErrorStatus(out.errorString());
+            if (tab.FilePath.isEmpty()) QDir().rmdir(QFileInfo(path).absolutePath());
             return false;
         }
         InvalidateEncodingCache(path);

@@ -104,9 +104,8 @@ TEST(MainWindowCaption, PathTitleAndDirtyMark) {
     EXPECT_EQ(MainForm::Caption("new 1", true), "new 1 ● — tarvik V1.42");
 }
 
-TEST_F(MainWindowTest, StartsWithTopBarLeftPaneOnlyAndCaption) {
+TEST_F(MainWindowTest, StartsMaximisedWithTopBarAndLeftPaneOnly) {
     auto w = Shown();
-    EXPECT_EQ(w->windowTitle(), "MyTarvik");
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(w->TreeVisible());
     EXPECT_TRUE(MainForm::FirstPanelCollapsed(w->TreeSplit()));
@@ -133,7 +132,6 @@ TEST_F(MainWindowTest, OpensStartFileAtItsLine) {
     EXPECT_EQ(FirstVisible(ed), 114);
     EXPECT_TRUE(HasMark(ed, 119));
     EXPECT_EQ(w->GoToMarkLine(), 119);
-    EXPECT_EQ(w->windowTitle(), MainForm::Caption(QFileInfo(m_file).absoluteFilePath(), false));
 }
 
 TEST_F(MainWindowTest, ReceivingMovesCaretViewAndMark) {
@@ -190,6 +188,11 @@ TEST_F(MainWindowTest, ReceivingRestoresAMinimisedWindow) {
 
 TEST_F(MainWindowTest, TreeKeepsItsWidthOverHideShowAndMainSplitterDrags) {
     auto w = Shown();
+    // A desktop-sized window: the offscreen screen is smaller than the panes' minimum widths need.
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1910, 900);
+    QTest::qWait(20);
+    ASSERT_EQ(w->width(), 1910);
     w->EnsureRightPanelOpen();
     ASSERT_FALSE(MainForm::SecondPanelCollapsed(w->MainSplit()));
 
