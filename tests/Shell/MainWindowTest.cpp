@@ -48,7 +48,9 @@ int FontSize(EditorControl* ed) { return static_cast<int>(Send(ed, SB::SCI_STYLE
 QString WriteLines(const QString& path, int lines) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};
-    for (int i = 1; i <= lines; ++i) f.write(QByteArray("assign w") + QByteArray::number(i) + " = 1'b0;\n");
+    // No newline after the last line: the editor counts exactly `lines` lines.
+    for (int i = 1; i <= lines; ++i)
+        f.write((i > 1 ? "\n" : "") + QByteArray("assign w") + QByteArray::number(i) + " = 1'b0;");
     return path;
 }
 
@@ -127,7 +129,7 @@ TEST_F(MainWindowTest, StartsMaximisedWithTopBarAndLeftPaneOnly) {
 TEST_F(MainWindowTest, OpensStartFileAtItsLine) {
     auto w = Shown(m_file, 120);
     EditorControl* ed = w->LeftEditor();
-    EXPECT_EQ(Send(ed, SB::SCI_GETLINECOUNT), 301);
+    EXPECT_EQ(Send(ed, SB::SCI_GETLINECOUNT), 300);
     EXPECT_EQ(Send(ed, SB::SCI_GETCURRENTPOS), Send(ed, SB::SCI_POSITIONFROMLINE, 119));
     EXPECT_EQ(FirstVisible(ed), 114);
     EXPECT_TRUE(HasMark(ed, 119));
@@ -159,7 +161,7 @@ TEST_F(MainWindowTest, ReceivingALineBeyondTheFileLeavesTheCaretWhereTheOpenPutI
     EditorControl* ed = w->LeftEditor();
     w->OpenOrSwitchFile(m_file);
     const long caret = Send(ed, SB::SCI_GETCURRENTPOS);
-    ASSERT_TRUE(w->ReceiveHandOver(MainForm::kHandOverCode, m_file + "|302"));
+    ASSERT_TRUE(w->ReceiveHandOver(MainForm::kHandOverCode, m_file + "|301"));
     EXPECT_EQ(Send(ed, SB::SCI_GETCURRENTPOS), caret);
     EXPECT_EQ(w->GoToMarkLine(), -1);
 }
@@ -350,12 +352,13 @@ TEST_F(OpenInNewWindowTest, UnsavedChangesAreWrittenToTheTabsOwnPath) {
 TEST_F(OpenInNewWindowTest, StartGetsExactlyTheFlagAndThePath) {
     const QString path = m_dir.filePath("my \"odd\" $HOME file.v");
     WriteLines(path, 2);
+    const QString onDisk = ReadAll(path);
     TabInfo t{.Title = "x", .FilePath = path, .Text = "same", .SavedText = "same", .Dirty = true};
     ASSERT_TRUE(m_w->OpenInNewWindow(t));
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, QCoreApplication::applicationFilePath());
     EXPECT_EQ(starts[0].args, QStringList({"--new-window", path}));
-    EXPECT_EQ(ReadAll(path).count('\n'), 2);  // clean tab: not rewritten
+    EXPECT_EQ(ReadAll(path), onDisk);  // clean tab: not rewritten
 }
 
 TEST_F(OpenInNewWindowTest, FailingStartIsReported) {
