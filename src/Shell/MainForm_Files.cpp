@@ -657,20 +657,25 @@ struct ToolMenu {
     QString setCaption, emptyCaption, emptyItem, resetItem;
 };
 
+// Queued: each handler rebuilds the menu, which deletes the item still being triggered.
+void AddItem(QMenu* menu, const QString& text, const std::function<void()>& run) {
+    QObject::connect(menu->addAction(text), &QAction::triggered, menu, run, Qt::QueuedConnection);
+}
+
 void FillToolMenu(QMenu* menu, const QString& path, const ToolMenu& m, const std::function<void()>& choose,
                   const std::function<void()>& reset) {
     if (!menu) return;
     menu->clear();
     if (path.isEmpty()) {
         menu->setTitle(m.emptyCaption);
-        QObject::connect(menu->addAction(m.emptyItem), &QAction::triggered, menu, choose);
+        AddItem(menu, m.emptyItem, choose);
         return;
     }
     menu->setTitle(m.setCaption);
     menu->addAction(path)->setEnabled(false);
     menu->addSeparator();
-    QObject::connect(menu->addAction(QStringLiteral("更改路径...")), &QAction::triggered, menu, choose);
-    if (reset) QObject::connect(menu->addAction(m.resetItem), &QAction::triggered, menu, reset);
+    AddItem(menu, QStringLiteral("更改路径..."), choose);
+    if (reset) AddItem(menu, m.resetItem, reset);
 }
 }  // namespace
 
