@@ -5,19 +5,16 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvane {
 namespace {
 
-// A sorted list of lower-cased words; filled once, then only read.
+// A set of lower-cased words; filled once, then only read.
 struct WordSet {
     std::vector<std::string> words;
-    bool Contains(std::string_view w) const {
-        auto it = std::lower_bound(words.begin(), words.end(), w,
-                                   [](const std::string& a, std::string_view b) { return a < b; });
-        return it != words.end() && *it == w;
-    }
 };
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
@@ -83,14 +80,25 @@ const char* const kIoStandardPrefixes[] = {
 
 struct WordSets {
     WordSet keyword, vivado, quartus, attribute;
+    // Every word of the four sets with the code of the first set that holds it, so that a word
+    // costs one lookup; the views point into the sets, which never change.
+    std::unordered_map<std::string_view, unsigned char> codes;
     std::size_t longest = 0;
     WordSets() {
         fill_word_set(keyword, kKeywordWords, std::size(kKeywordWords));
         fill_word_set(vivado, kVivadoWords, std::size(kVivadoWords));
         fill_word_set(quartus, kQuartusWords, std::size(kQuartusWords));
         fill_word_set(attribute, kAttributeWords, std::size(kAttributeWords));
-        for (const WordSet* s : {&keyword, &vivado, &quartus, &attribute})
-            for (const auto& w : s->words) longest = std::max(longest, w.size());
+        const std::pair<const WordSet*, unsigned char> order[] = {{&keyword, 3}, {&vivado, 9}, {&quartus, 10}, {&attribute, 4}};
+        for (const auto& [set, code] : order)
+            for (const auto& w : set->words) {
+                codes.emplace(std::string_view(w), code);  // an earlier set keeps its code
+                longest = std::max(longest, w.size());
+            }
+    }
+    unsigned char Lookup(std::string_view w) const {
+        const auto it = codes.find(w);
+        return it == codes.end() ? 0 : it->second;
     }
 };
 
@@ -204,10 +212,7 @@ void Scan(const WordSets& sets, const unsigned char* src, std::size_t len, unsig
                 if (wordLen < bufCap) {
                     for (std::size_t i = 0; i < wordLen; ++i) buf[i] = Lower(src[p + i]);
                     const std::string_view w(reinterpret_cast<const char*>(buf), wordLen);
-                    if (sets.keyword.Contains(w)) code = 3;
-                    else if (sets.vivado.Contains(w)) code = 9;
-                    else if (sets.quartus.Contains(w)) code = 10;
-                    else if (sets.attribute.Contains(w)) code = 4;
+                    code = sets.Lookup(w);
                 }
                 if (code == 0) code = ShapeStyle(src + p, coreEnd - p, hasIndex);
             }

@@ -1,0 +1,84 @@
+// Conditional-compilation analysis of a 100 000-line Verilog file and the synchronous shading of a
+// 10 000-line document.
+#include "Editor/CondCompAnalyzer.h"
+#include "Editor/PreprocAnalysis.h"
+#include "Editor/PreprocShading.h"
+#include "Editor/Sci.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Nested `ifdef / `else / `endif blocks, block comments, declarations and always blocks.
+QString VerilogWithConditionals(int lines) {
+    QString s;
+    s.reserve(lines * 32);
+    int n = 0;
+    auto add = [&](const QString& l) {
+        s += l;
+        s += u'\n';
+        ++n;
+    };
+    add("`define USE_FAST");
+    add("module top(input clk, input rst_n, output reg [7:0] q);");
+    for (int block = 0; n < lines - 2; ++block) {
+        const QString b = QString::number(block);
+        add(block % 3 ? "`ifdef USE_FAST" : "`ifndef OPT_" + b);
+        add("  wire [7:0] w_" + b + "; // 快速路径");
+        add("  `ifdef NESTED_" + b);
+        add("    /* a block comment");
+        add("       `define INSIDE_COMMENT */ reg r_" + b + ";");
+        add("  `else");
+        add("    always @(posedge clk) if (!rst_n) q <= 8'd0; else q <= q + 8'd" + QString::number(block % 200) + ";");
+        add("  `endif");
+        add("`elsif OTHER_" + b);
+        add("  assign w_" + b + " = 8'hFF;");
+        add("`else");
+        add("  reg [3:0] s_" + b + " = \"/*\";");
+        add("`endif");
+    }
+    s += "endmodule";  // no line feed after it: exactly `lines` lines
+    return s;
+}
+
+const QString& Large() {
+    static const QString t = VerilogWithConditionals(100000);
+    return t;
+}
+
+void BM_AnalyzeLines(benchmark::State& state) {
+    const QStringList lines = Large().split(u'\n');
+    for (auto _ : state) benchmark::DoNotOptimize(CondCompAnalyzer::AnalyzeLines(lines));
+}
+BENCHMARK(BM_AnalyzeLines)->Unit(benchmark::kMillisecond);
+
+void BM_PreprocAnalysisBuild(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(PreprocAnalysis::Build(Large()));
+}
+BENCHMARK(BM_PreprocAnalysisBuild)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshPreproc10000(benchmark::State& state) {
+    Sci sci;
+    sci.resize(800, 600);
+    sci.EnsureHandle();
+    const QString text = VerilogWithConditionals(10000);
+    sci.SetText(text);
+    if (sci.LinesCount() > PreprocShading::kSyncLineLimit) {
+        state.SkipWithError("document too long for the synchronous path");
+        return;
+    }
+    for (auto _ : state) PreprocShading::RefreshPreproc(&sci, text);
+}
+BENCHMARK(BM_RefreshPreproc10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
