@@ -16,7 +16,9 @@ XdcHighlightQueue::XdcHighlightQueue(Hooks hooks, QObject* parent) : QObject(par
 }
 
 bool XdcHighlightQueue::Active() const {
-    return m_hooks.IsConstraintMode && m_hooks.IsConstraintMode() && m_hooks.Text && !m_hooks.Text().isEmpty();
+    if (!m_hooks.IsConstraintMode || !m_hooks.IsConstraintMode()) return false;
+    if (m_hooks.HasText) return m_hooks.HasText();
+    return m_hooks.Text && !m_hooks.Text().isEmpty();
 }
 
 void XdcHighlightQueue::Request() {

@@ -19,6 +19,8 @@ public:
         std::function<bool()> IsConstraintMode;
         // The editor's text; empty when the editor is gone.
         std::function<QString()> Text;
+        // Whether the editor holds text, without copying it; from Text() when not set.
+        std::function<bool()> HasText;
         // The source pane's active file ("" when none): the cache key.
         std::function<QString()> ActiveFile;
         // Writes an array into the editor.
