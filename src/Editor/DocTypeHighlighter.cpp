@@ -60,32 +60,35 @@ QString DocTypeHighlighter::GetFileTypeLabel() const {
 }
 
 void DocTypeHighlighter::UpdateFileTypeHint(bool force) {
-    if (!m_host.LanguageLabel) return;
+    QLabel* label = Label(m_host.LanguageLabel);
+    if (!label) return;
     const QString text = GetFileTypeLabel();
     if (force || text != m_lastLanguage) {
         m_lastLanguage = text;
-        m_host.LanguageLabel->setText(text);
+        label->setText(text);
     }
 }
 
 void DocTypeHighlighter::UpdateStatusFileName() {
-    if (!m_host.FileNameLabel) return;
+    QLabel* label = Label(m_host.FileNameLabel);
+    if (!label) return;
     const TabInfo* r = ActiveRecord(RightFocused() ? m_host.RightTabs : m_host.LeftTabs);
     if (!r) {
-        m_host.FileNameLabel->clear();
+        label->clear();
         return;
     }
-    m_host.FileNameLabel->setText(DocType::StatusFileName(r->FilePath, r->Title, r->Text));
+    label->setText(DocType::StatusFileName(r->FilePath, r->Title, r->Text));
 }
 
 void DocTypeHighlighter::UpdateCursorStatus() {
-    if (!m_host.CursorLabel) return;
+    QLabel* label = Label(m_host.CursorLabel);
+    if (!label) return;
     Sci* editor = m_host.FocusedEditor ? m_host.FocusedEditor() : nullptr;
     if (!editor) editor = m_host.Left;
     if (!editor) return;
     const int p = editor->CurrentPosition();
     const int line = editor->LineFromPosition(p);
-    m_host.CursorLabel->setText(DocType::CursorLabel(line, p - editor->PositionFromLine(line)));
+    label->setText(DocType::CursorLabel(line, p - editor->PositionFromLine(line)));
 }
 
 void DocTypeHighlighter::ClearMultiClickLineSelection(Sci* editor) {
@@ -202,7 +205,7 @@ void DocTypeHighlighter::RedetectLeftContent() {
     const QString lang = DocType::DetectByContent(editor->Text());
     if (lang == m_lastLanguage) return;
     m_lastLanguage = lang;
-    if (m_host.LanguageLabel) m_host.LanguageLabel->setText(lang);
+    if (QLabel* label = Label(m_host.LanguageLabel)) label->setText(lang);
     if (lang == u"XDC" || lang == u"Tcl") {
         editor->SetLexer(SciRes::LexerContainer);
         XdcHighlighter::InitStyles(editor, StyleBackground(editor, 0));

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class HighlightConfig;
@@ -31,10 +32,10 @@ public:
         bool* Constraint = nullptr;
         bool* Json = nullptr;
         bool* Vhdl = nullptr;
-        // Status bar labels; any may be null.
-        QLabel* LanguageLabel = nullptr;
-        QLabel* FileNameLabel = nullptr;
-        QLabel* CursorLabel = nullptr;
+        // Status bar labels, looked up at each write; any may be missing or answer null.
+        std::function<QLabel*()> LanguageLabel;
+        std::function<QLabel*()> FileNameLabel;
+        std::function<QLabel*()> CursorLabel;
         // The editor that has (or last had) the keyboard focus.
         std::function<Sci*()> FocusedEditor;
     };
@@ -75,6 +76,7 @@ private:
     void SetFlag(bool* flag, bool value) { if (flag) *flag = value; }
     bool Flag(const bool* flag) const { return flag && *flag; }
     void SetVerilogLexer(Sci* editor);
+    static QLabel* Label(const std::function<QLabel*()>& get) { return get ? get() : nullptr; }
 
     Host m_host;
     QString m_lastLanguage;

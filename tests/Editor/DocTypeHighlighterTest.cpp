@@ -54,9 +54,9 @@ protected:
         h.Constraint = &constraint;
         h.Json = &json;
         h.Vhdl = &vhdl;
-        h.LanguageLabel = &language;
-        h.FileNameLabel = &fileName;
-        h.CursorLabel = &cursor;
+        h.LanguageLabel = [this] { return &language; };
+        h.FileNameLabel = [this] { return &fileName; };
+        h.CursorLabel = [this] { return &cursor; };
         h.FocusedEditor = [this] { return right->hasFocus() ? right : left; };
         doc = std::make_unique<DocTypeHighlighter>(h);
 
