@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "Editor/Sci.h"
+#include "Editor/TabStrip.h"
 
 #include <algorithm>
 
@@ -60,23 +61,7 @@ void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
 
 TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QObject* parent)
     : QObject(parent), m_editor(editor), m_strip(strip), m_placeholder(placeholder) {
-    if (m_strip) {
-        m_strip->setWidgetResizable(true);
-        m_strip->setFrameShape(QFrame::NoFrame);
-        m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_stripBody = new QWidget;
-        m_stripLayout = new QHBoxLayout(m_stripBody);
-        m_stripLayout->setContentsMargins(0, 0, 0, 0);
-        m_stripLayout->setSpacing(2);
-        m_stripLayout->addStretch(1);
-        m_strip->setWidget(m_stripBody);
-        m_strip->viewport()->installEventFilter(this);
-        m_stripBody->installEventFilter(this);
-        m_strip->installEventFilter(this);
-        qApp->installEventFilter(new WheelFilter(this, m_strip));
-        RefreshColors();
-    }
+    if (m_strip) m_view = new TabStrip(this, m_strip, m_placeholder);
 }
 
 TabManager::~TabManager() {
@@ -449,35 +434,11 @@ QString TabManager::LabelText(int index) const {
 }
 
 void TabManager::UpdateTabLabels() {
-    if (!m_stripLayout) return;
-    while (static_cast<int>(m_labels.size()) > Count()) {
-        delete m_labels.back();
-        m_labels.pop_back();
-    }
-    while (static_cast<int>(m_labels.size()) < Count()) {
-        auto* label = new QLabel(m_stripBody);
-        label->setCursor(Qt::PointingHandCursor);
-        label->setContentsMargins(6, 0, 6, 0);
-        label->installEventFilter(this);
-        m_stripLayout->insertWidget(static_cast<int>(m_labels.size()), label);
-        m_labels.push_back(label);
-    }
-    for (int i = 0; i < Count(); ++i) {
-        QLabel* label = m_labels[i];
-        label->setProperty(kTabIndex, i);
-        label->setText(LabelText(i));
-        StyleLabel(i);
-    }
-    if (m_placeholder) m_placeholder->hide();
+    if (m_view) m_view->UpdateTabLabels();
 }
 
 void TabManager::LightRefreshActiveTabLabel() {
-    if (m_activeIndex < 0 || m_activeIndex >= static_cast<int>(m_labels.size())) {
-        UpdateTabLabels();
-        return;
-    }
-    m_labels[m_activeIndex]->setText(LabelText(m_activeIndex));
-    StyleLabel(m_activeIndex);
+    if (m_view) m_view->LightRefreshActiveTabLabel();
 }
 
 void TabManager::StyleLabel(int index) {
@@ -492,44 +453,16 @@ void TabManager::StyleLabel(int index) {
 }
 
 void TabManager::RefreshColors() {
-    if (m_strip) {
-        QPalette p = m_strip->palette();
-        p.setColor(QPalette::Window, Theme::ColorTheme::Current().PanelBg);
-        m_strip->setPalette(p);
-        m_strip->setAutoFillBackground(true);
-        if (m_stripBody) {
-            m_stripBody->setPalette(p);
-            m_stripBody->setAutoFillBackground(true);
-        }
-        m_strip->viewport()->setPalette(p);
-        m_strip->viewport()->setAutoFillBackground(true);
-    }
-    UpdateTabLabels();
+    if (m_view) m_view->RefreshColors();
 }
 
 void TabManager::ScrollTabIntoView(int index) {
-    if (!m_strip || index < 0 || index >= static_cast<int>(m_labels.size())) return;
-    if (m_scrollPending) return;
-    // The layout places new labels only after this event, so scroll once it has run.
-    m_scrollPending = true;
-    QPointer<TabManager> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self) return;
-        self->m_scrollPending = false;
-        const int i = self->m_activeIndex;
-        if (self->m_strip && i >= 0 && i < static_cast<int>(self->m_labels.size()))
-            self->m_strip->ensureWidgetVisible(self->m_labels[i], 0, 0);
-    });
+    if (m_view) m_view->ScrollTabIntoView(index);
 }
 
 bool TabManager::OnWheelMouse(QWidget* target, QWheelEvent* event) {
-    if (!m_strip || !target || !(target == m_strip || m_strip->isAncestorOf(target))) return false;
-    const QPoint d = event->angleDelta();
-    const int delta = d.y() != 0 ? d.y() : d.x();
-    if (delta == 0) return true;
-    QScrollBar* bar = m_strip->horizontalScrollBar();
-    bar->setValue(bar->value() - delta / 2);
-    return true;
+    if (!m_view || !m_strip || !target || !(target == m_strip || m_strip->isAncestorOf(target))) return false;
+    return m_view->OnWheelMouse(event);
 }
 
 bool TabManager::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@ class QWheelEvent;
 class QWidget;
 class QHBoxLayout;
 class Sci;
+class TabStrip;
 
 // The documents of one pane over the pane's one shared editor, shown as labels in its strip.
 class TabManager : public QObject {
@@ -46,8 +47,10 @@ public:
     std::function<bool(int index)> FixedTabTest;
     std::function<void(bool freeze)> FreezeRequested;
     std::function<bool(int index, const TabInfo& tab)> CloseHook;
-    std::function<void(const TabInfo& tab)> TabDraggedOut;
-    std::function<void(const TabInfo& tab)> NewWindowRequested;
+    // Both report whether they took the tab; the strip removes it only then. The new window
+    // may record in the tab what it did (a path, the saved state).
+    std::function<bool(const TabInfo& tab)> TabDraggedOut;
+    std::function<bool(TabInfo& tab)> NewWindowRequested;
     std::function<void(const TabInfo& tab)> SaveAsTemplateRequested;
     std::function<void(const TabInfo& tab)> SaveAsComponentRequested;
     std::function<void(const TabInfo& tab)> MoveBackRequested;
@@ -102,7 +105,8 @@ public:
     int FindTabByPath(const QString& path) const;
     static bool HasLongLine(const QString& text, int limit);
 
-    // The strip (plain labels for now).
+    // The strip.
+    TabStrip* StripView() const { return m_view; }
     void UpdateTabLabels();
     void LightRefreshActiveTabLabel();
     void RefreshColors();
@@ -134,4 +138,5 @@ private:
     int m_untitledCounter = 0;
     bool m_loading = false;
     bool m_scrollPending = false;
+    TabStrip* m_view = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,8 @@ class QDragMoveEvent;
 class QDropEvent;
 
 class DesignSourcesPanel;
+class EditorActionMap;
+class QMouseEvent;
 class DiffService;
 class FileService;
 class Korrins;
@@ -179,11 +182,26 @@ public:
     void FreezeEditor(EditorControl* editor, bool freeze);
     void EnsureRightPanelOpen();
     void ToggleRightPanel();
+    bool IsActivePython();
+    void SaveOutput();
+    void CopyOutput();
+    // The status bar's labels, left to right; each has one writer.
+    enum class StatusSlot { Language, FileName, Main, Signal, CrossFile, Format, Cursor };
+    QLabel* StatusLabel(StatusSlot slot) const;
+    // Status bar colours from the current theme (also after a theme change).
+    void ApplyStatusBarColors();
+    bool RightPanelOpen() const { return m_rightPaneOpen; }
+    QString StandingStatusText() const { return m_standingText; }
+
+    static inline const QString kOutputTitle = QStringLiteral("📋 输出");
 
 private:
     QLabel* m_mainLabel = nullptr;
     QString m_standingText;
     QColor m_standingColour = QColor(150, 150, 150);
+    QLabel* m_statusLabels[7] = {};
+    bool m_rightPaneOpen = false;
+    void ClearStatusLabel(StatusSlot slot);
 
 public:
     // --- editor panes
@@ -194,14 +212,115 @@ public:
     EditorControl* LeftEditor() const { return m_leftEditor; }
     EditorControl* RightEditor() const { return m_rightEditor; }
     DesignSourcesPanel* DesignSources() const { return m_designSources; }
+    TabManager* LeftTabs() const { return m_leftTabs; }
+    TabManager* RightTabs() const { return m_rightTabs; }
+    // The action map behind an editor's right-click menu; null for other editors.
+    EditorActionMap* ActionMap(const EditorControl* editor) const;
+    void ApplyRightLineNumbers();
+    // max(1, digits of lineCount) x 9 + 13 pixels.
+    static int CalcLineNumberMarginWidth(int lineCount);
+    // Output-line navigation: the right editor's hotspot click, and the jump it ends in
+    // (1-based line; "XDC" names the left document).
+    void OnOutputHotspotClick(const HotspotClickEventArgs& e);
+    void NavigateToReportLine(QString file, int line);
+    // The first five files of the right-click template folder.
+    QStringList RightClickTemplateFiles() const { return m_rightClickTemplateFiles; }
+    void SetRightClickTemplateFiles(const QStringList& files) { m_rightClickTemplateFiles = files; }
+
+    // Mouse state of the editors, read by signal tracking.
+    struct EditorMouseState {
+        std::optional<QPoint> Down;        // left button pressed here
+        bool Dragged = false;
+        QPoint LastRightClick;
+        std::optional<QPoint> ShiftClick;  // pending Shift+click
+        std::optional<QPoint> AltClick;    // pending Alt+click
+    };
+    const EditorMouseState& MouseState() const { return m_mouse; }
+    // The navigation calls of the mouse handlers, bound to the window's operations at
+    // construction; tests may put recording fakes in their place.
+    struct PaneNavigation {
+        std::function<void(EditorControl*, bool forward, int x, int y)> JumpClick;
+        std::function<bool(EditorControl*, int position, QString& word, int& start)> WordAt;
+        std::function<void(EditorControl*, const QString& word, int position, bool upward)> JumpHorizontalAt;
+        std::function<bool(const QString& lineText, QString& file, int& line)> ParseReportLine;
+    };
+    PaneNavigation& Navigation() { return m_navigation; }
+
+    // Handlers of later Parts, subscribed here and empty until those Parts land.
+    void OnCharAdded(EditorControl* editor, const CharAddedEventArgs& e);
+    void AutoCloseBracket(EditorControl* editor, char16_t ch);
+    void OnAutoCSelection(EditorControl* editor, const AutoCSelectionEventArgs& e);
+    bool TryInsertTemplateOnAutoCEnter(EditorControl* editor, const QString& entry);
+    void OnLineBreakIndent(EditorControl* editor, const CharAddedEventArgs& e);
+    void OnBeginEndDoubleClick(EditorControl* editor, const DoubleClickEventArgs& e);
+    void InvalidateBeginEndCache();
+    void UpdateCursorStatus();
+    void UpdateFileTypeHint(bool force);
+    void UpdateStatusFileName();
+    void HighlightLeftActivation();
+    void HighlightRightActivation();
+    void RedetectLeftContent();
+    void SchedulePreprocRefresh(EditorControl* editor);
+    void QueueXdcHighlight(EditorControl* editor);
+    void HighlightJson(EditorControl* editor);
+    void HighlightVhdl(EditorControl* editor);
+    void BuildMinimap(EditorControl* editor);
+    void BuildRightEditorMenu();
+    void AttachRightColumnEditor();
+    void BindDesignSourcesPanel();
+    bool HandleRightTabClose(int index, const TabInfo& tab);
+    void EnterSplitMode(const TabInfo& tab);
+    void MoveTabToLeft(const TabInfo& tab);
+    void SaveAsTemplate(const TabInfo& tab);
+    void SaveUserComponentCore(const QString& text, const QString& title);
+    void ToggleLineComment();
+    void BlockComment();
+    void ToUpper();
+    void ToLower();
+    void Indent();
+    void Unindent();
+    void ShowFind();
+    void GoToLine();
+    void InsertTemplate(EditorControl* editor, const QString& file);
+    void InsertDivider(EditorControl* editor, const QString& id);
+    void SaveSelectionAsUserComponent(EditorControl* editor);
+    void ApplyColumnSequence(EditorControl* editor, int mode);
 
 private:
+    void BuildLeftPane();
+    void BuildRightPane();
+    void WireEditorEvents(EditorControl* editor);
+    void WireTabManagers();
+    std::shared_ptr<EditorActionMap> BuildActionMap(EditorControl* editor);
+    void OnEditorUpdateUI(EditorControl* editor);
+    void OnLeftTextChanged();
+    void OnRightTextChanged();
+    void OnLeftActiveTabChanged();
+    void OnRightActiveTabChanged();
+    void PostFirstVisibleLineRestore(TabManager* mgr);
+    void ReplaceSourceFromRight();
+    void CollapseRightPanel();
+    void ResetTrackedSignalState();
+    friend class EditorPaneFilter;
+    void OnEditorFocusIn(EditorControl* editor);
+    void OnEditorMousePress(EditorControl* editor, QMouseEvent* e);
+    void OnEditorMouseMove(EditorControl* editor, QMouseEvent* e);
+    void OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e);
+
     EditorControl* m_leftEditor = nullptr;
     EditorControl* m_rightEditor = nullptr;
     QWidget* m_leftPane = nullptr;
     QWidget* m_rightPane = nullptr;
     DesignSourcesPanel* m_designSources = nullptr;
     TabInfo m_standInTab;  // the left document until the tab managers hold the documents
+    TabManager* m_leftTabs = nullptr;   // owned by the window
+    TabManager* m_rightTabs = nullptr;
+    QLabel* m_treeToggle = nullptr;
+    std::shared_ptr<EditorActionMap> m_leftActions;
+    std::shared_ptr<EditorActionMap> m_rightActions;
+    QStringList m_rightClickTemplateFiles;
+    EditorMouseState m_mouse;
+    PaneNavigation m_navigation;
 
 public:
     // --- files

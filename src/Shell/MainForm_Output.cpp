@@ -1,16 +1,81 @@
-// Output pane, status bar and host operations.
-// Small stand-ins until the status bar, the output tab and the tab managers are built here.
+// Output pane, status bar and the host operations through which commands find the editor, tab
+// manager, text and path they act on.
 #include "Shell/MainForm.h"
 
+#include "Editor/DocType.h"
+#include "Editor/FileUtil.h"
+#include "Editor/HighlightConfig.h"
+#include "Editor/SciResources.h"
+#include "Editor/TabManager.h"
+#include "Editor/XdcHighlighter.h"
+#include "Platform/Prompt.h"
+#include "Shell/ColorTheme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
 
+using SB = QsciScintillaBase;
+
+namespace {
+
+const QColor kGrey(150, 150, 150);
+const QColor kSignal(160, 100, 255);
+
+void SetLabelColour(QLabel* label, const QColor& c) {
+    if (label) label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(c.name()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
 void MainForm::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
-    m_mainLabel = new QLabel(bar);
-    bar->addWidget(m_mainLabel);
+    bar->setContentsMargins(4, 1, 4, 1);
+    struct Spec {
+        StatusSlot slot;
+        int rightPadding;
+        QString text;
+    };
+    const Spec specs[] = {
+        {StatusSlot::Language, 12, {}}, {StatusSlot::FileName, 8, {}},  {StatusSlot::Main, 0, {}},
+        {StatusSlot::Signal, 0, {}},    {StatusSlot::CrossFile, 0, {}}, {StatusSlot::Format, 12, {}},
+        {StatusSlot::Cursor, 0, QStringLiteral("行:1  列:1")},
+    };
+    for (const Spec& s : specs) {
+        auto* label = new QLabel(s.text, bar);
+        label->setContentsMargins(0, 0, s.rightPadding, 0);
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        bar->addWidget(label);
+        m_statusLabels[static_cast<int>(s.slot)] = label;
+    }
+    m_mainLabel = m_statusLabels[static_cast<int>(StatusSlot::Main)];
+    ApplyStatusBarColors();
+}
+
+void MainForm::ApplyStatusBarColors() {
+    QStatusBar* bar = statusBar();
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    bar->setStyleSheet(QStringLiteral("QStatusBar { background: %1; color: %2; } QStatusBar::item { border: none; }")
+                           .arg(c.StatusBg.name(), c.StatusFg.name()));
+    for (int i = 0; i < 7; ++i) {
+        const auto slot = static_cast<StatusSlot>(i);
+        if (slot == StatusSlot::Main) continue;
+        SetLabelColour(m_statusLabels[i], slot == StatusSlot::Signal ? kSignal : c.StatusFg);
+    }
+    SetLabelColour(m_mainLabel, m_standingText.isEmpty() ? c.StatusFg : m_standingColour);
+}
+
+QLabel* MainForm::StatusLabel(StatusSlot slot) const { return m_statusLabels[static_cast<int>(slot)]; }
+
+void MainForm::ClearStatusLabel(StatusSlot slot) {
+    if (QLabel* l = StatusLabel(slot)) l->clear();
 }
 
 void MainForm::SetMainLabel(const QString& text) {
@@ -23,18 +88,51 @@ void MainForm::SetErrorStatus(const QString& message) { SetMainLabel(QStringLite
 
 void MainForm::SetTimedStatus(const QString& text, std::optional<QColor> colour) {
     m_standingText = text;
-    m_standingColour = colour.value_or(QColor(150, 150, 150));
+    m_standingColour = colour.value_or(kGrey);
     SetMainLabel(text);
+    SetLabelColour(m_mainLabel, m_standingColour);
 }
 
 void MainForm::RestoreFormatStatus() {
-    if (!m_standingText.isEmpty()) SetMainLabel(m_standingText);
+    if (m_standingText.isEmpty()) return;
+    SetMainLabel(m_standingText);
+    SetLabelColour(m_mainLabel, m_standingColour);
 }
 
-void MainForm::SetOutput(const QString& text, int) {
+// ---------------------------------------------------------------------------------------------
+// Output tab
+
+void MainForm::SetOutput(const QString& text, int style) {
     m_standingText.clear();
-    EnsureRightPanelOpen();
-    if (m_rightEditor) m_rightEditor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.toUtf8().constData());
+    ClearStatusLabel(StatusSlot::Format);
+    ClearStatusLabel(StatusSlot::Main);
+    SetLabelColour(m_mainLabel, kGrey);
+    if (!m_rightTabs || !m_rightEditor) return;
+
+    if (!m_rightPaneOpen) ToggleRightPanel();
+    m_rightTabs->SwitchTo(0, true, false);
+    if (m_rightTabs->Count() > 0) {
+        TabInfo* first = m_rightTabs->GetTabDataNoSave(0);
+        if (first->Title != kOutputTitle) {
+            first->Title = kOutputTitle;
+            m_rightTabs->UpdateTabLabels();
+        }
+        m_rightTabs->SwitchAndSetText(0, text);
+    } else {
+        m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);
+    }
+
+    Sci* ed = m_rightEditor;
+    if (style == 1 || (style == 0 && m_docIsConstraint)) {
+        ed->SetLexer(SciRes::LexerContainer);
+        XdcHighlighter::InitStyles(ed, ed->Styles(0).BackColor());
+        XdcHighlighter::Highlight(ed);
+    } else {
+        ed->SetLexer(SciRes::LexerCFamily);
+        HighlightConfig::SetupVerilogKeywords(ed);
+        ed->DF(SB::SCI_COLOURISE, 0, -1);
+        if (!text.isEmpty()) SchedulePreprocRefresh(ed);
+    }
 }
 
 void MainForm::SetErrorOutput(const QString& message, const QString& prefix) {
@@ -42,47 +140,91 @@ void MainForm::SetErrorOutput(const QString& message, const QString& prefix) {
     SetErrorStatus(message);
 }
 
+void MainForm::SaveOutput() {
+    if (!m_rightEditor) return;
+    const QString path = Prompt::Current().SaveFile(
+        this, QStringLiteral("MyTarvik"), QStringLiteral("output.txt"),
+        QStringLiteral("Verilog (*.v *.sv *.svh);;XDC 约束 (*.xdc);;文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("v"));
+    if (path.isEmpty()) return;
+    const QString name = QFileInfo(path).fileName();
+    try {
+        FileUtil::WriteText(path, m_rightEditor->Text());
+    } catch (const FileError& e) {
+        SetErrorStatus(name + QStringLiteral(": ") + e.Reason());
+        return;
+    }
+    SetMainLabel(QStringLiteral("💾 输出已保存: ") + name);
+}
+
+void MainForm::CopyOutput() {
+    if (!m_rightEditor) return;
+    const QString text = m_rightEditor->Text();
+    if (text.isEmpty()) return;
+    QApplication::clipboard()->setText(text);
+    SetMainLabel(QStringLiteral("📋 输出已复制到剪贴板"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host operations
+
 EditorControl* MainForm::GetFocusedEditor() const {
     return m_rightEditor && m_rightEditor->hasFocus() ? m_rightEditor : m_leftEditor;
 }
 
-TabManager* MainForm::ActiveTabMgr() const { return nullptr; }
+TabManager* MainForm::ActiveTabMgr() const {
+    if (m_rightTabs && TabManager::LastActive() == m_rightTabs && m_rightTabs->ActiveIndex() > 0) return m_rightTabs;
+    return m_leftTabs;
+}
 
 QString MainForm::GetActiveSource() {
-    if (!m_leftEditor) return {};
-    const long len = m_leftEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    QByteArray bytes(static_cast<int>(len) + 1, '\0');
-    m_leftEditor->SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(len + 1), bytes.data());
-    bytes.truncate(static_cast<int>(len));
-    return QString::fromUtf8(bytes);
+    TabManager* mgr = ActiveTabMgr();
+    return mgr ? mgr->ActiveText() : QString();
 }
 
 std::optional<QString> MainForm::GetActiveFilePath() const {
-    if (m_standInTab.FilePath.isEmpty()) return std::nullopt;
-    return m_standInTab.FilePath;
+    TabManager* mgr = ActiveTabMgr();
+    const QString path = mgr ? mgr->ActiveFile() : QString();
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 const TabInfo* MainForm::ActiveTabInfo() const {
-    return m_standInTab.Title.isEmpty() && m_standInTab.FilePath.isEmpty() ? nullptr : &m_standInTab;
+    const TabManager* mgr = ActiveTabMgr();
+    return mgr ? mgr->GetTabDataNoSave(mgr->ActiveIndex()) : nullptr;
+}
+
+bool MainForm::IsActivePython() {
+    const std::optional<QString> path = GetActiveFilePath();
+    if (path) return path->size() > 2 && path->endsWith(QStringLiteral(".py"), Qt::CaseInsensitive);
+    return DocType::DetectByContent(GetActiveSource()) == QLatin1String("Python");
 }
 
 std::vector<EditorControl*> MainForm::get_Editors() const { return {m_leftEditor, m_rightEditor}; }
 
 void MainForm::FreezeEditor(EditorControl* editor, bool freeze) {
-    if (editor) editor->setUpdatesEnabled(!freeze);
+    if (!editor) return;
+    editor->setUpdatesEnabled(!freeze);
+    if (!freeze) editor->viewport()->repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Right pane
+
+void MainForm::ToggleRightPanel() {
+    if (!m_mainSplit || !m_rightPane) return;
+    m_rightPaneOpen = !m_rightPaneOpen;
+    const int tree = m_treeSplit && m_treeVisible ? SplitterPosition(m_treeSplit) : 0;
+    struct Suppress {
+        bool& flag;
+        explicit Suppress(bool& f) : flag(f) { flag = true; }
+        ~Suppress() { flag = false; }
+    } suppress(m_suppressLayout);
+    m_rightPane->setVisible(m_rightPaneOpen);
+    AdjustSplitterForEqualEditors();
+    if (m_treeVisible && tree > 0) SetSplitterPosition(m_treeSplit, tree);
 }
 
 void MainForm::EnsureRightPanelOpen() {
-    if (!m_mainSplit || !SecondPanelCollapsed(m_mainSplit)) return;
-    m_rightPane->show();
-    AdjustSplitterForEqualEditors();
-}
-
-void MainForm::ToggleRightPanel() {
-    if (!m_mainSplit) return;
-    if (SecondPanelCollapsed(m_mainSplit)) {
-        EnsureRightPanelOpen();
-    } else {
-        m_rightPane->hide();
-    }
+    if (!m_rightPaneOpen) ToggleRightPanel();
+    if (m_rightTabs) m_rightTabs->SwitchTo(0, true, false);
 }

@@ -1,24 +1,150 @@
-// Editor panes. A small stand-in: one bare editor per pane and the two splitters, until the panes
-// with their tab strips and tab managers are built here.
+// Editor panes: both editors with their tab strips and tab managers, the split containers, and
+// every handler installed on the editors and the tab managers.
 #include "Shell/MainForm.h"
 
+#include "Editor/EditorActionMap.h"
+#include "Editor/HighlightConfig.h"
+#include "Editor/SciResources.h"
+#include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
+#include "Shell/ColorTheme.h"
+#include "Shell/FileService.h"
+#include "Shell/UiPrefs.h"
+#include "Tools/DiffService.h"
 
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+using SB = QsciScintillaBase;
+
+// Focus and mouse events of one editor, handed to the window. The events go on to the editor.
+class EditorPaneFilter : public QObject {
+public:
+    EditorPaneFilter(MainForm* window, EditorControl* editor) : QObject(editor), m_window(window), m_editor(editor) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn: m_window->OnEditorFocusIn(m_editor); break;
+        case QEvent::MouseButtonPress:
+            if (watched == m_editor->viewport()) m_window->OnEditorMousePress(m_editor, static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::MouseMove:
+            if (watched == m_editor->viewport()) m_window->OnEditorMouseMove(m_editor, static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == m_editor->viewport())
+                m_window->OnEditorMouseRelease(m_editor, static_cast<QMouseEvent*>(event));
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    MainForm* m_window;
+    EditorControl* m_editor;
+};
+
+namespace {
+
+// A pane: a header row (optional toggle, title, tab strip) over a body holding the editor.
+struct Pane {
+    QWidget* Root = nullptr;
+    QWidget* Body = nullptr;
+    QLabel* Title = nullptr;
+    QScrollArea* Strip = nullptr;
+    QHBoxLayout* Header = nullptr;
+};
+
+Pane MakePane(const QString& title, const QMargins& bodyPadding) {
+    Pane p;
+    p.Root = new QWidget;
+    auto* outer = new QVBoxLayout(p.Root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QWidget(p.Root);
+    header->setFixedHeight(25);
+    p.Header = new QHBoxLayout(header);
+    p.Header->setContentsMargins(2, 2, 2, 2);
+    p.Header->setSpacing(4);
+    p.Title = new QLabel(title, header);
+    p.Strip = new QScrollArea(header);
+    p.Strip->setFixedHeight(21);
+    p.Header->addWidget(p.Title);
+    p.Header->addWidget(p.Strip, 1);
+    outer->addWidget(header);
+    p.Body = new QWidget(p.Root);
+    auto* body = new QVBoxLayout(p.Body);
+    body->setContentsMargins(bodyPadding);
+    body->setSpacing(0);
+    outer->addWidget(p.Body, 1);
+    return p;
+}
+
+// Runs an action when the watched widget is clicked with the left button.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QWidget* target, std::function<void()> action) : QObject(target), m_action(std::move(action)) {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+int DecimalDigits(int n) {
+    int d = 1;
+    for (n = std::abs(n); n >= 10; n /= 10) ++d;
+    return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
 void MainForm::BuildEditors() {
+    m_navigation.JumpClick = [this](EditorControl* e, bool forward, int x, int y) { OnJumpClick(e, forward, x, y); };
+    m_navigation.WordAt = [this](EditorControl* e, int pos, QString& word, int& start) {
+        return ExtractWordAt(e, pos, word, start);
+    };
+    m_navigation.JumpHorizontalAt = [this](EditorControl* e, const QString& word, int pos, bool upward) {
+        JumpHorizontalAt(e, word, pos, upward);
+    };
+    m_navigation.ParseReportLine = [this](const QString& text, QString& file, int& line) {
+        return TryParseLintNav(text, file, line);
+    };
+
+    // Main split: tree split | right pane.
     m_mainSplit = new QSplitter(Qt::Horizontal, centralWidget());
     m_mainSplit->setHandleWidth(kSplitterWidth);
     m_mainSplit->setChildrenCollapsible(false);
 
-    m_leftPane = new QWidget;
-    auto* leftLayout = new QVBoxLayout(m_leftPane);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    m_leftEditor = CreateEditor(false, true);
-    leftLayout->addWidget(m_leftEditor);
+    BuildLeftPane();
 
     m_designSources = new DesignSourcesPanel;
+    BindDesignSourcesPanel();
+
     m_treeSplit = new QSplitter(Qt::Horizontal);
     m_treeSplit->setHandleWidth(kSplitterWidth);
     m_treeSplit->setChildrenCollapsible(false);
@@ -28,31 +154,546 @@ void MainForm::BuildEditors() {
     m_treeSplit->setStretchFactor(1, 1);
     m_designSources->hide();
     connect(m_treeSplit, &QSplitter::splitterMoved, this, [this] { OnLeftOuterSplitterMoved(); });
+    // A QSplitter reports moves while the handle is dragged.
     connect(m_mainSplit, &QSplitter::splitterMoved, this, [this] {
         OnMainSplitterMoving();
         OnMainSplitterMoved();
     });
     m_mainSplit->addWidget(m_treeSplit);
 
-    m_rightPane = new QWidget;
-    auto* rightLayout = new QVBoxLayout(m_rightPane);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_rightEditor = CreateEditor(false, true);
-    rightLayout->addWidget(m_rightEditor);
+    m_leftTabs->AddTab(QStringLiteral("📥 输入"), QString(), QString(), false);
+
+    BuildRightPane();
     m_mainSplit->addWidget(m_rightPane);
     m_mainSplit->setStretchFactor(0, 1);
     m_mainSplit->setStretchFactor(1, 1);
     m_rightPane->hide();
+    m_rightPaneOpen = false;
 
+    const QColor panel = Theme::ColorTheme::Current().PanelBg;
+    for (QWidget* w : {static_cast<QWidget*>(m_treeSplit), m_rightPane}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, panel);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     centralWidget()->layout()->addWidget(m_mainSplit);
 
+    for (EditorControl* ed : {m_leftEditor, m_rightEditor}) {
+        auto* filter = new EditorPaneFilter(this, ed);
+        ed->installEventFilter(filter);
+        ed->viewport()->installEventFilter(filter);
+    }
+
     // The go-to mark: a grey line background.
-    m_leftEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, static_cast<unsigned long>(kGoToMarker),
-                                static_cast<long>(QsciScintillaBase::SC_MARK_BACKGROUND));
-    m_leftEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, static_cast<unsigned long>(kGoToMarker),
-                                static_cast<long>(0x5A5A5A));
+    m_leftEditor->Markers(kGoToMarker).SetSymbol(SB::SC_MARK_BACKGROUND);
+    m_leftEditor->Markers(kGoToMarker).SetBackColor(QColor(90, 90, 90));
+
+    connect(m_rightEditor, &Sci::HotspotClick, this, [this](const HotspotClickEventArgs& e) { OnOutputHotspotClick(e); });
+    HighlightConfig::DefineDiffMarkers(m_leftEditor);
+    HighlightConfig::DefineDiffMarkers(m_rightEditor);
+    connect(m_leftEditor, &SB::SCN_UPDATEUI, this, [this](int updated) {
+        if (m_diff) m_diff->SyncScroll(m_leftEditor, m_rightEditor, updated);
+    });
+    connect(m_rightEditor, &SB::SCN_UPDATEUI, this, [this](int updated) {
+        if (m_diff) m_diff->SyncScroll(m_rightEditor, m_leftEditor, updated);
+    });    m_leftEditor->SetWheelLines(ScrollLines());
+    m_rightEditor->SetWheelLines(ScrollLines());
 }
 
-EditorControl* MainForm::CreateEditor(bool, bool) { return new EditorControl; }
+void MainForm::BuildLeftPane() {
+    Pane p = MakePane(QStringLiteral("📝  源文件  Source (.v / .sv)"), QMargins(0, 0, 0, 0));
+    m_leftPane = p.Root;
+    m_leftEditor = CreateEditor(false, true);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_leftEditor, 1);
+    static_cast<QVBoxLayout*>(p.Body->layout())->addLayout(body);
+    BuildMinimap(m_leftEditor);
 
-EditorControl* MainForm::EditorShowingPath(const QString&) const { return m_leftEditor; }
+    m_leftTabs = new TabManager(m_leftEditor, p.Strip, p.Title, this);
+    m_leftTabs->DisableTabReuse = true;
+    TabManager::SetLastActive(m_leftTabs);
+    TabManager* t = m_leftTabs;
+    t->TabChanged = [this] { UpdateTitle(); };
+    t->ActiveTabChanged = [this] { OnLeftActiveTabChanged(); };
+    t->DirtyChanged = [this] { UpdateSaveButtonColors(); };
+    t->FixedTabTest = [](int) { return false; };
+    t->FreezeRequested = [this](bool freeze) { FreezeEditor(m_leftEditor, freeze); };
+    t->TabDraggedOut = [this](const TabInfo& tab) {
+        EnterSplitMode(tab);
+        return true;
+    };
+    t->NewWindowRequested = [this](TabInfo& tab) { return OpenInNewWindow(tab); };
+    t->SaveAsTemplateRequested = [this](const TabInfo& tab) { SaveAsTemplate(tab); };
+    t->SaveAsComponentRequested = [this](const TabInfo& tab) { SaveUserComponentCore(tab.Text, tab.Title); };
+    t->DragStarted = [this] {
+        if (!m_rightPaneOpen) ToggleRightPanel();
+    };
+    t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
+
+    // The tree toggle at the left of the header.
+    m_treeToggle = new QLabel(QStringLiteral("▶"));
+    m_treeToggle->setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
+    m_treeToggle->setFixedSize(14, 20);
+    m_treeToggle->setAlignment(Qt::AlignCenter);
+    m_treeToggle->setCursor(Qt::PointingHandCursor);
+    m_treeToggle->setStyleSheet(QStringLiteral("QLabel { color: rgb(80,80,80); background: rgb(160,160,160); }"));
+    new ClickFilter(m_treeToggle, [this] {
+        ToggleDesignSources();
+        m_treeToggle->setText(m_treeVisible ? QStringLiteral("◀") : QStringLiteral("▶"));
+    });
+    p.Header->insertWidget(0, m_treeToggle);
+
+    connect(m_leftEditor, &Sci::TextChanged, this, [this] { OnLeftTextChanged(); });
+}
+
+void MainForm::BuildRightPane() {
+    Pane p = MakePane(QStringLiteral("📋  输出"), QMargins(0, 0, 1, 1));
+    m_rightPane = p.Root;
+    m_rightEditor = CreateEditor(false, true);
+    p.Body->layout()->addWidget(m_rightEditor);
+    ApplyRightLineNumbers();
+
+    AttachRightColumnEditor();
+    m_leftActions = BuildActionMap(m_leftEditor);
+    m_rightActions = BuildActionMap(m_rightEditor);
+    BuildRightEditorMenu();
+
+    m_rightTabs = new TabManager(m_rightEditor, p.Strip, p.Title, this);
+    m_rightTabs->AllowMoveToOtherPane = false;
+    m_rightTabs->DisableTabReuse = true;
+    m_rightTabs->FixedTabSkipsLastActive = true;
+    TabManager* t = m_rightTabs;
+    t->ActiveTabChanged = [this] { OnRightActiveTabChanged(); };
+    t->DirtyChanged = [this] { UpdateSaveButtonColors(); };
+    t->FixedTabTest = [](int index) { return index == 0; };
+    t->FreezeRequested = [this](bool freeze) { FreezeEditor(m_rightEditor, freeze); };
+    t->CloseHook = [this](int index, const TabInfo& tab) { return HandleRightTabClose(index, tab); };
+    t->NewWindowRequested = [this](TabInfo& tab) { return OpenInNewWindow(tab); };
+    t->SaveAsTemplateRequested = [this](const TabInfo& tab) { SaveAsTemplate(tab); };
+    t->SaveAsComponentRequested = [this](const TabInfo& tab) { SaveUserComponentCore(tab.Text, tab.Title); };
+    t->MoveBackRequested = [this](const TabInfo& tab) { MoveTabToLeft(tab); };
+    t->ReplaceSourceRequested = [this] { ReplaceSourceFromRight(); };
+    t->CloseOutputRequested = [this] { CollapseRightPanel(); };
+    t->DragEntered = [this] {
+        if (!m_rightPaneOpen) ToggleRightPanel();
+    };
+    t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
+    m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
+
+    connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
+}
+
+EditorControl* MainForm::CreateEditor(bool readOnly, bool lineNumbers) {
+    auto* ed = new Sci;
+    connect(ed, &Sci::HandleReady, this, [this, ed] {
+        if (m_highlight) m_highlight->ApplyEditorTheme(ed);
+    });
+    ed->SetReadOnly(readOnly);
+    const Theme::ColorTheme& theme = Theme::ColorTheme::Current();
+    ed->SetTabWidth(4);
+    ed->SetUseTabs(false);
+    ed->SetWrapMode(0);
+    ed->SetIndentationGuides(0);
+    ed->SetCaretLineVisible(true);
+    ed->SetCaretLineBackColor(theme.CaretLineBg);
+    ed->SetScrollWidth(800);
+    ed->SetScrollWidthTracking(true);
+    ed->SetMultipleSelection(true);
+    ed->SetAdditionalSelectionTyping(true);
+    ed->SetMultiPaste(SB::SC_MULTIPASTE_EACH);
+    QPalette pal = ed->palette();
+    pal.setColor(QPalette::Base, theme.EditorBg);
+    pal.setColor(QPalette::Window, theme.EditorBg);
+    ed->setPalette(pal);
+
+    connect(ed, &Sci::Scrolled, this, [ed] { HighlightConfig::OnScrolled(ed); });
+
+    ed->DF(SB::SCI_SETFONTQUALITY, SB::SC_EFF_QUALITY_LCD_OPTIMIZED);
+    ed->SetStyleFont(SB::STYLE_DEFAULT, QStringLiteral("Courier New"));
+    ed->Styles(SB::STYLE_DEFAULT).SetSize(14);
+
+    if (lineNumbers) {
+        ed->Margins(0).SetType(SB::SC_MARGIN_NUMBER);
+        ed->Margins(0).SetWidth(0);
+        ed->Styles(SB::STYLE_LINENUMBER).SetBackColor(theme.LineNumBg);
+        ed->Margins(1).SetWidth(0);
+        ed->Margins(2).SetWidth(0);
+    } else {
+        for (int m = 0; m <= 4; ++m) ed->Margins(m).SetWidth(0);
+    }
+
+    ed->SetLexer(SciRes::LexerCFamily);
+    HighlightConfig::SetupVerilogKeywords(ed);
+
+    ed->DF(SB::SCI_AUTOCSTOPS, 0, QStringLiteral(" \t\n\r.,;:()[]{}<>+-*/%&|^~!=?"));
+    ed->DF(SB::SCI_AUTOCSETSEPARATOR, ' ');
+
+    connect(ed, &Sci::CharAdded, this, [this, ed](const CharAddedEventArgs& e) { OnCharAdded(ed, e); });
+    connect(ed, &Sci::CharAdded, this, [this, ed](const CharAddedEventArgs& e) { AutoCloseBracket(ed, e.Char); });
+    connect(ed, &Sci::AutoCSelection, this, [this, ed](const AutoCSelectionEventArgs& e) { OnAutoCSelection(ed, e); });
+    ed->AutoCEntrySelected = [this, ed](const QString& entry) { return TryInsertTemplateOnAutoCEnter(ed, entry); };
+    connect(ed, &Sci::CharAdded, this, [this, ed](const CharAddedEventArgs& e) { OnLineBreakIndent(ed, e); });
+    connect(ed, &Sci::UpdateUI, this, [this, ed](const UpdateUIEventArgs&) { OnEditorUpdateUI(ed); });
+    connect(ed, &Sci::DoubleClick, this, [this, ed](const DoubleClickEventArgs& e) { OnBeginEndDoubleClick(ed, e); });
+    return ed;
+}
+
+std::shared_ptr<EditorActionMap> MainForm::BuildActionMap(EditorControl* e) {
+    auto map = std::make_shared<EditorActionMap>();
+    map->Set("undo", [e] { e->Undo(); });
+    map->Set("redo", [e] { e->Redo(); });
+    map->Set("cut", [e] { e->Cut(); });
+    map->Set("copy", [e] { e->Copy(); });
+    map->Set("paste", [e] { e->Paste(); });
+    map->Set("select_all", [e] { e->DF(SB::SCI_SELECTALL); });
+    map->Set("toggle_line_comment", [this] { ToggleLineComment(); });
+    map->Set("block_comment", [this] { BlockComment(); });
+    map->Set("to_upper", [this] { ToUpper(); });
+    map->Set("to_lower", [this] { ToLower(); });
+    map->Set("indent", [this] { Indent(); });
+    map->Set("unindent", [this] { Unindent(); });
+    map->Set("find", [this] { ShowFind(); });
+    map->Set("go_to_line", [this] { GoToLine(); });
+    map->Set("go_to_definition", [this, e] { JumpToDefinitionMenu(e); });
+    map->Set("nav_forward", [this, e] { JumpForwardMenu(e); });
+    map->Set("nav_back", [this, e] { JumpBackwardMenu(e); });
+    map->Set("nav_horizontal", [this, e] { JumpHorizontal(e); });
+    for (int n = 1; n <= 5; ++n) {
+        map->Set(QStringLiteral("insert_template_%1").arg(n), [this, e, n] {
+            const QStringList files = RightClickTemplateFiles();
+            if (files.size() >= n) InsertTemplate(e, files[n - 1]);
+        });
+    }
+    map->Set("export_design_doc", [this] { ExportDesignDoc(); });
+    map->Set("export_port_list", [this] { ExportPortList(GetActiveFilePath()); });
+    map->Set("save_user_component", [this, e] { SaveSelectionAsUserComponent(e); });
+    map->Set("column_seq_inc", [this, e] { ApplyColumnSequence(e, 0); });
+    map->Set("column_seq_dec", [this, e] { ApplyColumnSequence(e, 1); });
+    map->Set("column_seq_flip", [this, e] { ApplyColumnSequence(e, 2); });
+
+    map->TemplateFiles = [this] { return RightClickTemplateFiles(); };
+    map->UnboundAction = [this, e](const QString& id) { InsertDivider(e, id); };
+    map->HasParentForCurrent = [this, e] { return HasParentForCurrent(e); };
+    map->HasChildForCurrent = [this, e] { return HasChildForCurrent(e); };
+    map->HorizontalAvailable = [this, e] { return HorizontalAvailable(e); };
+    map->DefinitionAvailable = [this, e] { return DefinitionAvailable(e); };
+    map->IsColumnSelection = [e] { return e->IsRectSelection(); };
+    map->IsAllDigits = [] { return false; };
+    return map;
+}
+
+EditorActionMap* MainForm::ActionMap(const EditorControl* editor) const {
+    if (editor && editor == m_leftEditor) return m_leftActions.get();
+    if (editor && editor == m_rightEditor) return m_rightActions.get();
+    return nullptr;
+}
+
+EditorControl* MainForm::EditorShowingPath(const QString& path) const {
+    if (m_rightTabs && !path.isEmpty() && m_rightTabs->FindTabByPath(path) > 0) return m_rightEditor;
+    return m_leftEditor;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line numbers
+
+int MainForm::CalcLineNumberMarginWidth(int lineCount) { return DecimalDigits(lineCount) * 9 + 13; }
+
+void MainForm::ApplyRightLineNumbers() {
+    if (!m_rightEditor) return;
+    const bool on = Theme::UiPrefs::ShowRightLineNumbers;
+    m_rightEditor->Margins(0).SetType(on ? SB::SC_MARGIN_NUMBER : SB::SC_MARGIN_SYMBOL);
+    const bool empty = m_rightEditor->TextLength() == 0;
+    m_rightEditor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(m_rightEditor->LinesCount()) : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text and caret handlers
+
+void MainForm::OnLeftTextChanged() {
+    InvalidateBeginEndCache();
+    m_leftTabs->SetActiveDirty(true);
+    UpdateTitle();
+    const bool empty = m_leftEditor->TextLength() == 0;
+    m_leftEditor->Margins(0).SetWidth(empty ? 0 : CalcLineNumberMarginWidth(m_leftEditor->LinesCount()));
+    if (m_docIsConstraint) {
+        QueueXdcHighlight(m_leftEditor);
+    } else {
+        // After the component's change notification has returned.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_leftEditor || m_leftEditor->TextLength() == 0) return;
+            if (m_docIsJson) {
+                HighlightJson(m_leftEditor);
+            } else if (m_docIsVhdl) {
+                HighlightVhdl(m_leftEditor);
+            } else if (!m_docIsConstraint && m_leftEditor->Lexer() == SciRes::LexerCFamily) {
+                SchedulePreprocRefresh(m_leftEditor);
+            }
+        });
+    }
+    RedetectLeftContent();
+}
+
+void MainForm::OnRightTextChanged() {
+    InvalidateBeginEndCache();
+    if (m_rightTabs->ActiveIndex() != 0) m_rightTabs->SetActiveDirty(true);
+    const bool empty = m_rightEditor->TextLength() == 0;
+    const bool on = Theme::UiPrefs::ShowRightLineNumbers;
+    m_rightEditor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(m_rightEditor->LinesCount()) : 0);
+    if (m_rightEditor->Lexer() == SciRes::LexerCFamily) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_rightEditor && m_rightEditor->Lexer() == SciRes::LexerCFamily && m_rightEditor->TextLength() > 0)
+                SchedulePreprocRefresh(m_rightEditor);
+        });
+    }
+}
+
+void MainForm::OnEditorUpdateUI(EditorControl* editor) {
+    UpdateCursorStatus();
+    TrackSignal(editor);
+    if (editor == m_leftEditor && m_goToMarkLine >= 0) {
+        const int caretLine = editor->LineFromPosition(editor->CurrentPosition());
+        if (caretLine != m_goToMarkLine) {
+            editor->DF(SB::SCI_MARKERDELETE, m_goToMarkLine, kGoToMarker);
+            m_goToMarkLine = -1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab manager handlers
+
+void MainForm::ResetTrackedSignalState() {
+    m_trackedIndex = -1;
+    m_trackedPositions.clear();
+    m_trackedSignal.clear();
+}
+
+void MainForm::OnLeftActiveTabChanged() {
+    ResetTrackedSignalState();
+    ClearStatusLabel(StatusSlot::Main);
+    ClearStatusLabel(StatusSlot::Format);
+    UpdateSaveButtonColors();
+    Files().CheckExternalChange(m_leftTabs);
+    const TabInfo* r = m_leftTabs->GetTabDataNoSave(m_leftTabs->ActiveIndex());
+    if (r && r->IsOutput) {
+        FreezeEditor(m_leftEditor, false);
+        m_leftEditor->viewport()->update();
+    }
+    HighlightLeftActivation();
+    UpdateFileTypeHint(true);
+    UpdateTitle();
+    UpdateStatusFileName();
+    if (m_designSources) {
+        const QString file = m_leftTabs->ActiveFile();
+        m_designSources->HighlightNodeByFile(file.isEmpty() ? std::nullopt : std::optional<QString>(file));
+    }
+    PostFirstVisibleLineRestore(m_leftTabs);
+}
+
+void MainForm::OnRightActiveTabChanged() {
+    ResetTrackedSignalState();
+    ClearStatusLabel(StatusSlot::Main);
+    ClearStatusLabel(StatusSlot::Format);
+    const int index = m_rightTabs->ActiveIndex();
+    const TabInfo* r = m_rightTabs->GetTabDataNoSave(index);
+    if (index != 0 && r && !r->IsOutput) HighlightRightActivation();
+    Files().CheckExternalChange(m_rightTabs);
+    if (m_designSources) {
+        const QString file = m_rightTabs->ActiveFile();
+        m_designSources->HighlightNodeByFile(file.isEmpty() ? std::nullopt : std::optional<QString>(file));
+    }
+    if (r && r->IsOutput) {
+        FreezeEditor(m_rightEditor, false);
+        m_rightEditor->viewport()->update();
+    }
+    PostFirstVisibleLineRestore(m_rightTabs);
+}
+
+void MainForm::PostFirstVisibleLineRestore(TabManager* mgr) {
+    // The component lays the new text out after this message, which can move the view.
+    QPointer<TabManager> guard(mgr);
+    QTimer::singleShot(0, this, [this, guard] {
+        if (!guard || guard->ActiveIndex() < 0) return;
+        guard->ApplyDeferredFirstVisibleLine(!m_jumpInProgress);
+    });
+}
+
+void MainForm::ReplaceSourceFromRight() {
+    const QString file = m_leftTabs->ActiveFile();
+    if (file.isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 左侧无源文件可替换"));
+        return;
+    }
+    m_leftTabs->SwitchAndSetText(m_leftTabs->ActiveIndex(), m_rightTabs->ActiveText());
+    m_leftTabs->SetActiveDirty(true);
+    SetMainLabel(QStringLiteral("🔄 已替换源文件: ") + QFileInfo(file).fileName());
+}
+
+void MainForm::CollapseRightPanel() {
+    if (m_rightPane) m_rightPane->hide();
+    m_rightPaneOpen = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and mouse
+
+void MainForm::OnEditorFocusIn(EditorControl* editor) {
+    m_trackedIndex = -1;
+    m_trackedPositions.clear();
+    if (editor == m_leftEditor) {
+        TabManager::SetLastActive(m_leftTabs);
+    } else if (editor == m_rightEditor && m_rightTabs->ActiveIndex() > 0) {
+        TabManager::SetLastActive(m_rightTabs);
+    }
+    InvalidateBeginEndCache();
+    UpdateFileTypeHint(true);
+    UpdateStatusFileName();
+    UpdateTitle();
+}
+
+void MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
+    ClearJumpHighlight(editor);
+    if (editor == m_leftEditor) {
+        TabManager::SetLastActive(m_leftTabs);
+        Files().CheckExternalChange(m_leftTabs);
+    } else {
+        if (m_rightTabs->ActiveIndex() > 0) TabManager::SetLastActive(m_rightTabs);
+        if (m_rightTabs->ActiveIndex() != 0) Files().CheckExternalChange(m_rightTabs);
+    }
+    const QPoint pt = e->position().toPoint();
+    const bool left = e->button() == Qt::LeftButton;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if (left) {
+        m_mouse.Dragged = false;
+        m_mouse.Down = pt;
+    }
+    if (e->button() == Qt::RightButton) m_mouse.LastRightClick = pt;
+    if (left && (mods & Qt::ShiftModifier)) m_mouse.ShiftClick = pt;
+    if (left && (mods & Qt::ControlModifier)) {
+        if (m_navigation.JumpClick) m_navigation.JumpClick(editor, true, pt.x(), pt.y());
+        return;
+    }
+    if (left && (mods & Qt::AltModifier)) m_mouse.AltClick = pt;
+}
+
+void MainForm::OnEditorMouseMove(EditorControl*, QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton) || !m_mouse.Down || m_mouse.Dragged) return;
+    const QPoint pt = e->position().toPoint();
+    if (std::abs(pt.x() - m_mouse.Down->x()) > 4 || std::abs(pt.y() - m_mouse.Down->y()) > 4) m_mouse.Dragged = true;
+}
+
+void MainForm::OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e) {
+    m_mouse.Dragged = false;
+    m_mouse.Down.reset();
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint pt = e->position().toPoint();
+    const auto near = [&pt](const QPoint& p) { return std::abs(pt.x() - p.x()) < 8 && std::abs(pt.y() - p.y()) < 8; };
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if ((mods & Qt::AltModifier) && m_mouse.AltClick) {
+        const QPoint p = *m_mouse.AltClick;
+        m_mouse.AltClick.reset();
+        if (near(p) && m_navigation.JumpClick) m_navigation.JumpClick(editor, false, pt.x(), pt.y());
+    }
+    if ((mods & Qt::ShiftModifier) && m_mouse.ShiftClick) {
+        const QPoint p = *m_mouse.ShiftClick;
+        m_mouse.ShiftClick.reset();
+        if (near(p) && m_navigation.WordAt) {
+            QString word;
+            int start = 0;
+            if (m_navigation.WordAt(editor, editor->PositionFromPoint(pt.x(), pt.y()), word, start) &&
+                m_navigation.JumpHorizontalAt)
+                m_navigation.JumpHorizontalAt(editor, word, start, false);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output-line navigation
+
+void MainForm::OnOutputHotspotClick(const HotspotClickEventArgs& e) {
+    const int line = m_rightEditor->LineFromPosition(e.Position);
+    QString text = m_rightEditor->Lines()[line].Text();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    QString file;
+    int number = 0;
+    if (!m_navigation.ParseReportLine || !m_navigation.ParseReportLine(text, file, number)) return;
+    NavigateToReportLine(file, number);
+}
+
+void MainForm::NavigateToReportLine(QString file, int line) {
+    const auto collapse = [this] {
+        const int caret = m_leftEditor->CurrentPosition();
+        m_leftEditor->SetSelection(caret, caret);
+    };
+    int target = 0;
+    if (file == QLatin1String("XDC")) {
+        target = line - 1;
+        collapse();
+        if (target < 0) return;
+    } else {
+        if (!file.isEmpty()) {
+            const auto it = m_lintReportFiles.constFind(file);
+            if (it != m_lintReportFiles.constEnd()) file = it.value();
+        }
+        if (line <= 0) return;
+        target = line - 1;
+        if (!file.isEmpty() && QFileInfo::exists(file)) OpenOrSwitchFile(file);
+        collapse();
+    }
+    const int count = m_leftEditor->LinesCount();
+    if (target >= count) return;
+    if (m_goToMarkLine >= 0 && m_goToMarkLine < count) m_leftEditor->DF(SB::SCI_MARKERDELETE, m_goToMarkLine, kGoToMarker);
+    m_leftEditor->DF(SB::SCI_GOTOPOS, m_leftEditor->PositionFromLine(target));
+    const int first = std::max(target - 5, 0);
+    m_leftEditor->SetFirstVisibleLine(first);
+    // A switch to an open tab has posted the restore of its old view: let it keep this one.
+    m_leftTabs->PendingFirstVisibleLine = first;
+    m_leftEditor->DF(SB::SCI_MARKERADD, target, kGoToMarker);
+    m_goToMarkLine = target;
+    m_leftEditor->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points of later parts: subscribed above, empty until their parts land.
+
+void MainForm::OnCharAdded(EditorControl*, const CharAddedEventArgs&) {}
+void MainForm::AutoCloseBracket(EditorControl*, char16_t) {}
+void MainForm::OnAutoCSelection(EditorControl*, const AutoCSelectionEventArgs&) {}
+bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl*, const QString&) { return false; }
+void MainForm::OnLineBreakIndent(EditorControl*, const CharAddedEventArgs&) {}
+void MainForm::OnBeginEndDoubleClick(EditorControl*, const DoubleClickEventArgs&) {}
+void MainForm::InvalidateBeginEndCache() {}
+void MainForm::UpdateCursorStatus() {}
+void MainForm::UpdateFileTypeHint(bool) {}
+void MainForm::UpdateStatusFileName() {}
+void MainForm::HighlightLeftActivation() {}
+void MainForm::HighlightRightActivation() {}
+void MainForm::RedetectLeftContent() {}
+void MainForm::SchedulePreprocRefresh(EditorControl*) {}
+void MainForm::QueueXdcHighlight(EditorControl*) {}
+void MainForm::HighlightJson(EditorControl*) {}
+void MainForm::HighlightVhdl(EditorControl*) {}
+void MainForm::BuildMinimap(EditorControl*) {}
+void MainForm::BuildRightEditorMenu() {}
+void MainForm::AttachRightColumnEditor() {}
+void MainForm::BindDesignSourcesPanel() {}
+bool MainForm::HandleRightTabClose(int, const TabInfo&) { return false; }
+void MainForm::EnterSplitMode(const TabInfo&) {}
+void MainForm::MoveTabToLeft(const TabInfo&) {}
+void MainForm::SaveAsTemplate(const TabInfo&) {}
+void MainForm::SaveUserComponentCore(const QString&, const QString&) {}
+void MainForm::ToggleLineComment() {}
+void MainForm::BlockComment() {}
+void MainForm::ToUpper() {}
+void MainForm::ToLower() {}
+void MainForm::Indent() {}
+void MainForm::Unindent() {}
+void MainForm::ShowFind() {}
+void MainForm::GoToLine() {}
+void MainForm::InsertTemplate(EditorControl*, const QString&) {}
+void MainForm::InsertDivider(EditorControl*, const QString&) {}
+void MainForm::SaveSelectionAsUserComponent(EditorControl*) {}
+void MainForm::ApplyColumnSequence(EditorControl*, int) {}

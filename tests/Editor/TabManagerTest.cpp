@@ -1,4 +1,5 @@
 #include "Editor/TabManager.h"
+#include "Editor/TabStrip.h"
 #include "Editor/PathUtil.h"
 #include "Platform/Prompt.h"
 
@@ -344,12 +345,13 @@ TEST_F(TabManagerTest, LabelsShowTitlesAndModifiedMark) {
     manager->AddTab("a", "", QString(), false);
     manager->AddTab("b", "", QString(), false);
     Type("q");
-    QList<QLabel*> labels = strip->widget()->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 2);
-    EXPECT_EQ(labels[0]->text(), "a");
-    EXPECT_EQ(labels[1]->text(), QString::fromUtf8("b ●"));
+    // Per tab a title and a close mark, then the "＋" mark.
+    ASSERT_EQ(strip->widget()->findChildren<QLabel*>().size(), 5);
+    TabStrip* view = manager->StripView();
+    EXPECT_EQ(view->TitleLabel(0)->text(), " a ");
+    EXPECT_EQ(view->TitleLabel(1)->text(), QString::fromUtf8(" b ● "));
     QTest::qWait(0);
-    QTest::mouseClick(labels[0], Qt::LeftButton);
+    QTest::mouseClick(view->TitleLabel(0), Qt::LeftButton);
     EXPECT_EQ(manager->ActiveIndex(), 0);
     EXPECT_EQ(TabManager::LastActive(), manager.get());
     QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, QPoint(strip->viewport()->width() - 3, 5));

@@ -1,0 +1,624 @@
+#include "Editor/TabStrip.h"
+
+#include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
+#include "Editor/Sci.h"
+#include "Editor/TabManager.h"
+#include "Platform/Prompt.h"
+#include "Shell/ColorTheme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUuid>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kTabIndex = "tarvikTabIndex";
+const char* const kRole = "tarvikStripRole";  // "title", "close" or "plus"
+
+const QString kClose = QStringLiteral("×");
+const QString kPlus = QStringLiteral("＋");
+
+QFont TabFont() { return QFont(QStringLiteral("Microsoft YaHei"), 9); }
+QFont PlusFont() { return QFont(QStringLiteral("Microsoft YaHei"), 11); }
+
+// The one tab drag of the process: the payload names it by number, the record stays here.
+struct PendingDrag {
+    quint64 id = 0;
+    QPointer<TabManager> source;
+    int index = -1;
+    const TabInfo* record = nullptr;
+};
+PendingDrag g_drag;
+quint64 g_nextDragId = 0;
+
+const PendingDrag* FindDrag(const QMimeData* data) {
+    if (!data || !data->hasFormat(TabStrip::DragFormat())) return nullptr;
+    bool ok = false;
+    const quint64 id = data->data(TabStrip::DragFormat()).toULongLong(&ok);
+    if (!ok || id == 0 || id != g_drag.id || !g_drag.source) return nullptr;
+    // The record must still be the tab it was when the drag began.
+    if (g_drag.source->GetTabDataNoSave(g_drag.index) != g_drag.record) return nullptr;
+    return &g_drag;
+}
+
+int IndexOfRecord(TabManager* mgr, const TabInfo* record) {
+    for (int i = 0; i < mgr->Count(); ++i)
+        if (mgr->GetTabDataNoSave(i) == record) return i;
+    return -1;
+}
+
+}  // namespace
+
+TabStrip::TabStrip(TabManager* manager, QScrollArea* area, QLabel* placeholder)
+    : QObject(manager), m_manager(manager), m_area(area), m_placeholder(placeholder) {
+    StartDrag = [](QMimeData* data) {
+        auto* drag = new QDrag(qApp);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+    };
+    if (!m_area) return;
+    m_area->setWidgetResizable(true);
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new QWidget;
+    m_layout = new QHBoxLayout(m_body);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    m_area->setWidget(m_body);
+    m_area->setAcceptDrops(true);
+    m_area->viewport()->setAcceptDrops(true);
+    for (QObject* o : {static_cast<QObject*>(m_area.data()), static_cast<QObject*>(m_area->viewport()),
+                       static_cast<QObject*>(m_body)})
+        o->installEventFilter(this);
+    RefreshColors();
+}
+
+TabStrip::~TabStrip() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Pure rules
+
+int TabStrip::Clamp255(int value) { return std::clamp(value, 0, 255); }
+
+QColor TabStrip::HoverBg() {
+    const QColor c = Theme::ColorTheme::Current().TabInactiveBg;
+    const int mean = (c.red() + c.green() + c.blue()) / 3;
+    const int delta = mean < 100 ? 20 : -22;
+    return QColor(Clamp255(c.red() + delta), Clamp255(c.green() + delta), Clamp255(c.blue() + delta));
+}
+
+TabStrip::WheelStep TabStrip::WheelScrollTarget(int current, int delta, int minimum, int maximum, int page) {
+    if (page >= maximum) return {};
+    const int reach = std::max(minimum, maximum - page + 1);
+    const int step = std::max(30, page / 2);
+    const int target = delta > 0 ? current - step : current + step;
+    return {true, std::clamp(target, minimum, reach)};
+}
+
+QString TabStrip::LabelText(const QString& title, bool modified) {
+    QString d = modified ? title + QStringLiteral(" ●") : title;
+    if (d.size() > 30) d = d.left(27) + QStringLiteral("...");
+    return QStringLiteral(" ") + d + QStringLiteral(" ");
+}
+
+const QString& TabStrip::DragFormat() {
+    static const QString format =
+        QStringLiteral("application/x-tarvik-tab-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return format;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+bool TabStrip::IsModified(int index) const {
+    const TabInfo* t = m_manager->GetTabDataNoSave(index);
+    if (!t) return false;
+    // The active record is stored only now and then; the editor holds its current text.
+    if (index == m_manager->ActiveIndex() && m_manager->Editor())
+        return t->Dirty && m_manager->Editor()->Text() != t->SavedText;
+    return t->IsModified();
+}
+
+bool TabStrip::IsFixed(int index) const { return m_manager->FixedTabTest && m_manager->FixedTabTest(index); }
+
+void TabStrip::SetColors(QLabel* label, const QColor& fg, const QColor& bg) {
+    QPalette p = label->palette();
+    bool changed = false;
+    if (p.color(QPalette::WindowText) != fg) {
+        p.setColor(QPalette::WindowText, fg);
+        changed = true;
+    }
+    if (bg.isValid() && p.color(QPalette::Window) != bg) {
+        p.setColor(QPalette::Window, bg);
+        changed = true;
+    }
+    if (changed) label->setPalette(p);
+    const bool fill = bg.isValid();
+    if (label->autoFillBackground() != fill) label->setAutoFillBackground(fill);
+}
+
+void TabStrip::StyleTab(int i) {
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    QLabel* title = m_labels[2 * i];
+    QLabel* close = m_labels[2 * i + 1];
+    const bool active = i == m_manager->ActiveIndex();
+    const bool modified = IsModified(i);
+    const TabInfo* t = m_manager->GetTabDataNoSave(i);
+    const QString text = LabelText(t ? t->Title : QString(), modified);
+    if (title->text() != text) title->setText(text);
+    const QColor bg = active ? c.TabActiveBg : c.TabInactiveBg;
+    const QColor fg = modified ? c.TabDirtyFg : active ? c.TabActiveFg : c.TabTextFg;
+    SetColors(title, fg, bg);
+    SetColors(close, c.TabDimFg, bg);
+    title->setProperty(kTabIndex, i);
+    close->setProperty(kTabIndex, i);
+}
+
+QLabel* TabStrip::NewLabel(const QString& text, bool plus) {
+    auto* label = new QLabel(text, m_body);
+    label->setFont(plus ? PlusFont() : TabFont());
+    label->setCursor(Qt::PointingHandCursor);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(0);
+    label->installEventFilter(this);
+    return label;
+}
+
+void TabStrip::UpdateTabLabels() {
+    if (!m_area || !m_body) return;
+    m_area->setVisible(true);
+    if (m_placeholder) m_placeholder->hide();
+    const int count = m_manager->Count();
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    if (static_cast<int>(m_labels.size()) == 2 * count + 1) {
+        for (int i = 0; i < count; ++i) StyleTab(i);
+        SetColors(m_labels.back(), c.TabDimFg, QColor());
+        return;
+    }
+    const int offset = m_area->horizontalScrollBar()->value();
+    Suppress();
+    // Later, not now: the event being handled may belong to one of these labels.
+    for (QLabel* l : m_labels) {
+        l->hide();
+        m_layout->removeWidget(l);
+        l->removeEventFilter(this);
+        l->setParent(nullptr);
+        l->deleteLater();
+    }
+    m_labels.clear();
+    for (int i = 0; i < count; ++i) {
+        QLabel* title = NewLabel(QString(), false);
+        title->setProperty(kRole, QStringLiteral("title"));
+        title->setContentsMargins(6, 3, 1, 2);
+        QLabel* close = NewLabel(kClose, false);
+        close->setProperty(kRole, QStringLiteral("close"));
+        close->setContentsMargins(3, 3, 6, 2);
+        m_layout->insertWidget(2 * i, title);
+        m_layout->insertWidget(2 * i + 1, close);
+        m_labels.push_back(title);
+        m_labels.push_back(close);
+    }
+    QLabel* plus = NewLabel(kPlus, true);
+    plus->setProperty(kRole, QStringLiteral("plus"));
+    plus->setContentsMargins(2, 1, 4, 2);
+    m_layout->insertWidget(2 * count, plus);
+    m_labels.push_back(plus);
+    for (int i = 0; i < count; ++i) StyleTab(i);
+    SetColors(plus, c.TabDimFg, QColor());
+    Resume();
+    if (offset > 0) {
+        QPointer<TabStrip> self(this);
+        QTimer::singleShot(0, this, [self, offset] {
+            if (!self || !self->m_area) return;
+            QScrollBar* bar = self->m_area->horizontalScrollBar();
+            if (bar->maximum() <= bar->minimum()) return;
+            self->Suppress();
+            bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
+            self->Resume();
+        });
+    }
+}
+
+void TabStrip::LightRefreshActiveTabLabel() {
+    const int i = m_manager->ActiveIndex();
+    if (i < 0 || 2 * i + 1 >= static_cast<int>(m_labels.size()) ||
+        static_cast<int>(m_labels.size()) != 2 * m_manager->Count() + 1) {
+        UpdateTabLabels();
+        return;
+    }
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    const bool modified = IsModified(i);
+    const TabInfo* t = m_manager->GetTabDataNoSave(i);
+    const QString text = LabelText(t ? t->Title : QString(), modified);
+    QLabel* title = m_labels[2 * i];
+    if (title->text() != text) title->setText(text);
+    SetColors(title, modified ? c.TabDirtyFg : c.TabActiveFg, c.TabActiveBg);
+}
+
+void TabStrip::RefreshColors() {
+    if (m_area) {
+        QPalette p = m_area->palette();
+        p.setColor(QPalette::Window, Theme::ColorTheme::Current().PanelBg);
+        for (QWidget* w : {static_cast<QWidget*>(m_area.data()), m_area->viewport(), m_body}) {
+            if (!w) continue;
+            w->setPalette(p);
+            w->setAutoFillBackground(true);
+        }
+    }
+    UpdateTabLabels();
+}
+
+void TabStrip::Suppress() {
+    if (m_area) m_area->setUpdatesEnabled(false);
+}
+
+void TabStrip::Resume() {
+    if (!m_area) return;
+    m_area->setUpdatesEnabled(true);
+    m_area->update();
+}
+
+QLabel* TabStrip::TitleLabel(int index) const {
+    const int n = static_cast<int>(m_labels.size());
+    return index >= 0 && 2 * index + 1 < n ? m_labels[2 * index] : nullptr;
+}
+
+QLabel* TabStrip::CloseLabel(int index) const {
+    const int n = static_cast<int>(m_labels.size());
+    return index >= 0 && 2 * index + 1 < n ? m_labels[2 * index + 1] : nullptr;
+}
+
+QLabel* TabStrip::PlusLabel() const { return m_labels.empty() ? nullptr : m_labels.back(); }
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling
+
+void TabStrip::ScrollTabIntoView(int index) {
+    if (!m_area || index < 0 || index >= m_manager->Count()) return;
+    if (!TitleLabel(index) || m_area->viewport()->width() <= 0 || m_scrollPending) return;
+    // New labels get their place from the layout after this event: judge and scroll then.
+    m_scrollPending = true;
+    QPointer<TabStrip> self(this);
+    QTimer::singleShot(0, this, [self, index] {
+        if (!self) return;
+        self->m_scrollPending = false;
+        QLabel* label = self->TitleLabel(index);
+        if (!self->m_area || !label) return;
+        const int left = label->mapTo(self->m_area->viewport(), QPoint(0, 0)).x();
+        if (left >= 0 && left + label->width() <= self->m_area->viewport()->width()) return;
+        self->Suppress();
+        self->m_area->ensureWidgetVisible(label, 0, 0);
+        self->Resume();
+    });
+}
+
+bool TabStrip::OnWheelMouse(QWheelEvent* event) {
+    if (!m_area || !m_area->isVisible()) return false;
+    const QPoint d = event->angleDelta();
+    const int delta = d.y() != 0 ? d.y() : d.x();
+    if (delta == 0) return false;
+    if (!m_area->rect().contains(m_area->mapFromGlobal(event->globalPosition().toPoint()))) return false;
+    QScrollBar* h = m_area->horizontalScrollBar();
+    // The scroll range as a window reports it: the last pixel, and the page.
+    const int maximum = h->maximum() + h->pageStep() - 1;
+    const int page = std::min(maximum - h->minimum() + 1, h->pageStep());
+    const WheelStep s = WheelScrollTarget(h->value(), delta, h->minimum(), maximum, page);
+    if (!s.scroll) return false;
+    Suppress();
+    h->setValue(s.target);
+    Resume();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+bool TabStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) return OnWheelMouse(static_cast<QWheelEvent*>(event));
+    auto* label = qobject_cast<QLabel*>(watched);
+    const QVariant role = watched->property(kRole);
+    if (label && role.isValid()) {
+        const QString r = role.toString();
+        const int index = watched->property(kTabIndex).isValid() ? watched->property(kTabIndex).toInt() : -1;
+        if (r == QLatin1String("title")) return TitleEvent(label, index, event);
+        return MarkEvent(label, index, event);
+    }
+    if (watched == m_area || (m_area && watched == m_area->viewport()) || watched == m_body) return AreaEvent(event);
+    return false;
+}
+
+bool TabStrip::TitleEvent(QLabel* label, int index, QEvent* event) {
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton) return false;
+        m_dragOrigin = e->globalPosition().toPoint();
+        m_dragging = false;
+        m_pressIndex = index;
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!(e->buttons() & Qt::LeftButton) || m_dragging || m_pressIndex != index) return false;
+        const QPoint d = e->globalPosition().toPoint() - m_dragOrigin;
+        const int distance = QApplication::startDragDistance();
+        if (std::abs(d.x()) < distance && std::abs(d.y()) < distance) return false;
+        // The fixed tab stays where it is: moved away, the next tab would take its place.
+        if (IsFixed(index)) return false;
+        BeginDrag(index);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton) return false;
+        const bool pressedHere = m_pressIndex == index;
+        m_pressIndex = -1;
+        if (m_dragging) {
+            m_dragging = false;
+            return true;
+        }
+        if (!pressedHere || !label->rect().contains(e->position().toPoint())) return true;
+        TabManager::SetLastActive(m_manager);
+        m_manager->SwitchTo(index, true, false);
+        return true;
+    }
+    case QEvent::Enter:
+        if (index != m_manager->ActiveIndex()) SetColors(label, label->palette().color(QPalette::WindowText), HoverBg());
+        return false;
+    case QEvent::Leave:
+        if (index != m_manager->ActiveIndex())
+            SetColors(label, label->palette().color(QPalette::WindowText), c.TabInactiveBg);
+        return false;
+    case QEvent::ContextMenu: {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        QMenu* menu = BuildTabMenu(index, label);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool TabStrip::MarkEvent(QLabel* label, int index, QEvent* event) {
+    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton || !label->rect().contains(e->position().toPoint())) return false;
+        if (index >= 0)
+            m_manager->CloseTab(index);
+        else
+            m_manager->AddUntitledTab();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: return true;  // not the strip's double-click
+    case QEvent::Enter: SetColors(label, c.TabTextFg, label->autoFillBackground() ? label->palette().color(QPalette::Window) : QColor()); return false;
+    case QEvent::Leave: SetColors(label, c.TabDimFg, label->autoFillBackground() ? label->palette().color(QPalette::Window) : QColor()); return false;
+    default: return false;
+    }
+}
+
+bool TabStrip::AreaEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        m_manager->AddUntitledTab();
+        return true;
+    case QEvent::ContextMenu: {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        QMenu* menu = BuildStripMenu(m_area);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+        return true;
+    }
+    case QEvent::Resize:
+        ScrollTabIntoView(m_manager->ActiveIndex());
+        return false;
+    case QEvent::DragEnter: {
+        auto* e = static_cast<QDragEnterEvent*>(event);
+        if (!AcceptsDrag(e->mimeData())) return false;
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+        if (m_manager->DragEntered) m_manager->DragEntered();
+        return true;
+    }
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        if (!AcceptsDrag(e->mimeData())) return false;
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!AcceptsDrag(e->mimeData())) return false;
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+        DropTab(e->mimeData());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging tabs between strips
+
+void TabStrip::BeginDrag(int index) {
+    m_dragging = true;
+    m_manager->SaveCurrent();
+    if (m_manager->DragStarted) m_manager->DragStarted();
+    g_drag.id = ++g_nextDragId;
+    g_drag.source = m_manager;
+    g_drag.index = index;
+    g_drag.record = m_manager->GetTabDataNoSave(index);
+    auto* data = new QMimeData;
+    data->setData(DragFormat(), QByteArray::number(g_drag.id));
+    if (StartDrag) StartDrag(data);
+}
+
+bool TabStrip::AcceptsDrag(const QMimeData* data) const {
+    const PendingDrag* drag = FindDrag(data);
+    // Only a pane that can hand its tab on gives one away; any other tab stays in its pane.
+    return drag && drag->source->TabDraggedOut;
+}
+
+void TabStrip::DropTab(const QMimeData* data) {
+    const PendingDrag* drag = FindDrag(data);
+    if (!drag || drag->source == m_manager || !drag->source->TabDraggedOut) return;
+    TabManager* source = drag->source;
+    const TabInfo* record = drag->record;
+    g_drag = PendingDrag{};
+    const TabInfo copy = *record;
+    if (!source->TabDraggedOut(copy)) return;
+    const int index = IndexOfRecord(source, record);
+    if (index >= 0) source->RemoveTabSilent(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+QWidget* TabStrip::DialogParent() const { return m_area ? m_area->window() : nullptr; }
+
+QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    TabManager* mgr = m_manager;
+    QPointer<TabManager> guard(mgr);
+    const bool fixed = IsFixed(index);
+    const auto add = [menu](const QString& text, std::function<void()> action) {
+        QObject::connect(menu->addAction(text), &QAction::triggered, menu, std::move(action));
+    };
+    // The record at the time of the click, found again when the item runs.
+    const TabInfo* record = mgr->GetTabDataNoSave(index);
+    const auto current = [guard, record]() -> int { return guard ? IndexOfRecord(guard, record) : -1; };
+
+    if (fixed && mgr->CloseOutputRequested) add(QStringLiteral("🚫 关闭输出面板"), [guard] {
+        if (guard && guard->CloseOutputRequested) guard->CloseOutputRequested();
+    });
+    if (fixed) add(QStringLiteral("📄 另存为"), [this, current] {
+        if (current() >= 0) SaveTabAs(current());
+    });
+    if (!fixed) {
+        add(QStringLiteral("❌ 关闭"), [guard, current] {
+            if (current() >= 0) guard->CloseTab(current());
+        });
+        add(QStringLiteral("🚫 关闭其他"), [guard, current] {
+            if (current() >= 0) guard->CloseOthers(current());
+        });
+        add(QStringLiteral("⬅ 关闭左侧"), [guard, current] {
+            if (current() >= 0) guard->CloseLeft(current());
+        });
+        add(QStringLiteral("➡ 关闭右侧"), [guard, current] {
+            if (current() >= 0) guard->CloseRight(current());
+        });
+        add(QStringLiteral("🚫 全部关闭"), [guard] {
+            if (guard) guard->CloseAll();
+        });
+    }
+    menu->addSeparator();
+    add(QStringLiteral("💾 保存为模板"), [guard, current] {
+        const int i = current();
+        if (i < 0) return;
+        guard->SaveCurrent();
+        if (guard->SaveAsTemplateRequested) guard->SaveAsTemplateRequested(*guard->GetTabDataNoSave(i));
+    });
+    add(QStringLiteral("📦 保存为用户组件"), [guard, current] {
+        const int i = current();
+        if (i < 0) return;
+        guard->SaveCurrent();
+        if (guard->SaveAsComponentRequested) guard->SaveAsComponentRequested(*guard->GetTabDataNoSave(i));
+    });
+    if (mgr->AllowMoveToOtherPane || mgr->NewWindowRequested) menu->addSeparator();
+    // Both hand the tab on and take it out only once the receiver took it.
+    if (mgr->AllowMoveToOtherPane) add(QStringLiteral("📤 移到另一窗口"), [guard, current, record] {
+        if (current() < 0 || !guard->TabDraggedOut) return;
+        guard->SaveCurrent();
+        if (!guard->TabDraggedOut(TabInfo(*record))) return;
+        const int i = current();
+        if (i >= 0) guard->RemoveTabSilent(i);
+    });
+    if (mgr->NewWindowRequested) add(QStringLiteral("🆕 新窗口打开"), [guard, current] {
+        int i = current();
+        if (i < 0) return;
+        guard->SaveCurrent();
+        TabInfo* live = guard->GetTabDataNoSave(i);
+        const bool took = guard->NewWindowRequested(*live);
+        i = current();
+        if (i < 0) return;
+        if (took)
+            guard->RemoveTabSilent(i);
+        else
+            guard->UpdateTabLabels();  // what the hand-over recorded (path, saved state) shows
+    });
+    if (mgr->MoveBackRequested && !fixed) {
+        menu->addSeparator();
+        add(QStringLiteral("⬅ 退回左窗"), [guard, current] {
+            const int i = current();
+            if (i < 0) return;
+            guard->SaveCurrent();
+            if (guard->MoveBackRequested) guard->MoveBackRequested(TabInfo(*guard->GetTabDataNoSave(i)));
+        });
+    }
+    if (fixed && mgr->ReplaceSourceRequested) {
+        menu->addSeparator();
+        add(QStringLiteral("🔄 替换源文件"), [guard] {
+            if (guard && guard->ReplaceSourceRequested) guard->ReplaceSourceRequested();
+        });
+    }
+    return menu;
+}
+
+QMenu* TabStrip::BuildStripMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QPointer<TabManager> guard(m_manager);
+    QObject::connect(menu->addAction(QStringLiteral("📄 新建文件")), &QAction::triggered, menu, [guard] {
+        if (guard) guard->AddUntitledTab();
+    });
+    menu->addSeparator();
+    QObject::connect(menu->addAction(QStringLiteral("🚫 关闭所有")), &QAction::triggered, menu, [guard] {
+        if (guard) guard->CloseAll();
+    });
+    return menu;
+}
+
+void TabStrip::SaveTabAs(int index) {
+    m_manager->SaveCurrent();
+    const TabInfo* t = m_manager->GetTabDataNoSave(index);
+    if (!t) return;
+    QString proposal = t->Title;
+    proposal.remove(QStringLiteral("📋 "));
+    const QString path = Prompt::Current().SaveFile(DialogParent(), QStringLiteral("另存为"), proposal + QStringLiteral(".log"),
+                                                    QStringLiteral("日志文件 (*.log);;文本文件 (*.txt);;所有文件 (*)"),
+                                                    QStringLiteral("log"));
+    if (path.isEmpty()) return;
+    try {
+        FileUtil::WriteText(path, t->Text);
+    } catch (const FileError& e) {
+        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + e.Message(),
+                                  Prompt::Icon::Error);
+        return;
+    }
+    FileUtil::InvalidateEncodingCache(path);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Editor/TabManager.h"
+#include "Platform/Prompt.h"
+#include "Shell/MainForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace panes_test {
+
+using SB = QsciScintillaBase;
+
+// The real window, without writing settings or asking at exit.
+class Window : public MainForm {
+public:
+    using MainForm::MainForm;
+    void SaveConfig() override {}
+    bool ConfirmExit() override { return true; }
+};
+
+class PanesFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        prompt.Install();
+        w = std::make_unique<Window>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        QTest::qWait(0);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(prompt.Done()) << "scripted answers left over";
+        w.reset();
+    }
+
+    TabManager* Left() const { return w->LeftTabs(); }
+    TabManager* Right() const { return w->RightTabs(); }
+    Sci* LeftEd() const { return w->LeftEditor(); }
+    Sci* RightEd() const { return w->RightEditor(); }
+    static int MarginWidth(Sci* ed) { return static_cast<int>(ed->SendScintilla(SB::SCI_GETMARGINWIDTHN, 0ul)); }
+    static bool HasGoToMark(Sci* ed, int line) {
+        return ed->SendScintilla(SB::SCI_MARKERGET, static_cast<unsigned long>(line)) & (1 << MainForm::kGoToMarker);
+    }
+    static int CaretLine(Sci* ed) { return ed->LineFromPosition(ed->CurrentPosition()); }
+
+    static void Type(Sci* ed, const QString& s) {
+        ed->setFocus();
+        for (const QChar c : s) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(ed, Qt::Key_Return);
+            else if (c.unicode() < 0x80)
+                QTest::keyClick(ed, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, ed, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    // A mouse event on the editor's text area, with the buttons held after it.
+    static void Mouse(Sci* ed, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* vp = ed->viewport();
+        QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)), button, held, mods);
+        QApplication::sendEvent(vp, &e);
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+    static QByteArray Read(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    std::unique_ptr<Window> w;
+};
+
+}  // namespace panes_test

@@ -1,0 +1,194 @@
+#include "PanesFixture.h"
+
+#include "Editor/EditorActionMap.h"
+#include "Shell/UiPrefs.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+
+using namespace panes_test;
+
+namespace {
+
+class PanesTest : public PanesFixture {};
+
+void FocusIn(Sci* ed) {
+    QFocusEvent e(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(ed, &e);
+}
+
+}  // namespace
+
+TEST_F(PanesTest, StartState) {
+    EXPECT_EQ(Left()->Count(), 1);
+    EXPECT_EQ(Left()->ActiveTitle(), QString::fromUtf8("📥 输入"));
+    EXPECT_TRUE(Left()->ActiveFile().isEmpty());
+    EXPECT_EQ(TabManager::LastActive(), Left());
+    EXPECT_EQ(Right()->Count(), 1);
+    EXPECT_EQ(Right()->GetTabDataNoSave(0)->Title, QString::fromUtf8("📋 输出"));
+    EXPECT_FALSE(Right()->GetTabDataNoSave(0)->IsOutput);
+    EXPECT_FALSE(w->RightPanelOpen());
+    EXPECT_TRUE(MainForm::SecondPanelCollapsed(w->MainSplit()));
+    EXPECT_EQ(w->StatusLabel(MainForm::StatusSlot::Cursor)->text(), QString::fromUtf8("行:1  列:1"));
+    EXPECT_EQ(MarginWidth(LeftEd()), 0);
+    for (Sci* ed : {LeftEd(), RightEd()}) {
+        EditorActionMap* map = w->ActionMap(ed);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->Count(), 29);
+        for (const QString& id : EditorActionMap::Ids()) EXPECT_TRUE(map->Contains(id)) << id.toStdString();
+    }
+    EXPECT_EQ(EditorActionMap::Ids().size(), 29);
+}
+
+TEST_F(PanesTest, TypingMarksTabModifiedAndSizesLineNumbers) {
+    Type(LeftEd(), "wire a;");
+    EXPECT_TRUE(Left()->ActiveDirty());
+    EXPECT_TRUE(w->windowTitle().startsWith(QString::fromUtf8("📥 输入 ●"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(MarginWidth(LeftEd()), 22);
+
+    struct Row {
+        int lines;
+        int width;
+    } rows[] = {{9, 22}, {10, 31}, {1000, 49}};
+    for (const Row& r : rows) {
+        QString text;
+        for (int i = 1; i < r.lines; ++i) text += "x\n";
+        LeftEd()->SetText(text + "x");
+        EXPECT_EQ(LeftEd()->LinesCount(), r.lines);
+        EXPECT_EQ(MarginWidth(LeftEd()), r.width) << r.lines;
+        EXPECT_EQ(MainForm::CalcLineNumberMarginWidth(r.lines), r.width);
+    }
+    LeftEd()->SetText("");
+    EXPECT_EQ(MarginWidth(LeftEd()), 0);
+    EXPECT_EQ(MainForm::CalcLineNumberMarginWidth(0), 22);
+}
+
+TEST_F(PanesTest, RightLineNumbersFollowThePreference) {
+    w->EnsureRightPanelOpen();
+    Theme::UiPrefs::ShowRightLineNumbers = false;
+    w->ApplyRightLineNumbers();
+    Type(RightEd(), "a\nb\nc");
+    EXPECT_EQ(MarginWidth(RightEd()), 0);
+    Theme::UiPrefs::ShowRightLineNumbers = true;
+    w->ApplyRightLineNumbers();
+    EXPECT_EQ(MarginWidth(RightEd()), 22);
+    Type(RightEd(), "\n");
+    EXPECT_EQ(MarginWidth(RightEd()), 22);
+}
+
+TEST_F(PanesTest, FocusDecidesTheActivePaneExceptOnTheOutputTab) {
+    w->EnsureRightPanelOpen();
+    FocusIn(RightEd());
+    EXPECT_EQ(TabManager::LastActive(), Left());
+    EXPECT_EQ(w->ActiveTabMgr(), Left());
+
+    Right()->AddTab("doc", "text", QString(), false);
+    TabManager::SetLastActive(Left());
+    FocusIn(RightEd());
+    EXPECT_EQ(TabManager::LastActive(), Right());
+    EXPECT_EQ(w->ActiveTabMgr(), Right());
+    FocusIn(LeftEd());
+    EXPECT_EQ(TabManager::LastActive(), Left());
+}
+
+TEST_F(PanesTest, DragFlagNeedsMoreThanFourPixels) {
+    LeftEd()->SetText("some text\nmore text\n");
+    const QPoint p(60, 10);
+    Mouse(LeftEd(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Mouse(LeftEd(), QEvent::MouseMove, p + QPoint(4, 4), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(w->MouseState().Dragged);
+    Mouse(LeftEd(), QEvent::MouseMove, p + QPoint(5, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(w->MouseState().Dragged);
+    Mouse(LeftEd(), QEvent::MouseButtonRelease, p + QPoint(5, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w->MouseState().Dragged);
+    EXPECT_FALSE(w->MouseState().Down.has_value());
+
+    Mouse(LeftEd(), QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(w->MouseState().LastRightClick, p);
+    Mouse(LeftEd(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+}
+
+TEST_F(PanesTest, ModifiedClicksReachTheirOperations) {
+    struct Jump {
+        Sci* ed;
+        bool forward;
+        QPoint at;
+    };
+    std::vector<Jump> jumps;
+    std::vector<int> wordQueries;
+    std::vector<std::pair<QString, int>> horizontal;
+    w->Navigation().JumpClick = [&](Sci* ed, bool forward, int x, int y) { jumps.push_back({ed, forward, {x, y}}); };
+    w->Navigation().WordAt = [&](Sci*, int pos, QString& word, int& start) {
+        wordQueries.push_back(pos);
+        word = "sig";
+        start = 4;
+        return true;
+    };
+    w->Navigation().JumpHorizontalAt = [&](Sci*, const QString& word, int pos, bool upward) {
+        EXPECT_FALSE(upward);
+        horizontal.emplace_back(word, pos);
+    };
+    LeftEd()->SetText("wire sig;\nassign sig = 1;\n");
+    const QPoint p(60, 10);
+    const auto click = [&](QPoint down, QPoint up, Qt::KeyboardModifiers mods) {
+        Mouse(LeftEd(), QEvent::MouseButtonPress, down, Qt::LeftButton, Qt::LeftButton, mods);
+        Mouse(LeftEd(), QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton, mods);
+    };
+
+    click(p, p, Qt::ControlModifier);
+    ASSERT_EQ(jumps.size(), 1u);
+    EXPECT_EQ(jumps[0].ed, LeftEd());
+    EXPECT_TRUE(jumps[0].forward);
+    EXPECT_EQ(jumps[0].at, p);
+
+    click(p, p + QPoint(7, 7), Qt::AltModifier);  // moved less than 8 pixels: a backward jump
+    ASSERT_EQ(jumps.size(), 2u);
+    EXPECT_FALSE(jumps[1].forward);
+    EXPECT_EQ(jumps[1].at, p + QPoint(7, 7));
+    click(p, p + QPoint(8, 0), Qt::AltModifier);  // moved too far
+    EXPECT_EQ(jumps.size(), 2u);
+
+    click(p, p + QPoint(1, 1), Qt::ShiftModifier);
+    ASSERT_EQ(wordQueries.size(), 1u);
+    EXPECT_EQ(wordQueries[0], LeftEd()->PositionFromPoint(p.x() + 1, p.y() + 1));
+    ASSERT_EQ(horizontal.size(), 1u);
+    EXPECT_EQ(horizontal[0], std::make_pair(QString("sig"), 4));
+    click(p, p + QPoint(0, 9), Qt::ShiftModifier);
+    EXPECT_EQ(wordQueries.size(), 1u);
+    EXPECT_EQ(jumps.size(), 2u);
+}
+
+TEST_F(PanesTest, ActionMapsActOnTheirOwnEditor) {
+    w->EnsureRightPanelOpen();
+    Type(LeftEd(), "left");
+    Type(RightEd(), "right");
+    ASSERT_TRUE(w->ActionMap(RightEd())->Run("select_all"));
+    EXPECT_EQ(RightEd()->SelectedText(), "right");
+    EXPECT_TRUE(LeftEd()->SelectedText().isEmpty());
+    w->ActionMap(RightEd())->Run("cut");
+    EXPECT_EQ(RightEd()->Text(), "");
+    w->ActionMap(RightEd())->Run("undo");
+    EXPECT_EQ(RightEd()->Text(), "right");
+    EXPECT_EQ(LeftEd()->Text(), "left");
+
+    // Only as many template items as there are template files do anything.
+    w->SetRightClickTemplateFiles({"a.json", "b.json", "c.json"});
+    EXPECT_TRUE(w->ActionMap(LeftEd())->Run("insert_template_4"));
+    EXPECT_EQ(LeftEd()->Text(), "left");
+    EXPECT_FALSE(w->ActionMap(LeftEd())->Run("no_such_action"));
+}
+
+TEST_F(PanesTest, ReplaceSourceNeedsALeftFile) {
+    w->EnsureRightPanelOpen();
+    Right()->ReplaceSourceRequested();
+    EXPECT_EQ(w->MainLabelText(), QString::fromUtf8("⚠️ 左侧无源文件可替换"));
+
+    const QString path = Write("a.v", "old\n");
+    Left()->AddTab("a.v", "old\n", path, false);
+    Type(RightEd(), "formatted");
+    Right()->ReplaceSourceRequested();
+    EXPECT_EQ(LeftEd()->Text(), "formatted");
+    EXPECT_TRUE(Left()->ActiveDirty());
+    EXPECT_EQ(w->MainLabelText(), QString::fromUtf8("🔄 已替换源文件: a.v"));
+    EXPECT_EQ(Read(path), "old\n");
+}
