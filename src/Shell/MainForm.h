@@ -269,7 +269,8 @@ public:
     void AttachRightColumnEditor();
     void BindDesignSourcesPanel();
     bool HandleRightTabClose(int index, const TabInfo& tab);
-    void EnterSplitMode(const TabInfo& tab);
+    // True when the right pane took the tab.
+    bool EnterSplitMode(const TabInfo& tab);
     void MoveTabToLeft(const TabInfo& tab);
     void SaveAsTemplate(const TabInfo& tab);
     void SaveUserComponentCore(const QString& text, const QString& title);
@@ -301,6 +302,9 @@ private:
     void ReplaceSourceFromRight();
     void CollapseRightPanel();
     void ResetTrackedSignalState();
+    // The second window may record in the tab what it did; a const record goes as a copy.
+    bool OpenInNewWindowFrom(TabInfo& tab);
+    bool OpenInNewWindowFrom(const TabInfo& tab);
     friend class EditorPaneFilter;
     void OnEditorFocusIn(EditorControl* editor);
     void OnEditorMousePress(EditorControl* editor, QMouseEvent* e);

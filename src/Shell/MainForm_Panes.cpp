@@ -221,11 +221,8 @@ void MainForm::BuildLeftPane() {
     t->DirtyChanged = [this] { UpdateSaveButtonColors(); };
     t->FixedTabTest = [](int) { return false; };
     t->FreezeRequested = [this](bool freeze) { FreezeEditor(m_leftEditor, freeze); };
-    t->TabDraggedOut = [this](const TabInfo& tab) {
-        EnterSplitMode(tab);
-        return true;
-    };
-    t->NewWindowRequested = [this](TabInfo& tab) { return OpenInNewWindow(tab); };
+    t->TabDraggedOut = [this](const TabInfo& tab) { return EnterSplitMode(tab); };
+    t->NewWindowRequested = [this](auto& tab) { return OpenInNewWindowFrom(tab); };
     t->SaveAsTemplateRequested = [this](const TabInfo& tab) { SaveAsTemplate(tab); };
     t->SaveAsComponentRequested = [this](const TabInfo& tab) { SaveUserComponentCore(tab.Text, tab.Title); };
     t->DragStarted = [this] {
@@ -271,7 +268,7 @@ void MainForm::BuildRightPane() {
     t->FixedTabTest = [](int index) { return index == 0; };
     t->FreezeRequested = [this](bool freeze) { FreezeEditor(m_rightEditor, freeze); };
     t->CloseHook = [this](int index, const TabInfo& tab) { return HandleRightTabClose(index, tab); };
-    t->NewWindowRequested = [this](TabInfo& tab) { return OpenInNewWindow(tab); };
+    t->NewWindowRequested = [this](auto& tab) { return OpenInNewWindowFrom(tab); };
     t->SaveAsTemplateRequested = [this](const TabInfo& tab) { SaveAsTemplate(tab); };
     t->SaveAsComponentRequested = [this](const TabInfo& tab) { SaveUserComponentCore(tab.Text, tab.Title); };
     t->MoveBackRequested = [this](const TabInfo& tab) { MoveTabToLeft(tab); };
@@ -284,6 +281,13 @@ void MainForm::BuildRightPane() {
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
+}
+
+bool MainForm::OpenInNewWindowFrom(TabInfo& tab) { return OpenInNewWindow(tab); }
+
+bool MainForm::OpenInNewWindowFrom(const TabInfo& tab) {
+    TabInfo copy = tab;
+    return OpenInNewWindow(copy);
 }
 
 EditorControl* MainForm::CreateEditor(bool readOnly, bool lineNumbers) {
@@ -681,7 +685,7 @@ void MainForm::BuildRightEditorMenu() {}
 void MainForm::AttachRightColumnEditor() {}
 void MainForm::BindDesignSourcesPanel() {}
 bool MainForm::HandleRightTabClose(int, const TabInfo&) { return false; }
-void MainForm::EnterSplitMode(const TabInfo&) {}
+bool MainForm::EnterSplitMode(const TabInfo&) { return false; }
 void MainForm::MoveTabToLeft(const TabInfo&) {}
 void MainForm::SaveAsTemplate(const TabInfo&) {}
 void MainForm::SaveUserComponentCore(const QString&, const QString&) {}

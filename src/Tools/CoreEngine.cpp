@@ -33,6 +33,7 @@ struct Binding {
     std::mutex mu;
     QString path;  // empty: the default beside the program
     std::unique_ptr<QLibrary> lib;
+    std::vector<std::unique_ptr<QLibrary>> retired;  // libraries bound before a re-point
     std::array<std::atomic<void*>, kFnCount> fns{};
 };
 
@@ -186,8 +187,8 @@ void CoreEngine::SetLibraryPath(const QString& absolutePath) {
     Binding& b = TheBinding();
     std::lock_guard<std::mutex> lock(b.mu);
     for (auto& f : b.fns) f.store(nullptr, std::memory_order_release);
-    if (b.lib) b.lib->unload();
-    b.lib.reset();
+    // Never unloaded: a background call may still be running inside the old library.
+    if (b.lib) b.retired.push_back(std::move(b.lib));
     b.path = absolutePath;
 }
 

@@ -47,7 +47,8 @@ public:
     // The absolute path the library is loaded from: liborvane.so in the program's folder.
     static QString LibraryPath();
     // Points the binding at another library file (tests); an empty path restores the default.
-    // Drops every bound function, so the next call loads afresh. Not for use while calls run.
+    // Drops every bound function, so the next call loads afresh; a library already loaded stays
+    // loaded, so calls still running in it finish safely.
     static void SetLibraryPath(const QString& absolutePath);
     // Whether a library is loaded now.
     static bool IsLoaded();
