@@ -66,6 +66,12 @@ std::string generated_module(int lines, std::uint32_t seed) {
           << "      assign dbg" << u << " = 1'b0;\n    end\n  endgenerate\n"
           << "  sub_unit #(.W(" << width << ")) u_sub" << u << " (\n"
           << "    .clk (clk),\n    .d   ({a" << u << ", b" << u << "}),\n    .q   (s" << u << ")\n  );\n"
+          << "  // names declared twice, a port with its variable, a repeated assign\n"
+          << "  reg  [3:0] twice" << u << ";\n  reg  [3:0] twice" << u << ";\n"
+          << "  output o" << u << ";\n  reg o" << u << ";\n"
+          << "  always @(posedge clk) o" << u << " <= s" << u << "[0];\n"
+          << "  assign rep" << u << " = a" << u << "[0];\n  assign rep" << u << " = b" << u << "[0];\n"
+          << "  sub_unit u_dup" << unit / 8 << " (.clk(clk), .d(a" << u << "), .q());\n"
           << "  /* block comment for unit " << u << "\n     spans two lines */\n"
           << "`ifdef GEN_DEBUG\n  always @(posedge clk) $display(\"u" << u << " %h\", q" << u << ");\n`endif\n";
         if (!per_unit) per_unit = lines_so_far() - n;

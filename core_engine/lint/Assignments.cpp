@@ -87,6 +87,14 @@ void extract_assigns(std::string_view text, LintModel& model) {
         return semi_cache;
     };
 
+    // Last '[' or '{' before a position; the operator positions only move forward.
+    std::size_t brace_scan = 0, last_brace = std::string_view::npos;
+    auto last_brace_before = [&](std::size_t end) {
+        for (; brace_scan < end; ++brace_scan)
+            if (text[brace_scan] == '[' || text[brace_scan] == '{') last_brace = brace_scan;
+        return last_brace;
+    };
+
     std::size_t p = 0;
     while (true) {
         const std::size_t at = text.find("assign", p);
@@ -101,6 +109,8 @@ void extract_assigns(std::string_view text, LintModel& model) {
         if (semi == std::string_view::npos) return;
         LintAssign a;
         a.lhs = trim_view(text.substr(p, op - p));
+        const std::size_t lb = last_brace_before(op);
+        a.lhs_select = lb != std::string_view::npos && lb >= p;
         a.rhs = trim_view(text.substr(op + 1, semi - op - 1));
         if (!a.lhs.empty() && a.lhs[0] == '{') model.budget.charge(a.lhs.size());
         a.targets = split_targets(a.lhs);

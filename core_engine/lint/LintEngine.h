@@ -12,6 +12,9 @@ namespace orvane::lint {
 
 using LintCheck = std::function<void(const LintModel&, std::vector<LintDiagnostic>&)>;
 
+// Width of a right-hand side: a leading sized literal or a lone name at least 2 bits wide; -1 unknown.
+int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths);
+
 // The eleven checks in their fixed order.
 const std::vector<LintCheck>& standard_checks();
 std::vector<LintDiagnostic> run_lint_checks(const LintModel& model);

@@ -103,6 +103,7 @@ struct LintAssign {
     std::string_view lhs;
     std::string_view rhs;
     std::vector<std::string> targets;
+    bool lhs_select = false;  // lhs holds a '[' or '{' (answered once per call, lhs views overlap)
 };
 
 struct LintAlwaysItem {
@@ -144,7 +145,7 @@ struct LintModel {
     std::vector<LintInstance> instances;
     NameMap<int> first_use;  // name -> smallest line of use
 
-    LintBudget budget;
+    mutable LintBudget budget;  // the checks read a const model and still pay for their work
     // Owns the texts that the views above point into.
     std::deque<std::string> buffers;
 };

@@ -1,0 +1,190 @@
+// The eleven checks: per id a module that raises it and close variants that must stay quiet.
+#include "LintTestUtil.h"
+
+#include "lint/LintJson.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lint_test;
+using orvane::lint::LintDiagnostic;
+
+LintDiagnostic W(int line, const char* check, std::string msg) { return {"warning", line, check, std::move(msg)}; }
+LintDiagnostic E(int line, const char* check, std::string msg) { return {"error", line, check, std::move(msg)}; }
+
+std::string pad(int n) { return std::string(static_cast<std::size_t>(n), '\n'); }
+
+struct CheckCase {
+    const char* name;
+    std::string text;
+    std::vector<LintDiagnostic> expected;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class Checks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Checks, WholeResult) {
+    const std::string result = lint(GetParam().text);
+    EXPECT_TRUE(is_valid_json_array(result)) << result;
+    EXPECT_EQ(result, orvane::lint::findings_json(GetParam().expected)) << GetParam().text;
+}
+
+const std::string kWire = "wire signal 'w' cannot be assigned in always block (use reg instead)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Checks,
+    ::testing::Values(
+        // latch
+        CheckCase{"latch_if", "module m;\nreg y;\nalways @(*) begin if (en) y = a; end\nendmodule\n",
+                  {W(2, "latch", "if without else (if:1 else:0)")}},
+        CheckCase{"latch_case", "module m;\nreg y;\nalways @(*) begin case (s) 0: y = a; endcase end\nendmodule\n",
+                  {W(2, "latch", "case without default")}},
+        CheckCase{"latch_quiet",
+                  "module m;\nreg y, z, q;\nalways @(*) begin if (en) y = a; else y = b; end\n"
+                  "always @(*) begin case (s) 0: z = a; default: z = b; endcase end\n"
+                  "always @(posedge clk) if (en) q <= a;\nendmodule\n",
+                  {}},
+        // multi-driver
+        CheckCase{"multi_driver",
+                  "module m;\nlogic q;\nassign q = c;\n\nalways @(posedge clk) q <= a;\n" + pad(4) +
+                      "always @(posedge clk) q <= b;\nendmodule\n",
+                  {E(4, "multi-driver", "signal 'q' driven in 2 always blocks (lines: 5, 10)"),
+                   E(2, "multi-driver", "signal 'q' driven by both assign and always")}},
+        CheckCase{"multi_driver_one_block",
+                  "module m;\nlogic q;\nalways @(posedge clk) begin q <= a; q <= b; end\nendmodule\n", {}},
+        CheckCase{"multi_driver_first_spelling",
+                  "module m;\nlogic q;\nalways @(posedge clk) Q <= a;\nalways @(posedge clk) q <= b;\nendmodule\n",
+                  {E(2, "multi-driver", "signal 'Q' driven in 2 always blocks (lines: 3, 4)")}},
+        // width-mismatch
+        CheckCase{"width_assign", "module m;\nwire [7:0] y;\nassign y = 4'b1010;\nendmodule\n",
+                  {W(2, "width-mismatch", "assign 'y' LHS=8bit RHS=4bit")}},
+        CheckCase{"width_always_item_line",
+                  "module m;\nreg [1:0] r;\nalways @(posedge clk)\nif (a &&\nb)\nr <= 8'd3;\nendmodule\n",
+                  {W(5, "width-mismatch", "always 'r' LHS=2bit RHS=8bit")}},
+        CheckCase{"width_quiet",
+                  "module m;\nwire [7:0] y, v;\nwire x;\nreg [1:0] r;\nassign y = 8'hFF;\nassign y[3:0] = 4'b1010;\n"
+                  "assign {a, b} = 4'b1010;\nassign v = x;\nalways @(posedge clk) r[0] <= 8'd3;\nendmodule\n",
+                  {}},
+        // blocking-assign
+        CheckCase{"blocking_sequential",
+                  "module m;\nreg a, b;\nalways @(posedge clk) begin a = x; b = y; end\nendmodule\n",
+                  {W(2, "blocking-assign", "sequential always uses '=' (2x), suggest '<='")}},
+        CheckCase{"blocking_combinational", "module m;\nreg y;\nalways @(*) y <= a;\nendmodule\n",
+                  {W(2, "blocking-assign", "combinational always uses '<=' (1x), suggest '='")}},
+        CheckCase{"blocking_quiet",
+                  "module m;\nreg a, b, y;\nalways @(posedge clk) begin a <= x; b <= y; end\n"
+                  "always @(*) y = a;\nendmodule\n",
+                  {}},
+        // dupli-define
+        CheckCase{"dupli_reg_then_output", "module m;\nreg x;\noutput x;\nendmodule\n",
+                  {W(2, "dupli-define", "signal 'x' defined 2 times")}},
+        CheckCase{"dupli_case_insensitive", "module m;\nreg Foo;\nreg foo;\nendmodule\n",
+                  {W(2, "dupli-define", "signal 'Foo' defined 2 times")}},
+        CheckCase{"dupli_parameter", "module m;\nparameter W = 8;\nparameter W = 8;\nendmodule\n",
+                  {W(2, "dupli-define", "parameter 'W' defined 2 times")}},
+        CheckCase{"dupli_order_of_first_declaration",
+                  "module m;\nreg b;\nreg a;\nreg b;\nreg a;\nreg b;\nendmodule\n",
+                  {W(3, "dupli-define", "signal 'b' defined 3 times"), W(4, "dupli-define", "signal 'a' defined 2 times")}},
+        CheckCase{"dupli_port_then_reg", "module m;\noutput x;\nreg x;\nendmodule\n", {}},
+        // repeated-assig
+        CheckCase{"repeated", "module m;\nwire y;\nassign y = a;\nassign y = b;\nendmodule\n",
+                  {W(2, "repeated-assig", "signal 'y' assigned 2 times by assign")}},
+        CheckCase{"repeated_same_branch",
+                  "module m;\nwire y;\nif (W) begin\n  assign y = a;\n  assign y = b;\nend else begin\nend\nendmodule\n",
+                  {W(3, "repeated-assig", "signal 'y' assigned 2 times by assign")}},
+        CheckCase{"repeated_generate_begin_end",
+                  "module m;\nwire y;\ngenerate\nif (W) begin\n  assign y = a;\nend else begin\n  assign y = b;\n"
+                  "end\nendgenerate\nendmodule\n",
+                  {}},
+        CheckCase{"repeated_one_line_branches",
+                  "module m;\nwire y;\nif (W) assign y = a;\nelse assign y = b;\nendmodule\n", {}},
+        CheckCase{"repeated_generate_case_items",
+                  "module m;\nwire y;\ncase (W)\n0: assign y = a;\n1: assign y = b;\nendcase\nendmodule\n", {}},
+        CheckCase{"repeated_concatenation", "module m;\nwire y, z;\nassign {y, z} = a;\nassign {y, z} = b;\nendmodule\n",
+                  {}},
+        // used-bef-declare
+        CheckCase{"used_before_declaration",
+                  "module m;\nreg q;\n\n\nalways @(posedge clk) q <= x;\n" + pad(6) + "wire x;\nendmodule\n",
+                  {W(4, "used-bef-declare", "signal 'x' used at line 5 before declaration at line 12")}},
+        CheckCase{"used_after_declaration",
+                  "module m;\nreg q;\nwire x;\nalways @(posedge clk) q <= x;\nalways @(posedge clk) q <= u;\nendmodule\n",
+                  {E(3, "multi-driver", "signal 'q' driven in 2 always blocks (lines: 4, 5)")}},
+        // comb-loop
+        CheckCase{"loop_assign", "module m;\nwire a, b;\nassign a = a & b;\nendmodule\n",
+                  {W(2, "comb-loop", "assign 'a' feeds back to itself")}},
+        CheckCase{"loop_assign_case_insensitive", "module m;\nwire A;\nassign A = a;\nendmodule\n",
+                  {W(2, "comb-loop", "assign 'A' feeds back to itself")}},
+        CheckCase{"loop_always", "module m;\nreg x;\nalways @(*) x = x + 1;\nendmodule\n",
+                  {W(2, "comb-loop", "signal 'x' feeds back to itself in always")}},
+        CheckCase{"loop_quiet",
+                  "module m;\nwire a, ab;\nreg x;\nassign a = ab;\nalways @(posedge clk) x <= x + 1;\nendmodule\n", {}},
+        // dupli-inst
+        CheckCase{"dupli_inst",
+                  "module m;\n" + pad(10) + "sub u0 (.a(x));\n" + pad(8) + "sub u0 (.a(x));\nendmodule\n",
+                  {E(20, "dupli-inst", "instance 'u0' instantiated 2 times (lines: 12, 21)")}},
+        CheckCase{"dupli_inst_case_insensitive",
+                  "module m;\n" + pad(10) + "sub u0 (.a(x));\n" + pad(8) + "sub U0 (\n  .a(x)\n);\nendmodule\n",
+                  {E(22, "dupli-inst", "instance 'u0' instantiated 2 times (lines: 12, 23)")}},
+        CheckCase{"dupli_inst_three",
+                  "module m;\nsub u0 (.a(x));\nsub u0 (.a(x));\nsub u0 (.a(x));\nendmodule\n",
+                  {E(2, "dupli-inst", "instance 'u0' instantiated 3 times (lines: 2, 3, 4)")}},
+        CheckCase{"dupli_inst_quiet", "module m;\nsub u0 (.a(x));\nsub u1 (.a(x));\nendmodule\n", {}},
+        // reg-assign
+        CheckCase{"reg_assign", "module m;\nreg r;\nassign r = a;\nendmodule\n",
+                  {E(2, "reg-assign", "reg signal 'r' cannot be assigned by continuous assignment (use wire instead)")}},
+        CheckCase{"reg_assign_output_reg", "module m;\noutput reg r;\nassign r = a;\nendmodule\n",
+                  {E(2, "reg-assign", "reg signal 'r' cannot be assigned by continuous assignment (use wire instead)")}},
+        CheckCase{"reg_assign_concatenation", "module m;\nreg r;\nwire w;\nassign {r, w} = a;\nendmodule\n",
+                  {E(3, "reg-assign", "reg signal 'r' cannot be assigned by continuous assignment (use wire instead)")}},
+        CheckCase{"reg_assign_quiet", "module m;\nlogic l;\nwire w;\nassign l = a;\nassign w = a;\nendmodule\n", {}},
+        // wire-always
+        CheckCase{"wire_always", "module m;\nwire w;\nalways @(*) w = a;\nendmodule\n", {E(2, "wire-always", kWire)}},
+        CheckCase{"wire_always_input", "module m;\ninput i;\nalways @(*) i = a;\nendmodule\n",
+                  {E(2, "wire-always", "wire signal 'i' cannot be assigned in always block (use reg instead)")}},
+        CheckCase{"wire_always_output", "module m;\noutput o;\nalways @(*) o = a;\nendmodule\n",
+                  {E(2, "wire-always", "wire signal 'o' cannot be assigned in always block (use reg instead)")}},
+        CheckCase{"wire_always_output_then_wire", "module m;\noutput q;\nwire q;\nalways @(*) q = a;\nendmodule\n",
+                  {E(3, "wire-always", "wire signal 'q' cannot be assigned in always block (use reg instead)")}},
+        CheckCase{"wire_always_input_then_reg", "module m;\ninput i;\nreg i;\nalways @(*) i = a;\nendmodule\n",
+                  {E(3, "wire-always", "wire signal 'i' cannot be assigned in always block (use reg instead)")}},
+        CheckCase{"wire_always_quiet",
+                  "module m;\noutput reg o;\nreg r;\nlogic l;\nalways @(*) begin o = a; r = a; l = a; end\nendmodule\n",
+                  {}},
+        CheckCase{"wire_always_reg_then_output", "module m;\nreg q;\noutput q;\nalways @(*) q = a;\nendmodule\n",
+                  {W(2, "dupli-define", "signal 'q' defined 2 times")}},
+        CheckCase{"wire_always_output_then_reg", "module m;\noutput q;\nreg q;\nalways @(*) q = a;\nendmodule\n", {}},
+        // order: check by check, then the open conditionals; nothing sorted by line
+        CheckCase{"order",
+                  "module m;\nwire w;\nreg y;\nalways @(*) w = a;\nalways @(*) begin if (en) y = b; end\n`ifdef X\n"
+                  "endmodule\n",
+                  {W(4, "latch", "if without else (if:1 else:0)"), E(3, "wire-always", kWire),
+                   W(5, "unclosed-cond", "conditional directive `ifdef unclosed (missing `endif)")}},
+        CheckCase{"large_sizes_within_range",
+                  "module m;\nwire [7:0] y;\nwire [2147483647:0] z;\nassign y = 2147483647'd0;\nassign z = 4'd1;\n"
+                  "endmodule\n",
+                  {W(3, "width-mismatch", "assign 'y' LHS=8bit RHS=2147483647bit")}}),
+    [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
+TEST(Checks, ExampleOfTheExport) {
+    EXPECT_EQ(lint("module m;\nreg y;\nalways @(*) if (en) y = a;\nendmodule\n"),
+              R"J([{"severity":"warning","line":2,"check":"latch","message":"if without else (if:1 else:0)"}])J");
+}
+
+// A number beyond 32 bits in a measured literal or a first declaration's range ends the lint.
+TEST(Checks, OutOfRangeNumbersGiveTheFailureResult) {
+    for (const char* text : {"module m;\nwire [7:0] y;\nassign y = 99999999999'd0;\n`ifdef A\n",
+                             "module m;\nwire [99999999999:0] y;\n`ifdef A\n"}) {
+        const std::string r = lint(text);
+        const auto j = parse_strict(r);
+        ASSERT_EQ(j.size(), 1u) << r;
+        EXPECT_EQ(j[0]["check"], "cpp-exception");
+        EXPECT_EQ(j[0]["line"], 0);
+        EXPECT_EQ(j[0]["severity"], "error");
+    }
+    // Only a declared target's rhs is measured.
+    EXPECT_EQ(lint("module m;\nassign y = 99999999999'd0;\n"), "[]");
+}
+
+}  // namespace
