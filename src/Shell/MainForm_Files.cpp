@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
@@ -74,8 +73,8 @@ void CheckMenu(QMenu* menu, const std::function<bool(const QString&)>& checked) 
 // ----------------------------------------------------------------------------------------------
 // File service and opening
 
-TabManager* MainForm::FilesLeftTabs() const { return nullptr; }
-TabManager* MainForm::FilesRightTabs() const { return nullptr; }
+TabManager* MainForm::FilesLeftTabs() const { return m_leftTabs; }
+TabManager* MainForm::FilesRightTabs() const { return m_rightTabs; }
 
 FileService& MainForm::Files() {
     // Made on first use so that it exists however the window was built.
@@ -105,20 +104,7 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
     if (path.isEmpty()) return;
     TabManager* left = FilesLeftTabs();
     TabManager* right = FilesRightTabs();
-    if (!left) {
-        // Until the panes hold tab managers: the file straight into the left editor.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !m_leftEditor) return;
-        const QByteArray bytes = file.readAll();
-        m_leftEditor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.constData());
-        m_leftEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        m_standInTab = TabInfo{};
-        m_standInTab.Title = QFileInfo(path).fileName();
-        m_standInTab.FilePath = QFileInfo(path).absoluteFilePath();
-        m_standInTab.Text = m_standInTab.SavedText = QString::fromUtf8(bytes);
-        UpdateTitle();
-        return;
-    }
+    if (!left) return;
     const QFileInfo info(path);
     if (info.isDir()) {
         SetMainLabel(QStringLiteral("⚠️ 这是文件夹：请拖入文件树，或使用 文件树右键→添加文件夹"));
@@ -215,6 +201,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
         if (m_designSources) m_designSources->NotifyFilesConverted({path});
         SetMainLabel(QStringLiteral("已保存: ") + FileName(path));
         UpdateTitle();
+        SchedulePreprocRefresh(mgr->Editor());
         if (FileService::IsVerilogFile(path)) RunAsyncLint(path, text);
     } catch (const std::exception& e) {
         ShowSaveFailure(QString::fromUtf8(e.what()));
@@ -243,6 +230,7 @@ void MainForm::SaveFileAs() {
     mgr->SetActiveDirty(false);
     SetMainLabel(QStringLiteral("已保存: ") + name);
     UpdateTitle();
+    SchedulePreprocRefresh(mgr->Editor());
     if (FileService::IsVerilogFile(chosen)) RunAsyncLint(PathUtil::NormPath(chosen), text);
 }
 

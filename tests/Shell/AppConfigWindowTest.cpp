@@ -1,0 +1,163 @@
+// The settings file through the main window: defaults, load, round trip, damage.
+#include "SaveFixture.h"
+
+#include "Tools/PythonLinter.h"
+#include "Tools/PythonRunner.h"
+#include "Tools/XdcGenerator.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+using namespace files_test;
+
+namespace {
+const char kDefaults[] =
+    R"({"template_path":"","template_path_right":null,"font_name":"Courier New","font_size":14,)"
+    R"("comment_italic":false,"comment_font":"Courier New","xdc_vendor":"Xilinx",)"
+    R"("fpga_device":"xc7a100tfgg484","iverilog_path":"","python_path":"","flake8_path":"",)"
+    R"("implicit_net_check":true,"scroll_lines":3,"recent_files":[]})";
+}  // namespace
+
+class AppConfigWindow : public FilesTest {
+protected:
+    void TearDown() override {
+        FilesTest::TearDown();
+        // Process-wide state the settings load writes.
+        XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
+        XdcGenerator::SetCurrentDevice(QStringLiteral("xc7a100tfgg484"));
+        PythonRunner::ResetPythonPath();
+        PythonLinter::ResetFlake8Path();
+        QFile::remove(ConfigPath());
+    }
+    void WriteConfig(const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(ConfigPath()).absolutePath());
+        QFile f(ConfigPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void Reload() {
+        w.reset();
+        w = std::make_unique<Window>();
+    }
+};
+
+TEST_F(AppConfigWindow, FirstRunSavesTheDefaults) {
+    w->SaveConfig();
+    EXPECT_EQ(Read(ConfigPath()), kDefaults);
+}
+
+TEST_F(AppConfigWindow, RoundTripsExactlyInTableOrder) {
+    const QByteArray saved =
+        R"({"template_path":"D:\\\u6A21\u677F\\\uD83D\uDE00","template_path_right":"/t/r","font_name":"Consolas",)"
+        R"("font_size":11,"comment_italic":true,"comment_font":"Monaco","xdc_vendor":"Xilinx",)"
+        R"("fpga_device":"xc7z020clg400","iverilog_path":"/usr/bin/iverilog","python_path":"/usr/bin/python3",)"
+        R"("flake8_path":"","implicit_net_check":false,"scroll_lines":5,"recent_files":["/a/x.v","/b/a&b.v"]})";
+    WriteConfig(saved);
+    Reload();
+    EXPECT_EQ(w->TemplatePath(), QString::fromUtf8("D:\\模板\\😀"));
+    EXPECT_EQ(w->ScrollLines(), 5);
+    EXPECT_EQ(w->RecentFiles(), QStringList({"/a/x.v", "/b/a&b.v"}));
+    EXPECT_EQ(w->ConfigIverilogPath(), "/usr/bin/iverilog");
+    EXPECT_FALSE(w->ConfigImplicitNetCheck());
+    EXPECT_EQ(PythonRunner::PythonPath(), "/usr/bin/python3");
+    EXPECT_EQ(PythonLinter::Flake8Path(), "flake8");  // empty keeps the default command
+    w->SaveConfig();
+    EXPECT_EQ(Read(ConfigPath()), saved);
+
+    // Keys in another order, and UTF-16 with a mark, read the same and save in table order.
+    const QString shuffled = QString::fromUtf8(
+        R"({"recent_files":["/a/x.v","/b/a&b.v"],"scroll_lines":5,"implicit_net_check":false,"flake8_path":"",)"
+        R"("python_path":"/usr/bin/python3","iverilog_path":"/usr/bin/iverilog","fpga_device":"xc7z020clg400",)"
+        R"("xdc_vendor":"Xilinx","comment_font":"Monaco","comment_italic":true,"font_size":11,)"
+        R"("font_name":"Consolas","template_path_right":"/t/r","template_path":"D:\\模板\\😀"})");
+    QByteArray u16("\xFF\xFE", 2);
+    for (QChar ch : shuffled) {
+        u16.append(char(ch.unicode() & 0xFF));
+        u16.append(char(ch.unicode() >> 8));
+    }
+    WriteConfig(u16);
+    Reload();
+    w->SaveConfig();
+    EXPECT_EQ(Read(ConfigPath()), saved);
+}
+
+TEST_F(AppConfigWindow, DamagedFilesLeaveTheDefaults) {
+    const QByteArray cases[] = {
+        R"(["scroll_lines",5])",
+        R"({"scroll_lines":5,"recent_files":["/a.v")",
+        QByteArray(65, '[') + QByteArray(65, ']'),
+        "{\"scroll_lines\":5,} ",
+        "null",
+        QByteArray("\x00\x01\xFF", 3),
+    };
+    for (const QByteArray& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        WriteConfig(c);
+        Reload();
+        EXPECT_EQ(w->ScrollLines(), 3);
+        EXPECT_TRUE(w->RecentFiles().isEmpty());
+        QFile::remove(ConfigPath());
+        w->SaveConfig();
+        EXPECT_EQ(Read(ConfigPath()), kDefaults);
+    }
+}
+
+TEST_F(AppConfigWindow, VendorAndNumbers) {
+    WriteConfig(R"({"xdc_vendor":"Gowin","scroll_lines":500,"font_size":2147483648,"recent_files":["a",1,"b"]})");
+    Reload();
+    EXPECT_EQ(XdcGenerator::CurrentVendor(), XdcVendor::Gowin);
+    EXPECT_EQ(w->ScrollLines(), 100);
+    EXPECT_EQ(w->RecentFiles(), QStringList({"a", "b"}));
+    w->SaveConfig();
+    const QByteArray saved = Read(ConfigPath());
+    EXPECT_NE(saved.indexOf(R"("font_size":14,)"), -1) << saved.toStdString();
+    EXPECT_NE(saved.indexOf(R"("xdc_vendor":"Gowin")"), -1) << saved.toStdString();
+
+    WriteConfig(R"({"xdc_vendor":"7"})");
+    Reload();
+    EXPECT_EQ(static_cast<int>(XdcGenerator::CurrentVendor()), 7);
+    w->SaveConfig();
+    EXPECT_NE(Read(ConfigPath()).indexOf(R"("xdc_vendor":"7")"), -1);
+}
+
+TEST_F(AppConfigWindow, FailedWriteIsSilent) {
+    QDir().mkpath(ConfigPath());  // a folder where the file should be
+    w->SaveConfig();
+    EXPECT_TRUE(QFileInfo(ConfigPath()).isDir());
+    QDir(ConfigPath()).removeRecursively();
+}
+
+TEST_F(AppConfigWindow, ToolPathMenus) {
+    QMenu python, iverilog;
+    w->m_filesUi.pythonPath = &python;
+    w->m_filesUi.iverilogPath = &iverilog;
+    w->RefreshPythonPathMenu();
+    w->RefreshIverilogPathMenu();
+    EXPECT_EQ(python.title(), QStringLiteral("Python 路径 (默认: python)..."));
+    ASSERT_EQ(python.actions().size(), 1);
+    EXPECT_EQ(python.actions()[0]->text(), QStringLiteral("点击设置路径（留空则使用系统 PATH 中的 python）"));
+    EXPECT_EQ(iverilog.title(), QStringLiteral("iverilog 路径..."));
+
+    // Choosing a path: stored, used at once, shown, saved.
+    prompt.ExpectPath("/opt/py/bin/python3");
+    python.actions()[0]->trigger(); QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.Log().back().caption, QStringLiteral("选择 python.exe"));
+    EXPECT_EQ(PythonRunner::PythonPath(), "/opt/py/bin/python3");
+    EXPECT_EQ(Status(), QStringLiteral("🐍 Python: /opt/py/bin/python3"));
+    EXPECT_EQ(python.title(), QStringLiteral("Python 路径"));
+    QStringList items;
+    for (QAction* a : python.actions()) items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, QStringList({"/opt/py/bin/python3", "-", QStringLiteral("更改路径..."), QStringLiteral("恢复默认 (python)")}));
+    EXPECT_NE(Read(ConfigPath()).indexOf(R"("python_path":"/opt/py/bin/python3")"), -1);
+
+    // Cancel changes nothing; the reset goes back to the default command.
+    prompt.ExpectPath("");
+    python.actions()[2]->trigger(); QCoreApplication::processEvents();
+    EXPECT_EQ(PythonRunner::PythonPath(), "/opt/py/bin/python3");
+    python.actions()[3]->trigger(); QCoreApplication::processEvents();
+    EXPECT_EQ(PythonRunner::PythonPath(), PythonRunner::DefaultPython);
+    EXPECT_EQ(Status(), QStringLiteral("🐍 Python: 已恢复默认 (python)"));
+    EXPECT_NE(Read(ConfigPath()).indexOf(R"("python_path":"")"), -1);
+    w->m_filesUi = {};
+}

@@ -1,0 +1,178 @@
+// Saving real files: Save, Save As, Save All.
+#include "SaveFixture.h"
+
+#include <QDirIterator>
+
+#include <sys/stat.h>
+
+using namespace files_test;
+
+namespace {
+QStringList Listing(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    out.sort();
+    return out;
+}
+}  // namespace
+
+class SaveTest : public FilesTest {};
+
+TEST_F(SaveTest, UntitledSaveGoesToSaveAsAndAddsACleanTab) {
+    w->NewFile();
+    const int untitled = Left()->ActiveIndex();
+    Append(LeftEd(), "module fifo(input a);\nendmodule\n");
+    const QString target = dir + "/fifo.v";
+    prompt.ExpectPath(target);
+    w->SaveFile();
+
+    ASSERT_EQ(prompt.Log().size(), 1u);
+    EXPECT_EQ(prompt.Log()[0].kind, "save");
+    EXPECT_EQ(prompt.Log()[0].text, "fifo.v");  // the module name is proposed
+    EXPECT_EQ(Read(target), "module fifo(input a);\nendmodule\n");
+    EXPECT_EQ(Left()->ActiveFile(), target);
+    EXPECT_EQ(Left()->ActiveTitle(), "fifo.v");
+    EXPECT_FALSE(Left()->ActiveDirty());
+    EXPECT_EQ(Status(), QStringLiteral("已保存: fifo.v"));
+    // The tab it started from is as it was: untitled and still unsaved.
+    const TabInfo* old = Left()->GetTabDataNoSave(untitled);
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(old->FilePath.isEmpty());
+    EXPECT_TRUE(old->IsModified());
+}
+
+TEST_F(SaveTest, SaveAsLeavesTheSourceTabAlone) {
+    const QString fifo = Write("fifo.v", "module fifo;\nendmodule\n");
+    Open(fifo);
+    const int src = Left()->ActiveIndex();
+    Append(LeftEd(), "// more\n");
+    const QString fifo2 = dir + "/fifo2.v";
+    prompt.ExpectPath(fifo2);
+    w->SaveFileAs();
+
+    EXPECT_EQ(Read(fifo), "module fifo;\nendmodule\n");
+    EXPECT_EQ(Read(fifo2), "module fifo;\nendmodule\n// more\n");
+    EXPECT_EQ(Left()->ActiveFile(), fifo2);
+    EXPECT_FALSE(Left()->ActiveDirty());
+    const TabInfo* old = Left()->GetTabDataNoSave(src);
+    EXPECT_EQ(old->FilePath, fifo);
+    EXPECT_EQ(old->Text, "module fifo;\nendmodule\n// more\n");
+    EXPECT_TRUE(old->IsModified());
+}
+
+TEST_F(SaveTest, FailedWritesKeepTheEditsAndWriteNothing) {
+    struct Case {
+        const char* name;
+        bool needsNonRoot;
+        std::function<void(const QString& file)> breakIt;
+    };
+    const Case cases[] = {
+        {"folder removed", false, [](const QString& f) { QDir(QFileInfo(f).absolutePath()).removeRecursively(); }},
+        {"read-only file", true, [](const QString& f) { ::chmod(f.toLocal8Bit().constData(), 0444); }},
+        {"read-only folder", true, [](const QString& f) {
+             ::chmod(QFileInfo(f).absolutePath().toLocal8Bit().constData(), 0555);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && IsRoot()) continue;
+        const QString file = Write(QString("sub%1/t.v").arg(n++), "old\n");
+        Open(file);
+        Append(LeftEd(), "new\n");
+        c.breakIt(file);
+        const QStringList before = Listing(dir);
+        w->SaveFile();
+        EXPECT_TRUE(Status().startsWith(QStringLiteral("❌ 保存失败: "))) << Status().toStdString();
+        EXPECT_TRUE(Left()->ActiveDirty());
+        EXPECT_EQ(EditorText(LeftEd()), "old\nnew\n");
+        EXPECT_EQ(Listing(dir), before);
+        if (QFileInfo::exists(file)) EXPECT_EQ(Read(file), "old\n");
+        ::chmod(QFileInfo(file).absolutePath().toLocal8Bit().constData(), 0755);
+    }
+}
+
+TEST_F(SaveTest, SymlinkTargetAndModeAreKept) {
+    const QString real = Write("real.v", "a\n");
+    const QString link = dir + "/link.v";
+    ASSERT_TRUE(QFile::link(real, link));
+    Open(link);
+    Append(LeftEd(), "b\n");
+    w->SaveFile();
+    EXPECT_EQ(Read(real), "a\nb\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(Left()->ActiveDirty());
+
+    const QString modeFile = Write("mode.v", "x\n");
+    ::chmod(modeFile.toLocal8Bit().constData(), 0640);
+    Open(modeFile);
+    Append(LeftEd(), "y\n");
+    w->SaveFile();
+    struct stat st {};
+    ASSERT_EQ(::stat(modeFile.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Read(modeFile), "x\ny\n");
+}
+
+TEST_F(SaveTest, SaveAll) {
+    struct Case {
+        const char* name;
+        QString untitledAnswer;  // empty: the dialog is cancelled
+        bool breakB;             // b.v cannot be written
+        bool revertA;            // a.v edited and typed back to its saved text
+        QString status;
+    };
+    const Case cases[] = {
+        {"all saved", "u.v", false, false, QStringLiteral("💾 已保存 3 个文件")},
+        {"dialog cancelled", "", false, false, QStringLiteral("💾 已保存 2 个文件")},
+        {"one failing", "u.v", true, false, QStringLiteral("⚠️ 已保存 2 个，1 个失败: b.v")},
+        {"dirty but equal", "u.v", false, true, QStringLiteral("💾 已保存 2 个文件")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = QString("case%1").arg(n++);
+        const QString a = Write(sub + "/a.v", "a\n");
+        const QString b = Write(sub + "/bdir/b.v", "b\n");
+        Open(a);
+        Append(LeftEd(), c.revertA ? "" : "a2\n");
+        if (c.revertA) {
+            Append(LeftEd(), "x");
+            SetText(LeftEd(), "a\n");
+        }
+        Open(b);
+        Append(LeftEd(), "b2\n");
+        w->NewFile();
+        const QString untitledTitle = Left()->ActiveTitle();
+        Append(LeftEd(), "module u;\n");
+        Open(a);  // the untitled tab is not the active one
+        if (c.breakB) QDir(dir + "/" + sub + "/bdir").removeRecursively();
+        const QString u = c.untitledAnswer.isEmpty() ? QString() : dir + "/" + sub + "/" + c.untitledAnswer;
+        prompt.ExpectPath(u);
+        const size_t asked = prompt.Log().size();
+
+        w->SaveAll();
+        EXPECT_EQ(Status(), c.status);
+        ASSERT_EQ(prompt.Log().size(), asked + 1);
+        EXPECT_EQ(prompt.Log().back().text, untitledTitle);  // proposed under its title
+        EXPECT_EQ(Read(a), c.revertA ? "a\n" : "a\na2\n");
+        if (!c.breakB) EXPECT_EQ(Read(b), "b\nb2\n");
+        if (!u.isEmpty()) {
+            EXPECT_EQ(Read(u), "module u;\n");
+            // It was switched to so that the user saw which document the dialog named.
+            EXPECT_EQ(Left()->ActiveFile(), u);
+            EXPECT_EQ(Left()->ActiveTitle(), c.untitledAnswer);
+        }
+        // No saved tab keeps its mark.
+        for (int i = 0; i < Left()->Count(); ++i) {
+            const TabInfo* t = Left()->GetTabData(i);
+            const bool expectModified = (c.breakB && t->FilePath == b) || (u.isEmpty() && t->FilePath.isEmpty() &&
+                                                                          t->Title == untitledTitle);
+            EXPECT_EQ(t->IsModified(), expectModified) << t->Title.toStdString();
+        }
+        // Close everything quietly for the next case.
+        while (Left()->Count() > 0) Left()->RemoveTabSilent(0);
+    }
+}
