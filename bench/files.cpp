@@ -1,15 +1,21 @@
 // Decoding, opening and switching of source files.
 #include "Editor/FileUtil.h"
+#include "Editor/TabManager.h"
+#include "Platform/Prompt.h"
+#include "Shell/MainForm.h"
 #include "common/Generators.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -70,14 +76,112 @@ void BM_DetectUtf8_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectUtf8_10MB)->Unit(benchmark::kMillisecond);
 
+// The real window, kept for all pane benchmarks; it writes no settings.
+class BenchWindow : public MainForm {
+public:
+    void SaveConfig() override {}
+    bool ConfirmExit() override { return true; }
+};
+
+BenchWindow& Window() {
+    static BenchWindow* w = [] {
+        auto* form = new BenchWindow;
+        form->show();
+        QCoreApplication::processEvents();
+        return form;
+    }();
+    return *w;
+}
+
+const QString& LargeVerilogFile() {
+    // About 4 MB: the generated module with a comment on every line.
+    static const QString path = [] {
+        const QString module = QString::fromStdString(BenchGen::VerilogModule(100000));
+        QString text;
+        for (const QString& line : module.split('\n')) text += line + QStringLiteral("  // 数据通路 datapath\n");
+        return WriteFile("large.v", text.toUtf8());
+    }();
+    return path;
+}
+
+// Read, decode and add to the left pane, with everything the pane's handlers post afterwards.
+void BM_OpenLargeVerilogIntoLeftPane(benchmark::State& state) {
+    BenchWindow& w = Window();
+    TabManager* left = w.LeftTabs();
+    const QString path = LargeVerilogFile();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray raw = FileUtil::ReadAllBytes(path);
+        bytes = raw.size();
+        const int index = left->AddTab(QStringLiteral("large.v"), FileUtil::DecodeText(raw), path, false);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        left->RemoveTabSilent(index);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_OpenLargeVerilogIntoLeftPane)->Unit(benchmark::kMillisecond);
+
+// One switch between two such documents, each way in turn.
+void BM_SwitchBetweenLargeTabs(benchmark::State& state) {
+    BenchWindow& w = Window();
+    TabManager* left = w.LeftTabs();
+    const QString text = FileUtil::DecodeText(FileUtil::ReadAllBytes(LargeVerilogFile()));
+    const int a = left->AddTab(QStringLiteral("a.v"), text, QString(), false);
+    const int b = left->AddTab(QStringLiteral("b.v"), text + QStringLiteral("// b\n"), QString(), false);
+    QCoreApplication::processEvents();
+    bool toA = true;
+    for (auto _ : state) {
+        left->SwitchTo(toA ? a : b, true, false);
+        QCoreApplication::processEvents();
+        toA = !toA;
+    }
+    left->RemoveTabSilent(b);
+    left->RemoveTabSilent(a);
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_SwitchBetweenLargeTabs)->Unit(benchmark::kMillisecond);
+
+// A throw-away home, so the window reads and writes nothing of the user's.
+std::string MakeHome() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvik-bench-XXXXXX";
+    if (!mkdtemp(home.data())) std::abort();
+    setenv("HOME", home.c_str(), 1);
+    for (const char* sub : {"config", "data", "cache", "runtime"}) {
+        const std::string p = home + "/" + sub;
+        QDir().mkpath(QString::fromStdString(p));
+        QFile::setPermissions(QString::fromStdString(p), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+    return home;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const std::string home = MakeHome();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        // Nothing may wait for a click here.
+        ScriptedPrompt prompt([](const QString& what) { qWarning("unexpected prompt: %s", qPrintable(what)); });
+        prompt.Install();
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+            rc = 1;
+        } else {
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
+        Dir().remove();
+    }
+    QDir(QString::fromStdString(home)).removeRecursively();
+    return rc;
 }
