@@ -1,13 +1,17 @@
 // Highlighting set-up and theme application in the main window.
 #include "Shell/MainForm.h"
 
-void MainForm::BuildHighlightSetup() {}
-void MainForm::ApplyCommentItalic() {}
-void MainForm::ApplyCommentFont() {}
+#include "Editor/HighlightConfig.h"
+
+void MainForm::ApplyCommentItalic() {
+    if (m_highlight) m_highlight->ApplyCommentItalic();
+}
+
+void MainForm::ApplyCommentFont() {
+    if (m_highlight) m_highlight->ApplyCommentFont();
+}
+
 void MainForm::SubscribeThemeChanged() {}
-void MainForm::ApplyDarkEditorTheme() {}
 void MainForm::ApplyTitleBarColors() {}
-void MainForm::LoadKeywordSets(EditorControl*) {}
-void MainForm::ApplyThemeToEditor(EditorControl*) {}
 void MainForm::ApplyFirstRunTheme() {}
 void MainForm::ApplyPanelBackground() {}
