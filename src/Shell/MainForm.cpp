@@ -328,6 +328,11 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
         if (w && w->window() == this && ProcessCmdKey(static_cast<QKeyEvent*>(event))) return true;
         break;
     }
+    case QEvent::ShortcutOverride: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && ProcessShortcutOverride(static_cast<QKeyEvent*>(event))) return true;
+        break;
+    }
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,7 @@ class FileService;
 class Korrins;
 class LintService;
 class TabManager;
+class ToolButton;
 
 // The main window and the hub of the program: owns both editor panes, the design-sources panel,
 // the bars, the live settings and the service objects. Split over MainForm_*.cpp by concern.
@@ -416,6 +418,38 @@ public:
     // --- keys
     // True when the window consumed the key.
     bool ProcessCmdKey(QKeyEvent* event);
+    // Consume: the window runs the key's step; Pass: the focused control gets the key with no
+    // menu shortcut; Default: menu shortcuts, then the control.
+    enum class KeyOutcome { Default, Consume, Pass };
+    // The outcome of a key in the present state, and (for Consume) the step to run. No effect.
+    KeyOutcome MatchKey(const QKeyEvent* event, std::function<void()>* step);
+    // On ShortcutOverride: true (accepted) when no shortcut may take the key.
+    bool ProcessShortcutOverride(QKeyEvent* event);
+    // The left editor when it has the focus, else the right one when it has it, else null.
+    EditorControl* KeyFocusEditor() const;
+    // Backspace and Enter of the dispatch on one editor, run only when asked.
+    KeyOutcome SmartBackspace(EditorControl* editor, bool run);
+    // False when the key goes on to the control.
+    bool SmartEnter(EditorControl* editor, bool run);
+    // Operations of later builds that keys call; until then they report or fall back.
+    void MoveLines(int direction);
+    void DuplicateLines(bool above);
+    void SmartHome();
+    void TriggerAutoC(EditorControl* editor, int wordLength);
+    QString ComputeEnterIndent(EditorControl* editor, int position, int line);
+    void NextTrackedSignal();
+    // The menu template folder's files (Insert menu, Alt+1 to Alt+5).
+    const QStringList& MenuTemplateFiles() const { return m_menuTemplateFiles; }
+    void SetMenuTemplateFiles(const QStringList& files) { m_menuTemplateFiles = files; }
+    // Suppress-indent: set while a line move or duplicate inserts text.
+    bool SuppressIndent() const { return m_suppressIndent; }
+    void SetSuppressIndent(bool on) { m_suppressIndent = on; }
+    // Whether the comparison is on; bound to the comparison service, replaceable by tests.
+    std::function<bool()> CompareMode;
+
+private:
+    QStringList m_menuTemplateFiles;
+    bool m_suppressIndent = false;
 
 public:
     // --- menus and tool bar
@@ -426,6 +460,62 @@ public:
     void UpdateCommentItalicCheck();
     // The View menu's design-sources check and the tree toggle label ("◀" shown, "▶" hidden).
     void UpdateDesignSourcesToggle(bool visible);
+    void ShowAbout();
+    void ShowTreeWidthDialog();
+    // The width dialog's OK: a width of 100..800 is taken, anything else warns.
+    void ApplyTreeWidthText(const QString& text);
+    // Every menu item, tool-bar button and command key runs a command by id; tests may replace
+    // one to count its calls. The argument is the item's value (font, size, vendor, lines).
+    using Command = std::function<void(const QVariant& arg)>;
+    void SetCommand(const QString& id, Command command);
+    void RunCommand(const QString& id, const QVariant& arg = {});
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    bool WordWrapOn() const { return m_wordWrap; }
+    bool IndentGuidesOn() const { return m_indentGuides; }
+    bool WhitespaceShown() const { return m_whitespaceShown; }
+    bool MinimapShown() const { return m_minimapShown; }
+    bool DarkFlag() const { return m_dark; }
+    // Stand-ins of commands built later; each reports that it is not built yet.
+    void FindNext();
+    void FindPrev();
+    void ShowColorConfig();
+    void ShowThemeConfig();
+    void RegisterRightClick();
+    void OpenManual();
+    void SetMinimapVisible(bool visible);
+    void RefreshInsertMenu(QMenu* menu);
+    void RefreshTemplatePathMenu(QMenu* menu);
+    void RefreshRightTemplatePathMenu(QMenu* menu);
+
+private:
+    void BindCommands();
+    QMenu* AddTopMenu(const QString& caption);
+    QAction* AddCommandItem(QMenu* menu, const QString& caption, const QString& keyText, const QString& id,
+                            const QVariant& arg = {}, bool realShortcut = false);
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildInsertMenu();
+    void BuildToolsMenu();
+    void BuildViewMenu();
+    void BuildSettingsMenu();
+    void BuildHelpMenu();
+    ToolButton* AddToolButton(const QString& text, const QString& hover, const QString& id,
+                                    const QColor& colour = {}, const QString& tag = {});
+    QHash<QString, Command> m_commands;
+    bool m_wordWrap = false;
+    bool m_indentGuides = true;
+    bool m_whitespaceShown = false;
+    bool m_minimapShown = false;
+    QAction* m_designSourcesItem = nullptr;
+    QAction* m_commentItalicItem = nullptr;
+    QAction* m_implicitNetItem = nullptr;
+    QMenu* m_wheelMenu = nullptr;
+    ToolButton* m_diffButton = nullptr;
+    ToolButton* m_prevDiffButton = nullptr;
+    ToolButton* m_nextDiffButton = nullptr;
+    ToolButton* m_rightToggleButton = nullptr;
+    int m_themeToken = 0;
 
 public:
     // --- drag and drop

@@ -1,6 +1,295 @@
 // Keyboard dispatch: the window sees every key of its controls first.
 #include "Shell/MainForm.h"
 
+#include "Editor/SciResources.h"
+#include "Editor/TabManager.h"
+#include "Tools/PythonIndentEngine.h"
+
 #include <QKeyEvent>
 
-bool MainForm::ProcessCmdKey(QKeyEvent*) { return false; }
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+long Send(EditorControl* ed, unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); }
+
+int ByteAt(EditorControl* ed, int pos) { return static_cast<int>(Send(ed, SB::SCI_GETCHARAT, pos)) & 0xFF; }
+
+// Consecutive spaces (only the space character) directly before pos.
+int SpacesBefore(EditorControl* ed, int pos) {
+    int n = 0;
+    while (pos - n > 0 && ByteAt(ed, pos - n - 1) == ' ') ++n;
+    return n;
+}
+
+// Start of the character before pos: UTF-8 continuation bytes are stepped over, and a CR LF line
+// end is one character, as the component's own Backspace treats it.
+int CharStartBefore(EditorControl* ed, int pos) {
+    int start = pos - 1;
+    while (start > 0 && (ByteAt(ed, start) & 0xC0) == 0x80) --start;
+    if (start > 0 && ByteAt(ed, start) == '\n' && ByteAt(ed, start - 1) == '\r') --start;
+    return start;
+}
+
+bool IsBlank(const QString& text) {
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+EditorControl* MainForm::KeyFocusEditor() const {
+    if (m_leftEditor && m_leftEditor->hasFocus()) return m_leftEditor;
+    if (m_rightEditor && m_rightEditor->hasFocus()) return m_rightEditor;
+    return nullptr;
+}
+
+MainForm::KeyOutcome MainForm::SmartBackspace(EditorControl* ed, bool run) {
+    const bool writable = !ed->ReadOnly();
+    if (writable && ed->IsRectSelection()) {
+        if (run) ed->RectBackspace();
+        return KeyOutcome::Consume;
+    }
+    if (!Send(ed, SB::SCI_GETSELECTIONEMPTY)) return KeyOutcome::Pass;
+    if (!writable) return KeyOutcome::Default;
+    const int count = static_cast<int>(Send(ed, SB::SCI_GETSELECTIONS));
+    if (count > 1) {
+        if (!run) return KeyOutcome::Consume;
+        std::vector<int> carets;
+        for (int i = 0; i < count; ++i) carets.push_back(static_cast<int>(Send(ed, SB::SCI_GETSELECTIONNCARET, i)));
+        std::sort(carets.begin(), carets.end());
+        int m = -1;
+        for (int c : carets) m = m < 0 ? SpacesBefore(ed, c) : std::min(m, SpacesBefore(ed, c));
+        ed->BeginUndoAction();
+        // From the last caret to the first, so the earlier positions stay valid.
+        for (auto it = carets.rbegin(); it != carets.rend(); ++it) {
+            const int c = *it;
+            if (m > 0) {
+                const int k = m % 4 == 0 ? 4 : m % 4;
+                Send(ed, SB::SCI_DELETERANGE, c - k, k);
+            } else if (c > 0) {
+                const int start = CharStartBefore(ed, c);
+                Send(ed, SB::SCI_DELETERANGE, start, c - start);
+            }
+        }
+        ed->EndUndoAction();
+        return KeyOutcome::Consume;
+    }
+    const int caret = ed->CurrentPosition();
+    const int line = ed->LineFromPosition(caret);
+    if (caret == ed->PositionFromLine(line)) {
+        if (line == 0) return KeyOutcome::Pass;
+        const int prevStart = ed->PositionFromLine(line - 1);
+        if (!IsBlank(ed->GetTextRange(prevStart, caret - prevStart))) return KeyOutcome::Pass;
+        if (run) {
+            Send(ed, SB::SCI_DELETERANGE, prevStart, caret - prevStart);
+            Send(ed, SB::SCI_SETEMPTYSELECTION, prevStart);
+        }
+        return KeyOutcome::Consume;
+    }
+    const int n = SpacesBefore(ed, caret);
+    if (n == 0) return KeyOutcome::Pass;
+    if (run) {
+        const int k = n % 4 == 0 ? 4 : n % 4;
+        Send(ed, SB::SCI_DELETERANGE, caret - k, k);
+    }
+    return KeyOutcome::Consume;
+}
+
+bool MainForm::SmartEnter(EditorControl* ed, bool run) {
+    if (ed->AutoCActive() || m_suppressIndent) return false;
+    if (!run) return true;
+    const int p = ed->CurrentPosition();
+    const int line = ed->LineFromPosition(p);
+    QString indent;
+    if (line >= 0 && line < ed->LinesCount()) {
+        if (ed->Lexer() != SciRes::LexerPython) {
+            indent = ComputeEnterIndent(ed, p, line);
+        } else {
+            const int start = ed->PositionFromLine(line);
+            const int end = ed->GetLineEndPosition(line);
+            if (!ed->GetTextRange(start, end - start).trimmed().isEmpty())
+                indent = PythonIndentEngine::GetEnterIndent(*ed, line);
+        }
+    }
+    const QString insert = QStringLiteral("\n") + indent;
+    ed->BeginUndoAction();
+    ed->InsertText(p, insert);
+    const int caret = p + 1 + static_cast<int>(indent.toUtf8().size());
+    Send(ed, SB::SCI_GOTOPOS, caret);
+    ed->EndUndoAction();
+    ed->ScrollCaret();
+    return true;
+}
+
+MainForm::KeyOutcome MainForm::MatchKey(const QKeyEvent* event, std::function<void()>* step) {
+    const auto setStep = [step](std::function<void()> f) {
+        if (step) *step = std::move(f);
+    };
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto cmd = [this, &setStep](const QString& id, const QVariant& arg = {}) {
+        setStep([this, id, arg] { RunCommand(id, arg); });
+        return KeyOutcome::Consume;
+    };
+    const bool none = mods == Qt::NoModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool alt = mods == Qt::AltModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    EditorControl* focused = KeyFocusEditor();
+
+    if (key == Qt::Key_Backspace && none && focused) {
+        const KeyOutcome outcome = SmartBackspace(focused, false);
+        if (outcome == KeyOutcome::Consume) setStep([this, focused] { SmartBackspace(focused, true); });
+        return outcome;
+    }
+    if (enter && none && focused && !focused->ReadOnly()) {
+        if (!SmartEnter(focused, false)) return KeyOutcome::Pass;
+        setStep([this, focused] { SmartEnter(focused, true); });
+        return KeyOutcome::Consume;
+    }
+
+    if (alt) {
+        switch (key) {
+        case Qt::Key_Up: return cmd("MoveLinesUp");
+        case Qt::Key_Down: return cmd("MoveLinesDown");
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+        case Qt::Key_4:
+        case Qt::Key_5: {
+            const int n = key - Qt::Key_0;
+            if (m_menuTemplateFiles.size() < n) {
+                setStep([] {});
+                return KeyOutcome::Consume;
+            }
+            return cmd("InsertTemplate", n);
+        }
+        case Qt::Key_N: return cmd("NextTrackedSignal");
+        default: break;
+        }
+    }
+    if (ctrlShift) {
+        switch (key) {
+        case Qt::Key_H: return cmd("ToggleDesignSources");
+        case Qt::Key_S: return cmd("SaveFileAs");
+        case Qt::Key_Backtab:
+        case Qt::Key_Tab: return cmd("SwitchPrev");
+        case Qt::Key_Space:
+            setStep([this, focused] {
+                if (!focused || focused->ReadOnly()) return;
+                const int caret = focused->CurrentPosition();
+                const int start = static_cast<int>(Send(focused, SB::SCI_WORDSTARTPOSITION, caret, 1));
+                TriggerAutoC(focused, caret - start);
+            });
+            return KeyOutcome::Consume;
+        default: break;
+        }
+    }
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_A:
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_X:
+        case Qt::Key_Y:
+        case Qt::Key_Z: return KeyOutcome::Pass;
+        case Qt::Key_D: return cmd("DuplicateBelow");
+        case Qt::Key_E: return cmd("DuplicateAbove");
+        case Qt::Key_F:
+        case Qt::Key_H: return cmd("ShowFind");
+        case Qt::Key_G: return cmd("GoToLine");
+        case Qt::Key_N: return cmd("NewFile");
+        case Qt::Key_O: return cmd("OpenFile");
+        case Qt::Key_S: return cmd("SaveFile");
+        case Qt::Key_W: return cmd("CloseActiveTab");
+        case Qt::Key_Slash: return cmd("ToggleLineComment");
+        case Qt::Key_Up:
+            if (CompareMode && CompareMode()) return cmd("GotoPrevDiff");
+            return KeyOutcome::Pass;
+        case Qt::Key_Down:
+            if (CompareMode && CompareMode()) return cmd("GotoNextDiff");
+            return KeyOutcome::Pass;
+        case Qt::Key_Tab: return cmd("SwitchNext");
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return cmd("QuickEval");
+        default: break;
+        }
+    }
+    if (shift) {
+        switch (key) {
+        case Qt::Key_Backtab:
+        case Qt::Key_Tab:
+            setStep([focused] {
+                if (focused && !focused->ReadOnly()) Send(focused, SB::SCI_BACKTAB);
+            });
+            return KeyOutcome::Consume;
+        case Qt::Key_F7: return cmd("GenTestbenchPanel");
+        default: break;
+        }
+    }
+    if (none) {
+        switch (key) {
+        case Qt::Key_Home: return cmd("SmartHome");
+        case Qt::Key_F3: return cmd("JumpSignalUp");
+        case Qt::Key_F4: return cmd("JumpSignalDown");
+        case Qt::Key_F5: return cmd("RunLint");
+        case Qt::Key_F6: return cmd("GenInst");
+        case Qt::Key_F7: return cmd("GenTestbench");
+        case Qt::Key_F8: return cmd("FormatCode");
+        case Qt::Key_F9: return cmd("GenXdcOrTemplate");
+        case Qt::Key_F10: return cmd("DiffCompare");
+        case Qt::Key_F12: return cmd("CheckVerilogXdc");
+        default: break;
+        }
+    }
+    return KeyOutcome::Default;
+}
+
+bool MainForm::ProcessCmdKey(QKeyEvent* event) {
+    std::function<void()> step;
+    if (MatchKey(event, &step) != KeyOutcome::Consume) return false;
+    if (step) step();
+    return true;
+}
+
+bool MainForm::ProcessShortcutOverride(QKeyEvent* event) {
+    if (MatchKey(event, nullptr) == KeyOutcome::Default) return false;
+    // Taken here, so no menu shortcut fires; the key press follows.
+    event->accept();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations of later builds that the keys call
+
+void MainForm::MoveLines(int) { NotImplemented(QStringLiteral("移动行")); }
+void MainForm::DuplicateLines(bool) { NotImplemented(QStringLiteral("复制行")); }
+
+void MainForm::SmartHome() {
+    // The component's own Home until the smart one lands.
+    if (EditorControl* ed = GetFocusedEditor()) Send(ed, SB::SCI_VCHOME);
+}
+
+void MainForm::TriggerAutoC(EditorControl*, int) { NotImplemented(QStringLiteral("自动完成")); }
+
+QString MainForm::ComputeEnterIndent(EditorControl*, int, int) { return QString(); }
+
+void MainForm::NextTrackedSignal() {
+    if (m_trackedPositions.isEmpty()) return;
+    m_trackedIndex = (m_trackedIndex + 1) % m_trackedPositions.size();
+    EditorControl* ed = m_leftEditor && m_leftEditor->hasFocus() ? m_leftEditor : m_rightEditor;
+    if (!ed) return;
+    const int pos = m_trackedPositions[m_trackedIndex];
+    Send(ed, SB::SCI_SETEMPTYSELECTION, pos);
+    Send(ed, SB::SCI_GOTOPOS, pos);
+    ed->setFocus();
+}

@@ -689,15 +689,15 @@ bool MainForm::EnterSplitMode(const TabInfo&) { return false; }
 void MainForm::MoveTabToLeft(const TabInfo&) {}
 void MainForm::SaveAsTemplate(const TabInfo&) {}
 void MainForm::SaveUserComponentCore(const QString&, const QString&) {}
-void MainForm::ToggleLineComment() {}
-void MainForm::BlockComment() {}
-void MainForm::ToUpper() {}
-void MainForm::ToLower() {}
-void MainForm::Indent() {}
-void MainForm::Unindent() {}
-void MainForm::ShowFind() {}
-void MainForm::GoToLine() {}
-void MainForm::InsertTemplate(EditorControl*, const QString&) {}
+void MainForm::ToggleLineComment() { NotImplemented(QStringLiteral("行注释")); }
+void MainForm::BlockComment() { NotImplemented(QStringLiteral("块注释/取消")); }
+void MainForm::ToUpper() { NotImplemented(QStringLiteral("转大写")); }
+void MainForm::ToLower() { NotImplemented(QStringLiteral("转小写")); }
+void MainForm::Indent() { NotImplemented(QStringLiteral("缩进")); }
+void MainForm::Unindent() { NotImplemented(QStringLiteral("取消缩进")); }
+void MainForm::ShowFind() { NotImplemented(QStringLiteral("查找")); }
+void MainForm::GoToLine() { NotImplemented(QStringLiteral("转到行")); }
+void MainForm::InsertTemplate(EditorControl*, const QString&) { NotImplemented(QStringLiteral("插入模板")); }
 void MainForm::InsertDivider(EditorControl*, const QString&) {}
 void MainForm::SaveSelectionAsUserComponent(EditorControl*) {}
 void MainForm::ApplyColumnSequence(EditorControl*, int) {}
