@@ -39,6 +39,7 @@ class DiffService;
 class FileService;
 class Korrins;
 class LintService;
+class DocTypeHighlighter;
 class TabManager;
 class ToolButton;
 
@@ -264,6 +265,16 @@ public:
     void RedetectLeftContent();
     void SchedulePreprocRefresh(EditorControl* editor);
     void QueueXdcHighlight(EditorControl* editor);
+    // Document types and the highlighting choice of both panes (MainForm_DocType.cpp).
+    DocTypeHighlighter* DocHighlighter();
+    static QString DetectByExtension(const QString& path);
+    static QString DetectByContent(const QString& text);
+    // A null text means the tab's stored text.
+    static bool IsVhdlTab(const TabInfo* tab, const QString& text = QString());
+    QString GetFileTypeLabel();
+    static void ClearMultiClickLineSelection(EditorControl* editor);
+    void DoPreprocRefresh(EditorControl* editor);
+    void RefreshPreprocForMgr(TabManager* mgr);
     void HighlightJson(EditorControl* editor);
     void HighlightVhdl(EditorControl* editor);
     void BuildMinimap(EditorControl* editor);
@@ -327,6 +338,7 @@ private:
     QStringList m_rightClickTemplateFiles;
     EditorMouseState m_mouse;
     PaneNavigation m_navigation;
+    DocTypeHighlighter* m_docHighlighter = nullptr;  // a child of the window, made on first use
 
 public:
     // --- files

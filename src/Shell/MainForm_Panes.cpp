@@ -503,7 +503,8 @@ void MainForm::OnRightActiveTabChanged() {
     ClearStatusLabel(StatusSlot::Format);
     const int index = m_rightTabs->ActiveIndex();
     const TabInfo* r = m_rightTabs->GetTabDataNoSave(index);
-    if (index != 0 && r && !r->IsOutput) HighlightRightActivation();
+    // Also for the output tab: its activation forgets the shading analysis of the document before.
+    HighlightRightActivation();
     Files().CheckExternalChange(m_rightTabs);
     if (m_designSources) {
         const QString file = m_rightTabs->ActiveFile();
@@ -670,14 +671,6 @@ bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl*, const QString&) { r
 void MainForm::OnLineBreakIndent(EditorControl*, const CharAddedEventArgs&) {}
 void MainForm::OnBeginEndDoubleClick(EditorControl*, const DoubleClickEventArgs&) {}
 void MainForm::InvalidateBeginEndCache() {}
-void MainForm::UpdateCursorStatus() {}
-void MainForm::UpdateFileTypeHint(bool) {}
-void MainForm::UpdateStatusFileName() {}
-void MainForm::HighlightLeftActivation() {}
-void MainForm::HighlightRightActivation() {}
-void MainForm::RedetectLeftContent() {}
-void MainForm::SchedulePreprocRefresh(EditorControl*) {}
-void MainForm::QueueXdcHighlight(EditorControl*) {}
 void MainForm::HighlightJson(EditorControl*) {}
 void MainForm::HighlightVhdl(EditorControl*) {}
 void MainForm::BuildMinimap(EditorControl*) {}
