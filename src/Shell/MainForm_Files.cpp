@@ -129,11 +129,13 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
                 NotImplemented(QStringLiteral("Hex 查看: ") + name);
                 return;
             }
+            // The time is taken before the read: a change while reading is then asked about later.
+            const QDateTime written = FileService::LastWriteTimeUtc(full);
             const QString text = FileService::ReadTextFile(full);
             left->AddTab(name, text, full, false);
             left->SetActiveDirty(false);
             if (TabInfo* t = left->GetTabDataNoSave(left->ActiveIndex()); t && !t->FilePath.isEmpty() && !t->ReadOnly)
-                t->LastWriteTime = FileService::LastWriteTimeUtc(t->FilePath);
+                t->LastWriteTime = written;
         }
         Files().AddRecent(full);
     } catch (const FileError& e) {
