@@ -179,6 +179,11 @@ TEST(AlwaysBlocks, AnEventControlFurtherOnIsNotTheBlocks) {
     EXPECT_TRUE(m->always_blocks[1].sequential);
     EXPECT_EQ(m->always_blocks[1].line, 1);
 
+    m = model_of("always @* if (en) y = a;");
+    ASSERT_EQ(m->always_blocks.size(), 1u);
+    EXPECT_EQ(m->always_blocks[0].sensitivity, "@*");
+    EXPECT_EQ(m->always_blocks[0].latch_detail, "if without else (if:1 else:0)");
+
     m = model_of("always #5 clk = ~clk;");
     ASSERT_EQ(m->always_blocks.size(), 1u);
     EXPECT_EQ(m->always_blocks[0].blocking_count, 1);

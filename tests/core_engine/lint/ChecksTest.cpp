@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using namespace lint_test;
@@ -170,6 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Checks, ExampleOfTheExport) {
     EXPECT_EQ(lint("module m;\nreg y;\nalways @(*) if (en) y = a;\nendmodule\n"),
               R"J([{"severity":"warning","line":2,"check":"latch","message":"if without else (if:1 else:0)"}])J");
+}
+
+TEST(Checks, WidthOfRightHandSide) {
+    orvane::lint::NameMap<int> widths;
+    widths.insert("x4", 4);
+    widths.insert("b1", 1);
+    struct {
+        const char* rhs;
+        int width;
+    } cases[] = {{"4'b1010 + x4", 4}, {" 12 ' h FF\r", 12}, {"X4", 4},   {"b1", -1},     {"nope", -1},
+                 {"8'sh0F", -1},       {"255", -1},          {"", -1},   {"\n8'd1", -1}, {"x4 + 1", -1},
+                 {"2147483647'd0", 2147483647}};
+    for (const auto& c : cases) EXPECT_EQ(orvane::lint::rhs_bit_width(c.rhs, widths), c.width) << c.rhs;
+    EXPECT_THROW(orvane::lint::rhs_bit_width("99999999999'd0", widths), std::out_of_range);
+    // The first declaration's width counts.
+    EXPECT_EQ(lint("module m;\nwire [7:0] y;\nwire [3:0] y;\nwire [3:0] x;\nassign y = x;\nendmodule\n"),
+              R"J([{"severity":"warning","line":4,"check":"width-mismatch","message":"assign 'y' LHS=8bit RHS=4bit"},)J"
+              R"J({"severity":"warning","line":2,"check":"dupli-define","message":"signal 'y' defined 2 times"}])J");
 }
 
 // A number beyond 32 bits in a measured literal or a first declaration's range ends the lint.
