@@ -67,8 +67,9 @@ int IndexOfRecord(TabManager* mgr, const TabInfo* record) {
 
 TabStrip::TabStrip(TabManager* manager, QScrollArea* area, QLabel* placeholder)
     : QObject(manager), m_manager(manager), m_area(area), m_placeholder(placeholder) {
-    StartDrag = [](QMimeData* data) {
-        auto* drag = new QDrag(qApp);
+    StartDrag = [this](QMimeData* data) {
+        // Qt deletes the drag once it ends.
+        auto* drag = new QDrag(m_area ? static_cast<QObject*>(m_area.data()) : static_cast<QObject*>(this));
         drag->setMimeData(data);
         drag->exec(Qt::MoveAction);
     };

@@ -21,6 +21,9 @@
 #include <map>
 #include <memory>
 
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 using SB = QsciScintillaBase;
