@@ -204,6 +204,8 @@ private:
     QColor m_standingColour = QColor(150, 150, 150);
     QLabel* m_statusLabels[7] = {};
     bool m_rightPaneOpen = false;
+    // The tool bar's right-pane button follows the open flag.
+    void UpdateRightToggleButton();
     void ClearStatusLabel(StatusSlot slot);
 
 public:

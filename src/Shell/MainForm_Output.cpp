@@ -10,6 +10,7 @@
 #include "Editor/XdcHighlighter.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
+#include "Shell/UIHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -220,8 +221,16 @@ void MainForm::ToggleRightPanel() {
         ~Suppress() { flag = false; }
     } suppress(m_suppressLayout);
     m_rightPane->setVisible(m_rightPaneOpen);
+    UpdateRightToggleButton();
     AdjustSplitterForEqualEditors();
     if (m_treeVisible && tree > 0) SetSplitterPosition(m_treeSplit, tree);
+}
+
+void MainForm::UpdateRightToggleButton() {
+    if (!m_rightToggleButton) return;
+    m_rightToggleButton->setText(m_rightPaneOpen ? QStringLiteral("❮") : QStringLiteral("❯"));
+    m_rightToggleButton->HoverText = m_rightPaneOpen ? QStringLiteral("关闭右窗") : QStringLiteral("打开右窗");
+    m_rightToggleButton->setToolTip(m_rightToggleButton->HoverText);
 }
 
 void MainForm::EnsureRightPanelOpen() {

@@ -540,6 +540,7 @@ void MainForm::ReplaceSourceFromRight() {
 void MainForm::CollapseRightPanel() {
     if (m_rightPane) m_rightPane->hide();
     m_rightPaneOpen = false;
+    UpdateRightToggleButton();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 using namespace panes_test;
 
@@ -139,6 +143,10 @@ TEST_F(OutputTest, SetOutputOpensThePaneAndColoursByTheLeftDocument) {
     w->SetOutput("wire a;\n", 0);
     EXPECT_TRUE(w->RightPanelOpen());
     EXPECT_FALSE(MainForm::SecondPanelCollapsed(w->MainSplit()));
+    const auto buttons = w->ToolBar()->findChildren<QToolButton*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](QToolButton* b) {
+        return b->text() == QString::fromUtf8("❮") && b->toolTip() == QString::fromUtf8("关闭右窗");
+    }));
     EXPECT_EQ(Right()->ActiveIndex(), 0);
     EXPECT_EQ(Right()->GetTabDataNoSave(0)->Title, QString::fromUtf8("📋 输出"));
     EXPECT_EQ(RightEd()->Text(), "wire a;\n");
