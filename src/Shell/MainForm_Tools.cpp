@@ -1,9 +1,47 @@
 // HDL tool commands and the calculator commands of the window.
 #include "Shell/MainForm.h"
 
+#include "Editor/TabManager.h"
+#include "Tools/CharCounter.h"
 #include "Tools/DiffService.h"
+#include "Tools/FormatService.h"
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+
+namespace {
+
+void ShowFormatFailure(MainForm& w, const QString& message) {
+    w.SetOutput(QStringLiteral("# Format error: ") + message, 0);
+    w.SetTimedStatus(QStringLiteral("❌ ") + message);
+}
+
+void ShowFormatCount(MainForm& w, const QString& message, bool equal) {
+    QLabel* label = w.StatusLabel(MainForm::StatusSlot::Format);
+    if (!label) return;
+    label->setText(message);
+    const QColor colour = equal ? QColor(0, 180, 0) : QColor(255, 100, 100);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour.name()));
+}
+
+// Puts the text into the right pane's first (output) tab without touching the status bar.
+void ShowInOutputTab(MainForm& w, const QString& text) {
+    TabManager* tabs = w.RightTabs();
+    if (!tabs) return;
+    if (tabs->Count() == 0) {
+        tabs->AddReadOnlyTab(MainForm::kOutputTitle, text, true);
+        return;
+    }
+    TabInfo* first = tabs->GetTabDataNoSave(0);
+    if (first->Title != MainForm::kOutputTitle) {
+        first->Title = MainForm::kOutputTitle;
+        tabs->UpdateTabLabels();
+    }
+    tabs->SwitchAndSetText(0, text);
+}
+
+}  // namespace
 
 void MainForm::NotImplemented(const QString& caption) {
     SetMainLabel(QStringLiteral("⚠️ ") + caption + QStringLiteral(" 尚未实现"));
@@ -25,7 +63,63 @@ void MainForm::GenTestbench(const std::optional<QString>&, bool) {
     NotImplemented(QStringLiteral("生成 Testbench"));
 }
 
-void MainForm::FormatCode(const std::optional<QString>&) { NotImplemented(QStringLiteral("格式化代码")); }
+void MainForm::FormatCode(const std::optional<QString>& path) {
+    const QColor green(0, 128, 0);
+    const QColor warning(180, 150, 40);
+    QString input;
+    FormatService::Formatter formatter;
+    std::optional<FormatService::SourceFile> writeBack;  // set for a file no tab holds
+    QString name;
+    if (path) {
+        if (!QFileInfo(*path).isFile()) {
+            SetTimedStatus(QStringLiteral("⚠️ 文件不存在"), warning);
+            return;
+        }
+        name = QFileInfo(*path).fileName();
+        formatter = FormatService::ForPath(*path);
+        try {
+            FormatService::SourceFile source = FormatService::Read(*path);
+            input = source.Text;
+            const bool held = (m_leftTabs && m_leftTabs->FindTabByPath(*path) >= 0) ||
+                              (m_rightTabs && m_rightTabs->FindTabByPath(*path) >= 0);
+            if (!held) writeBack = std::move(source);
+        } catch (const std::exception& e) {
+            ShowFormatFailure(*this, QString::fromUtf8(e.what()));
+            return;
+        }
+    } else {
+        input = GetActiveSource();
+        formatter = FormatService::ForDocument(IsActivePython(), m_docIsConstraint);
+    }
+
+    EnsureRightPanelOpen();
+    if (input.trimmed().isEmpty()) {
+        // Emptied directly: SetOutput would also clear the character-count label.
+        ShowInOutputTab(*this, QString());
+        SetTimedStatus(QStringLiteral("⚠️ Source file is empty"));
+        return;
+    }
+
+    try {
+        const QString output = FormatService::Run(formatter, input);
+        const CharCounter::Comparison count = CharCounter::Compare(input, output);
+        if (writeBack && count.Equal) {
+            FormatService::WriteBack(*path, *writeBack, output);
+            SetTimedStatus(QStringLiteral("📐 格式化完成！已写回 ") + name, green);
+        } else if (writeBack) {
+            // A formatter that lost code must not overwrite a file nobody can undo in a tab.
+            SetOutput(output, 2);
+            SetTimedStatus(QStringLiteral("⚠️ 未写回 ") + name + QStringLiteral("：非空字符数不一致"), warning);
+        } else {
+            SetOutput(output, 2);
+            SetTimedStatus(QStringLiteral("📐 格式化完成！"), green);
+        }
+        ShowFormatCount(*this, count.Message, count.Equal);
+    } catch (const std::exception& e) {
+        ShowFormatFailure(*this, QString::fromUtf8(e.what()));
+    }
+}
+
 
 void MainForm::GenXdcOrTemplate(const std::optional<QString>&) { NotImplemented(QStringLiteral("生成管脚约束")); }
 

@@ -1,0 +1,221 @@
+// The format command on the offscreen main window: real editors, real files, the shipped engine.
+#include "Shell/MainForm.h"
+
+#include "Editor/TabManager.h"
+#include "Tools/CoreEngine.h"
+#include "Tools/FakeEngine.h"
+#include "Tools/FormatService.h"
+#include "Tools/PythonFormatter.h"
+#include "Tools/XdcFormatter.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Formatter = FormatService::Formatter;
+
+class QuietForm : public MainForm {
+public:
+    using MainForm::MainForm;
+    void SaveConfig() override {}
+    bool ConfirmExit() override { return true; }
+};
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool HasColour(const QLabel* label, const QColor& c) { return label->styleSheet().contains(c.name()); }
+
+class FormatCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
+        w = std::make_unique<QuietForm>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+    }
+    void TearDown() override {
+        w.reset();
+        CoreEngine::SetLibraryPath({});
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString Open(const QString& name, const QByteArray& bytes) {
+        const QString path = Write(name, bytes);
+        w->OpenOrSwitchFile(path);
+        return path;
+    }
+    void PressF8() {
+        w->LeftEditor()->setFocus();
+        QTest::keyClick(w->LeftEditor(), Qt::Key_F8);
+    }
+    // The output tab's text, when the output tab is the one shown.
+    QString Output() {
+        EXPECT_EQ(w->RightTabs()->ActiveIndex(), 0);
+        EXPECT_EQ(w->RightTabs()->ActiveTitle(), MainForm::kOutputTitle);
+        return w->RightEditor()->Text();
+    }
+    QLabel* Main() { return w->StatusLabel(MainForm::StatusSlot::Main); }
+    QLabel* Count() { return w->StatusLabel(MainForm::StatusSlot::Format); }
+
+    void ExpectFormatted(const QString& output) {
+        EXPECT_EQ(Output().toStdString(), output.toStdString());
+        EXPECT_EQ(Main()->text(), "📐 格式化完成！");
+        EXPECT_TRUE(HasColour(Main(), QColor(0, 128, 0)));
+        EXPECT_TRUE(Count()->text().endsWith("相等")) << Count()->text().toStdString();
+        EXPECT_TRUE(HasColour(Count(), QColor(0, 180, 0)));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QuietForm> w;
+};
+
+}  // namespace
+
+TEST_F(FormatCommand, F8FormatsTheActiveDocumentByItsKind) {
+    const QByteArray verilog("module   m(input a,output b);\n assign b=a;\n     endmodule\n");
+    Open("ragged.v", verilog);
+    const QString source = w->LeftEditor()->Text();
+    PressF8();
+    const QString formatted = CoreEngine::FormatVerilog(source);
+    ASSERT_NE(formatted, source) << "the engine should change this layout";
+    ExpectFormatted(formatted);
+    EXPECT_EQ(Count()->text(), QString("非空字符: 输入%1个, 输出%1个, 相等").arg(formatted.simplified().remove(' ').size()));
+    EXPECT_EQ(w->LeftEditor()->Text(), source) << "the document itself is never changed";
+
+    Open("pins.xdc", "set_property PACKAGE_PIN E3 [get_ports clk];\nset_property IOSTANDARD LVCMOS33 [get_ports led_out];\n");
+    PressF8();
+    ExpectFormatted("set_property PACKAGE_PIN E3       [get_ports clk     ];\r\n"
+                    "set_property IOSTANDARD  LVCMOS33 [get_ports led_out ];\r\n");
+
+    Open("tool.py", "import sys\nimport os\nprint(a,b)\n");
+    PressF8();
+    ExpectFormatted("import os\r\nimport sys\r\nprint(a, b)\r\n");
+}
+
+TEST_F(FormatCommand, ConstraintModeFollowsTheLeftPane) {
+    // The left pane shows a constraint file while the active document is a Verilog file in the right pane.
+    const QByteArray text("set  x   1;\nf(a,b)\n");
+    Open("pins.xdc", text);
+    w->SetOutput("", 2);
+    w->RightTabs()->AddTab("r.v", QString::fromUtf8(text), m_dir.filePath("r.v"), false);
+    TabManager::SetLastActive(w->RightTabs());
+    ASSERT_EQ(w->ActiveTabMgr(), w->RightTabs());
+    w->FormatCode(std::nullopt);
+    ExpectFormatted(XdcFormatter::Format(QString::fromUtf8(text)));
+}
+
+TEST_F(FormatCommand, NamedFilesRouteByExtensionAndAreWrittenBackWhenNoTabHoldsThem) {
+    // Each formatter changes this text in its own way, keeping every non-blank character.
+    const QByteArray text("import b\nimport a\nset  x   1;\nf(a,b)\n");
+    const QString input = QString::fromUtf8(text);
+    Open("open.v", text);  // held by the left pane
+    const QString right = Write("right.v", text);
+    w->SetOutput("", 2);
+    w->RightTabs()->AddTab("right.v", input, right, false);  // held by the right pane
+    struct Row {
+        const char* name;
+        Formatter formatter;
+        bool writtenBack;
+    } rows[] = {
+        {"A.PY", Formatter::Python, true},       {"top.XDC", Formatter::Constraint, true},
+        {"t.sdc", Formatter::Constraint, true},  {"b.tcl", Formatter::Constraint, true},
+        {"notes.txt", Formatter::Verilog, true}, {"right.v", Formatter::Verilog, false},
+        {"open.v", Formatter::Verilog, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.writtenBack ? Write(row.name, text) : m_dir.filePath(row.name);
+        w->FormatCode(path);
+        const QString formatted = FormatService::Run(row.formatter, input);
+        if (row.writtenBack) {
+            EXPECT_EQ(ReadBytes(path).toStdString(), FormatService::MatchLineEnds(formatted, input).toStdString());
+            EXPECT_EQ(Main()->text(), QString("📐 格式化完成！已写回 ") + row.name);
+        } else {
+            EXPECT_EQ(ReadBytes(path), text);
+            ExpectFormatted(formatted);
+        }
+        EXPECT_TRUE(HasColour(Count(), QColor(0, 180, 0)));
+    }
+    w->FormatCode(m_dir.filePath("missing.v"));
+    EXPECT_EQ(Main()->text(), "⚠️ 文件不存在");
+}
+
+TEST_F(FormatCommand, WriteBackKeepsTheFilesEncodingAndLineEnds) {
+    const QString gbkSource = QString::fromUtf8("module top;\n  // 中文注释\nwire   a;\n      assign a=1;\n   endmodule\n");
+    const QByteArray gbk = FormatService::Encode(gbkSource, TextEncoding::Gbk);
+    const QString path = Write("top.v", gbk);
+    w->FormatCode(path);
+    const QByteArray written = ReadBytes(path);
+    EXPECT_NE(written, gbk) << "the layout should change";
+    QStringDecoder decode("GBK");
+    const QString back = decode(written);
+    EXPECT_FALSE(decode.hasError());
+    EXPECT_EQ(back, CoreEngine::FormatVerilog(gbkSource));
+    EXPECT_TRUE(back.contains(QString::fromUtf8("中文注释")));
+    EXPECT_EQ(Main()->text(), "📐 格式化完成！已写回 top.v");
+
+    const QString py = Write("lf.py", "import sys\nimport os\nprint(a,b)\n");
+    w->FormatCode(py);
+    EXPECT_EQ(ReadBytes(py), QByteArray("import os\nimport sys\nprint(a, b)\n"));
+}
+
+TEST_F(FormatCommand, LostCodeIsShownButNotWrittenBack) {
+    const QByteArray text("module top;\nwire a;\nendmodule : top\n");
+    const QString path = Write("top.v", text);
+    w->FormatCode(path);
+    EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_EQ(Output(), CoreEngine::FormatVerilog(QString::fromUtf8(text)));
+    EXPECT_EQ(Main()->text(), "⚠️ 未写回 top.v：非空字符数不一致");
+    EXPECT_TRUE(HasColour(Main(), QColor(180, 150, 40)));
+    EXPECT_TRUE(Count()->text().endsWith("❌输出错误")) << Count()->text().toStdString();
+    EXPECT_TRUE(HasColour(Count(), QColor(255, 100, 100)));
+}
+
+TEST_F(FormatCommand, EngineFailureTouchesNeitherDocumentNorFile) {
+    FakeEngine fake;
+    fake.scriptFormat(-1, -1, "");
+    CoreEngine::SetLibraryPath(FAKE_ORVANE_PATH);
+    const QByteArray text("module  m;\nendmodule\n");
+    const QString path = Write("m.v", text);
+    w->FormatCode(path);
+    EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_TRUE(Output().startsWith("# Format error: Verilog formatter failed (code -1)")) << Output().toStdString();
+    EXPECT_TRUE(Main()->text().startsWith("❌ ")) << Main()->text().toStdString();
+
+    // With no library at all, F8 on an open document reports it the same way.
+    CoreEngine::SetLibraryPath(m_dir.filePath("gone/liborvane.so"));
+    Open("open.v", text);
+    const QString before = w->LeftEditor()->Text();
+    PressF8();
+    EXPECT_TRUE(Output().startsWith("# Format error: ")) << Output().toStdString();
+    EXPECT_TRUE(Main()->text().startsWith("❌ "));
+    EXPECT_EQ(w->LeftEditor()->Text(), before);
+}
+
+TEST_F(FormatCommand, BlankDocumentEmptiesTheOutputAndKeepsTheCount) {
+    Open("a.v", "module a;\nendmodule\n");
+    PressF8();
+    const QString count = Count()->text();
+    ASSERT_FALSE(count.isEmpty());
+    w->LeftEditor()->SetText(" \n\t\n");  // same tab: a tab switch would empty the label itself
+    PressF8();
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Main()->text(), "⚠️ Source file is empty");
+    EXPECT_EQ(Count()->text(), count);
+}
