@@ -2,10 +2,10 @@
 
 namespace orvane::lint {
 
-std::string json_escape(std::string_view text) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 8);
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -24,22 +24,34 @@ std::string json_escape(std::string_view text) {
                 }
         }
     }
+}
+
+}  // namespace
+
+std::string json_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    append_escaped(out, text);
     return out;
 }
 
 std::string findings_json(const std::vector<LintDiagnostic>& findings) {
-    std::string out = "[";
+    std::size_t size = 2;
+    for (const LintDiagnostic& d : findings) size += 64 + d.severity.size() + d.check.size() + d.message.size();
+    std::string out;
+    out.reserve(size);
+    out.push_back('[');
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const LintDiagnostic& d = findings[i];
         if (i) out.push_back(',');
         out += "{\"severity\":\"";
-        out += json_escape(d.severity);
+        append_escaped(out, d.severity);
         out += "\",\"line\":";
         out += std::to_string(d.line);
         out += ",\"check\":\"";
-        out += json_escape(d.check);
+        append_escaped(out, d.check);
         out += "\",\"message\":\"";
-        out += json_escape(d.message);
+        append_escaped(out, d.message);
         out += "\"}";
     }
     out.push_back(']');
