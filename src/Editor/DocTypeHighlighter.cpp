@@ -199,9 +199,12 @@ void DocTypeHighlighter::ApplyActivation(Pane pane) {
 void DocTypeHighlighter::RedetectLeftContent() {
     Sci* editor = m_host.Left;
     TabManager* mgr = m_host.LeftTabs;
-    if (!editor || !mgr || mgr->ActiveIndex() < 0) return;
-    const TabInfo* r = mgr->GetTabData(mgr->ActiveIndex());  // stored state refreshed from the editor
-    if (!r || !r->FilePath.isEmpty()) return;
+    // While a tab is being loaded its stored caret is still to be restored: saving the editor's
+    // state into the record now would overwrite it.
+    if (!editor || !mgr || mgr->Loading() || mgr->ActiveIndex() < 0) return;
+    const TabInfo* stored = mgr->GetTabDataNoSave(mgr->ActiveIndex());
+    if (!stored || !stored->FilePath.isEmpty()) return;
+    mgr->GetTabData(mgr->ActiveIndex());  // stored state refreshed from the editor
     const QString lang = DocType::DetectByContent(editor->Text());
     if (lang == m_lastLanguage) return;
     m_lastLanguage = lang;

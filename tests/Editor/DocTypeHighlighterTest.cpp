@@ -201,6 +201,19 @@ TEST_F(Panes, UntitledDocumentFollowsItsContent) {
     EXPECT_EQ(left->Lexer(), SciRes::LexerPython) << "once Python, stays Python";
 }
 
+TEST_F(Panes, SwitchingTabsKeepsTheirCaret) {
+    leftTabs->AddTab("a.v", "module a;\nwire w;\nendmodule", "/w/a.v", false);
+    left->SetSelection(14, 14);
+    leftTabs->AddTab(QString::fromUtf8("new 1"), "x\ny\nz", "", false);
+    left->SetSelection(4, 4);
+    leftTabs->SwitchTo(1, true, false);
+    Settle();
+    EXPECT_EQ(left->CurrentPosition(), 14) << "the content check during loading must not save over the caret";
+    leftTabs->SwitchTo(2, true, false);
+    Settle();
+    EXPECT_EQ(left->CurrentPosition(), 4);
+}
+
 TEST_F(Panes, CursorLabelCountsBytes) {
     Type(QString::fromUtf8("\xE6\x97\xB6\xE9\x92\x9F ab\nx"));
     left->SetCurrentPosition(6);
