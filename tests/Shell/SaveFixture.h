@@ -59,7 +59,6 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = TestEnv::Home() + "/files/" + QString::fromLatin1(info->test_suite_name()) + "." +
               QString::fromLatin1(info->name());
-        dir.replace('/', '/');
         QDir(dir).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir));
         QFile::remove(ConfigPath());
@@ -69,6 +68,8 @@ protected:
     void TearDown() override {
         if (w) w->setAttribute(Qt::WA_DeleteOnClose, false);
         w.reset();
+        // Later windows of this process must not start from this test's settings.
+        QFile::remove(ConfigPath());
     }
 
     static QString ConfigPath() { return TestEnv::Home() + "/config/Korrin/config.json"; }
