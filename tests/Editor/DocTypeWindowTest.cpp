@@ -6,6 +6,7 @@
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,31 @@ TEST_F(DocTypeWindow, TypingIntoTheUntitledTabSwitchesToConstraintText) {
     EXPECT_EQ(Label(MainForm::StatusSlot::Language), "XDC");
     EXPECT_EQ(StyleAt(13), 64 + 4) << "PACKAGE_PIN";
     EXPECT_EQ(w->DetectByContent(ed->Text()), "XDC");
+}
+
+// The program started with a constraint file and no engine library beside it: still coloured,
+// and nothing is said about the missing library.
+TEST(DocTypeStart, ConstraintFileNamedAtStartIsColouredWithoutTheEngine) {
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    prompt.Install();
+    const QString path = dir.filePath("pins.xdc");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("set_property PACKAGE_PIN E3 [get_ports clk]\n");
+    }
+    auto w = std::make_unique<QuietWindow>(path);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+    Sci* ed = w->LeftEditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ed->DF(Sci::SCI_GETSTYLEAT, 13) == 64 + 4; }, 5000));
+    EXPECT_EQ(ed->DF(Sci::SCI_GETSTYLEAT, 0), 64 + 3);
+    EXPECT_EQ(ed->DF(Sci::SCI_GETSTYLEAT, 25), 64 + 6) << "E3";
+    EXPECT_TRUE(w->StatusLabel(MainForm::StatusSlot::Language)->text().endsWith("XDC"));
+    EXPECT_EQ(w->MainLabelText(), "");
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(0);
 }
 
 }  // namespace
