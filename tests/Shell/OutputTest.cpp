@@ -49,6 +49,7 @@ TEST_F(OutputTest, ClickOnReportLineOpensFileAndMarksTheLine) {
     w->SetOutput(path + ":3: error: x\n" + path + ":9: warning: y\nno reference here\n", 0);
 
     ClickOutputLine(0);
+    EXPECT_EQ(Left()->ActiveFile(), PathUtil::NormPath(path));
     EXPECT_EQ(LeftEd()->Text(), Lines(300));
     EXPECT_EQ(LeftEd()->CurrentPosition(), LeftEd()->PositionFromLine(2));
     EXPECT_TRUE(LeftEd()->SelectedText().isEmpty());
@@ -66,6 +67,17 @@ TEST_F(OutputTest, ClickOnReportLineOpensFileAndMarksTheLine) {
     // A line without a reference changes nothing.
     ClickOutputLine(2);
     EXPECT_EQ(w->GoToMarkLine(), 8);
+
+    // Back to the file's tab from another one: the jump's view wins over the tab's stored view.
+    LeftEd()->SetFirstVisibleLine(200);
+    Left()->AddTab("other", "x", QString(), false);
+    QTest::qWait(0);
+    ClickOutputLine(0);
+    EXPECT_EQ(Left()->ActiveFile(), PathUtil::NormPath(path));
+    EXPECT_EQ(Left()->Count(), 3);
+    EXPECT_EQ(CaretLine(LeftEd()), 2);
+    EXPECT_EQ(LeftEd()->FirstVisibleLine(), 0);
+    ClickOutputLine(1);
 
     // Moving within the line keeps the mark, leaving it removes it.
     LeftEd()->DF(SB::SCI_GOTOPOS, LeftEd()->PositionFromLine(8) + 3);
