@@ -2,7 +2,10 @@
 #include "Shell/UIHelpers.h"
 
 #include "Platform/Prompt.h"
+#include "Platform/AppPaths.h"
 #include "Shell/ColorTheme.h"
+#include "Shell/UiPrefs.h"
+#include "Tools/XdcGenerator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -184,8 +188,21 @@ std::vector<Row> ExpectedMenus(int fontSize) {
 
 class MenuTest : public ::testing::Test {
 protected:
-    void SetUp() override { prompt.Install(); }
-    void TearDown() override { EXPECT_TRUE(prompt.Done()); }
+    // Settings of their own: what other tests saved (recent files, tool paths, vendor) stays out.
+    void SetUp() override {
+        ASSERT_TRUE(m_config.isValid());
+        AppPaths::SetConfigRoot(m_config.path());
+        Theme::UiPrefs::ResetForTests();
+        XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
+        prompt.Install();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(prompt.Done());
+        AppPaths::SetConfigRoot({});
+        Theme::UiPrefs::ResetForTests();
+        XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
+    }
+    QTemporaryDir m_config;
 
     // Every command replaced by a counter.
     void Spy(MainForm& w, const std::vector<Row>& rows) {
