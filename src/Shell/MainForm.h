@@ -539,14 +539,10 @@ public:
 
 public:
     // --- theme and highlighting
-    void BuildHighlightSetup();
     void ApplyCommentItalic();
     void ApplyCommentFont();
     void SubscribeThemeChanged();
-    void ApplyDarkEditorTheme();
     void ApplyTitleBarColors();
-    void LoadKeywordSets(EditorControl* editor);
-    void ApplyThemeToEditor(EditorControl* editor);
     void ApplyFirstRunTheme();
     void ApplyPanelBackground();
     // The highlighting set-up of both editors, built in construction step 8.
