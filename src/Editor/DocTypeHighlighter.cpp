@@ -12,13 +12,21 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 QColor StyleBackground(Sci* editor, int style) {
     return Sci::FromColorref(editor->DF(Sci::SCI_STYLEGETBACK, uintptr_t(style)));
 }
 
-void Restyle(Sci* editor) { editor->DF(Sci::SCI_COLOURISE, 0, -1); }
+// Styles the text up to the end of the view; the component styles the rest as it is drawn, so a
+// switch to a large document does not lex all of it at once.
+void Restyle(Sci* editor) {
+    const int last = editor->FirstVisibleLine() + std::max(editor->LinesOnScreen(), 200) + 1;
+    const int end = last >= editor->LinesCount() ? -1 : editor->PositionFromLine(last);
+    editor->DF(Sci::SCI_COLOURISE, 0, end);
+}
 
 }  // namespace
 
