@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -195,4 +199,29 @@ TEST(CoreEngine, LintCheckOfAnEmptyTextNeedsNoLibrary) {
     EXPECT_FALSE(CoreEngine::IsLoaded());
     EXPECT_THROW(CoreEngine::LintCheck("module m;"), CoreEngineError);
     CoreEngine::SetLibraryPath({});
+}
+
+// A library planted on the loader's search path is never taken: the child process finds none.
+TEST(CoreEngine, LoaderSearchPathIsNeverUsed) {
+    if (qEnvironmentVariableIsSet("TARVIK_ENGINE_CHILD")) {
+        CoreEngine::SetLibraryPath({});
+        try {
+            std::printf("VERSION:%s\n", CoreEngine::GetVersion().toUtf8().constData());
+        } catch (const CoreEngineError&) {
+            std::printf("VERSION:none\n");
+        }
+        return;
+    }
+    ASSERT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + "/liborvane.so"));
+    QTemporaryDir planted;
+    ASSERT_TRUE(QFile::copy(FAKE_ORVANE_PATH, planted.filePath("liborvane.so")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_LIBRARY_PATH", planted.path());
+    env.insert("TARVIK_ENGINE_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CoreEngine.LoaderSearchPathIsNeverUsed"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("VERSION:none")) << out.toStdString();
 }
