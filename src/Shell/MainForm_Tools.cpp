@@ -67,7 +67,7 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
     const QColor green(0, 128, 0);
     const QColor warning(180, 150, 40);
     QString input;
-    FormatService::Formatter formatter;
+    FormatService::Formatter formatter = FormatService::Formatter::Verilog;
     std::optional<FormatService::SourceFile> writeBack;  // set for a file no tab holds
     QString name;
     if (path) {

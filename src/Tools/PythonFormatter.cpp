@@ -28,12 +28,13 @@ std::vector<bool> ContinuedImports(const QStringList& lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!IsImportLine(lines.at(i))) continue;
         int depth = 0;
+        const auto continues = [&](qsizetype k) {
+            for (int d : PythonIndentEngine::OpenBrackets(lines.at(k))) depth += d;
+            return depth > 0 || EndsWithBackslash(lines.at(k));
+        };
+        if (!continues(i)) continue;
         qsizetype j = i;
-        for (;; ++j) {
-            for (int d : PythonIndentEngine::OpenBrackets(lines.at(j))) depth += d;
-            if ((depth <= 0 && !EndsWithBackslash(lines.at(j))) || j + 1 >= lines.size()) break;
-        }
-        if (j == i) continue;
+        while (j + 1 < lines.size() && continues(++j)) {}
         for (qsizetype k = i; k <= j; ++k) held[k] = true;
         i = j;
     }

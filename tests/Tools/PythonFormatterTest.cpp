@@ -28,6 +28,8 @@ TEST(PythonFormatter, FormatsByTheTable) {
         {"an import continued by a backslash keeps its place",
          "import os\nfrom a import b, \\\n    c\nimport abc\nimport ab\n",
          "import os\r\nfrom a import b, \\\r\n    c\r\nimport ab\r\nimport abc\r\n"},
+        {"an open import on the last line stays last", "import b\nfrom a import (",
+         "import b\r\nfrom a import (\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
