@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 
 namespace {
 
@@ -52,7 +53,25 @@ void MainForm::RunAsyncLint(const QString&, const QString&) {}
 void MainForm::RunLintFile(const QString&) { NotImplemented(QStringLiteral("语法Lint")); }
 void MainForm::RunLintAll(HierarchyNode*) { NotImplemented(QStringLiteral("语法Lint")); }
 
-bool MainForm::TryParseLintNav(const QString&, QString&, int&) const { return false; }
+bool MainForm::TryParseLintNav(const QString& lineText, QString& file, int& line) const {
+    // The three report line forms: "file:line: error:", a lint line about the left document, and a
+    // device-check line about the left pane's constraint document.
+    static const QRegularExpression fileLine(QStringLiteral("^\\s*(.+?):(\\d+):\\s*(error|warning):"));
+    static const QRegularExpression leftLine(QStringLiteral("^(error|warning):\\.v_(\\d+): "));
+    static const QRegularExpression xdcLine(QStringLiteral("\\(line (\\d+)\\)"));
+    const auto take = [&](const QString& name, const QString& digits) {
+        bool ok = false;
+        const int n = digits.toInt(&ok, 10);
+        if (!ok) return false;
+        file = name;
+        line = n;
+        return true;
+    };
+    if (const auto m = fileLine.match(lineText); m.hasMatch()) return take(m.captured(1).trimmed(), m.captured(2));
+    if (const auto m = leftLine.match(lineText); m.hasMatch()) return take(QString(), m.captured(2));
+    if (const auto m = xdcLine.match(lineText); m.hasMatch()) return take(QStringLiteral("XDC"), m.captured(1));
+    return false;
+}
 
 void MainForm::ApplyLintHighlighting() {}
 void MainForm::ApplyDeviceCheckHighlighting() {}

@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -18,17 +17,6 @@ namespace {
 
 class OutputTest : public PanesFixture {
 protected:
-    // Stands in for the lint report's own reader: «FILE:LINE: ...».
-    void UseSimpleReportLines() {
-        w->Navigation().ParseReportLine = [](const QString& text, QString& file, int& line) {
-            static const QRegularExpression re(QStringLiteral("^(.+?):(\\d+):"));
-            const auto m = re.match(text);
-            if (!m.hasMatch()) return false;
-            file = m.captured(1);
-            line = m.captured(2).toInt();
-            return true;
-        };
-    }
     void ClickOutputLine(int line) {
         const int pos = RightEd()->PositionFromLine(line) + 2;
         Q_EMIT RightEd()->HotspotClick(HotspotClickEventArgs{pos, 0});
@@ -44,7 +32,6 @@ protected:
 }  // namespace
 
 TEST_F(OutputTest, ClickOnReportLineOpensFileAndMarksTheLine) {
-    UseSimpleReportLines();
     const QString path = Write("top.v", Lines(300).toUtf8());
     w->SetOutput(path + ":3: error: x\n" + path + ":9: warning: y\nno reference here\n", 0);
 
@@ -89,7 +76,6 @@ TEST_F(OutputTest, ClickOnReportLineOpensFileAndMarksTheLine) {
 }
 
 TEST_F(OutputTest, ReportLinesOutOfRangeOrMissingFilesStayPut) {
-    UseSimpleReportLines();
     Left()->AddTab("doc", Lines(10), QString(), false);
     w->NavigateToReportLine(dir.filePath("missing.v"), 4);  // not on disk: the left document
     EXPECT_EQ(CaretLine(LeftEd()), 3);
@@ -232,4 +218,36 @@ TEST_F(OutputTest, StatusBarHoldsSevenLabelsInOrder) {
         lastX = l->x();
     }
     EXPECT_EQ(w->statusBar()->findChildren<QLabel*>().size(), 7);
+}
+
+TEST_F(OutputTest, ReportLineFormsGiveFileAndLine) {
+    struct Row {
+        const char* text;
+        bool parsed;
+        const char* file;
+        int line;
+    };
+    const Row rows[] = {
+        {"  /p/top.v :12: error: syntax", true, "/p/top.v", 12},
+        {"a:b.v:3: warning: w", true, "a:b.v", 3},
+        {"/p/top.v:7:error:x", true, "/p/top.v", 7},
+        {"warning:.v_41: unused", true, "", 41},
+        {"Pin E3 not on device (line 9)", true, "XDC", 9},
+        {"/p/top.v:99999999999: error: x", false, "", 0},
+        {"/p/top.v:12: note: x", false, "", 0},
+        {"Warning:.v_4: x", false, "", 0},
+        {"plain text", false, "", 0},
+    };
+    for (const Row& r : rows) {
+        QString file = "untouched";
+        int line = -7;
+        EXPECT_EQ(w->TryParseLintNav(QString::fromUtf8(r.text), file, line), r.parsed) << r.text;
+        if (r.parsed) {
+            EXPECT_EQ(file, QString::fromUtf8(r.file)) << r.text;
+            EXPECT_EQ(line, r.line) << r.text;
+        } else {
+            EXPECT_EQ(file, "untouched") << r.text;
+            EXPECT_EQ(line, -7) << r.text;
+        }
+    }
 }
