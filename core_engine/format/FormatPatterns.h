@@ -34,7 +34,8 @@ struct FormatPatterns {
 
     // Control heads that end their line without begin.
     R if_head{R"(\bif\b\s*\(.+?\)\s*$)"};
-    R else_head{R"(^\s*else\b(?!\s*(?:if\b|begin\b)))"};
+    // An else that carries its statement is no head: only a bare else indents the next line.
+    R else_head{R"(^\s*else\s*$)"};
     R for_head{R"(\bfor\b\s*\(.+?\)\s*$)"};
     R while_head{R"(\bwhile\b\s*\(.+?\)\s*$)"};
     R repeat_head{R"(\brepeat\b\s*\(.+?\)\s*$)"};

@@ -18,6 +18,15 @@ TEST(BlockIndentation, BeginLessControlHeads) {
     EXPECT_EQ(VerilogFormatter().indent_blocks(in), out);
 }
 
+TEST(BlockIndentation, ElseWithItsStatementIndentsNothingAfterIt) {
+    const std::string in = "always @(posedge clk) begin\nif (!rst_n) q <= 0;\nelse q <= q + 1;\nend";
+    const std::string out =
+        "always @(posedge clk) begin\n    if (!rst_n) q <= 0;\n    else q <= q + 1;\nend";
+    EXPECT_EQ(VerilogFormatter().indent_blocks(in), out);
+    EXPECT_EQ(VerilogFormatter().indent_blocks("always @(*) begin\nif (a) y = 1;\nelse // c\ny = 0;\nend"),
+              "always @(*) begin\n    if (a) y = 1;\n    else // c\n        y = 0;\nend");
+}
+
 TEST(BlockIndentation, CaseItems) {
     const std::string in =
         "always @(*) begin\ncase (sel)\n2'b00: y = a;\nIDLE:\nbegin\ny = b;\nend\ndefault: y = c;\nendcase\nend";
