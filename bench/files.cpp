@@ -4,6 +4,7 @@
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 #include "common/Generators.h"
+#include "common/QtBenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,44 +145,6 @@ void BM_SwitchBetweenLargeTabs(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchBetweenLargeTabs)->Unit(benchmark::kMillisecond);
 
-// A throw-away home, so the window reads and writes nothing of the user's.
-std::string MakeHome() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvik-bench-XXXXXX";
-    if (!mkdtemp(home.data())) std::abort();
-    setenv("HOME", home.c_str(), 1);
-    for (const char* sub : {"config", "data", "cache", "runtime"}) {
-        const std::string p = home + "/" + sub;
-        QDir().mkpath(QString::fromStdString(p));
-        QFile::setPermissions(QString::fromStdString(p), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
-    return home;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string home = MakeHome();
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        // Nothing may wait for a click here.
-        ScriptedPrompt prompt([](const QString& what) { qWarning("unexpected prompt: %s", qPrintable(what)); });
-        prompt.Install();
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-            rc = 1;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
-        Dir().remove();
-    }
-    QDir(QString::fromStdString(home)).removeRecursively();
-    return rc;
-}
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

@@ -3,6 +3,7 @@
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 #include "common/Generators.h"
+#include "common/QtBenchMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,30 +71,12 @@ static void BM_SaveFile_100kLines(benchmark::State& state) {
 BENCHMARK(BM_SaveFile_100kLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    // A throw-away home, so the benchmark neither reads nor writes the user's settings.
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qunsetenv(var);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Nothing here may wait for a click.
-    ScriptedPrompt prompt([](const QString& what) {
-        std::fprintf(stderr, "unexpected question: %s\n", qPrintable(what));
-        std::abort();
+    return BenchMain::RunQt(argc, argv, [](const QString& home) {
+        g_file = QDir(home).filePath("big.v");
+        QFile f(g_file);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        const std::string text = BenchGen::VerilogModule(100000);
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        return 0;
     });
-    prompt.Install();
-
-    g_file = QDir(home.path()).filePath("big.v");
-    QFile f(g_file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    const std::string text = BenchGen::VerilogModule(100000);
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    f.close();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -1,5 +1,6 @@
 // Conditional-compilation analysis of a 100 000-line Verilog file and the synchronous shading of a
 // 10 000-line document.
+#include "common/QtBenchMain.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
 #include "Editor/PreprocShading.h"
@@ -75,10 +76,4 @@ BENCHMARK(BM_RefreshPreproc10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

@@ -1,4 +1,5 @@
 // Start-up: constructing the main window and its first show, offscreen.
+#include "common/QtBenchMain.h"
 #include "Shell/MainForm.h"
 
 #include <QApplication>
@@ -32,17 +33,4 @@ BENCHMARK(BM_MainWindowConstructAndFirstShow)->Name("BM_FirstWindowOfProcess")->
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainWindowConstructAndFirstShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
-    // A throw-away home, so the benchmark neither reads nor writes the user's settings.
-    QTemporaryDir home;
-    if (!home.isValid()) return 1;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qunsetenv(var);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

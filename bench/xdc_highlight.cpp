@@ -1,5 +1,6 @@
 // Constraint styling of a 100 000-line constraint file: the engine's styler, the editor's fallback
 // scanner and writing the styles into an editor.
+#include "common/QtBenchMain.h"
 #include "Editor/Sci.h"
 #include "Editor/XdcHighlighter.h"
 
@@ -86,10 +87,4 @@ BENCHMARK(BM_ApplyStyles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

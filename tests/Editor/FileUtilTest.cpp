@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
 
@@ -32,18 +33,8 @@ const char* Name(TextEncoding e) {
 class FileUtilFiles : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QString Put(const QString& name, const QByteArray& bytes) {
-        const QString p = dir.filePath(name);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
-    }
-    static QByteArray Read(const QString& p) {
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
+    QString Put(const QString& name, const QByteArray& bytes) { return TestFiles::Write(dir, name, bytes); }
+    static QByteArray Read(const QString& p) { return TestFiles::Read(p); }
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
 #include "Editor/PathUtil.h"
@@ -66,17 +67,8 @@ protected:
                 QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString p = dir.filePath(name);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
-    }
-    static QByteArray Read(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return TestFiles::Write(dir, name, bytes); }
+    static QByteArray Read(const QString& p) { return TestFiles::Read(p); }
     QStringList Titles() const {
         QStringList t;
         for (int i = 0; i < manager->Count(); ++i) t << manager->GetTabDataNoSave(i)->Title;

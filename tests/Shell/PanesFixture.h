@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestFiles.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
@@ -69,17 +70,8 @@ protected:
         QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)), button, held, mods);
         QApplication::sendEvent(vp, &e);
     }
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString p = dir.filePath(name);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
-    }
-    static QByteArray Read(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return TestFiles::Write(dir, name, bytes); }
+    static QByteArray Read(const QString& p) { return TestFiles::Read(p); }
 
     QTemporaryDir dir;
     ScriptedPrompt prompt;

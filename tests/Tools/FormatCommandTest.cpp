@@ -1,4 +1,5 @@
 // The format command on the offscreen main window: real editors, real files, the shipped engine.
+#include "common/TestFiles.h"
 #include "Shell/MainForm.h"
 
 #include "Editor/TabManager.h"
@@ -48,13 +49,7 @@ protected:
         CoreEngine::SetLibraryPath({});
     }
 
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return TestFiles::Write(m_dir, name, bytes); }
     QString Open(const QString& name, const QByteArray& bytes) {
         const QString path = Write(name, bytes);
         w->OpenOrSwitchFile(path);
