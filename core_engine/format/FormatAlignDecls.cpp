@@ -50,8 +50,14 @@ std::string reindent(std::string_view line) {
 
 // Widths of the present columns; a column drops out when no row has text for it and it is optional.
 struct Columns {
-    std::vector<std::vector<std::string>> cells;  // per row, all candidate columns
     std::vector<bool> optional;
+    std::vector<std::vector<std::string>> cells;  // per row, all candidate columns
+    std::vector<std::string> comments;            // per row, behind the last column
+
+    void add(std::vector<std::string> row, std::string comment) {
+        cells.push_back(std::move(row));
+        comments.push_back(std::move(comment));
+    }
 
     std::vector<int> widths_and_keep(std::vector<bool>& keep) const {
         const std::size_t n = optional.size();
@@ -78,15 +84,40 @@ struct Columns {
 };
 
 // Lays out rows whose cells are given in full; comments follow the last column.
-std::vector<std::string> render_table(const Columns& cols, const std::vector<std::string>& comments,
-                                      std::string_view prefix) {
+std::vector<std::string> render_table(const Columns& cols, std::string_view prefix) {
     std::vector<bool> keep;
     const std::vector<int> widths = cols.widths_and_keep(keep);
     std::vector<std::string> out;
     out.reserve(cols.cells.size());
     for (std::size_t r = 0; r < cols.cells.size(); ++r)
-        out.push_back(render_row(prefix, Columns::pick(cols.cells[r], keep), widths, comments[r]));
+        out.push_back(render_row(prefix, Columns::pick(cols.cells[r], keep), widths, cols.comments[r]));
     return out;
+}
+
+// Hands each declaration group's rows to fn, their packed ranges aligned within the group; rows hold one
+// row per accepted line, in the same order.
+template <class Row, class Fn>
+void for_each_declaration_group(const std::vector<std::string>& lines, const std::vector<int>& accepted,
+                                const std::vector<Row>& rows, Fn fn) {
+    std::size_t next = 0;
+    for (const auto& group : declaration_groups(lines, accepted)) {
+        std::vector<Row> g(rows.begin() + static_cast<std::ptrdiff_t>(next),
+                           rows.begin() + static_cast<std::ptrdiff_t>(next + group.size()));
+        next += group.size();
+        align_packed_ranges(g);
+        fn(g);
+    }
+}
+
+// Groups 1 to 6, shared by the ANSI port and the port declaration patterns.
+template <class Row>
+void read_port_fields(const FormatMatcher& m, Row& r) {
+    r.direction = match_text(m, 1);
+    r.net_type = match_text(m, 2);
+    r.signed_text = std::string(trim_ws(m.Group(3)));
+    r.packed_range = match_text(m, 4);
+    r.name = match_text(m, 5);
+    r.unpacked = match_text(m, 6);
 }
 
 }  // namespace
@@ -208,12 +239,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
         AnsiPortRow r;
         if (m_.Search(P.ansi_port, lines[k])) {
-            r.direction = match_text(m_, 1);
-            r.net_type = match_text(m_, 2);
-            r.signed_text = std::string(trim_ws(m_.Group(3)));
-            r.packed_range = match_text(m_, 4);
-            r.name = match_text(m_, 5);
-            r.unpacked = match_text(m_, 6);
+            read_port_fields(m_, r);
             r.comma = match_text(m_, 7);
             r.comment = match_text(m_, 8);
         }
@@ -222,18 +248,13 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     }
     align_packed_ranges(rows);
 
-    Columns cols;
-    cols.optional = {false, true, true, true, false, true, false};
-    std::vector<std::string> comments;
-    for (const auto& r : rows) {
-        if (r.direction.empty()) continue;
-        cols.cells.push_back({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, r.comma});
-        comments.push_back(r.comment);
-    }
+    Columns cols{{false, true, true, true, false, true, false}};
+    for (const auto& r : rows)
+        if (!r.direction.empty())
+            cols.add({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, r.comma}, r.comment);
     // The comma column is one wide even when no port has a comma.
-    cols.cells.push_back({"", "", "", "", "", "", ","});
-    comments.emplace_back();
-    std::vector<std::string> table = render_table(cols, comments, "    ");
+    cols.add({"", "", "", "", "", "", ","}, {});
+    std::vector<std::string> table = render_table(cols, "    ");
     table.pop_back();
 
     std::size_t t = 0;
@@ -294,25 +315,16 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
         if (!m_.Search(P.port_decl, lines[k])) continue;
         PortDeclRow r;
         r.line_index = k;
-        r.direction = match_text(m_, 1);
-        r.net_type = match_text(m_, 2);
-        r.signed_text = std::string(trim_ws(m_.Group(3)));
-        r.packed_range = match_text(m_, 4);
-        r.name = match_text(m_, 5);
-        r.unpacked = match_text(m_, 6);
+        read_port_fields(m_, r);
         r.comment = match_text(m_, 7);
         rows.push_back(std::move(r));
     }
     if (!rows.empty()) {
         align_packed_ranges(rows);
-        Columns cols;
-        cols.optional = {false, true, true, true, false, true, false};
-        std::vector<std::string> comments;
-        for (const auto& r : rows) {
-            cols.cells.push_back({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"});
-            comments.push_back(r.comment);
-        }
-        const std::vector<std::string> table = render_table(cols, comments, "    ");
+        Columns cols{{false, true, true, true, false, true, false}};
+        for (const auto& r : rows)
+            cols.add({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"}, r.comment);
+        const std::vector<std::string> table = render_table(cols, "    ");
         for (std::size_t i = 0; i < rows.size(); ++i) lines[rows[i].line_index] = table[i];
     }
     return join_lines(lines);
@@ -341,22 +353,12 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     }
     if (rows.empty()) return std::string(text);
 
-    std::size_t next = 0;
-    for (const auto& group : declaration_groups(lines, accepted)) {
-        std::vector<SignalDeclRow> g(rows.begin() + static_cast<std::ptrdiff_t>(next),
-                                     rows.begin() + static_cast<std::ptrdiff_t>(next + group.size()));
-        next += group.size();
-        align_packed_ranges(g);
-        Columns cols;
-        cols.optional = {false, true, true, false, true, false};
-        std::vector<std::string> comments;
-        for (const auto& r : g) {
-            cols.cells.push_back({r.type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"});
-            comments.push_back(r.comment);
-        }
-        const std::vector<std::string> table = render_table(cols, comments, "");
+    for_each_declaration_group(lines, accepted, rows, [&](const std::vector<SignalDeclRow>& g) {
+        Columns cols{{false, true, true, false, true, false}};
+        for (const auto& r : g) cols.add({r.type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"}, r.comment);
+        const std::vector<std::string> table = render_table(cols, "");
         for (std::size_t i = 0; i < g.size(); ++i) lines[g[i].line_index] = table[i];
-    }
+    });
     return join_lines(lines);
 }
 
@@ -410,25 +412,15 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     }
     if (rows.empty()) return std::string(text);
 
-    std::size_t next = 0;
-    for (const auto& group : declaration_groups(lines, accepted)) {
-        std::vector<ParamDeclRow> g(rows.begin() + static_cast<std::ptrdiff_t>(next),
-                                    rows.begin() + static_cast<std::ptrdiff_t>(next + group.size()));
-        next += group.size();
-        align_packed_ranges(g);
-        Columns cols;
-        cols.optional = {true, true, false, false, false};
-        std::vector<std::string> comments;
-        for (const auto& r : g) {
-            cols.cells.push_back({r.keyword, r.packed_range, r.name, r.value, r.separator});
-            comments.push_back(r.comment);
-        }
+    for_each_declaration_group(lines, accepted, rows, [&](const std::vector<ParamDeclRow>& g) {
+        Columns cols{{true, true, false, false, false}};
+        for (const auto& r : g) cols.add({r.keyword, r.packed_range, r.name, r.value, r.separator}, r.comment);
         std::vector<bool> keep;
         const std::vector<int> widths = cols.widths_and_keep(keep);
         for (std::size_t i = 0; i < g.size(); ++i)
             lines[g[i].line_index] = render_row(g[i].list_mark ? "    " : "", Columns::pick(cols.cells[i], keep),
-                                                widths, comments[i]);
-    }
+                                                widths, cols.comments[i]);
+    });
     return join_lines(lines);
 }
 
