@@ -25,6 +25,30 @@ std::string comment_behind_paren(std::string_view line, std::size_t paren) {
     return rest.substr(0, 2) == "//" ? std::string(rest) : std::string();
 }
 
+// The head on one line, «type name (», with the comment that stood behind its "(".
+std::string one_line_head(const std::string& type, const std::string& name, std::string_view paren_line,
+                          std::size_t paren) {
+    std::string text = type + " " + name + " (";
+    const std::string comment = comment_behind_paren(paren_line, paren);
+    if (!comment.empty()) text += " " + comment;
+    return text;
+}
+
+// Where the head stands, its connection list's "(" and the ")" that closes it.
+void place_head(InstanceHead& head, int head_line, LinePos paren, LinePos close) {
+    head.head_line = head_line;
+    head.open_line = paren.line;
+    head.open_column = paren.col;
+    head.close_line = close.line;
+    head.close_column = close.col;
+}
+
+// The non-empty lines from..to-1, trimmed: comments between a head and what follows it.
+void keep_lines(const std::vector<std::string>& lines, int from, int to, InstanceHead& head) {
+    for (int k = from; k < to; ++k)
+        if (!trim_ws(lines[k]).empty()) head.kept_lines.emplace_back(trim_ws(lines[k]));
+}
+
 std::string collapse_blanks(std::string_view s) {
     std::string out;
     bool blank = false;
@@ -98,11 +122,7 @@ bool VerilogFormatter::instance_from_params(const std::vector<std::string>& line
         head.parameter_close = ") " + name + " (";
         if (!comment.empty()) head.parameter_close += " " + comment;
     }
-    head.head_line = index;
-    head.open_line = paren.line;
-    head.open_column = paren.col;
-    head.close_line = close.line;
-    head.close_column = close.col;
+    place_head(head, index, paren, close);
     return true;
 }
 
@@ -124,13 +144,8 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
         const std::size_t paren = line.find('(');
         LinePos close;
         if (!find_instance_close(lines, {index, paren}, close)) return false;
-        head.head_text = type + " " + name + " (";
-        const std::string comment = comment_behind_paren(line, paren);
-        if (!comment.empty()) head.head_text += " " + comment;
-        head.head_line = head.open_line = index;
-        head.open_column = paren;
-        head.close_line = close.line;
-        head.close_column = close.col;
+        head.head_text = one_line_head(type, name, line, paren);
+        place_head(head, index, {index, paren}, close);
         return true;
     }
     if (m_.Search(P.head_type_params, t)) {
@@ -144,16 +159,9 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
         const std::size_t paren = lines[o].find('(');
         LinePos close;
         if (!find_instance_close(lines, {o, 0}, close)) return false;
-        for (int k = index + 1; k < o; ++k)
-            if (!trim_ws(lines[k]).empty()) head.kept_lines.emplace_back(trim_ws(lines[k]));
-        head.head_text = type + " " + name + " (";
-        const std::string comment = comment_behind_paren(lines[o], paren);
-        if (!comment.empty()) head.head_text += " " + comment;
-        head.head_line = index;
-        head.open_line = o;
-        head.open_column = paren;
-        head.close_line = close.line;
-        head.close_column = close.col;
+        keep_lines(lines, index + 1, o, head);
+        head.head_text = one_line_head(type, name, lines[o], paren);
+        place_head(head, index, {o, paren}, close);
         return true;
     }
     if (t.find(' ') == std::string_view::npos && m_.Search(P.head_type, t)) {
@@ -164,8 +172,7 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
             // "#(" or "#", blanks and "(".
             if (u.front() != '#' || trim_left_ws(u.substr(1)).substr(0, 1) != "(") return false;
             if (!instance_from_params(lines, index, {k, lines[k].find('#')}, type, head)) return false;
-            for (int j = index + 1; j < k; ++j)
-                if (!trim_ws(lines[j]).empty()) head.kept_lines.emplace_back(trim_ws(lines[j]));
+            keep_lines(lines, index + 1, k, head);
             return true;
         }
         return false;
