@@ -1,4 +1,5 @@
 // The alignment passes, each called on its own: ports, declarations, parameters and instances.
+#include "FormatRows.h"
 #include "format/VerilogFormatter.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,12 @@ namespace {
 
 using orvane::VerilogFormatter;
 
-struct Row {
-    const char* name;
-    std::string in;
-    std::string out;
-};
-
-template <class Pass>
-void RunRows(const std::vector<Row>& rows, Pass pass) {
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        VerilogFormatter f;
-        EXPECT_EQ(pass(f, r.in), r.out);
-    }
-}
-
-std::string Ansi(VerilogFormatter& f, const std::string& s) { return f.align_ansi_ports(s); }
-std::string PortDecls(VerilogFormatter& f, const std::string& s) { return f.align_port_decls(s); }
-std::string Signals(VerilogFormatter& f, const std::string& s) { return f.align_signal_decls(s); }
-std::string Params(VerilogFormatter& f, const std::string& s) { return f.align_parameters(s); }
-std::string Instances(VerilogFormatter& f, const std::string& s) { return f.align_instances(s); }
+// Each row gets a fresh formatter.
+std::string Ansi(const std::string& s) { return VerilogFormatter().align_ansi_ports(s); }
+std::string PortDecls(const std::string& s) { return VerilogFormatter().align_port_decls(s); }
+std::string Signals(const std::string& s) { return VerilogFormatter().align_signal_decls(s); }
+std::string Params(const std::string& s) { return VerilogFormatter().align_parameters(s); }
+std::string Instances(const std::string& s) { return VerilogFormatter().align_instances(s); }
 
 TEST(AnsiPorts, Rows) {
     RunRows(

@@ -1,4 +1,5 @@
 // Each pass on its own: block indentation, line classes, grouping, splitting, columns, ranges.
+#include "FormatRows.h"
 #include "format/VerilogFormatter.h"
 
 #include <gtest/gtest.h>
@@ -132,12 +133,8 @@ TEST(BlankLineGrouping, Example) {
 }
 
 TEST(BlankLineGrouping, NoInsertionRows) {
-    struct Row {
-        const char* name;
-        const char* in;
-        const char* out;
-    };
-    const std::vector<Row> rows = {
+    VerilogFormatter f;  // one formatter for all rows
+    RunRows({
         {"single signal before assign", "wire a;\nassign a = b;", "wire a;\nassign a = b;"},
         {"one kind only", "wire a;\nwire b;\nreg c;", "wire a;\nwire b;\nreg c;"},
         {"comment between a single signal and assign", "wire a;\n// note\nassign b = a;",
@@ -159,18 +156,12 @@ TEST(BlankLineGrouping, NoInsertionRows) {
         {"no empty line behind a continued line", "`define M \\\nassign a = 1; \\\nassign b = 1; \\\nalways @* y = 1;",
          "`define M \\\nassign a = 1; \\\nassign b = 1; \\\nalways @* y = 1;"},
         {"upper-case WIRE is a signal", "WIRE x;\nWIRE y;\nassign x = y;", "WIRE x;\nWIRE y;\n\nassign x = y;"},
-    };
-    VerilogFormatter f;
-    for (const auto& r : rows) EXPECT_EQ(f.group_blank_lines(r.in), r.out) << r.name;
+    }, [&f](const std::string& s) { return f.group_blank_lines(s); });
 }
 
 TEST(DeclarationSplitting, Rows) {
-    struct Row {
-        const char* name;
-        const char* in;
-        const char* out;
-    };
-    const std::vector<Row> rows = {
+    VerilogFormatter f;  // one formatter for all rows
+    RunRows({
         {"ports and connections",
          "    input a, output reg [7:0] b, inout c // bus pins\n    .clk(clk), .rst_n(rst_n),",
          "    input a, // bus pins\n    output reg [7:0] b,\n    inout c\n    .clk(clk),\n    .rst_n(rst_n),"},
@@ -186,9 +177,7 @@ TEST(DeclarationSplitting, Rows) {
         {"closing comment on a commented-out line stays", "   .a(a), .b(b)); */", "   .a(a),\n   .b(b)); */"},
         {"text ahead of the first keyword joins the first piece", "inputs_x = y, input a, output b // c",
          "inputs_x = y, input a, // c\noutput b"},
-    };
-    VerilogFormatter f;
-    for (const auto& r : rows) EXPECT_EQ(f.split_multi_decl_lines(r.in), r.out) << r.name;
+    }, [&f](const std::string& s) { return f.split_multi_decl_lines(s); });
 }
 
 TEST(ColumnRule, Starts) {

@@ -1,4 +1,5 @@
 // Whole-pipeline rows: input text to exact formatted text.
+#include "FormatRows.h"
 #include "format/VerilogFormatter.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,6 @@
 namespace {
 
 std::string Fmt(std::string_view src) { return orvane::VerilogFormatter().Format(src); }
-
-struct Row {
-    const char* name;
-    std::string in;
-    std::string out;
-};
-
-void RunRows(const std::vector<Row>& rows) {
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(Fmt(r.in), r.out);
-    }
-}
 
 TEST(FormatterPipeline, EdgeRows) {
     RunRows({
@@ -51,7 +39,7 @@ TEST(FormatterPipeline, EdgeRows) {
         {"module items flush left after the header",
          "module m (\n  input a,\n  output b\n  );\n    wire w;\n      assign b = w;\nendmodule\n",
          "module m (\n    input   a   ,\n    output  b\n);\nwire    w   ;\nassign b = w;\nendmodule\n"},
-    });
+    }, Fmt);
 }
 
 TEST(FormatterPipeline, MendRows) {
@@ -74,7 +62,7 @@ TEST(FormatterPipeline, MendRows) {
         // A continued macro is not cut by an inserted empty line.
         {"define continuation", "`define DECLS \\\nwire a; \\\nwire b; \\\nassign a = b;\n",
          "`define DECLS \\\nwire a; \\\nwire b; \\\nassign a = b;\n"},
-    });
+    }, Fmt);
 }
 
 TEST(FormatterPipeline, LiteralRows) {
@@ -91,7 +79,7 @@ TEST(FormatterPipeline, LiteralRows) {
          "always @(*) begin\n    case (sel)\n        2'b00:\n        y = a;\n        IDLE:\n            y = b;\n    endcase\nend\n"},
         {"import first: unchanged", "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n",
          "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n"},
-    });
+    }, Fmt);
 }
 
 // A one-line always directly above a block stop is no block, and in a «module tb;» body nothing moves
