@@ -2,21 +2,9 @@
 
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
-#include "Platform/Prompt.h"
-#include "Shell/ColorTheme.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QWheelEvent>
-
 #include "Editor/Sci.h"
 #include "Editor/TabStrip.h"
+#include "Platform/Prompt.h"
 
 #include <algorithm>
 
@@ -37,31 +25,14 @@ void EdSetLexer(Sci* e, int lexer) { e->SetLexer(lexer); }
 void EdScrollWidthTracking(Sci* e, bool on) { e->SetScrollWidthTracking(on); }
 void EdScrollWidth(Sci* e, int px) { e->SetScrollWidth(px); }
 
-// Forwards wheel events anywhere in the application to the manager; lives as a child of the strip
-// so that it leaves the application's filters with the strip.
-class WheelFilter : public QObject {
-public:
-    WheelFilter(TabManager* manager, QObject* parent) : QObject(parent), m_manager(manager) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel && m_manager && watched->isWidgetType())
-            return m_manager->OnWheelMouse(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
-        return false;
-    }
-
-private:
-    QPointer<TabManager> m_manager;
-};
-
-const char* const kTabIndex = "tarvikTabIndex";
-
 }  // namespace
 
 TabManager* TabManager::LastActive() { return g_lastActive; }
 void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
 
 TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QObject* parent)
-    : QObject(parent), m_editor(editor), m_strip(strip), m_placeholder(placeholder) {
-    if (m_strip) m_view = new TabStrip(this, m_strip, m_placeholder);
+    : QObject(parent), m_editor(editor) {
+    if (strip) m_view = new TabStrip(this, strip, placeholder);
 }
 
 TabManager::~TabManager() {
@@ -426,13 +397,6 @@ bool TabManager::HasLongLine(const QString& text, int limit) {
 
 // ---- strip ----
 
-QString TabManager::LabelText(int index) const {
-    const TabInfo& tab = *m_tabs[index];
-    // The active record is stored only now and then; the editor holds its current text.
-    const bool modified = index == m_activeIndex ? tab.Dirty && EdText(m_editor) != tab.SavedText : tab.IsModified();
-    return modified ? tab.Title + QStringLiteral(" ●") : tab.Title;
-}
-
 void TabManager::UpdateTabLabels() {
     if (m_view) m_view->UpdateTabLabels();
 }
@@ -441,47 +405,10 @@ void TabManager::LightRefreshActiveTabLabel() {
     if (m_view) m_view->LightRefreshActiveTabLabel();
 }
 
-void TabManager::StyleLabel(int index) {
-    const Theme::ColorTheme& c = Theme::ColorTheme::Current();
-    const bool active = index == m_activeIndex;
-    const bool modified = m_labels[index]->text().endsWith(QStringLiteral(" ●"));
-    const QColor bg = active ? c.TabActiveBg : c.TabInactiveBg;
-    const QColor fg = modified ? c.TabDirtyFg : active ? c.TabActiveFg : c.TabTextFg;
-    const QString sheet = QStringLiteral("QLabel { background: %1; color: %2; font-weight: %3; }")
-                              .arg(bg.name(), fg.name(), active ? QStringLiteral("bold") : QStringLiteral("normal"));
-    if (m_labels[index]->styleSheet() != sheet) m_labels[index]->setStyleSheet(sheet);
-}
-
 void TabManager::RefreshColors() {
     if (m_view) m_view->RefreshColors();
 }
 
 void TabManager::ScrollTabIntoView(int index) {
     if (m_view) m_view->ScrollTabIntoView(index);
-}
-
-bool TabManager::OnWheelMouse(QWidget* target, QWheelEvent* event) {
-    if (!m_view || !m_strip || !target || !(target == m_strip || m_strip->isAncestorOf(target))) return false;
-    return m_view->OnWheelMouse(event);
-}
-
-bool TabManager::eventFilter(QObject* watched, QEvent* event) {
-    const QVariant index = watched->property(kTabIndex);
-    if (index.isValid()) {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            SwitchTo(index.toInt(), true, false);
-            return true;
-        }
-        return false;
-    }
-    if (m_strip && (watched == m_strip->viewport() || watched == m_stripBody)) {
-        if (event->type() == QEvent::MouseButtonDblClick &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            AddUntitledTab();
-            return true;
-        }
-    }
-    if (m_strip && watched == m_strip && event->type() == QEvent::Resize) ScrollTabIntoView(m_activeIndex);
-    return false;
 }

@@ -2,19 +2,16 @@
 
 #include "Editor/TabInfo.h"
 
-#include <QLabel>
 #include <QObject>
-#include <QPointer>
-#include <QScrollArea>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QWheelEvent;
+class QLabel;
+class QScrollArea;
 class QWidget;
-class QHBoxLayout;
 class Sci;
 class TabStrip;
 
@@ -22,14 +19,12 @@ class TabStrip;
 class TabManager : public QObject {
     Q_OBJECT
 public:
-    // The strip is a scroll area the manager fills with one label per tab; the placeholder (may be
-    // null) is hidden whenever the strip is drawn.
+    // The strip (may be null) is a scroll area the manager's TabStrip fills with one label per tab;
+    // the placeholder (may be null) is hidden whenever the strip is drawn.
     TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder = nullptr, QObject* parent = nullptr);
     ~TabManager() override;
 
     Sci* Editor() const { return m_editor; }
-    QScrollArea* Strip() const { return m_strip; }
-    QLabel* Placeholder() const { return m_placeholder; }
 
     // The manager whose tab the user last activated (null before any).
     static TabManager* LastActive();
@@ -111,32 +106,19 @@ public:
     void LightRefreshActiveTabLabel();
     void RefreshColors();
     void ScrollTabIntoView(int index);
-    // Wheel over the strip scrolls it sideways; true when the event was used.
-    bool OnWheelMouse(QWidget* target, QWheelEvent* event);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MarkActive(int index);
     void AfterTabRemoved(int index);
     bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
     bool WriteOnClose(TabInfo& tab);
-    QString LabelText(int index) const;
-    void StyleLabel(int index);
     QWidget* DialogParent() const;
 
     Sci* m_editor;
-    QPointer<QScrollArea> m_strip;
-    QPointer<QLabel> m_placeholder;
-    QWidget* m_stripBody = nullptr;
-    QHBoxLayout* m_stripLayout = nullptr;
-    std::vector<QLabel*> m_labels;
     // Records live on the heap so that a pointer from GetTabData survives changes of the list.
     std::vector<std::unique_ptr<TabInfo>> m_tabs;
     int m_activeIndex = -1;
     int m_untitledCounter = 0;
     bool m_loading = false;
-    bool m_scrollPending = false;
     TabStrip* m_view = nullptr;
 };
