@@ -158,7 +158,7 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
             only.Title = title;
             only.Text = text;
             only.FilePath = norm;
-            if (!(FixedTabSkipsLastActive && IsFixed(0))) g_lastActive = this;
+            MarkActive(0);
             m_activeIndex = 0;
             RestoreCurrent();
             only.SavedText = text;

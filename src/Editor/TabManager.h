@@ -99,6 +99,8 @@ public:
     int GetScrollPosNoSave(int index) const;
     int FindTabByPath(const QString& path) const;
     static bool HasLongLine(const QString& text, int limit);
+    // Whether the host holds the tab in its place; without a FixedTabTest none is.
+    bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
 
     // The strip.
     TabStrip* StripView() const { return m_view; }
@@ -110,7 +112,6 @@ public:
 private:
     void MarkActive(int index);
     void AfterTabRemoved(int index);
-    bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
     bool WriteOnClose(TabInfo& tab);
     QWidget* DialogParent() const;
 

@@ -138,8 +138,6 @@ bool TabStrip::IsModified(int index) const {
     return t->IsModified();
 }
 
-bool TabStrip::IsFixed(int index) const { return m_manager->FixedTabTest && m_manager->FixedTabTest(index); }
-
 void TabStrip::SetColors(QLabel* label, const QColor& fg, const QColor& bg) {
     QPalette p = label->palette();
     bool changed = false;
@@ -364,7 +362,7 @@ bool TabStrip::TitleEvent(QLabel* label, int index, QEvent* event) {
         const int distance = QApplication::startDragDistance();
         if (std::abs(d.x()) < distance && std::abs(d.y()) < distance) return false;
         // The fixed tab stays where it is: moved away, the next tab would take its place.
-        if (IsFixed(index)) return false;
+        if (m_manager->IsFixed(index)) return false;
         BeginDrag(index);
         return true;
     }
@@ -507,7 +505,7 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     TabManager* mgr = m_manager;
     QPointer<TabManager> guard(mgr);
-    const bool fixed = IsFixed(index);
+    const bool fixed = m_manager->IsFixed(index);
     const auto add = [menu](const QString& text, std::function<void()> action) {
         QObject::connect(menu->addAction(text), &QAction::triggered, menu, std::move(action));
     };

@@ -81,7 +81,6 @@ private:
     void StyleTab(int index);
     void SetColors(QLabel* label, const QColor& fg, const QColor& bg);
     bool IsModified(int index) const;
-    bool IsFixed(int index) const;
     QWidget* DialogParent() const;
 
     TabManager* m_manager;
