@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -435,27 +434,16 @@ bool TabStrip::AreaEvent(QEvent* event) {
     case QEvent::Resize:
         ScrollTabIntoView(m_manager->ActiveIndex());
         return false;
-    case QEvent::DragEnter: {
-        auto* e = static_cast<QDragEnterEvent*>(event);
-        if (!AcceptsDrag(e->mimeData())) return false;
-        e->setDropAction(Qt::MoveAction);
-        e->accept();
-        if (m_manager->DragEntered) m_manager->DragEntered();
-        return true;
-    }
-    case QEvent::DragMove: {
-        auto* e = static_cast<QDragMoveEvent*>(event);
-        if (!AcceptsDrag(e->mimeData())) return false;
-        e->setDropAction(Qt::MoveAction);
-        e->accept();
-        return true;
-    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
     case QEvent::Drop: {
+        // Enter and move events are drop events too.
         auto* e = static_cast<QDropEvent*>(event);
         if (!AcceptsDrag(e->mimeData())) return false;
         e->setDropAction(Qt::MoveAction);
         e->accept();
-        DropTab(e->mimeData());
+        if (event->type() == QEvent::DragEnter && m_manager->DragEntered) m_manager->DragEntered();
+        if (event->type() == QEvent::Drop) DropTab(e->mimeData());
         return true;
     }
     default: return false;
