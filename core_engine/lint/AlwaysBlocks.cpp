@@ -37,21 +37,14 @@ struct WordHit {
 // Matches of \bbegin\b|\bend\b (any case), in text order.
 std::vector<WordHit> begin_end_words(std::string_view text) {
     std::vector<WordHit> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!is_word_byte(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < text.size() && is_word_byte(text[j])) ++j;
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
         if (equals_ci(w, "begin"))
             out.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
         else if (equals_ci(w, "end"))
             out.push_back({static_cast<std::uint32_t>(i), 3, false});
-        i = j;
-    }
+        return j;
+    });
     return out;
 }
 
@@ -88,15 +81,8 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
     long ifs = 0, elses = 0, else_ifs = 0;
     std::vector<std::uint32_t> case_starts;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // \bdefault\s*: spans
-    std::size_t i = 0;
     const std::size_t n = b.size();
-    while (i < n) {
-        if (!is_word_byte(b[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < n && is_word_byte(b[j])) ++j;
+    for_each_word(b, [&](std::size_t i, std::size_t j) {
         const std::string_view w = b.substr(i, j - i);
         if (equals_ci(w, "if")) {
             ++ifs;
@@ -104,11 +90,7 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
             ++elses;
             std::size_t k = j;
             while (k < n && is_space(b[k])) ++k;
-            if (k > j) {
-                std::size_t e = k;
-                while (e < n && is_word_byte(b[e])) ++e;
-                if (equals_ci(b.substr(k, e - k), "if")) ++else_ifs;
-            }
+            if (k > j && equals_ci(b.substr(k, word_end(b, k) - k), "if")) ++else_ifs;
         } else if (equals_ci(w, "case")) {
             case_starts.push_back(static_cast<std::uint32_t>(i));
         } else if (equals_ci(w, "default")) {
@@ -116,8 +98,8 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
             while (k < n && is_space(b[k])) ++k;
             if (k < n && b[k] == ':') defaults.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k + 1)});
         }
-        i = j;
-    }
+        return j;
+    });
     const long I = ifs - else_ifs, E = elses - else_ifs;
     if (E < I) {
         rec.latch_risk = true;
@@ -194,46 +176,38 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
         auto add_target = [&](std::string_view w) {
             if (seen.insert(w).second) rec.targets.emplace_back(w);
         };
+        const std::string_view xv(x);
+        const std::size_t n = xv.size();
         for (int pass = 0; pass < 2; ++pass) {
-            std::size_t i = 0;
-            const std::size_t n = x.size();
-            while (i < n) {
-                if (!is_word_byte(x[i])) {
-                    ++i;
-                    continue;
-                }
-                std::size_t j = i;
-                while (j < n && is_word_byte(x[j])) ++j;
-                const std::string_view w = std::string_view(x).substr(i, j - i);
+            for_each_word(xv, [&](std::size_t i, std::size_t j) {
+                const std::string_view w = xv.substr(i, j - i);
                 std::size_t k = j;
-                while (k < n && is_space(x[k])) ++k;
+                while (k < n && is_space(xv[k])) ++k;
                 if (pass == 0) {
                     // (\w+)\s*<=
-                    if (k + 1 < n && x[k] == '<' && x[k + 1] == '=') {
+                    if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
                         if (!is_lint_keyword(w)) {
                             add_target(w);
                             ++rec.nonblocking_count;
                         }
-                        i = k + 2;
-                        continue;
+                        return k + 2;
                     }
                 } else {
                     // (\w+)\s*=\s*(?!\s*=)
-                    if (k < n && x[k] == '=') {
+                    if (k < n && xv[k] == '=') {
                         std::size_t e = k + 1;
-                        while (e < n && is_space(x[e])) ++e;
-                        if (e >= n || x[e] != '=') {
+                        while (e < n && is_space(xv[e])) ++e;
+                        if (e >= n || xv[e] != '=') {
                             if (!is_lint_keyword(w)) {
                                 add_target(w);
                                 ++rec.blocking_count;
                             }
-                            i = e;
-                            continue;
+                            return e;
                         }
                     }
                 }
-                i = j;
-            }
+                return j;
+            });
         }
     }
 
@@ -320,20 +294,11 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
     bool tables = false;
     std::vector<std::uint32_t> next_semi;
 
-    std::size_t i = 0;
-    while (i < n) {
-        if (!is_word_byte(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < n && is_word_byte(text[j])) ++j;
-        const std::string_view w = text.substr(i, j - i);
-        const std::size_t m = i;
-        i = j;
+    for_each_word(text, [&](std::size_t m, std::size_t j) {
+        const std::string_view w = text.substr(m, j - m);
         if (!(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
               equals_ci(w, "always_latch")))
-            continue;
+            return j;
         if (!tables) {
             close = paren_matches(text);
             be = begin_end_words(text);
@@ -361,9 +326,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             } else if (r < n && text[r] == '*') {
                 last = r;
             } else if (r < n && is_word_byte(text[r])) {
-                std::size_t e = r;
-                while (e < n && is_word_byte(text[e])) ++e;
-                last = e - 1;
+                last = word_end(text, r) - 1;
             }
             rec.sensitivity = text.substr(q, last - q + 1);
             body = last + 1;
@@ -409,12 +372,13 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             model.budget.charge(steps);
         } else {
             const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
-            if (semi == kNone) continue;
+            if (semi == kNone) return j;
             body_end = semi + 1;
         }
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));
-    }
+        return j;
+    });
 }
 
 }  // namespace orvane::lint

@@ -37,11 +37,7 @@ std::string lower(std::string_view s) {
 }
 
 // The word run at pos (may be empty).
-std::string_view word_at(std::string_view s, std::size_t pos) {
-    std::size_t j = pos;
-    while (j < s.size() && is_word_byte(s[j])) ++j;
-    return s.substr(pos, j - pos);
-}
+std::string_view word_at(std::string_view s, std::size_t pos) { return s.substr(pos, word_end(s, pos) - pos); }
 
 // "^(w1|w2|...)\s+" at the start of s: the word (lower case) and the rest after the spaces.
 bool take_word_and_spaces(std::string_view& s, std::string_view w) {
@@ -228,7 +224,7 @@ bool param_tail(std::string_view s, std::size_t pos, ForwardFind& stop, ParamMat
     std::size_t k = skip_spaces1(s, pos);
     if (k == std::string_view::npos || k >= s.size() || !is_word_byte(s[k])) return false;
     const std::size_t nb = k;
-    while (k < s.size() && is_word_byte(s[k])) ++k;
+    k = word_end(s, k);
     const std::size_t ne = k;
     while (k < s.size() && is_space(s[k])) ++k;
     if (k >= s.size() || s[k] != '=') return false;
@@ -250,20 +246,10 @@ void extract_params(std::string_view text, LintModel& model) {
     ForwardFind close_bracket(text, "]");
     ForwardFind stop(text, ";,");
     LineIndex lines(text);
-    std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n) {
-        if (!is_word_byte(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < n && is_word_byte(text[j])) ++j;
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
-        if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) {
-            i = j;
-            continue;
-        }
+        if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) return j;
         ParamMatch m;
         bool ok = false;
         std::size_t after = j;
@@ -287,14 +273,11 @@ void extract_params(std::string_view text, LintModel& model) {
             }
             if (!ok) ok = param_tail(text, after, stop, m);
         }
-        if (ok) {
-            model.params.push_back(
-                LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i)});
-            i = m.end;
-        } else {
-            i = j;
-        }
-    }
+        if (!ok) return j;
+        model.params.push_back(
+            LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i)});
+        return m.end;
+    });
 }
 
 int range_bit_width(const LintDecl& decl) {

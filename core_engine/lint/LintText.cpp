@@ -84,17 +84,10 @@ std::size_t lint_keyword_count() { return keywords().size(); }
 
 std::vector<std::string> identifier_tokens(std::string_view text) {
     std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!is_word_byte(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < text.size() && is_word_byte(text[j])) ++j;
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
         if (is_ident_start(text[i])) out.emplace_back(text.substr(i, j - i));
-        i = j;
-    }
+        return j;
+    });
     return out;
 }
 
@@ -143,9 +136,7 @@ bool is_number_text(std::string_view text) {
 
 std::string_view leading_identifier(std::string_view text) {
     text = trim_left_view(text);
-    std::size_t j = 0;
-    while (j < text.size() && is_word_byte(text[j])) ++j;
-    return text.substr(0, j);
+    return text.substr(0, word_end(text, 0));
 }
 
 void note_first_use(LintModel& model, std::string_view name, int line) {

@@ -24,6 +24,27 @@ inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_trim_byte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline char lower_byte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// End of the run of word bytes starting at pos (pos itself when there is none).
+inline std::size_t word_end(std::string_view s, std::size_t pos) {
+    while (pos < s.size() && is_word_byte(s[pos])) ++pos;
+    return pos;
+}
+
+// Calls f(begin, end) for each run of word bytes, left to right. f returns where the scan goes
+// on: end, or further past what it has taken.
+template <class F>
+void for_each_word(std::string_view text, F&& f) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (!is_word_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        i = f(i, word_end(text, i));
+    }
+}
+
 std::string_view trim_view(std::string_view s);  // spaces, TABs and CRs at both ends
 std::string_view trim_left_view(std::string_view s);
 std::string_view trim_right_view(std::string_view s);
@@ -69,28 +90,15 @@ std::vector<std::string_view> split_lines_no_cr(std::string_view text);
 
 template <class F>
 void for_each_used_identifier(std::string_view text, F&& f) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        if (!is_word_byte(text[i])) {
-            ++i;
-            continue;
-        }
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
         if (is_digit(text[i])) {
             const std::size_t lit = sized_literal_length(text, i);
-            if (lit) {
-                i += lit;
-                continue;
-            }
-            while (i < n && is_word_byte(text[i])) ++i;
-            continue;
+            return lit ? i + lit : j;
         }
-        std::size_t j = i;
-        while (j < n && is_word_byte(text[j])) ++j;
-        std::string_view w = text.substr(i, j - i);
+        const std::string_view w = text.substr(i, j - i);
         if (!is_lint_keyword(w)) f(w);
-        i = j;
-    }
+        return j;
+    });
 }
 
 }  // namespace orvane::lint
