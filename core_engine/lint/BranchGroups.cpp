@@ -33,8 +33,7 @@ public:
                 ++p;
                 continue;
             }
-            std::size_t j = p;
-            while (j < n_ && is_word_byte(t_[j])) ++j;
+            const std::size_t j = word_end(t_, p);
             const std::string_view w = t_.substr(p, j - p);
             if (w == "if") if_chain(p, j);
             else if (w == "case") case_items(j);
@@ -83,8 +82,7 @@ private:
             } else if (c == ';') {
                 semis_by_depth_[depth].push_back(static_cast<std::uint32_t>(p));
             } else if (is_word_byte(c)) {
-                std::size_t j = p;
-                while (j < n_ && is_word_byte(t_[j])) ++j;
+                const std::size_t j = word_end(t_, p);
                 const std::string_view w = t_.substr(p, j - p);
                 if (w == "begin") {
                     begins.push_back(static_cast<std::uint32_t>(p));
@@ -101,6 +99,24 @@ private:
             }
             ++p;
         }
+    }
+
+    // First `target` at parenthesis depth 0 from `from` on, strings skipped; depth carries over
+    // between calls. A result at or past stop means there is none before it.
+    std::size_t find_at_depth0(std::size_t from, std::size_t stop, char target, long& depth) const {
+        std::size_t q = from;
+        while (q < stop) {
+            const char c = t_[q];
+            if (c == '"') {
+                q = string_end(q);
+                continue;
+            }
+            if (c == '(') ++depth;
+            else if (c == ')') --depth;
+            else if (c == target && depth == 0) return q;
+            ++q;
+        }
+        return q;
     }
 
     // Parenthesis depth before position p (counted outside strings).
@@ -174,43 +190,20 @@ private:
         std::size_t s = body;
         long depth = 0;
         std::size_t q = body;
-        while (q < stop) {
-            const char c = t_[q];
-            if (c == '"') {
-                q = string_end(q);
+        while ((q = find_at_depth0(q, stop, ':', depth)) < stop) {
+            std::size_t k = q;
+            while (k > s && t_[k - 1] == ' ') --k;
+            if (k > s && t_[k - 1] == '?') {
+                ++q;
                 continue;
             }
-            if (c == '(') ++depth;
-            else if (c == ')') --depth;
-            else if (c == ':' && depth == 0) {
-                std::size_t k = q;
-                while (k > s && t_[k - 1] == ' ') --k;
-                if (!(k > s && t_[k - 1] == '?')) {
-                    std::size_t e = q + 1;
-                    std::size_t item_end = stop;
-                    while (e < stop) {
-                        const char d = t_[e];
-                        if (d == '"') {
-                            e = string_end(e);
-                            continue;
-                        }
-                        if (d == '(') ++depth;
-                        else if (d == ')') --depth;
-                        else if (d == ';' && depth == 0) {
-                            item_end = e + 1;
-                            break;
-                        }
-                        ++e;
-                    }
-                    if (item_end > s) {
-                        g.ranges.emplace_back(lines_.line_of(s), lines_.line_of(item_end));
-                        s = item_end;
-                    }
-                    q = item_end;
-                    continue;
-                }
+            const std::size_t semi = find_at_depth0(q + 1, stop, ';', depth);
+            const std::size_t item_end = semi < stop ? semi + 1 : stop;
+            if (item_end > s) {
+                g.ranges.emplace_back(lines_.line_of(s), lines_.line_of(item_end));
+                s = item_end;
             }
-            ++q;
+            q = item_end;
         }
         if (g.ranges.size() >= 2) model_.branch_groups.push_back(std::move(g));
     }
