@@ -39,17 +39,17 @@ void MainForm::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
     bar->setContentsMargins(4, 1, 4, 1);
-    struct Spec {
+    struct LabelDef {
         StatusSlot slot;
         int rightPadding;
         QString text;
     };
-    const Spec specs[] = {
+    const LabelDef labels[] = {
         {StatusSlot::Language, 12, {}}, {StatusSlot::FileName, 8, {}},  {StatusSlot::Main, 0, {}},
         {StatusSlot::Signal, 0, {}},    {StatusSlot::CrossFile, 0, {}}, {StatusSlot::Format, 12, {}},
         {StatusSlot::Cursor, 0, QStringLiteral("行:1  列:1")},
     };
-    for (const Spec& s : specs) {
+    for (const LabelDef& s : labels) {
         auto* label = new QLabel(s.text, bar);
         label->setContentsMargins(0, 0, s.rightPadding, 0);
         label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
