@@ -378,6 +378,10 @@ public:
     void SetFlake8Path();
     void ResetPythonPath();
     void ResetFlake8Path();
+    // Stores a tool path (empty: the default command), hands it to its runner, reports, refreshes
+    // the tool's menu and saves the settings.
+    void StoreToolPath(QString& stored, const QString& path, const std::function<void()>& apply,
+                       const QString& status, void (MainForm::*refreshMenu)());
     void RebuildRecentFilesMenu();
     FileService& Files();
     QString ConfigIverilogPath() const;

@@ -689,51 +689,45 @@ void MainForm::RefreshFlake8PathMenu() {
                  [this] { SetFlake8Path(); }, [this] { ResetFlake8Path(); });
 }
 
+void MainForm::StoreToolPath(QString& stored, const QString& path, const std::function<void()>& apply,
+                             const QString& status, void (MainForm::*refreshMenu)()) {
+    stored = path;
+    apply();
+    SetMainLabel(status);
+    (this->*refreshMenu)();
+    SaveConfig();
+}
+
 void MainForm::SetIverilogPath() {
     const QString p = Prompt::Current().OpenFile(this, QStringLiteral("选择 iverilog.exe"), m_iverilogPath,
                                                  QStringLiteral("iverilog (iverilog);;所有文件 (*)"));
     if (p.isEmpty()) return;
-    m_iverilogPath = p;
-    if (m_lint) m_lint->Runner().SetIverilogPath(p);
-    SetMainLabel(QStringLiteral("🔧 iverilog: ") + p);
-    RefreshIverilogPathMenu();
-    SaveConfig();
+    StoreToolPath(m_iverilogPath, p, [&] { if (m_lint) m_lint->Runner().SetIverilogPath(p); },
+                  QStringLiteral("🔧 iverilog: ") + p, &MainForm::RefreshIverilogPathMenu);
 }
 
 void MainForm::SetPythonPath() {
     const QString p = Prompt::Current().OpenFile(this, QStringLiteral("选择 python.exe"), m_pythonPath,
                                                  QStringLiteral("python (python3 python);;所有文件 (*)"));
     if (p.isEmpty()) return;
-    m_pythonPath = p;
-    PythonRunner::SetPythonPath(p);
-    SetMainLabel(QStringLiteral("🐍 Python: ") + p);
-    RefreshPythonPathMenu();
-    SaveConfig();
+    StoreToolPath(m_pythonPath, p, [&] { PythonRunner::SetPythonPath(p); }, QStringLiteral("🐍 Python: ") + p,
+                  &MainForm::RefreshPythonPathMenu);
 }
 
 void MainForm::SetFlake8Path() {
     const QString p = Prompt::Current().OpenFile(this, QStringLiteral("选择 flake8.exe"), m_flake8Path,
                                                  QStringLiteral("flake8 (flake8);;所有文件 (*)"));
     if (p.isEmpty()) return;
-    m_flake8Path = p;
-    PythonLinter::SetFlake8Path(p);
-    SetMainLabel(QStringLiteral("🔍 flake8: ") + p);
-    RefreshFlake8PathMenu();
-    SaveConfig();
+    StoreToolPath(m_flake8Path, p, [&] { PythonLinter::SetFlake8Path(p); }, QStringLiteral("🔍 flake8: ") + p,
+                  &MainForm::RefreshFlake8PathMenu);
 }
 
 void MainForm::ResetPythonPath() {
-    m_pythonPath.clear();
-    PythonRunner::ResetPythonPath();
-    SetMainLabel(QStringLiteral("🐍 Python: 已恢复默认 (python)"));
-    RefreshPythonPathMenu();
-    SaveConfig();
+    StoreToolPath(m_pythonPath, {}, [] { PythonRunner::ResetPythonPath(); },
+                  QStringLiteral("🐍 Python: 已恢复默认 (python)"), &MainForm::RefreshPythonPathMenu);
 }
 
 void MainForm::ResetFlake8Path() {
-    m_flake8Path.clear();
-    PythonLinter::ResetFlake8Path();
-    SetMainLabel(QStringLiteral("🔍 flake8: 已恢复默认"));
-    RefreshFlake8PathMenu();
-    SaveConfig();
+    StoreToolPath(m_flake8Path, {}, [] { PythonLinter::ResetFlake8Path(); }, QStringLiteral("🔍 flake8: 已恢复默认"),
+                  &MainForm::RefreshFlake8PathMenu);
 }
