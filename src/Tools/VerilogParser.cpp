@@ -198,7 +198,8 @@ VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QStr
         QString array;
         if (const QRegularExpressionMatch n = kEntryName.match(entry); n.hasMatch()) {
             name = n.captured(1).trimmed();
-            if (const QRegularExpressionMatch a = kArrayBracket.match(n.captured(2)); a.hasMatch()) array = a.captured(1);
+            const QRegularExpressionMatch a = kArrayBracket.match(n.captured(2));
+            if (a.hasMatch()) array = a.captured(1);
         } else {
             const qsizetype bracket = entry.indexOf(QLatin1Char('['));
             name = (bracket > 0 ? entry.left(bracket) : entry).trimmed();
@@ -228,8 +229,9 @@ QString VerilogParser::GenHdlInst(const QString& text) {
     const qsizetype c = Stop(a + std::max<qsizetype>(Longest(ports.Widths), 1) + 5);
     const qsizetype f = Stop(c + Longest(ports.Names) + 4);
     for (qsizetype i = 0; i < ports.Names.size(); ++i) {
-        const QString line = Pad(QStringLiteral("wire"), a - 2) + QStringLiteral("  ") + Pad(ports.Widths[i], c - a - 2) +
-                             QStringLiteral("  ") + Pad(ports.Names[i], f - c - 1) + QStringLiteral(" ;");
+        const QString line = Pad(QStringLiteral("wire"), a - 2) + QStringLiteral("  ") +
+                             Pad(ports.Widths[i], c - a - 2) + QStringLiteral("  ") + Pad(ports.Names[i], f - c - 1) +
+                             QStringLiteral(" ;");
         out += RightTrimmed(line) + QLatin1Char('\n');
     }
     out += QLatin1Char('\n');
