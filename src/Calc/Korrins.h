@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// The quick editor commands (Ctrl+Enter evaluation). Created once by the main window.
+// The quick editor commands (Ctrl+Enter evaluation, pin constraints from a port table). Created once
+// by the main window.
 class Korrins {
 public:
     Korrins(std::function<QString()> activeText, std::function<void()> openRightPane,
@@ -15,6 +16,10 @@ public:
 
     // Evaluates the focused editor's selection (else its caret line) and reports in the output pane.
     void QuickEval();
+
+    // Pin constraints for the current vendor from the active document's port table, into the
+    // output tab with constraint colouring; the outcome in the status label.
+    void GenXdc();
 
 private:
     std::function<QString()> m_activeText;

@@ -1,5 +1,7 @@
 #include "Editor/XdcHighlighter.h"
 
+#include "Editor/Sci.h"
+#include "Editor/SciResources.h"
 #include "Shell/ColorTheme.h"
 #include "Tools/CoreEngine.h"
 
@@ -238,6 +240,13 @@ void XdcHighlighter::Highlight(QsciScintillaBase* editor) {
     const QByteArray styles = GetStyles(QString::fromUtf8(doc, len));
     // Only an array that matches the document's bytes is written.
     if (styles.size() == len) ApplyStyles(editor, styles);
+}
+
+void XdcHighlighter::ShowAsConstraintText(Sci* editor) {
+    if (!editor) return;
+    editor->SetLexer(SciRes::LexerContainer);
+    InitStyles(editor, editor->Styles(0).BackColor());
+    Highlight(editor);
 }
 
 const QSet<QString>& XdcHighlighter::XdcKeywordSet() {

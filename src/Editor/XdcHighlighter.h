@@ -10,6 +10,7 @@
 
 class QRegularExpression;
 class QsciScintillaBase;
+class Sci;
 
 // Style codes of constraint text, one per UTF-8 byte; the editor shows code c as style 64 + c.
 namespace XdcStyleCode {
@@ -29,6 +30,9 @@ public:
     static void InitStyles(QsciScintillaBase* editor, const QColor& background);
     // Styles the editor's whole text on the caller's thread.
     static void Highlight(QsciScintillaBase* editor);
+    // Shows the editor's text as constraint text: the container lexer, styles 64-74 on the
+    // background of its style 0, then Highlight.
+    static void ShowAsConstraintText(Sci* editor);
     // The engine's codes, or the fallback's when the engine is missing, fails or gives all zeros.
     // Safe on any thread.
     static QByteArray GetStyles(const QString& text);

@@ -125,9 +125,7 @@ void MainForm::SetOutput(const QString& text, int style) {
 
     Sci* ed = m_rightEditor;
     if (style == 1 || (style == 0 && m_docIsConstraint)) {
-        ed->SetLexer(SciRes::LexerContainer);
-        XdcHighlighter::InitStyles(ed, ed->Styles(0).BackColor());
-        XdcHighlighter::Highlight(ed);
+        XdcHighlighter::ShowAsConstraintText(ed);
     } else {
         ed->SetLexer(SciRes::LexerCFamily);
         HighlightConfig::SetupVerilogKeywords(ed);

@@ -1,6 +1,7 @@
 // HDL tool commands and the calculator commands of the window.
 #include "Shell/MainForm.h"
 
+#include "Calc/Korrins.h"
 #include "Editor/TabManager.h"
 #include "Tools/CharCounter.h"
 #include "Tools/DiffService.h"
@@ -140,7 +141,13 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
 }
 
 
-void MainForm::GenXdcOrTemplate(const std::optional<QString>&) { NotImplemented(QStringLiteral("生成管脚约束")); }
+void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {
+    if (path || !QuickCommands()) {
+        NotImplemented(QStringLiteral("生成管脚约束"));
+        return;
+    }
+    QuickCommands()->GenXdc();
+}
 
 void MainForm::CheckVerilogXdc() { NotImplemented(QStringLiteral("检查端口约束")); }
 

@@ -1,8 +1,38 @@
 #include "Tools/XdcGenerator.h"
 
+#include "Tools/XdcAltera.h"
+#include "Tools/XdcAnlogic.h"
+#include "Tools/XdcGowin.h"
+#include "Tools/XdcPango.h"
+#include "Tools/XdcXilinx.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 XdcVendor g_vendor = XdcVendor::Xilinx;
 std::optional<QString> g_device = QStringLiteral("xc7a100tfgg484");
+
+const QRegularExpression& CellSeparator() {
+    static const QRegularExpression re(QStringLiteral("\t+| {2,}"));
+    return re;
+}
+
+const QRegularExpression& PinPattern() {
+    static const QRegularExpression re(QStringLiteral("^[A-Z]{1,3}\\d{1,4}$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression& HeaderPattern() {
+    static const QRegularExpression re(QStringLiteral("^(net|name|pin|number|signal|port|iostandard|direction)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QString kNoTable = QStringLiteral("# [提示] 当前内容不是有效的端口列表，请先拖入 Excel 或粘贴列对齐的端口表格");
+const QString kUnknownVendor = QStringLiteral("# [错误] 未知厂商");
 }  // namespace
 
 XdcVendor XdcGenerator::CurrentVendor() { return g_vendor; }
@@ -10,3 +40,91 @@ void XdcGenerator::SetCurrentVendor(XdcVendor vendor) { g_vendor = vendor; }
 
 std::optional<QString> XdcGenerator::CurrentDevice() { return g_device; }
 void XdcGenerator::SetCurrentDevice(std::optional<QString> device) { g_device = std::move(device); }
+
+QList<XdcGenerator::PortRow> XdcGenerator::ParsePortTable(const QString& text) {
+    QList<PortRow> rows;
+    bool headerTested = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty()) continue;
+        QStringList cells = line.split(CellSeparator(), Qt::KeepEmptyParts);
+        if (cells.size() < 2) continue;
+        for (QString& cell : cells) cell = cell.trimmed();
+        if (!headerTested) {
+            headerTested = true;
+            if (HeaderPattern().match(cells[0]).hasMatch()) continue;
+        }
+        PortRow row{cells[0], cells[1], std::nullopt};
+        if (cells.size() >= 3) row.IoStandard = cells[2];
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QString XdcGenerator::PortToXdcFormat(const QString& name) {
+    static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
+    if (name.contains(QLatin1Char('['))) return name;
+    const QRegularExpressionMatch m = trailingDigits.match(name);
+    if (!m.hasMatch()) return name;
+    return name.left(m.capturedStart()) + QLatin1Char('[') + m.captured() + QLatin1Char(']');
+}
+
+QString XdcGenerator::SortKey(const PortRow& row) {
+    static const QRegularExpression index(QStringLiteral("\\[(\\d+)\\]"));
+    const QString name = PortToXdcFormat(row.Name);
+    QString key;
+    qsizetype last = 0;
+    for (auto it = index.globalMatch(name); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        key += QStringView(name).mid(last, m.capturedStart() - last);
+        key += QLatin1Char('[') + m.captured(1).rightJustified(2, QLatin1Char('0')) + QLatin1Char(']');
+        last = m.capturedEnd();
+    }
+    key += QStringView(name).mid(last);
+    return key;
+}
+
+QList<XdcGenerator::PortRow>& XdcGenerator::Sorted(QList<PortRow>& rows) {
+    QList<std::pair<QString, PortRow>> keyed;
+    keyed.reserve(rows.size());
+    for (PortRow& row : rows) keyed.append({SortKey(row), std::move(row)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return QString::compare(a.first, b.first) < 0; });
+    for (qsizetype i = 0; i < keyed.size(); ++i) rows[i] = std::move(keyed[i].second);
+    return rows;
+}
+
+QString XdcGenerator::WrittenName(const QString& name, NameForm names) {
+    return names == NameForm::Constraint ? PortToXdcFormat(name) : name;
+}
+
+QString XdcGenerator::IoStandardOf(const PortRow& row) { return row.IoStandard.value_or(kDefaultIoStandard); }
+
+XdcGenerator::ColData XdcGenerator::PrepareColumns(QList<PortRow>& rows, NameForm names) {
+    Sorted(rows);
+    ColData c;
+    for (const PortRow& row : rows) {
+        c.Names.append(WrittenName(row.Name, names));
+        c.Pins.append(row.Pin);
+        c.IoStandards.append(IoStandardOf(row));
+        c.NameWidth = std::max(c.NameWidth, static_cast<int>(c.Names.last().size()));
+        c.PinWidth = std::max(c.PinWidth, static_cast<int>(row.Pin.size()));
+        c.IoStandardWidth = std::max(c.IoStandardWidth, static_cast<int>(c.IoStandards.last().size()));
+    }
+    return c;
+}
+
+QString XdcGenerator::Generate(const QString& text) {
+    QList<PortRow> rows = ParsePortTable(text);
+    const bool anyValid =
+        std::any_of(rows.cbegin(), rows.cend(), [](const PortRow& r) { return PinPattern().match(r.Pin).hasMatch(); });
+    if (!anyValid) return kNoTable;
+    switch (CurrentVendor()) {
+    case XdcVendor::Xilinx: return XdcXilinx::Generate(rows, false);
+    case XdcVendor::Altera: return XdcAltera::Generate(rows, false);
+    case XdcVendor::Anlogic: return XdcAnlogic::Generate(rows);
+    case XdcVendor::Gowin: return XdcGowin::Generate(rows);
+    case XdcVendor::Pango: return XdcPango::Generate(rows);
+    }
+    return kUnknownVendor;
+}

@@ -2,13 +2,40 @@
 
 #include "Tools/XdcVendor.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// Process-wide constraint-generation state: the current vendor and the current FPGA device.
+// Turns a pasted port table (port, pin, optional I/O standard) into pin constraints for the current
+// vendor, and holds the process-wide vendor and FPGA device.
 class XdcGenerator {
 public:
+    // One row of the port table, cells trimmed.
+    struct PortRow {
+        QString Name;
+        QString Pin;
+        std::optional<QString> IoStandard;  // none for a two-cell row; an empty third cell stays empty
+        bool operator==(const PortRow&) const = default;
+    };
+
+    // Column data of the aligned writers: three parallel lists and the longest text of each.
+    struct ColData {
+        QStringList Names;
+        QStringList Pins;
+        QStringList IoStandards;  // the default filled in
+        int NameWidth = 0;
+        int PinWidth = 0;
+        int IoStandardWidth = 0;
+    };
+
+    // How the writers print a port name: led3 as led[3] (port tables), or exactly as given (names
+    // such as data[3] read from a module, which already carry their index).
+    enum class NameForm { Constraint, AsGiven };
+
+    static inline const QString kDefaultIoStandard = QStringLiteral("LVCMOS33");
+
     // Xilinx until set; any integer is held as given.
     static XdcVendor CurrentVendor();
     static void SetCurrentVendor(XdcVendor vendor);
@@ -16,4 +43,19 @@ public:
     // "xc7a100tfgg484" until set; empty when unset.
     static std::optional<QString> CurrentDevice();
     static void SetCurrentDevice(std::optional<QString> device);
+
+    // The constraint lines for the current vendor, or a "# [...]" message line.
+    static QString Generate(const QString& text);
+    static QList<PortRow> ParsePortTable(const QString& text);
+    static QString PortToXdcFormat(const QString& name);
+    static QString SortKey(const PortRow& row);
+    // Sorts in place (stable, ordinal by SortKey) and returns the list.
+    static QList<PortRow>& Sorted(QList<PortRow>& rows);
+    // Sorts the rows, then fills the columns.
+    static ColData PrepareColumns(QList<PortRow>& rows, NameForm names = NameForm::Constraint);
+
+    // The name as a writer prints it.
+    static QString WrittenName(const QString& name, NameForm names);
+    // "LVCMOS33" for a row without a standard.
+    static QString IoStandardOf(const PortRow& row);
 };

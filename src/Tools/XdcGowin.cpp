@@ -1,0 +1,13 @@
+#include "Tools/XdcGowin.h"
+
+QString XdcGowin::Generate(QList<XdcGenerator::PortRow> rows, XdcGenerator::NameForm names) {
+    const XdcGenerator::ColData c = XdcGenerator::PrepareColumns(rows, names);
+    QString out;
+    for (qsizetype i = 0; i < c.Names.size(); ++i) {
+        const QString quotedName = QLatin1Char('"') + c.Names[i].leftJustified(c.NameWidth) + QLatin1Char('"');
+        out += QStringLiteral("IO_LOC ") + quotedName + QLatin1Char(' ') + c.Pins[i].leftJustified(c.PinWidth) +
+               QStringLiteral(";    IO_PORT ") + quotedName + QStringLiteral(" IO_TYPE=") +
+               c.IoStandards[i].leftJustified(c.IoStandardWidth) + QStringLiteral(";\n");
+    }
+    return out;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Tools/XdcGenerator.h"
+
+// Gowin pin constraints in padded columns, sorted by XdcGenerator::SortKey, one port per line ending in LF.
+class XdcGowin {
+public:
+    static QString Generate(QList<XdcGenerator::PortRow> rows,
+                            XdcGenerator::NameForm names = XdcGenerator::NameForm::Constraint);
+};

@@ -1,0 +1,248 @@
+#include "Tools/XdcAltera.h"
+#include "Tools/XdcAnlogic.h"
+#include "Tools/XdcGenerator.h"
+#include "Tools/XdcGowin.h"
+#include "Tools/XdcPango.h"
+#include "Tools/XdcXilinx.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Row = XdcGenerator::PortRow;
+using Rows = QList<Row>;
+using Names = XdcGenerator::NameForm;
+
+const QString kHint = "# [提示] 当前内容不是有效的端口列表，请先拖入 Excel 或粘贴列对齐的端口表格";
+
+// Sets the process-wide vendor for one test and puts Xilinx back afterwards.
+struct VendorIs {
+    explicit VendorIs(XdcVendor v) { XdcGenerator::SetCurrentVendor(v); }
+    ~VendorIs() { XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx); }
+};
+
+// clk without a standard, a trailing-digit name and a bracketed two-digit index, in that order.
+Rows GoldenRows() {
+    return {{"clk", "E3", std::nullopt}, {"led3", "H5", "LVCMOS18"}, {"data[10]", "AA13", "SSTL18_I"}};
+}
+
+QStringList NamesIn(const Rows& rows) {
+    QStringList n;
+    for (const Row& r : rows) n << r.Name;
+    return n;
+}
+
+TEST(XdcGenerator, ParsesThePortTable) {
+    struct Case {
+        const char* name;
+        QString text;
+        Rows rows;
+    } cases[] = {
+        {"a tab-separated header line is dropped", "Port\tPin\tIOSTANDARD\nclk\tE3\tLVCMOS33\n",
+         {{"clk", "E3", "LVCMOS33"}}},
+        {"the header words in second place are a data row", "clk\tE3\nPort\tPin\tIOSTANDARD\n",
+         {{"clk", "E3", std::nullopt}, {"Port", "Pin", "IOSTANDARD"}}},
+        {"two spaces split, no third cell means no standard", "clk  E3", {{"clk", "E3", std::nullopt}}},
+        {"a single space does not split, so the line is one cell and skipped", "clk E3\nled  H5",
+         {{"led", "H5", std::nullopt}}},
+        {"blanks around a tab make empty cells; cells past the third are ignored", "a  \t  b",
+         {{"a", "", ""}}},
+        {"CR LF reads like LF, blank and indented lines included", "  clk  E3  \r\n\r\n\tled3\tH5\tLVDS\r\n",
+         {{"clk", "E3", std::nullopt}, {"led3", "H5", "LVDS"}}},
+        {"one-cell lines are skipped", "just_a_name\nclk\t\tE3", {{"clk", "E3", std::nullopt}}},
+        {"an empty third cell stays empty, not defaulted", "clk\tE3\t \tLVDS", {{"clk", "E3", ""}}},
+        {"trailing separators are trimmed away with the line", "clk\tE3\t\t", {{"clk", "E3", std::nullopt}}},
+        {"a lone blank between tabs is an empty pin", "clk\t \tE3", {{"clk", "", "E3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XdcGenerator::ParsePortTable(c.text), c.rows);
+    }
+}
+
+TEST(XdcGenerator, NamesInConstraintForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"led3", "led[3]"}, {"tx12", "tx[12]"}, {"7", "[7]"}, {"data[3]", "data[3]"},
+        {"clk", "clk"},     {"a1b", "a1b"},     {"d1[0]", "d1[0]"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(XdcGenerator::PortToXdcFormat(in), out) << in;
+}
+
+TEST(XdcGenerator, SortsByPaddedIndex) {
+    EXPECT_EQ(XdcGenerator::SortKey({"data[3]", "A1", {}}), "data[03]");
+    EXPECT_EQ(XdcGenerator::SortKey({"led7", "A1", {}}), "led[07]");
+    EXPECT_EQ(XdcGenerator::SortKey({"m[1][12]", "A1", {}}), "m[01][12]");
+
+    struct Case {
+        QStringList given;
+        QStringList sorted;
+    } cases[] = {
+        {{"led10", "led2", "led1"}, {"led1", "led2", "led10"}},
+        {{"d[99]", "d[100]"}, {"d[100]", "d[99]"}},
+        {{"data[10]", "data[2]", "clk"}, {"clk", "data[2]", "data[10]"}},
+        {{"b", "B", "a"}, {"B", "a", "b"}},  // ordinal: upper case first
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        for (const QString& n : c.given) rows.append({n, "A1", {}});
+        EXPECT_EQ(NamesIn(XdcGenerator::Sorted(rows)), c.sorted) << c.given.join(' ').toStdString();
+        EXPECT_EQ(NamesIn(rows), c.sorted) << "sorted in place";
+    }
+
+    // Equal keys keep their order.
+    Rows same = {{"led3", "A1", {}}, {"led[3]", "B2", {}}, {"led3", "C3", {}}};
+    XdcGenerator::Sorted(same);
+    EXPECT_EQ(same[0].Pin, "A1");
+    EXPECT_EQ(same[1].Pin, "B2");
+    EXPECT_EQ(same[2].Pin, "C3");
+}
+
+TEST(XdcGenerator, ColumnsAreSortedWithTheDefaultStandard) {
+    Rows rows = GoldenRows();
+    const XdcGenerator::ColData c = XdcGenerator::PrepareColumns(rows);
+    EXPECT_EQ(c.Names, QStringList({"clk", "data[10]", "led[3]"}));
+    EXPECT_EQ(c.Pins, QStringList({"E3", "AA13", "H5"}));
+    EXPECT_EQ(c.IoStandards, QStringList({"LVCMOS33", "SSTL18_I", "LVCMOS18"}));
+    EXPECT_EQ(c.NameWidth, 8);
+    EXPECT_EQ(c.PinWidth, 4);
+    EXPECT_EQ(c.IoStandardWidth, 8);
+}
+
+TEST(XdcWriters, GoldenTextPerVendor) {
+    struct Case {
+        const char* vendor;
+        std::function<QString(const Rows&)> write;
+        QString expected;
+    } cases[] = {
+        {"Xilinx", [](const Rows& r) { return XdcXilinx::Generate(r, false); },
+         "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
+         "set_property -dict {PACKAGE_PIN AA13  IOSTANDARD SSTL18_I} [get_ports { data[10]       }];\n"
+         "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n"},
+        {"Altera", [](const Rows& r) { return XdcAltera::Generate(r, false); },
+         "set_location_assignment PIN_E3   -to clk\n"
+         "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
+         "set_location_assignment PIN_AA13 -to data[10]\n"
+         "set_instance_assignment -name IO_STANDARD \"SSTL-18 Class I\" -to data[10]\n"
+         "set_location_assignment PIN_H5   -to led[3]\n"
+         "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led[3]\n"},
+        {"Anlogic", [](const Rows& r) { return XdcAnlogic::Generate(r); },
+         "set_pin_assignment {clk     } {LOCATION=E3  ; IOSTANDARD=LVCMOS33;}\n"
+         "set_pin_assignment {data[10]} {LOCATION=AA13; IOSTANDARD=SSTL18_I;}\n"
+         "set_pin_assignment {led[3]  } {LOCATION=H5  ; IOSTANDARD=LVCMOS18;}\n"},
+        {"Gowin", [](const Rows& r) { return XdcGowin::Generate(r); },
+         "IO_LOC \"clk     \" E3  ;    IO_PORT \"clk     \" IO_TYPE=LVCMOS33;\n"
+         "IO_LOC \"data[10]\" AA13;    IO_PORT \"data[10]\" IO_TYPE=SSTL18_I;\n"
+         "IO_LOC \"led[3]  \" H5  ;    IO_PORT \"led[3]  \" IO_TYPE=LVCMOS18;\n"},
+        {"Pango", [](const Rows& r) { return XdcPango::Generate(r); },
+         "set_pin_assignment { clk      } { LOCATION = E3  ; IOSTANDARD = LVCMOS33; }\n"
+         "set_pin_assignment { data[10] } { LOCATION = AA13; IOSTANDARD = SSTL18_I; }\n"
+         "set_pin_assignment { led[3]   } { LOCATION = H5  ; IOSTANDARD = LVCMOS18; }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        const QString out = c.write(GoldenRows());
+        EXPECT_EQ(out.toStdString(), c.expected.toStdString());
+        EXPECT_TRUE(out.endsWith('\n') && !out.endsWith("\n\n"));
+    }
+}
+
+TEST(XdcWriters, ColumnWritersPadTheLastColumn) {
+    const Rows rows = {{"a", "A1", "LVDS"}, {"bb", "B2", std::nullopt}};
+    EXPECT_EQ(XdcAnlogic::Generate(rows).toStdString(),
+              "set_pin_assignment {a } {LOCATION=A1; IOSTANDARD=LVDS    ;}\n"
+              "set_pin_assignment {bb} {LOCATION=B2; IOSTANDARD=LVCMOS33;}\n");
+    EXPECT_EQ(XdcGowin::Generate(rows).toStdString(),
+              "IO_LOC \"a \" A1;    IO_PORT \"a \" IO_TYPE=LVDS    ;\n"
+              "IO_LOC \"bb\" B2;    IO_PORT \"bb\" IO_TYPE=LVCMOS33;\n");
+    EXPECT_EQ(XdcPango::Generate(rows).toStdString(),
+              "set_pin_assignment { a  } { LOCATION = A1; IOSTANDARD = LVDS    ; }\n"
+              "set_pin_assignment { bb } { LOCATION = B2; IOSTANDARD = LVCMOS33; }\n");
+}
+
+TEST(XdcWriters, KeepOrderWritesTheGivenOrder) {
+    EXPECT_EQ(XdcXilinx::Generate(GoldenRows(), true).toStdString(),
+              "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
+              "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n"
+              "set_property -dict {PACKAGE_PIN AA13  IOSTANDARD SSTL18_I} [get_ports { data[10]       }];\n");
+    EXPECT_EQ(XdcAltera::Generate(GoldenRows(), true).toStdString(),
+              "set_location_assignment PIN_E3   -to clk\n"
+              "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
+              "set_location_assignment PIN_H5   -to led[3]\n"
+              "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led[3]\n"
+              "set_location_assignment PIN_AA13 -to data[10]\n"
+              "set_instance_assignment -name IO_STANDARD \"SSTL-18 Class I\" -to data[10]\n");
+}
+
+TEST(XdcWriters, NamesAsGivenStayUnchanged) {
+    const Rows rows = {{"uart_tx1", "A1", std::nullopt}, {"data[3]", "B2", std::nullopt}};
+    const std::pair<const char*, std::function<QString()>> writers[] = {
+        {"Xilinx", [&] { return XdcXilinx::Generate(rows, true, Names::AsGiven); }},
+        {"Altera", [&] { return XdcAltera::Generate(rows, false, Names::AsGiven); }},
+        {"Anlogic", [&] { return XdcAnlogic::Generate(rows, Names::AsGiven); }},
+        {"Gowin", [&] { return XdcGowin::Generate(rows, Names::AsGiven); }},
+        {"Pango", [&] { return XdcPango::Generate(rows, Names::AsGiven); }},
+    };
+    for (const auto& [vendor, write] : writers) {
+        const QString out = write();
+        EXPECT_TRUE(out.contains("uart_tx1")) << vendor;
+        EXPECT_FALSE(out.contains("uart_tx[1]")) << vendor;
+        EXPECT_TRUE(out.contains("data[3]")) << vendor;
+    }
+    // Sorting still reads the constraint form: uart_tx1 is uart_tx[01], after data[03].
+    EXPECT_LT(XdcAnlogic::Generate(rows, Names::AsGiven).indexOf("data[3]"),
+              XdcAnlogic::Generate(rows, Names::AsGiven).indexOf("uart_tx1"));
+}
+
+TEST(XdcGenerator, AlteraStandardNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"LVCMOS33", "3.3-V LVTTL"}, {"LVTTL", "3.3-V LVTTL"}, {"LVCMOS25", "2.5 V"},
+        {"SSTL18_II", "SSTL-18 Class II"}, {"HSTL_I", "HSTL-12 Class I"}, {"LVDS25", "LVDS"},
+        {"lvcmos33", "lvcmos33"}, {"FOO", "FOO"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(XdcAltera::IoStandardName(in), out) << in;
+
+    VendorIs altera(XdcVendor::Altera);
+    const QString out = XdcGenerator::Generate("a\tA1\tlvcmos33\nb\tB2\tFOO\n");
+    EXPECT_TRUE(out.contains("IO_STANDARD \"lvcmos33\" -to a\n"));
+    EXPECT_TRUE(out.contains("IO_STANDARD \"FOO\" -to b\n"));
+}
+
+TEST(XdcGenerator, GeneratesForTheCurrentVendor) {
+    EXPECT_EQ(XdcGenerator::CurrentVendor(), XdcVendor::Xilinx);
+    EXPECT_EQ(XdcGenerator::Generate("clk  E3\nled3\tH5\tLVCMOS18\n").toStdString(),
+              "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
+              "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n");
+
+    VendorIs gowin(XdcVendor::Gowin);
+    EXPECT_TRUE(XdcGenerator::Generate("clk  E3").startsWith("IO_LOC \"clk\" E3;"));
+}
+
+TEST(XdcGenerator, NoValidPinGivesTheHintAlone) {
+    for (const QString& text : {QString("hello world"), QString("clk  PIN_22"), QString("a  b\nc\td\te"),
+                                QString("Port\tPin\nclk\tE33333")}) {
+        EXPECT_EQ(XdcGenerator::Generate(text), kHint) << text.toStdString();
+    }
+}
+
+TEST(XdcGenerator, InvalidPinsAreWrittenNextToAValidOne) {
+    VendorIs altera(XdcVendor::Altera);
+    EXPECT_EQ(XdcGenerator::Generate("a  PIN_22\nb  E3").toStdString(),
+              "set_location_assignment PIN_PIN_22 -to a\n"
+              "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to a\n"
+              "set_location_assignment PIN_E3     -to b\n"
+              "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to b\n");
+    // The four-cell row a / "" / "" is written with an empty pin and an empty standard.
+    EXPECT_TRUE(XdcGenerator::Generate("a  \t  b\nc  e3").contains("IO_STANDARD \"\" -to a\n"));
+}
+
+TEST(XdcGenerator, UnknownVendorValue) {
+    VendorIs seven(static_cast<XdcVendor>(7));
+    EXPECT_EQ(static_cast<int>(XdcGenerator::CurrentVendor()), 7);
+    EXPECT_EQ(XdcGenerator::Generate("clk  E3"), "# [错误] 未知厂商");
+    EXPECT_EQ(XdcGenerator::Generate("hello"), kHint);
+}
+
+}  // namespace
