@@ -199,7 +199,9 @@ const ModuleDef* HierarchyBuilder::PickTopBySize(const State& state, const std::
     for (const ModuleDef* d : pool) ranked.push_back({d, SubtreeSize(state, *d)});
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.Size != b.Size) return a.Size > b.Size;
-        if (a.Def->Instances.size() != b.Def->Instances.size()) return a.Def->Instances.size() > b.Def->Instances.size();
+        const std::size_t ia = a.Def->Instances.size();
+        const std::size_t ib = b.Def->Instances.size();
+        if (ia != ib) return ia > ib;
         return HdlName::Compare(a.Def->Name, b.Def->Name) < 0;
     });
     return ranked.front().Def;

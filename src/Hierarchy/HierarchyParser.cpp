@@ -1,31 +1,52 @@
 #include "Hierarchy/HierarchyParser.h"
 
+#include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Tools/TextLines.h"
 
-#include <QRegularExpression>
-
 namespace {
 
-QRegularExpression Pattern(const char* pattern, bool ignoreCase = false) {
-    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
-    if (ignoreCase) options |= QRegularExpression::CaseInsensitiveOption;
-    QRegularExpression re(QString::fromLatin1(pattern), options);
-    re.optimize();
+// The nine patterns of the scan, and the test for an "endmodule" after other text on a line.
+const QRegularExpression& ReModuleLine() {
+    static const auto re = HdlPattern(R"(^\s*module\s+(\w+))", true);
     return re;
 }
-
-// The nine patterns of the scan, and the test for an "endmodule" after other text on a line.
-const QRegularExpression& ReModuleLine() { static const auto re = Pattern(R"(^\s*module\s+(\w+))", true); return re; }
-const QRegularExpression& ReEndModule() { static const auto re = Pattern(R"(^\s*endmodule\b)", true); return re; }
-const QRegularExpression& ReEndModuleWord() { static const auto re = Pattern(R"(\bendmodule\b)", true); return re; }
-const QRegularExpression& ReLeadingIdent() { static const auto re = Pattern(R"(^\s*(\w+))"); return re; }
-const QRegularExpression& ReModInst() { static const auto re = Pattern(R"(^(\w+)\s+(\w+)\s*\()"); return re; }
-const QRegularExpression& ReModHash() { static const auto re = Pattern(R"(^(\w+)\s*#\s*\()"); return re; }
-const QRegularExpression& ReModInstOnly() { static const auto re = Pattern(R"(^(\w+)\s+(\w+)\s*$)"); return re; }
-const QRegularExpression& ReModOnly() { static const auto re = Pattern(R"(^(\w+)\s*$)"); return re; }
-const QRegularExpression& ReParamStart() { static const auto re = Pattern(R"(#\s*\()"); return re; }
-const QRegularExpression& ReInstAfterParam() { static const auto re = Pattern(R"(^(\w+)\s*\()"); return re; }
+const QRegularExpression& ReEndModule() {
+    static const auto re = HdlPattern(R"(^\s*endmodule\b)", true);
+    return re;
+}
+const QRegularExpression& ReEndModuleWord() {
+    static const auto re = HdlPattern(R"(\bendmodule\b)", true);
+    return re;
+}
+const QRegularExpression& ReLeadingIdent() {
+    static const auto re = HdlPattern(R"(^\s*(\w+))");
+    return re;
+}
+const QRegularExpression& ReModInst() {
+    static const auto re = HdlPattern(R"(^(\w+)\s+(\w+)\s*\()");
+    return re;
+}
+const QRegularExpression& ReModHash() {
+    static const auto re = HdlPattern(R"(^(\w+)\s*#\s*\()");
+    return re;
+}
+const QRegularExpression& ReModInstOnly() {
+    static const auto re = HdlPattern(R"(^(\w+)\s+(\w+)\s*$)");
+    return re;
+}
+const QRegularExpression& ReModOnly() {
+    static const auto re = HdlPattern(R"(^(\w+)\s*$)");
+    return re;
+}
+const QRegularExpression& ReParamStart() {
+    static const auto re = HdlPattern(R"(#\s*\()");
+    return re;
+}
+const QRegularExpression& ReInstAfterParam() {
+    static const auto re = HdlPattern(R"(^(\w+)\s*\()");
+    return re;
+}
 
 constexpr int kMaxPortLines = 500;
 
@@ -48,7 +69,8 @@ bool MayTakeInstanceShape(QStringView s, qsizetype wordEnd) {
     while (i < s.size() && IsAsciiSpace(s.at(i))) ++i;
     if (i == s.size()) return true;
     const char16_t c = s.at(i).unicode();
-    return c >= 0x80 || c == u'#' || c == u'_' || (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+    const char16_t lower = c | 0x20;
+    return c >= 0x80 || c == u'#' || c == u'_' || (c >= u'0' && c <= u'9') || (lower >= u'a' && lower <= u'z');
 }
 
 bool HoldsEndModuleWord(QStringView line) {

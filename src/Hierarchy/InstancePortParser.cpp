@@ -1,28 +1,17 @@
 #include "Hierarchy/InstancePortParser.h"
 
 #include "Hierarchy/HdlName.h"
-
-#include <QRegularExpression>
+#include "Hierarchy/HdlPattern.h"
 
 namespace {
 
 const QRegularExpression& NamedPortPattern() {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral(R"(\.(\w+)\s*\(([^)]*)\))"),
-                             QRegularExpression::UseUnicodePropertiesOption);
-        r.optimize();
-        return r;
-    }();
+    static const QRegularExpression re = HdlPattern(R"(\.(\w+)\s*\(([^)]*)\))");
     return re;
 }
 
 const QRegularExpression& SignalNamePattern() {
-    static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral(R"(^(\w+)(\s*\[[^\]]*\])?\s*$)"),
-                             QRegularExpression::UseUnicodePropertiesOption);
-        r.optimize();
-        return r;
-    }();
+    static const QRegularExpression re = HdlPattern(R"(^(\w+)(\s*\[[^\]]*\])?\s*$)");
     return re;
 }
 
@@ -85,7 +74,8 @@ PortMap InstancePortParser::Parse(const QString& text) {
     }
     if (named) return map;
     const QStringList positional = ExtractPositionalSignals(connections);
-    for (qsizetype i = 0; i < positional.size(); ++i) map.Set(QStringLiteral("__pos_") + QString::number(i), positional[i]);
+    for (qsizetype i = 0; i < positional.size(); ++i)
+        map.Set(QStringLiteral("__pos_") + QString::number(i), positional[i]);
     return map;
 }
 
