@@ -1,5 +1,7 @@
 #include "Hierarchy/HierarchyParser.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -90,6 +92,14 @@ TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Parse(QString::fromUtf8(r.text)), r.modules);
     }
+}
+
+TEST(HierarchyParser, KeywordSetsKeepEveryWordOnce) {
+    EXPECT_EQ(HierarchyParser::Keywords().size(), 61);
+    EXPECT_EQ(QSet<QString>(HierarchyParser::StatementWords().begin(), HierarchyParser::StatementWords().end()).size(),
+              20);
+    EXPECT_TRUE(HierarchyParser::IsKeyword(u"Always_FF"));
+    EXPECT_FALSE(HierarchyParser::IsKeyword(u"Unique"));
 }
 
 TEST(HierarchyParser, RecordsThePathAsGiven) {
