@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Seeded generators of realistic inputs for the benchmarks.
 namespace BenchGen {
@@ -9,8 +10,27 @@ namespace BenchGen {
 // if/else and case, generate blocks, block comments and multi-line instances, ragged indentation.
 std::string VerilogModule(int lines, std::uint32_t seed = 42);
 
-// A project of `files` Verilog modules written into `dir`: a tree of instances under "top_0",
-// each module instantiating up to three of the next ones, with "project.f" listing every file.
-// Returns the filelist's path.
-std::string Project(const std::string& dir, int files, int linesPerFile = 200, std::uint32_t seed = 7);
+// One file of a generated project: its path relative to the project folder and its text.
+struct ProjectFile {
+    std::string path;
+    std::string text;
+};
+
+// A generated project: the Verilog sources and the filelists that name them.
+struct ProjectTree {
+    std::vector<ProjectFile> sources;    // in filelist order
+    std::vector<ProjectFile> filelists;  // "project.f" first
+};
+
+// A design of `files` Verilog files of about `linesPerFile` lines, one or two modules each: a tree
+// of layers under "mod_0", every module with 3 to 6 instances (named and positional connections,
+// parameter lists, some spread over lines); bottom-layer modules also placed by a second parent;
+// 20 library leaves in "lib/" used by many parents; BUFG, FDRE, clk_wiz and xpm cells; a few
+// undefined types; two library modules defined a second time in design folders. "project.f"
+// names "lib/lib.f" and "rtl/rtl.f", which names one filelist per design folder. About ten tree
+// nodes per file.
+ProjectTree ProjectSources(int files, int linesPerFile = 150, std::uint32_t seed = 7);
+
+// Writes ProjectSources into `dir` and returns the path of its "project.f".
+std::string Project(const std::string& dir, int files, int linesPerFile = 150, std::uint32_t seed = 7);
 }  // namespace BenchGen

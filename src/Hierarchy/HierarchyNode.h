@@ -2,13 +2,22 @@
 
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 #include <vector>
 
 enum class NodeStatus { Ok, UndefinedModule, Cycle, KnownExternal, FileOnly, MissingFile };
 
 // One node of the module tree: module, instance, file, 1-based line, status and children.
+// An empty Instance or File stands for none. Children are owned one by one, so a node keeps its
+// address while the tree lives.
 struct HierarchyNode {
+    HierarchyNode() = default;
+    HierarchyNode(HierarchyNode&&) = default;
+    HierarchyNode& operator=(HierarchyNode&&) = default;
+    ~HierarchyNode();  // releases the subtree without recursion, however deep
+
     QString Module;
     QString Instance;
     QString File;
@@ -16,3 +25,6 @@ struct HierarchyNode {
     NodeStatus Status = NodeStatus::Ok;
     std::vector<std::unique_ptr<HierarchyNode>> Children;
 };
+
+// "module", "instance", "file", "line", "status", "children"; none as null.
+void to_json(nlohmann::ordered_json& j, const HierarchyNode& node);

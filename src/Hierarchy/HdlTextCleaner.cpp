@@ -1,0 +1,101 @@
+#include "Hierarchy/HdlTextCleaner.h"
+
+#include "Editor/FileUtil.h"
+
+#include <algorithm>
+
+namespace {
+
+enum class Found { Comment, String };
+
+// Walks the text by the shared lexical rules and reports each comment and string as
+// (kind, start, end). `stringsEndAtLineEnd`: a string also ends after a CR or LF.
+template <typename Sink>
+void Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink) {
+    const QChar* c = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = c[i];
+        if (ch == u'/' && i + 1 < n && c[i + 1] == u'/') {
+            // A line comment ends before the LF, or before a CR that no LF follows, so text with
+            // CR-only line ends keeps its following lines.
+            qsizetype j = i + 2;
+            while (j < n && c[j] != u'\n' && !(c[j] == u'\r' && (j + 1 == n || c[j + 1] != u'\n'))) ++j;
+            sink(Found::Comment, i, j);
+            i = j;
+        } else if (ch == u'/' && i + 1 < n && c[i + 1] == u'*') {
+            const qsizetype close = text.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype j = close < 0 ? n : close + 2;
+            sink(Found::Comment, i, j);
+            i = j;
+        } else if (ch == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                const QChar s = c[j];
+                if (s == u'\\') {
+                    j = std::min(j + 2, n);
+                    continue;
+                }
+                ++j;
+                if (s == u'"' || (stringsEndAtLineEnd && (s == u'\n' || s == u'\r'))) break;
+            }
+            sink(Found::String, i, j);
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+}
+
+HdlTextCleaner::Ranges RangesOf(const QString& text, Found kind, bool stringsEndAtLineEnd) {
+    HdlTextCleaner::Ranges ranges;
+    Scan(text, stringsEndAtLineEnd, [&](Found k, qsizetype start, qsizetype end) {
+        if (k == kind) ranges.emplace_back(start, end);
+    });
+    return ranges;
+}
+
+bool InRanges(qsizetype position, const HdlTextCleaner::Ranges& ranges) {
+    for (const auto& [start, end] : ranges) {
+        if (start > position) return false;
+        if (position < end) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString HdlTextCleaner::Clean(const QString& text) {
+    if (text.isEmpty()) return text;
+    QString out = text;
+    QChar* chars = out.data();
+    Scan(text, false, [&](Found, qsizetype start, qsizetype end) { Erase(chars, start, end); });
+    return out;
+}
+
+HdlTextCleaner::Ranges HdlTextCleaner::FindCommentRanges(const QString& text) {
+    return RangesOf(text, Found::Comment, false);
+}
+
+HdlTextCleaner::Ranges HdlTextCleaner::FindStringRanges(const QString& text) {
+    return RangesOf(text, Found::String, true);
+}
+
+bool HdlTextCleaner::IsInComment(qsizetype position, const Ranges& ranges) { return InRanges(position, ranges); }
+
+bool HdlTextCleaner::IsInString(qsizetype position, const Ranges& ranges) { return InRanges(position, ranges); }
+
+qsizetype HdlTextCleaner::CharIndexFromBytePos(const QString& text, qsizetype byteOffset) {
+    if (text.isEmpty() || byteOffset <= 0) return 0;
+    // Entry i + 1 is the byte count after unit i: the first unit whose end passes the offset.
+    const std::vector<int> map = FileUtil::BuildCharToByteMap(text);
+    const auto it = std::upper_bound(map.begin() + 1, map.end(), byteOffset,
+                                     [](qsizetype offset, int bytes) { return offset < bytes; });
+    return static_cast<qsizetype>(it - (map.begin() + 1));
+}
+
+void HdlTextCleaner::Erase(QChar* chars, qsizetype start, qsizetype end) {
+    for (qsizetype i = start; i < end; ++i)
+        if (chars[i] != u'\n' && chars[i] != u'\r') chars[i] = u' ';
+}

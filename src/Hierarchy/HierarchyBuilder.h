@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Hierarchy/HierarchyResult.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Turns the source files of one file set into a module hierarchy: parses them, chooses the top,
+// builds the instance tree with cycles cut and marks what it cannot resolve. One builder per build.
+class HierarchyBuilder {
+public:
+    // Non-constraint files that a filelist of the set names but the disk lacks; set before Build.
+    QStringList MissingFiles;
+
+    // Never fails, whatever the texts.
+    HierarchyResult Build(const std::vector<SourceUnit>& units, const QString& requestedTop) const;
+
+    // The file's folder name, "/" and its name («/home/u/rtl/top.v» gives «rtl/top.v»); a file
+    // directly in the root stays whole, one without a folder gives its name.
+    static QString DistinctPath(const QString& path);
+
+private:
+    struct State;
+    static void AddMissingLeaves(State& state, bool filtered);
+    static const ModuleDef* PickTopBySize(const State& state, const std::vector<const ModuleDef*>& pool);
+    static int SubtreeSize(const State& state, const ModuleDef& def);
+    static std::unique_ptr<HierarchyNode> BuildNode(State& state, const ModuleDef& def, const QString& instance,
+                                                    int line);
+    static const ModuleDef* Resolve(const State& state, QStringView name, const QString& parentFile);
+};

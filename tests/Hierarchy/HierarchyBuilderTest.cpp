@@ -1,0 +1,249 @@
+#include "Hierarchy/HierarchyBuilder.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+const char* StatusName(NodeStatus s) {
+    switch (s) {
+    case NodeStatus::Ok: return "Ok";
+    case NodeStatus::UndefinedModule: return "Undefined";
+    case NodeStatus::Cycle: return "Cycle";
+    case NodeStatus::KnownExternal: return "External";
+    case NodeStatus::FileOnly: return "FileOnly";
+    case NodeStatus::MissingFile: return "Missing";
+    }
+    return "?";
+}
+
+// "module:instance:status:line", two blanks deeper per level; a file, when the node has one,
+// after " @".
+void DumpNode(const HierarchyNode& n, int depth, QStringList& out) {
+    QString line = QString(depth * 2, ' ') +
+                   QStringLiteral("%1:%2:%3:%4").arg(n.Module, n.Instance, StatusName(n.Status)).arg(n.Line);
+    if (!n.File.isEmpty()) line += QStringLiteral(" @") + n.File;
+    out.append(line);
+    for (const auto& c : n.Children) DumpNode(*c, depth + 1, out);
+}
+
+std::string Tree(const HierarchyResult& r) {
+    QStringList out;
+    for (const auto& root : r.Roots) DumpNode(*root, 0, out);
+    return out.join('\n').toStdString();
+}
+
+std::string Leaves(const HierarchyResult& r) {
+    QStringList out;
+    for (const auto& leaf : r.FileLeaves) DumpNode(*leaf, 0, out);
+    return out.join('\n').toStdString();
+}
+
+std::string Warnings(const HierarchyResult& r) { return r.Warnings.join('\n').toStdString(); }
+
+std::vector<SourceUnit> Units(std::initializer_list<std::pair<const char*, const char*>> files) {
+    std::vector<SourceUnit> units;
+    for (const auto& [path, text] : files) units.push_back({QString::fromUtf8(path), QString::fromUtf8(text)});
+    return units;
+}
+
+HierarchyResult Build(std::initializer_list<std::pair<const char*, const char*>> files, const char* top = "",
+                      QStringList missing = {}) {
+    HierarchyBuilder builder;
+    builder.MissingFiles = std::move(missing);
+    return builder.Build(Units(files), QString::fromUtf8(top));
+}
+
+}  // namespace
+
+TEST(HierarchyBuilder, BuildsTreesByTheTable) {
+    struct Row {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> files;
+        const char* top;
+        QStringList missing;
+        const char* tree;
+        const char* chosen;
+        bool autoTop;
+        const char* warnings;
+        const char* leaves;
+    } rows[] = {
+        {"no units", {}, "", {"/p/sub.v"}, "", "", false, "未在所选文件中解析到 module 定义",
+         "sub::Missing:0 @/p/sub.v"},
+        {"one top over two children",
+         {{"/p/top.v", "module top;\n a ua (x);\n b ub (y);\nendmodule"},
+          {"/p/ab.v", "module a;\nendmodule\nmodule b;\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/top.v\n  a:ua:Ok:2 @/p/ab.v\n  b:ub:Ok:3 @/p/ab.v", "top", true, "", ""},
+        {"the larger subtree wins; the other root is parallel",
+         {{"/p/x.v", "module beta;\nendmodule\nmodule alpha;\nleaf l1 (a);\nleaf l2 (b);\nleaf l3 (c);\nendmodule\n"
+                     "module leaf;\nendmodule"}},
+         "", {},
+         "alpha::Ok:3 @/p/x.v\n  leaf:l1:Ok:4 @/p/x.v\n  leaf:l2:Ok:5 @/p/x.v\n  leaf:l3:Ok:6 @/p/x.v\n"
+         "beta::Ok:1 @/p/x.v",
+         "alpha", true, "顶层为 'alpha'；另有 1 个与之无例化隶属关系的并行模块（beta），已并列显示", ""},
+        {"equal sizes: the first name ignoring case, upper-cased",
+         {{"/p/x.v", "module beta;\nendmodule\nmodule Alpha;\nendmodule"}}, "", {}, "Alpha::Ok:3 @/p/x.v\nbeta::Ok:1 @/p/x.v",
+         "Alpha", true, "顶层为 'Alpha'；另有 1 个与之无例化隶属关系的并行模块（beta），已并列显示", ""},
+        {"\"_\" sorts after the letters", {{"/p/x.v", "module a_x;\nendmodule\nmodule ab;\nendmodule"}}, "", {},
+         "ab::Ok:3 @/p/x.v\na_x::Ok:1 @/p/x.v", "ab", true,
+         "顶层为 'ab'；另有 1 个与之无例化隶属关系的并行模块（a_x），已并列显示", ""},
+        {"a cycle is cut and named once",
+         {{"/p/x.v", "module b;\na ua (x);\nendmodule\nmodule a;\nb ub (y);\nendmodule"}}, "", {},
+         "a::Ok:4 @/p/x.v\n  b:ub:Ok:5 @/p/x.v\n    a:ua:Cycle:2 @/p/x.v", "a", true,
+         "所有模块都被例化（可能存在例化环或工程文件不全），已按子树规模选择顶层；可在节点右键手动指定\n"
+         "检测到例化环，已在 'a' 处截断，不再向下展开",
+         ""},
+        {"a requested top is trimmed and matched ignoring case",
+         {{"/p/x.v", "module top;\nendmodule\nmodule other;\nendmodule"}}, "  TOP ", {},
+         "top::Ok:1 @/p/x.v\nother::Ok:3 @/p/x.v", "top", false,
+         "顶层为 'top'；另有 1 个与之无例化隶属关系的并行模块（other），已并列显示", ""},
+        {"a requested top that is not defined",
+         {{"/p/x.v", "module top;\nendmodule"}}, " nope ", {}, "top::Ok:1 @/p/x.v", "top", true,
+         "指定的顶层模块 'nope' 未找到，改为自动识别", ""},
+        {"a duplicate resolves by folder",
+         {{"/p/rtl/a/x.v", "module x;\nendmodule"},
+          {"/p/rtl/b/x.v", "module x;\nendmodule"},
+          {"/p/rtl/b/top.v", "module top;\nx u1 (a);\nq uq (b);\nendmodule"},
+          {"/p/rtl/q.v", "module q;\nx u2 (c);\nendmodule"}},
+         "", {},
+         "top::Ok:1 @/p/rtl/b/top.v\n  x:u1:Ok:2 @/p/rtl/b/x.v\n  q:uq:Ok:3 @/p/rtl/q.v\n    x:u2:Ok:2 @/p/rtl/a/x.v",
+         "top", true, "模块 'x' 有 2 个定义（a/x.v, b/x.v），例化时优先匹配同目录定义", ""},
+        {"folders differing in case are different folders",
+         {{"/p/rtl/B/x.v", "module x;\nendmodule"},
+          {"/p/rtl/b/x.v", "module X;\nendmodule"},
+          {"/p/rtl/b/top.v", "module top;\nX u1 (a);\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/rtl/b/top.v\n  X:u1:Ok:2 @/p/rtl/b/x.v", "top", true,
+         "模块 'x' 有 2 个定义（B/x.v, b/x.v），例化时优先匹配同目录定义", ""},
+        {"an instance names its module in any case",
+         {{"/p/x.v", "module TOP;\nendmodule\nmodule m;\ntop u (a);\nendmodule"}}, "", {},
+         "m::Ok:3 @/p/x.v\n  TOP:u:Ok:4 @/p/x.v", "m", true, "", ""},
+        {"primitives vanish, IP and XPM are external",
+         {{"/p/x.v", "module top;\nBUFG b (o, i);\nfdre f (q, c, ce, r, d);\nclk_wiz_0 c0 (x);\n"
+                     "xpm_cdc_single s0 (y);\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/x.v\n  clk_wiz_0:c0:External:4\n  xpm_cdc_single:s0:External:5", "top", true, "",
+         ""},
+        {"a missing file shows where it is instantiated",
+         {{"/p/top.v", "module top;\nsub u (a);\nendmodule"}}, "", {"/p/rtl/sub.v", "/p/other.v", ""},
+         "top::Ok:1 @/p/top.v\n  sub:u:Missing:2 @/p/rtl/sub.v", "top", true, "", "other::Missing:0 @/p/other.v"},
+        {"a defined module's missing file is a leaf",
+         {{"/p/top.v", "module top;\nsub u (a);\nendmodule\nmodule sub;\nendmodule"}}, "", {"/p/sub.v"},
+         "top::Ok:1 @/p/top.v\n  sub:u:Ok:2 @/p/top.v", "top", true, "", "sub::Missing:0 @/p/sub.v"},
+        {"an undefined module is named once",
+         {{"/p/x.v", "module top;\nfoo f1 (a);\nm um (b);\nendmodule\nmodule m;\nFOO f2 (c);\nbar b1 (d);\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/x.v\n  foo:f1:Undefined:2\n  m:um:Ok:3 @/p/x.v\n    FOO:f2:Undefined:6\n    bar:b1:Undefined:7",
+         "top", true, "以下被例化模块在工程内未找到定义（标为缺失，可能是 IP/黑盒或未添加文件）：bar, foo", ""},
+        {"a file of comments only is a file leaf",
+         {{"/p/top.v", "module top;\nendmodule"}, {"/p/notes.v", "// module x;\n/* module y; */"}, {"", "x"}}, "", {},
+         "top::Ok:1 @/p/top.v", "top", true, "", "notes::FileOnly:0 @/p/notes.v"},
+        {"an unreachable cycle adds one root",
+         {{"/p/x.v", "module top;\nendmodule\nmodule c2;\nc1 u1 (a);\nendmodule\nmodule c1;\nc2 u2 (b);\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/x.v\nc1::Ok:6 @/p/x.v\n  c2:u2:Ok:7 @/p/x.v\n    c1:u1:Cycle:4 @/p/x.v", "top", true,
+         "检测到例化环，已在 'c1' 处截断，不再向下展开\n"
+         "顶层为 'top'；另有 1 个与之无例化隶属关系的并行模块（c1），已并列显示",
+         ""},
+        {"statements and assertions are no modules",
+         {{"/p/x.v", "module top;\nalways_comb begin\n  unique case (sel)\n    0: y = a;\n  endcase\nend\n"
+                     "assert property (@(posedge clk) disable iff (!rst_n) a |-> b);\nnmos n1 (o, i, c);\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/x.v", "top", true, "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        HierarchyBuilder builder;
+        builder.MissingFiles = r.missing;
+        std::vector<SourceUnit> units;
+        for (const auto& [path, text] : r.files) units.push_back({QString::fromUtf8(path), QString::fromUtf8(text)});
+        const HierarchyResult result = builder.Build(units, QString::fromUtf8(r.top));
+        EXPECT_EQ(Tree(result), r.tree);
+        EXPECT_EQ(result.Top.toStdString(), r.chosen);
+        EXPECT_EQ(result.AutoTop, r.autoTop);
+        EXPECT_EQ(Warnings(result), r.warnings);
+        EXPECT_EQ(Leaves(result), r.leaves);
+        EXPECT_EQ(result.Root(), result.Roots.empty() ? nullptr : result.Roots.front().get());
+    }
+}
+
+TEST(HierarchyBuilder, CountsDefinitionsAndKeepsModules) {
+    const HierarchyResult r = Build({{"/p/a.v", "module a;\nb u (x);\nendmodule\nmodule b;\nendmodule"},
+                                     {"/p/A.v", "module a;\nendmodule"},
+                                     {"/p/c.v", "module c;\nendmodule\nmodule B;\nendmodule"}});
+    EXPECT_EQ(r.DuplicateModuleCount, 2);
+    EXPECT_EQ(r.Modules.size(), 5u);
+    EXPECT_EQ(r.Modules[2].File, QStringLiteral("/p/A.v"));
+    EXPECT_EQ(r.FileModuleCount.size(), 3);
+    EXPECT_EQ(r.FileModuleCount.value(QStringLiteral("/p/a.v")), 2);
+    EXPECT_EQ(r.FileModuleCount.value(QStringLiteral("/p/A.v")), 1);
+    EXPECT_EQ(r.Modules[0].Instances.at(0).PortMap.Value(u"__pos_0"), QStringLiteral("x"));
+}
+
+TEST(HierarchyBuilder, DistinctPathKeepsTheFolderName) {
+    struct Row {
+        const char* path;
+        const char* distinct;
+    } rows[] = {{"/home/u/rtl/top.v", "rtl/top.v"}, {"/top.v", "/top.v"}, {"top.v", "top.v"},
+                {"rtl/a/x.v", "a/x.v"}, {"a//x.v", "a//x.v"}, {"", ""}};
+    for (const Row& r : rows) EXPECT_EQ(HierarchyBuilder::DistinctPath(r.path).toStdString(), r.distinct) << r.path;
+}
+
+TEST(HierarchyBuilder, NodesKeepTheirAddressesWhenTheResultMoves) {
+    HierarchyResult r = Build({{"/p/x.v", "module top;\nsub u (a);\nendmodule\nmodule sub;\nendmodule"}});
+    const HierarchyNode* child = r.Root()->Children.at(0).get();
+    const auto moved = std::make_shared<const HierarchyResult>(std::move(r));
+    EXPECT_EQ(moved->Root()->Children.at(0).get(), child);
+    EXPECT_EQ(child->Module, QStringLiteral("sub"));
+}
+
+TEST(HierarchyBuilder, ChainOfTwoThousandModulesBuildsOnAPoolThread) {
+    const int n = 2000;
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        text += QStringLiteral("module m%1;\n").arg(i);
+        if (i + 1 < n) text += QStringLiteral("m%1 u (.a(b));\n").arg(i + 1);
+        text += QStringLiteral("endmodule\n");
+    }
+    QThreadPool pool;
+    pool.setStackSize(256 * 1024);
+    std::shared_ptr<const HierarchyResult> result;
+    pool.start([&] {
+        HierarchyBuilder builder;
+        result = std::make_shared<const HierarchyResult>(builder.Build(std::vector<SourceUnit>{{QStringLiteral("/p/chain.v"), text}}, {}));
+    });
+    ASSERT_TRUE(pool.waitForDone(120000));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Top, QStringLiteral("m0"));
+    EXPECT_EQ(result->Roots.size(), 1u);
+    EXPECT_TRUE(result->Warnings.isEmpty());
+    int depth = 0;
+    for (const HierarchyNode* node = result->Root(); !node->Children.empty(); node = node->Children[0].get()) ++depth;
+    EXPECT_EQ(depth, n - 1);
+    // The tree is released on a pool thread too.
+    pool.start([&] { result.reset(); });
+    ASSERT_TRUE(pool.waitForDone(120000));
+}
+
+TEST(HierarchyBuilder, BrokenTextsBuild) {
+    QByteArray bytes(100000, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) ^ (i >> 3));
+    const HierarchyResult r = Build({{"/p/bin.v", bytes.constData()},
+                                     {"/p/raw.v", "module a;\nsub #(\nendmodule"},
+                                     {"/p/open.v", "module b; /* open"}});
+    EXPECT_EQ(r.Top, QStringLiteral("a"));
+}
+
+TEST(HierarchyBuilder, WritesTheJsonForm) {
+    HierarchyRequest request{QStringLiteral("top"), Units({{"/p/t.v", "module top;\nx u (a);\nendmodule"}})};
+    const HierarchyResult r = HierarchyBuilder().Build(request.Files, request.Top);
+    const nlohmann::ordered_json j = r;
+    EXPECT_EQ(j.dump(), R"({"roots":[{"module":"top","instance":"","file":"/p/t.v","line":1,"status":0,"children":[)"
+                        R"({"module":"x","instance":"u","file":null,"line":2,"status":1,"children":[]}]}],)"
+                        R"("root":{"module":"top","instance":"","file":"/p/t.v","line":1,"status":0,"children":[)"
+                        R"({"module":"x","instance":"u","file":null,"line":2,"status":1,"children":[]}]},)"
+                        R"("top":"top","autoTop":false,"warnings":["以下被例化模块在工程内未找到定义（标为缺失，可能是 IP/黑盒或未添加文件）：x"]})");
+    const nlohmann::ordered_json req = request;
+    EXPECT_EQ(req.dump(), R"({"top":"top","files":[{"path":"/p/t.v","text":"module top;\nx u (a);\nendmodule"}]})");
+}

@@ -1,0 +1,161 @@
+#include "Hierarchy/HierarchyParser.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// "module@line: type name@line {ports}; ..." per module, one module a line.
+std::string Dump(const std::vector<ModuleDef>& modules) {
+    QStringList out;
+    for (const ModuleDef& m : modules) {
+        QStringList insts;
+        for (const InstInfo& i : m.Instances) {
+            QStringList ports;
+            for (const auto& [key, value] : i.PortMap) ports.append(key + '=' + value);
+            insts.append(QStringLiteral("%1 %2@%3 {%4}").arg(i.ModuleType, i.InstanceName).arg(i.Line).arg(ports.join(',')));
+        }
+        out.append(QStringLiteral("%1@%2: %3").arg(m.Name).arg(m.Line).arg(insts.join(QStringLiteral("; "))));
+    }
+    return out.join('\n').toStdString();
+}
+
+std::string Parse(const QString& text) { return Dump(HierarchyParser::Parse(text, QStringLiteral("/p/x.v"))); }
+
+}  // namespace
+
+TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* modules;
+    } rows[] = {
+        {"type, name and ( on one line", "module m;\n  sub u1 (.a(x));\nendmodule", "m@1: sub u1@2 {a=x}"},
+        {"parameters, then the name on the line of )", "module m;\nsub #(.W(8)) u1 (.a(x));\nendmodule",
+         "m@1: sub u1@2 {a=x}"},
+        {"parameters, the name on the next non-blank line", "module m;\nsub #(.W(8))\n\n  u1 (.a(x));\nendmodule",
+         "m@1: sub u1@2 {a=x}"},
+        {"parameters, the name alone, then (", "module m;\nsub #(.W(8))\nu1\n(.a(x));\nendmodule",
+         "m@1: sub u1@2 {a=x}"},
+        {"a # ending its line joins the ( line", "module m;\nsub #\n\n(.W(8)) u1 (\n.a(x));\nendmodule",
+         "m@1: sub u1@2 {a=x}"},
+        {"type and name alone, ( on the next line", "module m;\nmy_fifo u_fifo\n(\n.a(x), .b(y));\nendmodule",
+         "m@1: my_fifo u_fifo@2 {a=x,b=y}"},
+        {"type alone, the parameters below", "module m;\nsub\n#(.W(8))\nu1 (.a(x));\nendmodule",
+         "m@1: sub u1@2 {a=x}"},
+        {"the four-line form", "module m;\nsub\n#(\n.W(8)\n) u1 (.a(x));\nendmodule", "m@1: sub u1@2 {a=x}"},
+        {"positional connections after parameters", "module m;\nfifo #(8) u1 (a, b);\nendmodule",
+         "m@1: fifo u1@2 {__pos_0=a,__pos_1=b}"},
+        {"no parenthesis, no instance", "module m;\nmy_fifo u_fifo;\nendmodule", "m@1: "},
+        {"keywords ignore case", "module m;\nASSIGN x (y);\nAlways @(posedge c) q <= d;\nendmodule", "m@1: "},
+        {"headers ignore case, macromodule is none", "MODULE Top(a);\nendmodule\nModule top2;\nendmodule\n"
+                                                     "macromodule t3;\nendmodule",
+         "Top@1: \ntop2@3: "},
+        {"a commented or quoted endmodule ends nothing",
+         "module m;\n// endmodule\ns = \"endmodule\";\nsub u1 (a);\nendmodule", "m@1: sub u1@4 {__pos_0=a}"},
+        {"an instance in a comment is none", "module m;\n/* sub u1 (a);\n*/ sub u2 (b);\nendmodule",
+         "m@1: sub u2@3 {__pos_0=b}"},
+        {"CR-only line ends", "module m;\r// c\rsub u1 (a);\rendmodule\rmodule n;\rendmodule",
+         "m@1: sub u1@3 {__pos_0=a}\nn@5: "},
+        {"CR LF line ends", "module m;\r\n// c\r\nsub u1 (a);\r\nendmodule\r\nmodule n;\r\nendmodule",
+         "m@1: sub u1@3 {__pos_0=a}\nn@5: "},
+        {"without endmodule the rest is the body", "module a;\nsub u1 (x);\nmodule b;\nsub2 u2 (y);",
+         "a@1: sub u1@2 {__pos_0=x}; sub2 u2@4 {__pos_0=y}"},
+        {"an unclosed parameter list ends the parse",
+         "module a;\nsub #(.W(8)\nu1 (x);\nendmodule\nmodule b;\nendmodule", "a@1: "},
+        {"names of any script", "module 顶层;\n子模块 实例 (.端口(信号));\nendmodule", "顶层@1: 子模块 实例@2 {端口=信号}"},
+        // Statement words of SystemVerilog and switch primitives are no instances.
+        {"unique, priority, assertions, switches",
+         "module m;\nunique case (sel)\npriority if (a) b = 1;\nunique0 case (s)\n"
+         "assert property (@(posedge clk) a);\nassume property (p);\ncover property (q);\nrestrict property (r);\n"
+         "property p_a (x);\nsequence s_a (y);\ndisable iff (!rst_n)\nnmos n1 (o, i, c);\npmos p1 (o, i, c);\n"
+         "cmos c1 (o, i, n, p);\nrnmos r1 (o, i, c);\nrpmos r2 (o, i, c);\nrcmos r3 (o, i, n, p);\n"
+         "tranif0 t0 (a, b, c);\ntranif1 t1 (a, b, c);\nrtranif0 t2 (a, b, c);\nrtranif1 t3 (a, b, c);\nendmodule",
+         "m@1: "},
+        {"statement words match in lower case only", "module m;\nCover c1 (x);\nendmodule",
+         "m@1: Cover c1@2 {__pos_0=x}"},
+        // endmodule written after other text.
+        {"a module on one line", "module a; endmodule\nmodule b;\nsub u (.x(y));\nendmodule",
+         "a@1: \nb@2: sub u@3 {x=y}"},
+        {"a statement before endmodule", "module a;\nassign y = c; endmodule\nmodule b;\nsub u (x);\nendmodule",
+         "a@1: \nb@3: sub u@4 {__pos_0=x}"},
+        {"end endmodule", "module a;\nalways begin x = 1; end endmodule\nmodule b;\nendmodule", "a@1: \nb@3: "},
+        {"an instance before endmodule", "module a;\nsub u (.x(y)); endmodule\nmodule b;\nendmodule",
+         "a@1: sub u@2 {x=y}\nb@3: "},
+        {"the header's ports are never scanned", "module a (input x); sub u (x);\nendmodule", "a@1: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Parse(QString::fromUtf8(r.text)), r.modules);
+    }
+}
+
+TEST(HierarchyParser, KeywordSetsKeepEveryWordOnce) {
+    EXPECT_EQ(HierarchyParser::Keywords().size(), 61);
+    EXPECT_EQ(QSet<QString>(HierarchyParser::StatementWords().begin(), HierarchyParser::StatementWords().end()).size(),
+              20);
+    EXPECT_TRUE(HierarchyParser::IsKeyword(u"Always_FF"));
+    EXPECT_FALSE(HierarchyParser::IsKeyword(u"Unique"));
+}
+
+TEST(HierarchyParser, RecordsThePathAsGiven) {
+    const auto modules = HierarchyParser::Parse(QStringLiteral("module a;\nendmodule"), QStringLiteral("rtl/../a.v"));
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0].File, QStringLiteral("rtl/../a.v"));
+    EXPECT_TRUE(HierarchyParser::Parse(QString(), QStringLiteral("a.v")).empty());
+}
+
+TEST(HierarchyParser, PortTextEndsAfterFiveHundredLines) {
+    QString text = QStringLiteral("module m;\nsub u1 (\n");
+    for (int i = 1; i <= 600; ++i) text += QStringLiteral(".p%1(s%1),\n").arg(i);
+    text += QStringLiteral(");\nendmodule\n");
+    const auto modules = HierarchyParser::Parse(text, QString());
+    ASSERT_EQ(modules.size(), 1u);
+    ASSERT_EQ(modules[0].Instances.size(), 1u);
+    const PortMap& ports = modules[0].Instances[0].PortMap;
+    EXPECT_EQ(ports.size(), 499);  // the type's line and 499 connection lines
+    EXPECT_TRUE(ports.Contains(u"p499"));
+    EXPECT_FALSE(ports.Contains(u"p500"));
+}
+
+TEST(HierarchyParser, MergeKeepsLineNumbers) {
+    QStringList lines{"sub #  ", "", "  (.W(8)) u1 (", "x #", "y"};
+    HierarchyParser::MergeHashLines(lines);
+    EXPECT_EQ(lines, (QStringList{"sub #(.W(8)) u1 (", "", "", "x #", "y"}));
+}
+
+TEST(HierarchyParser, ReturnsOnAnyText) {
+    std::vector<QString> texts;
+    std::mt19937 rng(12345);
+    for (int n = 0; n < 20; ++n) {
+        QByteArray bytes(20000, '\0');
+        for (char& b : bytes) b = static_cast<char>(rng());
+        texts.push_back(QString::fromLatin1(bytes));
+        texts.push_back(QString::fromUtf8(bytes));
+        // Random lines made of the scan's own tokens.
+        const char* tokens[] = {"module ", "endmodule", "sub ", "u1 ", "(", ")", "#", "#(", ");", "\n", "\r",
+                                "/*", "*/", "//", "\"", ".a(", "x", ", ", "\\"};
+        QString t;
+        for (int i = 0; i < 20000; ++i) t += QLatin1String(tokens[rng() % std::size(tokens)]);
+        texts.push_back(t);
+    }
+    texts.push_back(QString(5000, QChar(0)));
+    texts.push_back(QStringLiteral("module a;\nsub u (") + QString(1 << 20, u'x') + QStringLiteral(");\nendmodule"));
+    texts.push_back(QStringLiteral("module a;\nsub u (") + QString(1 << 20, u'(') + QStringLiteral("\nendmodule"));
+    texts.push_back(QStringLiteral("module a;\nsub u (") + QStringLiteral(".a(").repeated(300000));
+    texts.push_back(QStringLiteral("module a;\n/* open"));
+    texts.push_back(QStringLiteral("module a;\n\"open"));
+    texts.push_back(QStringLiteral("module a;\nsub #(") + QStringLiteral("(\n").repeated(10000));
+    texts.push_back(QStringLiteral("module a;\nsub\n#(\n") + QStringLiteral("x #(\n").repeated(10000));
+    for (const QString& t : texts) {
+        const auto modules = HierarchyParser::Parse(t, QStringLiteral("r.v"));
+        for (const ModuleDef& m : modules) {
+            EXPECT_FALSE(m.Name.isEmpty());
+            for (const InstInfo& i : m.Instances) EXPECT_FALSE(i.ModuleType.isEmpty() || i.InstanceName.isEmpty());
+        }
+    }
+}
