@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -93,7 +92,7 @@ std::optional<double> ReadReal(const QString& token) {
     const char* end = begin + bytes.size();
     double v = 0;
     const auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::general);
-    if (ptr != end || bytes.size() != token.size()) return std::nullopt;
+    if (ptr != end) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
         return strtod_l(begin, nullptr, c);
@@ -147,7 +146,6 @@ QString ReplaceEach(const QString& text, const QRegularExpression& re,
         out += value(m);
         last = m.capturedEnd();
     }
-    if (last == 0) return text;
     out += QStringView(text).mid(last);
     return out;
 }
@@ -269,13 +267,9 @@ int MathExprParser::DetectRadix(const QStringList& tokens) {
     // A plain number of one significant digit that reads the same in the named radix (1 beside 8'hFF)
     // takes that radix instead of conflicting with it.
     const auto sameIn = [](const QString& t, int radix) {
-        const QString digits = t.startsWith(u'-') ? t.mid(1) : t;
-        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            return false;
-        qsizetype lead = 0;
-        while (lead + 1 < digits.size() && digits[lead] == u'0') ++lead;
-        const QString digit = digits.mid(lead);
-        return digit.size() == 1 && ParseNum(digit, radix) == ParseNum(digit, 10);
+        static const QRegularExpression oneDigit(QStringLiteral("^-?0*(\\d)\\z"));
+        const QRegularExpressionMatch m = oneDigit.match(t);
+        return m.hasMatch() && ParseNum(m.captured(1), radix) == ParseNum(m.captured(1), 10);
     };
 
     int named = 0;

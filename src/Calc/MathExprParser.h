@@ -18,7 +18,8 @@ public:
     static QStringList Tokenize(const QString& expression);
     // Merges a unary minus into the number after it, or writes it as -1 *.
     static QStringList PreprocessUnary(const QStringList& tokens);
-    // The radix all number tokens share (10 when none names one); a conflict throws.
+    // The radix all number tokens share (10 when none names one); a plain one-digit number that reads
+    // the same in the named radix shares it (8'hFF + 1). A conflict throws.
     static int DetectRadix(const QStringList& tokens);
     // The largest declared width, 0 for none; a width above the bound throws.
     static int DetectWidth(const QStringList& tokens);

@@ -34,51 +34,40 @@ RadixValue RadixConverter::Parse(const QString& text) {
     QString s = text.trimmed().remove(u'_');
     const bool negative = s.startsWith(u'-');
     if (negative) s.remove(0, 1);
-    const auto unreadable = [&] { return EvalError(QStringLiteral("无法解析输入: ") + s); };
-    const auto binary = [&](const QString& digits) {
+    const auto read = [&s](int radix, const QString& digits) -> mpz_class {
         static const QRegularExpression bits(QStringLiteral("^[01]+\\z"));
-        if (!bits.match(digits).hasMatch()) throw EvalError(QStringLiteral("二进制只能包含 0/1"));
-        return BinToBigInt(digits);
+        switch (radix) {
+        case 16:
+            if (const auto v = ReadHex(QStringLiteral("0") + digits)) return *v;
+            break;
+        case 2:
+            if (!bits.match(digits).hasMatch()) throw EvalError(QStringLiteral("二进制只能包含 0/1"));
+            return BinToBigInt(digits);
+        case 8: return OctalToBigInt(digits);
+        default:
+            if (const auto v = ReadDecimal(digits)) return *v;
+            break;
+        }
+        throw EvalError(QStringLiteral("无法解析输入: ") + s);
     };
 
     RadixValue r;
     static const QRegularExpression verilog(QStringLiteral("^(\\d+)?'([hbod])(.+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = verilog.match(s);
-    if (m.hasMatch()) {
+    const auto cPrefix = [&s](QChar letter) { return s.size() >= 2 && s[0] == u'0' && s[1].toLower() == letter; };
+    if (const QRegularExpressionMatch m = verilog.match(s); m.hasMatch()) {
         r.Width = ReadWidth(m.captured(1)).value_or(0);
-        const QString digits = m.captured(3);
         const QChar letter = m.captured(2).at(0).toLower();
-        if (letter == u'h') {
-            const auto v = ReadHex(QStringLiteral("0") + digits);
-            if (!v) throw unreadable();
-            r.Value = *v;
-            r.Radix = 16;
-        } else if (letter == u'b') {
-            r.Value = binary(digits);
-            r.Radix = 2;
-        } else if (letter == u'o') {
-            r.Value = OctalToBigInt(digits);
-            r.Radix = 8;
-        } else {
-            const auto v = ReadDecimal(digits);
-            if (!v) throw unreadable();
-            r.Value = *v;
-            r.Radix = 10;
-        }
-    } else if (s.size() >= 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) {
-        const auto v = ReadHex(QStringLiteral("0") + s.mid(2));
-        if (!v) throw unreadable();
-        r.Value = *v;
+        r.Radix = letter == u'h' ? 16 : letter == u'b' ? 2 : letter == u'o' ? 8 : 10;
+        r.Value = read(r.Radix, m.captured(3));
+    } else if (cPrefix(u'x')) {
         r.Radix = 16;
-    } else if (s.size() >= 2 && s[0] == u'0' && (s[1] == u'b' || s[1] == u'B')) {
-        r.Value = binary(s.mid(2));
+        r.Value = read(16, s.mid(2));
+    } else if (cPrefix(u'b')) {
         r.Radix = 2;
+        r.Value = read(2, s.mid(2));
     } else {
-        const auto v = ReadDecimal(s);
-        if (!v) throw unreadable();
-        r.Value = *v;
-        r.Radix = 10;
+        r.Value = read(10, s);
     }
     if (negative) r.Value = -r.Value;
     return r;

@@ -7,4 +7,6 @@ struct RadixValue {
     int Radix = 10;
     int Width = 0;
     mpz_class Value;
+
+    bool operator==(const RadixValue&) const = default;
 };

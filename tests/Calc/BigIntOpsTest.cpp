@@ -54,31 +54,27 @@ TEST(BigIntOps, BoundTable) {
 TEST(BigIntOps, ValuesAtTheBoundWork) {
     const struct {
         QString expr;
+        int radix;
         int width;
         mpz_class value;
     } rows[] = {
-        {QStringLiteral("1 << 65535"), 0, TwoTo(65535)},
-        {QStringLiteral("(1 << 65535) - 1 + (1 << 65535)"), 0, TwoTo(65536) - 1},
-        {QStringLiteral("0 - (1 << 65535) + 1 - (1 << 65535)"), 0, 1 - TwoTo(65536)},
-        {QStringLiteral("1**2000000000"), 0, 1},
-        {QStringLiteral("(0-1)**2000000001"), 0, -1},
-        {QStringLiteral("0 << 2000000000"), 0, 0},
-        {QStringLiteral("5 >> 2000000000"), 0, 0},
-        {QStringLiteral("-5 >> 2000000000"), 0, -1},
-        {Repeat("'b", '0', 100000, "1"), 0, 1},
-        {Repeat("'h", 'F', 16384), 0, TwoTo(65536) - 1},
-        {Repeat("'o1", '0', 21845), 0, TwoTo(65535)},
-        {QStringLiteral("65536'h1"), 65536, 1},
+        {QStringLiteral("1 << 65535"), 10, 0, TwoTo(65535)},
+        {QStringLiteral("(1 << 65535) - 1 + (1 << 65535)"), 10, 0, TwoTo(65536) - 1},
+        {QStringLiteral("0 - (1 << 65535) + 1 - (1 << 65535)"), 10, 0, 1 - TwoTo(65536)},
+        {QStringLiteral("1**2000000000"), 10, 0, 1},
+        {QStringLiteral("(0-1)**2000000001"), 10, 0, -1},
+        {QStringLiteral("0 << 2000000000"), 10, 0, 0},
+        {QStringLiteral("5 >> 2000000000"), 10, 0, 0},
+        {QStringLiteral("-5 >> 2000000000"), 10, 0, -1},
+        {Repeat("'b", '0', 100000, "1"), 2, 0, 1},
+        {Repeat("'h", 'F', 16384), 16, 0, TwoTo(65536) - 1},
+        {Repeat("'o1", '0', 21845), 8, 0, TwoTo(65535)},
+        {QStringLiteral("65536'h1"), 16, 65536, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expr.left(40).toStdString());
-        try {
-            const RadixValue r = MathExprParser::Evaluate(row.expr);
-            EXPECT_EQ(r.Width, row.width);
-            EXPECT_EQ(r.Value, row.value);
-        } catch (const EvalError& e) {
-            ADD_FAILURE() << e.what();
-        }
+        CalcTest::ExpectOutcome([&] { return MathExprParser::Evaluate(row.expr); },
+                                RadixValue{row.radix, row.width, row.value}, "");
     }
 }
 
@@ -87,9 +83,9 @@ TEST(BigIntOps, ParseHoldsTheSameBound) {
     EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(QStringLiteral("99999999999'h1")); }), kTooWide);
     EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'b1", '0', 999999)); }), kTooLarge);
     EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("1", '0', 19999)); }), kTooLarge);
-    // Characters below '0' can cancel octal digits, so the length alone decides nothing; the
-    // running value still stops the read.
-    EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'o1", '7', 999999, " ")); }), kTooLarge);
+    // A character below '0' can cancel octal digits, so the digit count proves nothing here; the
+    // growing value still stops the read.
+    EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'o1 ", '7', 999999)); }), kTooLarge);
     EXPECT_EQ(RadixConverter::Parse(QStringLiteral("65536'h1")).Width, 65536);
     EXPECT_EQ(RadixConverter::Parse(QStringLiteral("'o1(")).Value, 0);  // 1 * 8 + ('(' - '0')
 }

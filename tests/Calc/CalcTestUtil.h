@@ -1,10 +1,17 @@
 #pragma once
 
 #include "Calc/EvalError.h"
+#include "Calc/RadixValue.h"
 
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+inline void PrintTo(const RadixValue& r, std::ostream* os) {
+    *os << "(radix " << r.Radix << ", width " << r.Width << ", " << r.Value.get_str() << ")";
+}
 
 namespace CalcTest {
 
@@ -17,6 +24,20 @@ std::string ErrorOf(F f) {
         return e.what();
     }
     return {};
+}
+
+// f returns `want`, or throws exactly `error` when that is not empty.
+template <typename T, typename F>
+void ExpectOutcome(F f, const T& want, const char* error) {
+    if (*error) {
+        EXPECT_EQ(ErrorOf(f), error);
+        return;
+    }
+    try {
+        EXPECT_EQ(f(), want);
+    } catch (const EvalError& e) {
+        ADD_FAILURE() << "failed with " << e.what();
+    }
 }
 
 inline mpz_class Big(const char* decimal) { return mpz_class(decimal, 10); }

@@ -23,18 +23,8 @@ struct IntRow {
 void CheckInt(const IntRow& row) {
     SCOPED_TRACE(row.expr);
     const QString expr = QString::fromUtf8(row.expr);
-    if (*row.error) {
-        EXPECT_EQ(ErrorOf([&] { MathExprParser::Evaluate(expr); }), row.error);
-        return;
-    }
-    try {
-        const RadixValue r = MathExprParser::Evaluate(expr);
-        EXPECT_EQ(r.Radix, row.radix);
-        EXPECT_EQ(r.Width, row.width);
-        EXPECT_EQ(r.Value, Big(row.value));
-    } catch (const EvalError& e) {
-        ADD_FAILURE() << "failed with " << e.what();
-    }
+    const RadixValue want{row.radix, row.width, *row.error ? mpz_class() : Big(row.value)};
+    CalcTest::ExpectOutcome([&] { return MathExprParser::Evaluate(expr); }, want, row.error);
 }
 
 }  // namespace
@@ -195,15 +185,7 @@ TEST(MathExprParser, RealGoldenTable) {
     for (const RealRow& row : rows) {
         SCOPED_TRACE(row.expr);
         const QString expr = QString::fromUtf8(row.expr);
-        if (*row.error) {
-            EXPECT_EQ(ErrorOf([&] { MathExprParser::EvaluateReal(expr); }), row.error);
-            continue;
-        }
-        try {
-            EXPECT_EQ(MathExprParser::EvaluateReal(expr), row.value);
-        } catch (const EvalError& e) {
-            ADD_FAILURE() << "failed with " << e.what();
-        }
+        CalcTest::ExpectOutcome([&] { return MathExprParser::EvaluateReal(expr); }, row.value, row.error);
     }
 }
 

@@ -36,18 +36,8 @@ TEST(RadixConverter, ParseTable) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         const QString text = QString::fromUtf8(row.text);
-        if (*row.error) {
-            EXPECT_EQ(ErrorOf([&] { RadixConverter::Parse(text); }), row.error);
-            continue;
-        }
-        try {
-            const RadixValue r = RadixConverter::Parse(text);
-            EXPECT_EQ(r.Radix, row.radix);
-            EXPECT_EQ(r.Width, row.width);
-            EXPECT_EQ(r.Value, row.value);
-        } catch (const EvalError& e) {
-            ADD_FAILURE() << e.what();
-        }
+        CalcTest::ExpectOutcome([&] { return RadixConverter::Parse(text); },
+                                RadixValue{row.radix, row.width, mpz_class(row.value)}, row.error);
     }
 }
 
