@@ -21,7 +21,8 @@ public:
     // 2^width + value for a negative value, the value itself otherwise; width < 1 throws.
     static mpz_class ToTwos(const mpz_class& value, int width);
 
-    // "'b" / "'h" / "'o" + digits padded to width bits and grouped from the right by 4 (octal by 3).
+    // "'b" / "'h" / "'o" + digits padded to width bits and grouped from the right by 4 (octal by 3);
+    // a negative value is written as its ToTwos pattern.
     static QString ToBin(const mpz_class& value, int width);
     static QString ToHex(const mpz_class& value, int width);
     static QString ToOct(const mpz_class& value, int width);
