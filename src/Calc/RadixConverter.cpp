@@ -92,13 +92,13 @@ mpz_class RadixConverter::ToTwos(const mpz_class& value, int width) {
 }
 
 QString RadixConverter::Group(const QString& digits, int group) {
-    if (digits.size() <= group) return digits;
-    QString out;
-    out.reserve(digits.size() + digits.size() / group);
-    const qsizetype lead = digits.size() % group;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % group == 0) out += u'_';
-        out += digits[i];
+    const qsizetype n = digits.size();
+    if (n <= group) return digits;
+    QString out(n + (n - 1) / group, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % group == 0) *o++ = u'_';
+        *o++ = digits[i];
     }
     return out;
 }
