@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A calculator evaluation that cannot be completed; what() is the UTF-8 message shown to the user as it is.
+class EvalError : public std::runtime_error {
+public:
+    explicit EvalError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};

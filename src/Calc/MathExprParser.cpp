@@ -1,0 +1,455 @@
+#include "Calc/MathExprParser.h"
+
+#include "Calc/BigIntOps.h"
+#include "Calc/EvalError.h"
+#include "Calc/NumConvert.h"
+#include "Calc/NumberFormat.h"
+#include "Calc/RadixConverter.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <locale.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+EvalError Fail(const char* message) { return EvalError(QString::fromUtf8(message)); }
+
+bool IsBinaryOperatorChar(QChar c) { return QStringView(u"+-*/&|^").contains(c); }
+
+// The two-stack precedence walk shared by both sides; `number` pushes operands, `reduce` pops one
+// operator and applies it.
+template <typename V>
+V RunStacks(const QStringList& tokens, const std::function<V(const QString&)>& number,
+            const std::function<void(std::vector<QChar>&, std::vector<V>&)>& reduce, const char* extraParen,
+            const char* leftover) {
+    std::vector<QChar> ops;
+    std::vector<V> values;
+    const auto reduceWhile = [&](auto pred) {
+        while (!ops.empty() && ops.back() != u'(' && pred(MathExprParser::Level(ops.back()))) reduce(ops, values);
+    };
+    for (const QString& t : tokens) {
+        if (t == u"(") {
+            ops.push_back(u'(');
+        } else if (t == u")") {
+            while (!ops.empty() && ops.back() != u'(') reduce(ops, values);
+            if (ops.empty()) throw Fail(extraParen);
+            ops.pop_back();
+        } else if (t == u"<<" || t == u">>") {
+            reduceWhile([](int level) { return level >= MathExprParser::Level(u'<'); });
+            ops.push_back(t[0]);
+        } else if (t == u"**") {
+            reduceWhile([](int level) { return level > MathExprParser::Level(u'p'); });
+            ops.push_back(u'p');
+        } else if (t.size() == 1 && IsBinaryOperatorChar(t[0])) {
+            const int own = MathExprParser::Level(t[0]);
+            reduceWhile([own](int level) { return level >= own; });
+            ops.push_back(t[0]);
+        } else if (t == u"~") {
+            ops.push_back(u'~');
+        } else {
+            values.push_back(number(t));
+        }
+    }
+    while (!ops.empty()) reduce(ops, values);
+    if (values.size() != 1) throw Fail(leftover);
+    return values.back();
+}
+
+template <typename V>
+V Pop(std::vector<V>& stack) {
+    V v = std::move(stack.back());
+    stack.pop_back();
+    return v;
+}
+
+void CalcOnce(std::vector<QChar>& ops, std::vector<mpz_class>& values) {
+    if (ops.empty()) throw Fail("表达式语法错误: 缺少操作数");
+    const QChar op = Pop(ops);
+    if (op == u'~') {
+        if (values.empty()) throw Fail("表达式语法错误: ~ 需要操作数");
+        values.push_back(BigIntOps::Not(Pop(values)));
+        return;
+    }
+    if (values.size() < 2) throw Fail("表达式语法错误: 缺少操作数");
+    const mpz_class b = Pop(values);
+    const mpz_class a = Pop(values);
+    values.push_back(BigIntOps::Apply(static_cast<char>(op.unicode()), a, b));
+}
+
+// ---- real side ----
+
+// A token beyond the double range reads as ±∞, one below it as ±0, as strtod reads it.
+std::optional<double> ReadReal(const QString& token) {
+    const QByteArray bytes = token.toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::general);
+    if (ptr != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        return strtod_l(begin, nullptr, c);
+    }
+    if (ec != std::errc()) return std::nullopt;
+    return v;
+}
+
+void Calc(std::vector<QChar>& ops, std::vector<double>& values) {
+    const QChar op = Pop(ops);
+    if (op == u'~') {
+        if (values.empty()) throw Fail("表达式语法错误: 缺少操作数");
+        values.push_back(-Pop(values));
+        return;
+    }
+    if (values.size() < 2) throw Fail("表达式语法错误: 缺少操作数");
+    const double b = Pop(values);
+    const double a = Pop(values);
+    const auto bits = [&](auto f) {
+        values.push_back(static_cast<double>(f(NumConvert::ToInt64(a), NumConvert::ToInt64(b))));
+    };
+    // The count is taken modulo 64; the left shift runs on the unsigned pattern.
+    const auto count = [&] { return static_cast<unsigned>(NumConvert::ToInt32(b)) & 63U; };
+    switch (op.unicode()) {
+    case u'+': values.push_back(a + b); break;
+    case u'-': values.push_back(a - b); break;
+    case u'*': values.push_back(a * b); break;
+    case u'/':
+        if (b == 0) throw Fail("除数不能为零");
+        values.push_back(a / b);
+        break;
+    case u'p': values.push_back(std::pow(a, b)); break;
+    case u'&': bits([](int64_t x, int64_t y) { return x & y; }); break;
+    case u'|': bits([](int64_t x, int64_t y) { return x | y; }); break;
+    case u'^': bits([](int64_t x, int64_t y) { return x ^ y; }); break;
+    case u'<':
+        values.push_back(static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(NumConvert::ToInt64(a)) << count())));
+        break;
+    case u'>': values.push_back(static_cast<double>(NumConvert::ToInt64(a) >> count())); break;
+    default: break;  // an unmatched "(" takes its two operands with it
+    }
+}
+
+// Every match of `re` in `text` replaced by what `value` writes for it.
+QString ReplaceEach(const QString& text, const QRegularExpression& re,
+                    const std::function<QString(const QRegularExpressionMatch&)>& value) {
+    QString out;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch& m : re.globalMatch(text)) {
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += value(m);
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+double Unary(const QString& name, double x) {
+    if (name == u"sqrt") return std::sqrt(x);
+    if (name == u"sqr") return x * x;
+    if (name == u"cube") return x * x * x;
+    if (name == u"log2") return std::log2(x);
+    if (name == u"log10") return std::log10(x);
+    if (name == u"log") return std::log(x);
+    if (name == u"exp") return std::exp(x);
+    if (name == u"sin") return std::sin(x);
+    if (name == u"cos") return std::cos(x);
+    if (name == u"tan") return std::tan(x);
+    if (name == u"abs") return std::fabs(x);
+    if (name == u"factorial") return MathExprParser::Factorial(NumConvert::ToInt32(x));
+    if (name == u"floor") return std::floor(x);
+    if (name == u"ceil") return std::ceil(x);
+    return static_cast<double>(NumConvert::ToInt64(std::sqrt(x)));  // isqrt
+}
+
+double Binary(const QString& name, double x, double y) {
+    if (name == u"pow") return std::pow(x, y);
+    if (name == u"gcd") return static_cast<double>(MathExprParser::Gcd(NumConvert::ToInt64(x), NumConvert::ToInt64(y)));
+    if (name == u"lcm") {
+        const int64_t f = NumConvert::ToInt64(x);
+        const int64_t g = NumConvert::ToInt64(y);
+        const int64_t h = MathExprParser::Gcd(f, g);
+        if (h == 0) throw Fail("除数不能为零");
+        // Wraps on overflow.
+        return static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(g) * static_cast<uint64_t>(f / h)));
+    }
+    if (name == u"log") return std::log(x) / std::log(y);
+    if (name == u"comb" || name == u"c") return MathExprParser::Comb(NumConvert::ToInt32(x), NumConvert::ToInt32(y));
+    return MathExprParser::Perm(NumConvert::ToInt32(x), NumConvert::ToInt32(y));  // perm, p
+}
+
+}  // namespace
+
+// ---- integer side ----
+
+int MathExprParser::Level(QChar op) {
+    switch (op.unicode()) {
+    case u'~': return 5;
+    case u'p': return 4;
+    case u'*':
+    case u'/': return 3;
+    case u'+':
+    case u'-':
+    case u'<':
+    case u'>': return 2;
+    case u'&':
+    case u'^':
+    case u'|': return 1;
+    default: return 0;
+    }
+}
+
+RadixValue MathExprParser::Evaluate(const QString& expression) {
+    if (expression.trimmed().isEmpty()) throw Fail("请输入表达式");
+    QStringList tokens = Tokenize(expression);
+    if (tokens.isEmpty()) throw Fail("表达式为空");
+    tokens = PreprocessUnary(tokens);
+    RadixValue r;
+    r.Radix = DetectRadix(tokens);
+    r.Width = DetectWidth(tokens);
+    r.Value = Eval(tokens, r.Radix);
+    return r;
+}
+
+QStringList MathExprParser::Tokenize(const QString& expression) {
+    static const QRegularExpression token(QStringLiteral(
+        "\\d+'[hbodHBOD][0-9A-Fa-f_]+"
+        "|'[hbodHBOD][0-9A-Fa-f_]+"
+        "|\\b0[xX][0-9A-Fa-f]+\\b"
+        "|0[bB][01_]+"
+        "|\\d+[ULul]*"
+        "|\\*\\*|<<|>>|[+\\-*/&|^~()]"));
+    QStringList tokens;
+    for (const QRegularExpressionMatch& m : token.globalMatch(expression)) tokens << m.captured();
+    return tokens;
+}
+
+QStringList MathExprParser::PreprocessUnary(const QStringList& tokens) {
+    static const QStringList operators = {"+", "-", "*", "/", "&", "|", "^", "~", "<<", ">>", "**"};
+    QStringList out;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens[i];
+        const bool unary = t == u"-" && i + 1 < tokens.size() &&
+                           (i == 0 || tokens[i - 1] == u"(" || operators.contains(tokens[i - 1]));
+        if (!unary) {
+            out << t;
+        } else if ((i + 2 < tokens.size() && tokens[i + 2] == u"**") || tokens[i + 1] == u"(") {
+            out << QStringLiteral("-1") << QStringLiteral("*");
+        } else {
+            out << t + tokens[i + 1];
+            ++i;
+        }
+    }
+    return out;
+}
+
+int MathExprParser::DetectRadix(const QStringList& tokens) {
+    static const QStringList skipped = {"(", ")", "~", "+", "-", "*", "/", "&", "|", "^", "<<", ">>", "**"};
+    // 0 for a plain decimal token; throws for a token that is no number.
+    const auto radixOf = [](const QString& t) {
+        if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) return 16;
+        if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'b' || t[1] == u'B')) return 2;
+        const qsizetype quote = t.indexOf(u'\'');
+        if (quote < 0) {
+            const bool number = (!t.isEmpty() && t[0] >= u'0' && t[0] <= u'9') || (t.startsWith(u'-') && t.size() > 1);
+            if (!number) throw EvalError(QStringLiteral("无法识别: ") + t);
+            return 0;
+        }
+        const QChar letter = quote + 1 < t.size() ? t[quote + 1].toLower() : QChar();
+        return letter == u'h' ? 16 : letter == u'b' ? 2 : letter == u'o' ? 8 : 10;
+    };
+    // A plain number of one significant digit that reads the same in the named radix (1 beside 8'hFF)
+    // takes that radix instead of conflicting with it.
+    const auto sameIn = [](const QString& t, int radix) {
+        static const QRegularExpression oneDigit(QStringLiteral("^-?0*(\\d)\\z"));
+        const QRegularExpressionMatch m = oneDigit.match(t);
+        return m.hasMatch() && ParseNum(m.captured(1), radix) == ParseNum(m.captured(1), 10);
+    };
+
+    int named = 0;
+    for (const QString& t : tokens) {
+        if (skipped.contains(t)) continue;
+        if ((named = radixOf(t)) != 0) break;
+    }
+    int first = 0;
+    for (const QString& t : tokens) {
+        if (skipped.contains(t)) continue;
+        int radix = radixOf(t);
+        if (radix == 0) radix = named != 0 && sameIn(t, named) ? named : 10;
+        if (first == 0) {
+            first = radix;
+        } else if (radix != first) {
+            throw EvalError(QStringLiteral("不能混合进制: ") + GetRadixName(first) + QStringLiteral("和") +
+                            GetRadixName(radix));
+        }
+    }
+    return first == 0 ? 10 : first;
+}
+
+int MathExprParser::DetectWidth(const QStringList& tokens) {
+    int width = 0;
+    for (const QString& t : tokens) {
+        const qsizetype quote = t.indexOf(u'\'');
+        if (quote < 1) continue;
+        QString prefix = t.left(quote);
+        if (prefix.startsWith(u'-')) prefix.remove(0, 1);
+        width = std::max(width, RadixConverter::ReadWidth(prefix).value_or(0));
+    }
+    return width;
+}
+
+QString MathExprParser::GetRadixName(int radix) {
+    switch (std::abs(static_cast<long long>(radix))) {
+    case 2: return QStringLiteral("二进制");
+    case 8: return QStringLiteral("八进制");
+    case 10: return QStringLiteral("十进制");
+    case 16: return QStringLiteral("十六进制");
+    default: return QStringLiteral("未知");
+    }
+}
+
+mpz_class MathExprParser::ParseNum(const QString& token, int radix) {
+    QString t = token;
+    t.remove(u'_');
+    const bool negative = t.startsWith(u'-');
+    if (negative) t.remove(0, 1);
+    if (const qsizetype quote = t.indexOf(u'\''); quote >= 0) t = t.mid(quote + 2);
+    const auto dropPrefix = [&t](QChar letter) {
+        if (t.size() >= 2 && t[0] == u'0' && t[1].toLower() == letter) t.remove(0, 2);
+    };
+
+    mpz_class v;
+    switch (radix) {
+    case 10: {
+        while (!t.isEmpty() && QStringView(u"UuLl").contains(t.back())) t.chop(1);
+        const auto d = RadixConverter::ReadDecimal(t);
+        if (!d) throw EvalError(QStringLiteral("无法识别: ") + token);
+        v = *d;
+        break;
+    }
+    case 16: {
+        dropPrefix(u'x');
+        const auto h = RadixConverter::ReadHex(QStringLiteral("0") + t);
+        if (!h) throw EvalError(QStringLiteral("无法识别: ") + token);
+        v = *h;
+        break;
+    }
+    case 2:
+        dropPrefix(u'b');
+        v = RadixConverter::BinToBigInt(t);
+        break;
+    case 8: v = RadixConverter::OctalToBigInt(t); break;
+    default: throw EvalError(QStringLiteral("无法识别: ") + t);
+    }
+    if (negative) v = -v;
+    return v;
+}
+
+mpz_class MathExprParser::Eval(const QStringList& tokens, int radix) {
+    return RunStacks<mpz_class>(
+        tokens, [radix](const QString& t) { return ParseNum(t, radix); }, CalcOnce, "括号不匹配: 多余的 )",
+        "表达式语法错误");
+}
+
+// ---- real side ----
+
+double MathExprParser::EvaluateReal(const QString& expression) {
+    static const QRegularExpression token(QStringLiteral(
+        "\\d+\\.?\\d*(?:[eE][+\\-]?\\d+)?|\\.\\d+(?:[eE][+\\-]?\\d+)?|\\*\\*|<<|>>|[+\\-*/&|^~(),]"));
+    const QString text = ExpandFunctions(expression);
+    QStringList tokens;
+    for (const QRegularExpressionMatch& m : token.globalMatch(text)) tokens << m.captured();
+    QString bare = text;
+    bare.removeIf([](QChar c) { return c.isSpace(); });
+    // Text without any token is empty only when it is blank: a written-back NaN or ∞ is unreadable.
+    if (bare.isEmpty()) throw Fail("表达式为空");
+    if (tokens.join(QString()) != bare) throw EvalError(QStringLiteral("无法识别: ") + expression.trimmed());
+    return EvalDouble(PreprocessUnary(tokens));
+}
+
+QString MathExprParser::ExpandFunctions(const QString& expression) {
+    using Re = QRegularExpression;
+    static const Re constant(QStringLiteral("\\b(pi|e)\\b"), Re::CaseInsensitiveOption);
+    static const Re binary(QStringLiteral("(pow|gcd|lcm|log|comb|perm|C|P)\\(([^()]+),([^()]+)\\)"),
+                           Re::CaseInsensitiveOption);
+    static const Re unary(
+        QStringLiteral("(sqrt|sqr|cube|log2|log10|log|exp|sin|cos|tan|abs|factorial|floor|ceil|isqrt)\\(([^()]+)\\)"),
+        Re::CaseInsensitiveOption);
+
+    QString text = ReplaceEach(expression, constant, [](const QRegularExpressionMatch& m) {
+        return QString::fromLatin1(m.captured(1).toLower() == u"pi" ? NumberFormat::kPi : NumberFormat::kE);
+    });
+    for (;;) {
+        const QString before = text;
+        text = ReplaceEach(text, binary, [](const QRegularExpressionMatch& m) {
+            const double x = EvaluateReal(m.captured(2));
+            const double y = EvaluateReal(m.captured(3));
+            return NumberFormat::General(Binary(m.captured(1).toLower(), x, y));
+        });
+        text = ReplaceEach(text, unary, [](const QRegularExpressionMatch& m) {
+            return NumberFormat::General(Unary(m.captured(1).toLower(), EvaluateReal(m.captured(2))));
+        });
+        if (text == before) return text;
+    }
+}
+
+double MathExprParser::EvalDouble(const QStringList& tokens) {
+    return RunStacks<double>(
+        tokens,
+        [](const QString& t) {
+            if (t == u",") throw Fail("逗号只能在函数内使用，如 comb(5,2)");
+            const auto v = ReadReal(t);
+            if (!v) throw EvalError(QStringLiteral("无法识别: ") + t);
+            return *v;
+        },
+        Calc, "多余的 )", "表达式语法错误: 缺少运算符");
+}
+
+int64_t MathExprParser::Gcd(int64_t a, int64_t b) {
+    if (a == INT64_MIN || b == INT64_MIN) throw Fail("gcd 参数超出 64 位整数范围");
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    while (b != 0) {
+        const int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The products stop once they are infinite: the result stays ∞ and huge arguments answer at once.
+double MathExprParser::Comb(int n, int k) {
+    if (k < 0 || k > n) throw Fail("comb 参数无效 (0 <= k <= n)");
+    if (k > n / 2) k = n - k;
+    double r = 1;
+    for (int i = 0; i < k && !std::isinf(r); ++i) {
+        r *= static_cast<double>(n - i);
+        r /= static_cast<double>(i + 1);
+    }
+    return r;
+}
+
+double MathExprParser::Perm(int n, int k) {
+    if (k < 0 || k > n) throw Fail("perm 参数无效 (0 <= k <= n)");
+    double r = 1;
+    for (int i = 0; i < k && !std::isinf(r); ++i) r *= static_cast<double>(n - i);
+    return r;
+}
+
+double MathExprParser::Factorial(int n) {
+    if (n < 0) throw Fail("阶乘参数必须 >= 0");
+    if (n > 170) throw Fail("阶乘参数过大（> 170 溢出 double）");
+    return FactorialRaw(n);
+}
+
+double MathExprParser::FactorialRaw(int n) {
+    double r = 1;
+    for (int64_t i = 2; i <= n && !std::isinf(r); ++i) r *= static_cast<double>(i);
+    return r;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Calc/RadixValue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The calculator's expression evaluator: exact integers with Verilog and C literals, and doubles with
+// constants and functions. Stateless; every failure throws EvalError with the message to show.
+class MathExprParser {
+public:
+    // ---- integer side ----
+    static RadixValue Evaluate(const QString& expression);
+    // Verilog literals, C literals, decimal numbers with U/L suffixes and operators; anything else
+    // is skipped.
+    static QStringList Tokenize(const QString& expression);
+    // Merges a unary minus into the number after it, or writes it as -1 *.
+    static QStringList PreprocessUnary(const QStringList& tokens);
+    // The radix all number tokens share (10 when none names one); a plain one-digit number that reads
+    // the same in the named radix shares it (8'hFF + 1). A conflict throws.
+    static int DetectRadix(const QStringList& tokens);
+    // The largest declared width, 0 for none; a width above the bound throws.
+    static int DetectWidth(const QStringList& tokens);
+    static QString GetRadixName(int radix);
+    static mpz_class ParseNum(const QString& token, int radix);
+    static mpz_class Eval(const QStringList& tokens, int radix);
+    // Precedence level of an operator key (~ p * / + - < > & ^ |), 0 for anything else.
+    static int Level(QChar op);
+
+    // ---- real side ----
+    static double EvaluateReal(const QString& expression);
+    // Constants and function calls replaced by their values as number text.
+    static QString ExpandFunctions(const QString& expression);
+    static double EvalDouble(const QStringList& tokens);
+    static int64_t Gcd(int64_t a, int64_t b);
+    static double Comb(int n, int k);
+    static double Perm(int n, int k);
+    static double Factorial(int n);
+    // The product 2 × 3 × ... × n without range checks; 1 below 2.
+    static double FactorialRaw(int n);
+};

@@ -1,0 +1,46 @@
+#include "Calc/NumConvert.h"
+
+#include "Calc/EvalError.h"
+#include "Calc/NumberFormat.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// 2^31 and 2^63 are exact doubles; every double strictly between -2^k - 1 and 2^k truncates into range.
+template <typename Int>
+Int Saturate(double x, double twoToK) {
+    if (std::isnan(x)) return 0;
+    if (x >= twoToK) return std::numeric_limits<Int>::max();
+    if (x <= -twoToK) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(x);
+}
+
+}  // namespace
+
+int32_t NumConvert::ToInt32(double x) { return Saturate<int32_t>(x, 2147483648.0); }
+
+int64_t NumConvert::ToInt64(double x) { return Saturate<int64_t>(x, 9223372036854775808.0); }
+
+mpz_class NumConvert::ToBigInt(double x) {
+    if (!std::isfinite(x)) throw EvalError(QStringLiteral("无法转换为整数: ") + NumberFormat::General(x));
+    return mpz_class(std::trunc(x));
+}
+
+double NumConvert::ToDouble(const mpz_class& v) {
+    const size_t bits = mpz_sizeinbase(v.get_mpz_t(), 2);
+    if (bits <= 53) return mpz_get_d(v.get_mpz_t());
+    // Keep 54 bits and note whether anything below them is set, then round the 54th bit away.
+    mpz_class mag = abs(v);
+    const size_t drop = bits - 54;
+    const bool sticky = mpz_scan1(mag.get_mpz_t(), 0) < drop;
+    mpz_class top;
+    mpz_fdiv_q_2exp(top.get_mpz_t(), mag.get_mpz_t(), drop);
+    uint64_t q = mpz_get_ui(top.get_mpz_t());
+    const bool half = q & 1;
+    q >>= 1;
+    if (half && (sticky || (q & 1))) ++q;
+    const double r = std::ldexp(static_cast<double>(q), static_cast<int>(drop + 1));
+    return v < 0 ? -r : r;
+}
