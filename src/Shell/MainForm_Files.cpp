@@ -179,7 +179,10 @@ void MainForm::UpdateSaveButtonColors() {
 
 void MainForm::ShowSaveFailure(const QString& message) { SetMainLabel(QStringLiteral("❌ 保存失败: ") + message); }
 
-void MainForm::SaveFile() { SaveActiveOf(ActiveTabMgr()); }
+void MainForm::SaveFile() {
+    EndComparison();
+    SaveActiveOf(ActiveTabMgr());
+}
 
 // Save of one pane's active document; false when nothing was written.
 bool MainForm::SaveActiveOf(TabManager* mgr) {
@@ -212,6 +215,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
 }
 
 void MainForm::SaveFileAs() {
+    EndComparison();
     TabManager* mgr = ActiveTabMgr();
     if (!mgr || mgr->ActiveIndex() < 0) return;
     const QString text = mgr->ActiveText();
@@ -277,6 +281,7 @@ bool MainForm::TrySave(TabInfo* tab, TabManager* mgr, int index, int& saved, int
 }
 
 void MainForm::SaveAll() {
+    EndComparison();
     int saved = 0;
     int failed = 0;
     QStringList failedNames;
@@ -315,6 +320,7 @@ void MainForm::SaveAll() {
 // Exit prompt
 
 bool MainForm::ConfirmExit() {
+    EndComparison();
     TabManager* left = FilesLeftTabs();
     TabManager* right = FilesRightTabs();
     if (!left) return true;
