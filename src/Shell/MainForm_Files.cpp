@@ -179,13 +179,11 @@ void MainForm::UpdateSaveButtonColors() {
 
 void MainForm::ShowSaveFailure(const QString& message) { SetMainLabel(QStringLiteral("❌ 保存失败: ") + message); }
 
-void MainForm::SaveFile() {
-    EndComparison();
-    SaveActiveOf(ActiveTabMgr());
-}
+void MainForm::SaveFile() { SaveActiveOf(ActiveTabMgr()); }
 
 // Save of one pane's active document; false when nothing was written.
 bool MainForm::SaveActiveOf(TabManager* mgr) {
+    EndComparison();
     if (!mgr || mgr->ActiveIndex() < 0) return false;
     const QString path = mgr->ActiveFile();
     if (path.isEmpty()) {
@@ -441,6 +439,7 @@ void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
 }
 
 void MainForm::ConvertCurrentFileToUtf8() {
+    EndComparison();
     TabManager* left = FilesLeftTabs();
     const QString path = left ? left->ActiveFile() : QString();
     if (path.isEmpty() || !QFileInfo::exists(path) || !m_leftEditor) {
