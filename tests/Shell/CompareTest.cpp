@@ -92,6 +92,7 @@ TEST_F(CompareTest, ScrollingOnePaneScrollsTheOtherOnlyWhileComparing) {
     // A caret move that scrolls nothing leaves the other pane where it is.
     RightEd()->blockSignals(true);
     RightEd()->SetFirstVisibleLine(70);
+    RightEd()->viewport()->repaint();  // its update notice goes out now, unheard
     QTest::qWait(50);
     RightEd()->blockSignals(false);
     LeftEd()->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(LeftEd()->PositionFromLine(45)));
