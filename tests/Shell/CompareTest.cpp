@@ -1,9 +1,10 @@
 // The two-pane comparison on the real window: keys, synchronised scrolling, and the compared
-// documents' text and saved state through saves, switches, output and exit.
+// documents' text and saved state through saves, switches, moves, output and exit.
 #include "SaveFixture.h"
 
-#include "Editor/SciResources.h"
+#include "Editor/TabStrip.h"
 
+#include <QMenu>
 #include <QTest>
 
 #include <functional>
@@ -30,7 +31,7 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        static_cast<void>(QTest::qWaitForWindowActive(w.get()));
         if (!w->RightPanelOpen()) w->ToggleRightPanel();
         QTest::qWait(0);
     }
@@ -168,6 +169,11 @@ TEST_F(CompareTest, ActionsDuringAComparisonSeeTheDocumentsOwnTexts) {
         {"save all", [this] { w->RunCommand("SaveAll"); }, edited},
         {"output", [this] { w->SetOutput("report", 0); }, kA},
         {"open another file", [this] { Open(Write("c.v", "C\n")); }, kA},
+        {"move to the other pane", [this] {
+             std::unique_ptr<QMenu> menu(Left()->StripView()->BuildTabMenu(Left()->FindTabByPath(pathA)));
+             for (QAction* a : menu->actions())
+                 if (a->text() == "📤 移到另一窗口") a->trigger();
+         }, kA},
         {"exit, yes", [this] {
              prompt.ExpectAnswer(Prompt::Answer::Yes);
              EXPECT_TRUE(w->close());
