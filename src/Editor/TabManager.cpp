@@ -55,6 +55,7 @@ void TabManager::ApplyDeferredFirstVisibleLine(bool allowScroll) {
 void TabManager::SwitchTo(int index, bool saveCurrent, bool force) {
     if (index < 0 || index >= Count()) return;
     if (index == m_activeIndex && !force) return;
+    NotifyTabChanging();
     if (saveCurrent) SaveCurrent();
     m_activeIndex = index;
     MarkActive(index);
@@ -126,6 +127,7 @@ void TabManager::RestoreCurrent() {
 
 void TabManager::SwitchAndSetText(int index, const QString& text) {
     if (index < 0 || index >= Count()) return;
+    NotifyTabChanging();
     if (index != m_activeIndex) {
         SaveCurrent();
         m_activeIndex = index;
@@ -151,6 +153,7 @@ void TabManager::ClearSavedSelection() {
 // ---- adding ----
 
 int TabManager::AddTab(const QString& title, const QString& text, const QString& path, bool isOutput) {
+    NotifyTabChanging();
     const QString norm = PathUtil::NormPath(path);
     if (!DisableTabReuse && Count() == 1) {
         TabInfo& only = *m_tabs[0];
@@ -186,6 +189,7 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
 }
 
 int TabManager::AddReadOnlyTab(const QString& title, const QString& text, bool isOutput) {
+    NotifyTabChanging();
     SaveCurrent();
     auto t = std::make_unique<TabInfo>();
     t->Title = title;
@@ -231,6 +235,7 @@ bool TabManager::WriteOnClose(TabInfo& tab) {
 
 bool TabManager::CloseTab(int index) {
     if (index < 0 || index >= Count()) return false;
+    NotifyTabChanging();
     // Judge and write what the editor holds now, not what was last stored.
     SaveCurrent();
     if (CloseHook && CloseHook(index, TabInfo(*m_tabs[index]))) return true;
@@ -253,6 +258,7 @@ bool TabManager::CloseTab(int index) {
 
 bool TabManager::RemoveTabSilent(int index) {
     if (index < 0 || index >= Count()) return false;
+    NotifyTabChanging();
     // The active tab is shown again from its record below.
     SaveCurrent();
     m_tabs.erase(m_tabs.begin() + index);
@@ -350,6 +356,20 @@ void TabManager::MarkClean() {
     t.Dirty = false;
     t.SavedText = EdText(m_editor);
     UpdateTabLabels();
+}
+
+void TabManager::RestoreSavedState(int index, const QString& savedText, bool dirty) {
+    if (index < 0 || index >= Count()) return;
+    TabInfo& t = *m_tabs[index];
+    t.SavedText = savedText;
+    t.Dirty = dirty;
+    UpdateTabLabels();
+    if (TabChanged) TabChanged();
+    if (DirtyChanged) DirtyChanged();
+}
+
+void TabManager::NotifyTabChanging() {
+    if (TabChanging) TabChanging();
 }
 
 TabInfo* TabManager::GetTabData(int index) {

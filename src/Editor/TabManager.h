@@ -42,6 +42,8 @@ public:
     std::function<bool(int index)> FixedTabTest;
     std::function<void(bool freeze)> FreezeRequested;
     std::function<bool(int index, const TabInfo& tab)> CloseHook;
+    // Runs before the manager switches, closes, removes, replaces or hands out a tab.
+    std::function<void()> TabChanging;
     // Both report whether they took the tab; the strip removes it only then. The new window
     // may record in the tab what it did (a path, the saved state).
     std::function<bool(const TabInfo& tab)> TabDraggedOut;
@@ -92,6 +94,10 @@ public:
     bool ActiveDirty();
     void SetActiveDirty(bool dirty);
     void MarkClean();
+    // Gives a tab back the saved text and modified flag it had; the labels and the host follow.
+    void RestoreSavedState(int index, const QString& savedText, bool dirty);
+    // Raises TabChanging; the strip calls it before it hands a tab on.
+    void NotifyTabChanging();
 
     TabInfo* GetTabData(int index);
     TabInfo* GetTabDataNoSave(int index);

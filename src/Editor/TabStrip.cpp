@@ -455,6 +455,7 @@ bool TabStrip::AreaEvent(QEvent* event) {
 
 void TabStrip::BeginDrag(int index) {
     m_dragging = true;
+    m_manager->NotifyTabChanging();
     m_manager->SaveCurrent();
     if (m_manager->DragStarted) m_manager->DragStarted();
     g_drag.id = ++g_nextDragId;
@@ -528,12 +529,14 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     add(QStringLiteral("💾 保存为模板"), [guard, current] {
         const int i = current();
         if (i < 0) return;
+        guard->NotifyTabChanging();
         guard->SaveCurrent();
         if (guard->SaveAsTemplateRequested) guard->SaveAsTemplateRequested(*guard->GetTabDataNoSave(i));
     });
     add(QStringLiteral("📦 保存为用户组件"), [guard, current] {
         const int i = current();
         if (i < 0) return;
+        guard->NotifyTabChanging();
         guard->SaveCurrent();
         if (guard->SaveAsComponentRequested) guard->SaveAsComponentRequested(*guard->GetTabDataNoSave(i));
     });
@@ -541,6 +544,7 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     // Both hand the tab on and take it out only once the receiver took it.
     if (mgr->AllowMoveToOtherPane) add(QStringLiteral("📤 移到另一窗口"), [guard, current, record] {
         if (current() < 0 || !guard->TabDraggedOut) return;
+        guard->NotifyTabChanging();
         guard->SaveCurrent();
         if (!guard->TabDraggedOut(TabInfo(*record))) return;
         const int i = current();
@@ -549,6 +553,7 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     if (mgr->NewWindowRequested) add(QStringLiteral("🆕 新窗口打开"), [guard, current] {
         int i = current();
         if (i < 0) return;
+        guard->NotifyTabChanging();
         guard->SaveCurrent();
         TabInfo* live = guard->GetTabDataNoSave(i);
         const bool took = guard->NewWindowRequested(*live);
@@ -564,6 +569,7 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
         add(QStringLiteral("⬅ 退回左窗"), [guard, current] {
             const int i = current();
             if (i < 0) return;
+            guard->NotifyTabChanging();
             guard->SaveCurrent();
             if (guard->MoveBackRequested) guard->MoveBackRequested(TabInfo(*guard->GetTabDataNoSave(i)));
         });
@@ -571,7 +577,9 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     if (fixed && mgr->ReplaceSourceRequested) {
         menu->addSeparator();
         add(QStringLiteral("🔄 替换源文件"), [guard] {
-            if (guard && guard->ReplaceSourceRequested) guard->ReplaceSourceRequested();
+            if (!guard) return;
+            guard->NotifyTabChanging();
+            if (guard->ReplaceSourceRequested) guard->ReplaceSourceRequested();
         });
     }
     return menu;

@@ -574,6 +574,8 @@ public:
     void GenXdcOrTemplate(const std::optional<QString>& path);
     void CheckVerilogXdc();
     void DiffCompare();
+    // Ends a running comparison before a document is saved, switched, closed or moved.
+    void EndComparison();
     void RefreshDeviceMenu(QMenu* deviceMenu);
     void RadixConvert();
     void MathCalcExpr();

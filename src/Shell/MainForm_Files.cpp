@@ -183,6 +183,7 @@ void MainForm::SaveFile() { SaveActiveOf(ActiveTabMgr()); }
 
 // Save of one pane's active document; false when nothing was written.
 bool MainForm::SaveActiveOf(TabManager* mgr) {
+    EndComparison();
     if (!mgr || mgr->ActiveIndex() < 0) return false;
     const QString path = mgr->ActiveFile();
     if (path.isEmpty()) {
@@ -212,6 +213,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
 }
 
 void MainForm::SaveFileAs() {
+    EndComparison();
     TabManager* mgr = ActiveTabMgr();
     if (!mgr || mgr->ActiveIndex() < 0) return;
     const QString text = mgr->ActiveText();
@@ -277,6 +279,7 @@ bool MainForm::TrySave(TabInfo* tab, TabManager* mgr, int index, int& saved, int
 }
 
 void MainForm::SaveAll() {
+    EndComparison();
     int saved = 0;
     int failed = 0;
     QStringList failedNames;
@@ -315,6 +318,7 @@ void MainForm::SaveAll() {
 // Exit prompt
 
 bool MainForm::ConfirmExit() {
+    EndComparison();
     TabManager* left = FilesLeftTabs();
     TabManager* right = FilesRightTabs();
     if (!left) return true;
@@ -435,6 +439,7 @@ void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
 }
 
 void MainForm::ConvertCurrentFileToUtf8() {
+    EndComparison();
     TabManager* left = FilesLeftTabs();
     const QString path = left ? left->ActiveFile() : QString();
     if (path.isEmpty() || !QFileInfo::exists(path) || !m_leftEditor) {

@@ -192,6 +192,7 @@ void MainForm::BuildEditors() {
     connect(m_rightEditor, &Sci::HotspotClick, this, [this](const HotspotClickEventArgs& e) { OnOutputHotspotClick(e); });
     HighlightConfig::DefineDiffMarkers(m_leftEditor);
     HighlightConfig::DefineDiffMarkers(m_rightEditor);
+    for (TabManager* t : {m_leftTabs, m_rightTabs}) t->TabChanging = [this] { EndComparison(); };
     connect(m_leftEditor, &SB::SCN_UPDATEUI, this, [this](int updated) {
         if (m_diff) m_diff->SyncScroll(m_leftEditor, m_rightEditor, updated);
     });

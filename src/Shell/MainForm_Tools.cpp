@@ -155,6 +155,10 @@ void MainForm::DiffCompare() {
     if (m_diff) m_diff->DiffCompare();
 }
 
+void MainForm::EndComparison() {
+    if (m_diff) m_diff->EndBeforeChange();
+}
+
 void MainForm::RefreshDeviceMenu(QMenu*) {}
 
 void MainForm::RadixConvert() { NotImplemented(QStringLiteral("进制转换")); }

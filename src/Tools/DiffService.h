@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Shell/EditorControl.h"
+#include "Tools/DiffEngine.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class TabManager;
+struct TabInfo;
 
 // The two-pane comparison. Created by the tool-bar builder with its seven callbacks.
 class DiffService {
@@ -19,6 +23,11 @@ public:
 
     // Toggles comparison mode.
     void DiffCompare();
+    // Ends comparison mode: both tabs get back their text, saved state and read-only state.
+    void ClearDiff();
+    // Ends comparison mode before a tab is saved, switched, closed, moved or reloaded; nothing
+    // while the service itself changes the tabs.
+    void EndBeforeChange();
     void GotoPrevDiff();
     void GotoNextDiff();
     // While comparison mode is on, a vertical scroll of source sets other's first visible line.
@@ -26,7 +35,22 @@ public:
 
     bool IsCompareMode() const { return m_compareMode; }
 
+    static constexpr int MarginWidthOn = 14;
+
 private:
+    // A compared tab as it was before the comparison.
+    struct SetAside {
+        const TabInfo* record = nullptr;
+        QString text;
+        QString savedText;
+        bool dirty = false;
+    };
+    void Status(const QString& text) const;
+    void ShowAligned(const std::vector<DiffEngine::Row>& rows, const QString& leftText, const QString& rightText);
+    void MarkRows(EditorControl* left, EditorControl* right, const std::vector<DiffEngine::Row>& rows);
+    static void Restore(TabManager* tabs, EditorControl* editor, std::optional<SetAside>& side);
+    void GotoDiff(bool forward);
+
     std::function<EditorControl*()> m_leftEditor;
     std::function<EditorControl*()> m_rightEditor;
     std::function<TabManager*()> m_leftTabs;
@@ -34,6 +58,9 @@ private:
     std::function<void(const QString&)> m_setMainStatus;
     std::function<void(bool)> m_setCompareChecked;
     std::function<void(bool)> m_showStepButtons;
+    std::optional<SetAside> m_left;
+    std::optional<SetAside> m_right;
     bool m_compareMode = false;
+    // Busy: set while the service changes editor texts or scroll positions.
     bool m_syncing = false;
 };
