@@ -1,5 +1,7 @@
 #include "Tools/LintRules.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 bool IsOneOf(const std::optional<QString>& word, std::initializer_list<const char*> words) {
@@ -13,7 +15,7 @@ bool ParameterLike(const SignalUsage& u) { return IsOneOf(u.DeclKind, {"paramete
 bool InputPort(const SignalUsage& u) { return IsOneOf(u.PortDir, {"input"}); }
 
 QString Quoted(const char* before, const QString& name, const char* after) {
-    return QString::fromLatin1(before) + u'\'' + name + u'\'' + QString::fromLatin1(after);
+    return QLatin1StringView(before) % u'\'' % name % u'\'' % QLatin1StringView(after);
 }
 
 }  // namespace
@@ -22,10 +24,10 @@ QList<LintResultItem> LintRuleBase::CheckGlobal(const QList<AlwaysAssignment>&) 
 
 LintResultItem LintRuleBase::CreateItem(int line, const QString& message) const {
     LintResultItem item;
-    item.Severity = Severity();
-    item.Message = u'[' + RuleName() + QStringLiteral("] ") + message;
-    item.Source = QStringLiteral("programmatic");
     item.Rule = RuleName();
+    item.Severity = Severity();
+    item.Message = u'[' % *item.Rule % QLatin1StringView("] ") % message;
+    item.Source = QStringLiteral("programmatic");
     item.Line = line;
     return item;
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-const AsciiFoldSet& VerilogKeywords() {
+// The Verilog keywords and the SystemVerilog words.
+const AsciiFoldSet& Keywords() {
     static const AsciiFoldSet s = [] {
         const QStringList words = QStringLiteral(
             "always and assign automatic begin buf bufif0 bufif1 case casex casez cell cmos config deassign "
@@ -26,7 +27,9 @@ const AsciiFoldSet& VerilogKeywords() {
             "endprogram class endclass virtual extends const static protected local rand randc ref continue "
             "break return do foreach unique priority true false null")
                                       .split(u' ');
-        return AsciiFoldSet(words.begin(), words.end());
+        AsciiFoldSet all(words.begin(), words.end());
+        all.insert(SystemVerilogSupport::Words().begin(), SystemVerilogSupport::Words().end());
+        return all;
     }();
     return s;
 }
@@ -44,9 +47,7 @@ bool Is(const QString& word, const char* text) { return word == QLatin1StringVie
 
 }  // namespace
 
-bool SignalUsageCounter::IsKeyword(QStringView word) {
-    return VerilogKeywords().contains(word) || SystemVerilogSupport::IsSvKeyword(word);
-}
+bool SignalUsageCounter::IsKeyword(QStringView word) { return Keywords().contains(word); }
 
 bool SignalUsageCounter::IsNetType(QStringView word) {
     for (const char* t : {"wire", "tri", "wand", "wor", "supply0", "supply1"})
@@ -82,7 +83,7 @@ SignalUsageTable SignalUsageCounter::Analyze(const QString& text) {
 
 void SignalUsageCounter::Reset() {
     m_table = {};
-    m_token.clear();
+    ClearToken();
     m_state = State::Normal;
     m_rhsReturn = m_condReturn = m_commentReturn = State::Normal;
     m_context = Context::None;
@@ -114,11 +115,12 @@ void SignalUsageCounter::Run() {
                 continue;
             }
             if (c == u'`') {
-                m_token.clear();
+                ClearToken();
                 p = SkipToLineEnd(p);
                 continue;
             }
-            if (IsDigit(c)) {
+            // Letters and underscores, and digits after them, build the pending token in every code state.
+            if (IsWordChar(c)) {
                 m_token += c;
                 ++p;
                 continue;
@@ -180,13 +182,16 @@ SignalUsage* SignalUsageCounter::Record(const QString& name, Use use) {
 void SignalUsageCounter::RecordToken(Use use) {
     if (m_token.isEmpty()) return;
     if (!IsKeyword(m_token)) Record(m_token, use);
-    m_token.clear();
+    ClearToken();
 }
 
 void SignalUsageCounter::FlushToken() {
     if (m_token.isEmpty()) return;
-    QString w;
-    w.swap(m_token);
+    ModuleLevelWord(m_token);
+    ClearToken();
+}
+
+void SignalUsageCounter::ModuleLevelWord(const QString& w) {
     if (!IsKeyword(w)) {
         // A name at module level with nothing before it: the module name of an instance.
         if (m_state == State::Normal && m_context == Context::None) m_context = Context::Instantiation;
@@ -215,6 +220,20 @@ void SignalUsageCounter::FlushToken() {
         m_beginDepth = 1;
         m_singleStatement = false;
     }
+}
+
+qsizetype SignalUsageCounter::Comment(qsizetype p) {
+    if (m_s[p] != u'/') return -1;
+    if (At(p + 1) == u'/') return SkipToLineEnd(p);
+    if (At(p + 1) != u'*') return -1;
+    EnterComment(State::BlockComment);
+    return p + 2;
+}
+
+bool SignalUsageCounter::ListCloses(QChar c) {
+    if (c == u'(') ++m_depth;
+    else if (c == u')' && m_depth-- == 1) return true;
+    return false;
 }
 
 void SignalUsageCounter::EnterComment(State comment) {
@@ -311,10 +330,6 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         m_state = State::String;
         return p + 1;
     }
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
     if (m_context == Context::Assign) {
         if (c == u'=') {
             RecordToken(Use::Lhs);
@@ -336,7 +351,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             return At(q) == u'(' ? SkipBalanced(q, u'(', u')') : q;
         }
         if (c == u'(') {
-            m_token.clear();
+            ClearToken();
             m_context = Context::None;
             m_portDir.reset();
             m_portType.reset();
@@ -358,7 +373,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         m_state = State::Sensitivity;
     } else if (c == u'(' && m_context == Context::Instantiation) {
         m_context = Context::None;
-        m_token.clear();
+        ClearToken();
         m_depth = 1;
         m_instParams = false;
         m_state = State::InstPort;
@@ -366,7 +381,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         const qsizetype q = SkipBlanks(p + 1);
         if (At(q) != u'(') return q;
         m_context = Context::None;
-        m_token.clear();
+        ClearToken();
         m_depth = 1;
         m_instParams = true;
         m_state = State::InstPort;
@@ -382,10 +397,6 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
     const QChar c = m_s[p];
     if (c == u'/' && At(p + 1) == u'/') return SkipToLineEnd(p);
     if (c == u'/' && At(p + 1) == u'*') return SkipPastCommentEnd(p);
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
     if (c == u'=') {  // a default value
         while (p < m_n && m_s[p] != u')' && m_s[p] != u',' && m_s[p] != u'/') ++p;
         return p;
@@ -395,12 +406,12 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
     if (Is(m_token, "input") || Is(m_token, "output") || Is(m_token, "inout")) {
         m_portDir = m_token;
         m_portType.reset();
-        m_token.clear();
+        ClearToken();
     } else if (Is(m_token, "wire") || Is(m_token, "reg") || Is(m_token, "logic")) {
         m_portType = m_token;
-        m_token.clear();
+        ClearToken();
     } else if (Is(m_token, "signed") || Is(m_token, "unsigned")) {
-        m_token.clear();
+        ClearToken();
     }
     if ((c == u',' || c == u')') && !m_token.isEmpty()) {
         if (!IsKeyword(m_token)) {
@@ -408,11 +419,9 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
             u->PortDir = m_portDir;
             u->DeclKind = m_portType;
         }
-        m_token.clear();
+        ClearToken();
     }
-    if (c == u'(') {
-        ++m_depth;
-    } else if (c == u')' && m_depth-- == 1) {
+    if (ListCloses(c)) {
         m_state = State::Normal;
         m_portDir.reset();
         m_portType.reset();
@@ -422,10 +431,6 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
 
 qsizetype SignalUsageCounter::Decl(qsizetype p) {
     const QChar c = m_s[p];
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
     if (c == u'[') return ReadRange(p);
 
     if (!m_token.isEmpty()) {
@@ -437,7 +442,7 @@ qsizetype SignalUsageCounter::Decl(qsizetype p) {
                 else m_declTarget = m_token;
             }
         }
-        m_token.clear();
+        ClearToken();
     }
     if (c == u'=') {
         if (!m_declTarget.isEmpty()) Record(m_declTarget, Use::Lhs);
@@ -455,15 +460,7 @@ qsizetype SignalUsageCounter::Decl(qsizetype p) {
 
 qsizetype SignalUsageCounter::AssignRhs(qsizetype p) {
     const QChar c = m_s[p];
-    if (c == u'/' && At(p + 1) == u'/') return SkipToLineEnd(p);
-    if (c == u'/' && At(p + 1) == u'*') {
-        EnterComment(State::BlockComment);
-        return p + 2;
-    }
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
+    if (const qsizetype q = Comment(p); q >= 0) return q;
     RecordToken(Use::Rhs);
     if (c == u';') {
         m_target.clear();
@@ -477,50 +474,17 @@ qsizetype SignalUsageCounter::AssignRhs(qsizetype p) {
 
 qsizetype SignalUsageCounter::Sensitivity(qsizetype p) {
     const QChar c = m_s[p];
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
     RecordToken(Use::Cond);
-    if (c == u'(') ++m_depth;
-    else if (c == u')' && m_depth-- == 1) EnterBody();
-    else if (c == u'*' && m_depth == 0) EnterBody();  // "@*" is a whole list
+    if (ListCloses(c) || (c == u'*' && m_depth == 0)) EnterBody();  // "@*" is a whole list
     return p + 1;
 }
 
 qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
     const QChar c = m_s[p];
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
     if (!m_token.isEmpty()) {
-        QString w;
-        w.swap(m_token);
-        if (!IsKeyword(w)) {
-            m_target = w;
-        } else if (Is(w, "if")) {
-            m_context = Context::If;
-            m_singleStatement = false;
-        } else if (Is(w, "case")) {
-            m_context = Context::Case;
-            ++m_caseDepth;
-            m_singleStatement = false;
-        } else if (Is(w, "endcase")) {
-            if (m_caseDepth > 0) --m_caseDepth;
-            if (m_beginDepth == 0 && m_caseDepth == 0) {
-                EndBlock();
-                return p + 1;
-            }
-        } else if (Is(w, "begin")) {
-            ++m_beginDepth;
-            m_singleStatement = false;
-        } else if (Is(w, "end")) {
-            if (--m_beginDepth <= 0) {
-                EndBlock();
-                return p + 1;
-            }
-        }
+        const bool ended = BodyWord(m_token);
+        ClearToken();
+        if (ended) return p + 1;
     }
     const QChar next = At(p + 1);
     if (c == u'/' && (next == u'/' || next == u'*')) {
@@ -552,41 +516,49 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
     return p + 1;
 }
 
+bool SignalUsageCounter::BodyWord(const QString& w) {
+    if (!IsKeyword(w)) {
+        m_target = w;
+    } else if (Is(w, "if")) {
+        m_context = Context::If;
+        m_singleStatement = false;
+    } else if (Is(w, "case")) {
+        m_context = Context::Case;
+        ++m_caseDepth;
+        m_singleStatement = false;
+    } else if (Is(w, "endcase")) {
+        if (m_caseDepth > 0) --m_caseDepth;
+        if (m_beginDepth == 0 && m_caseDepth == 0) {
+            EndBlock();
+            return true;
+        }
+    } else if (Is(w, "begin")) {
+        ++m_beginDepth;
+        m_singleStatement = false;
+    } else if (Is(w, "end") && --m_beginDepth <= 0) {
+        EndBlock();
+        return true;
+    }
+    return false;
+}
+
 qsizetype SignalUsageCounter::Condition(qsizetype p) {
     const QChar c = m_s[p];
-    if (c == u'/' && At(p + 1) == u'/') return SkipToLineEnd(p);
-    if (c == u'/' && At(p + 1) == u'*') {
-        EnterComment(State::BlockComment);
-        return p + 2;
-    }
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
+    if (const qsizetype q = Comment(p); q >= 0) return q;
     RecordToken(Use::Cond);
-    if (c == u'(') ++m_depth;
-    else if (c == u')' && m_depth-- == 1) m_state = m_condReturn;
+    if (ListCloses(c)) m_state = m_condReturn;
     return p + 1;
 }
 
 qsizetype SignalUsageCounter::InstPort(qsizetype p) {
     const QChar c = m_s[p];
-    if (c == u'/' && At(p + 1) == u'/') return SkipToLineEnd(p);
-    if (c == u'/' && At(p + 1) == u'*') {
-        EnterComment(State::BlockComment);
-        return p + 2;
-    }
+    if (const qsizetype q = Comment(p); q >= 0) return q;
     if (c == u'"') {
         for (++p; p < m_n && m_s[p] != u'"'; ++p) {}
         return p + 1;
     }
     if (c == u'.' && IsAsciiLetter(At(p + 1))) return SkipWord(p + 1);  // the formal port name
-    if (IsWordStart(c)) {
-        m_token += c;
-        return p + 1;
-    }
     RecordToken(m_instParams ? Use::Rhs : Use::Inst);
-    if (c == u'(') ++m_depth;
-    else if (c == u')' && m_depth-- == 1) m_state = State::Normal;
+    if (ListCloses(c)) m_state = State::Normal;
     return p + 1;
 }

@@ -41,7 +41,16 @@ private:
     SignalUsage* Record(const QString& name, Use use);
     // Records the pending token as `use` when it is no keyword; clears it either way.
     void RecordToken(Use use);
+    void ClearToken() { m_token.resize(0); }  // keeps the buffer
     void FlushToken();
+    // A word ending at module level: keywords steer the context and the state.
+    void ModuleLevelWord(const QString& word);
+    // A word ending in an always body; true when it ends the block.
+    bool BodyWord(const QString& word);
+    // "//" skips to the line end and "/*" enters BlockComment; -1 when `p` starts no comment.
+    qsizetype Comment(qsizetype p);
+    // Counts parentheses; true when a ")" closes the list.
+    bool ListCloses(QChar c);
     void EnterComment(State comment);
     void EnterBody();
     void EndBlock();

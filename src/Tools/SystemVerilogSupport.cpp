@@ -1,7 +1,5 @@
 #include "Tools/SystemVerilogSupport.h"
 
-#include "Tools/SignalUsage.h"
-
 #include <QStringList>
 
 namespace {
@@ -16,7 +14,9 @@ const AsciiFoldSet& AlwaysWords() {
     return s;
 }
 
-const AsciiFoldSet& SvWords() {
+}  // namespace
+
+const AsciiFoldSet& SystemVerilogSupport::Words() {
     static const AsciiFoldSet s = WordSet(
         // always keywords
         "always_ff always_comb always_latch "
@@ -30,10 +30,8 @@ const AsciiFoldSet& SvWords() {
     return s;
 }
 
-}  // namespace
-
 bool SystemVerilogSupport::IsSvKeyword(QStringView word) {
-    return !word.isEmpty() && SvWords().contains(word);
+    return !word.isEmpty() && Words().contains(word);
 }
 
 bool SystemVerilogSupport::IsSvAlwaysBlock(QStringView word) {

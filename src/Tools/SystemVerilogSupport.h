@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tools/SignalUsage.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -10,4 +12,6 @@ public:
     static bool IsSvKeyword(QStringView word);
     // always_ff, always_comb or always_latch.
     static bool IsSvAlwaysBlock(QStringView word);
+    // The words of the three sets.
+    static const AsciiFoldSet& Words();
 };

@@ -49,6 +49,8 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
          {"s@1 C1", "IDLE@2 R1", "state@2 L1", "RUN@2 R1"}, {"state nonblocking always @2"}},
         {"begin right after always_comb", "always_comb begin if (a) begin y = 1; end z = 2; end",
          {"a@1 C1", "y@1 L1", "z@1 L1"}, {"y blocking always_comb @1", "z blocking always_comb @1"}},
+        {"an instance after an always_comb block", "always_comb begin y = a; end\nsub u1 (.p(q));",
+         {"y@1 L1", "a@1 R1", "q@2 I1"}, {"y blocking always_comb @1"}},
         {"initial block with a nested begin", "initial begin if (go) begin a = 1; end\nb = 0; end",
          {"go@1 C1", "a@1 L1", "b@2 L1"}, {"a blocking always @1", "b blocking always @2"}},
         {"bare @*", "always @* y = a;", {"y@1 L1", "a@1 R1"}, {"y blocking always @1"}},
