@@ -105,15 +105,15 @@ void IverilogRunner::Run(const QStringList& files, LintResult& result, bool mult
         return;
     }
 
-    const bool finished = proc.waitForFinished(m_timeoutMs);
+    const bool running = !proc.waitForFinished(m_timeoutMs) && proc.state() != QProcess::NotRunning;
     bool timedOut = false;
     std::optional<QString> failure;
-    if (!finished && proc.state() != QProcess::NotRunning) {
+    if (running) {
         timedOut = proc.error() == QProcess::Timedout;
         if (!timedOut) failure = proc.errorString();
         proc.kill();
         proc.waitForFinished(1000);
-    } else if (!finished || proc.exitStatus() == QProcess::CrashExit) {
+    } else if (proc.exitStatus() == QProcess::CrashExit || proc.error() == QProcess::ReadError) {
         failure = proc.errorString();
     }
     const QString out = QString::fromUtf8(proc.readAllStandardOutput());
