@@ -3,6 +3,7 @@
 #include "common/TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -53,15 +54,12 @@ private:
 
 QString RealIverilog() { return QStandardPaths::findExecutable("iverilog"); }
 
+// Every file and folder under `dir`.
 QStringList FolderEntries(const QString& dir) {
     QStringList all;
-    QDir d(dir);
-    for (const QString& e : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        all << e;
-        if (QFileInfo(d.filePath(e)).isDir())
-            for (const QString& s : QDir(d.filePath(e)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-                all << e + "/" + s;
-    }
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) all << it.next();
+    all.sort();
     return all;
 }
 

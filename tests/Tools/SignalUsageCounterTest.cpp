@@ -19,7 +19,9 @@ QString Render(const SignalUsage& u) {
     return s;
 }
 
-QString Render(const AlwaysAssignment& a) { return a.Name + " " + a.Kind + " " + a.Block + " @" + QString::number(a.Line); }
+QString Render(const AlwaysAssignment& a) {
+    return a.Name + " " + a.Kind + " " + a.Block + " @" + QString::number(a.Line);
+}
 
 }  // namespace
 
