@@ -43,7 +43,7 @@ bool IsBaseLetter(QChar c) {
     return l == u'b' || l == u'd' || l == u'h' || l == u'o';
 }
 
-bool Is(const QString& word, const char* text) { return word == QLatin1StringView(text); }
+bool Is(QStringView word, const char* text) { return word == QLatin1StringView(text); }
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void SignalUsageCounter::Run() {
         m_p = p;
         const QChar c = m_s[p];
         if (IsCodeState(m_state)) {
-            if (IsDigit(c) && m_token.isEmpty()) {
+            if (IsDigit(c) && Token().isEmpty()) {
                 p = SkipNumber(p);
                 continue;
             }
@@ -121,7 +121,7 @@ void SignalUsageCounter::Run() {
             }
             // Letters and underscores, and digits after them, build the pending token in every code state.
             if (IsWordChar(c)) {
-                m_token += c;
+                m_token.push_back(c.unicode());
                 ++p;
                 continue;
             }
@@ -165,7 +165,7 @@ int SignalUsageCounter::LineAt(qsizetype pos) {
     return m_newlines + 1;
 }
 
-SignalUsage* SignalUsageCounter::Record(const QString& name, Use use) {
+SignalUsage* SignalUsageCounter::Record(QStringView name, Use use) {
     if (name.isEmpty()) return nullptr;
     SignalUsage& u = m_table.FindOrAdd(name, LineAt(m_p));
     switch (use) {
@@ -180,18 +180,18 @@ SignalUsage* SignalUsageCounter::Record(const QString& name, Use use) {
 }
 
 void SignalUsageCounter::RecordToken(Use use) {
-    if (m_token.isEmpty()) return;
-    if (!IsKeyword(m_token)) Record(m_token, use);
+    if (Token().isEmpty()) return;
+    if (!IsKeyword(Token())) Record(Token(), use);
     ClearToken();
 }
 
 void SignalUsageCounter::FlushToken() {
-    if (m_token.isEmpty()) return;
-    ModuleLevelWord(m_token);
+    if (Token().isEmpty()) return;
+    ModuleLevelWord(Token());
     ClearToken();
 }
 
-void SignalUsageCounter::ModuleLevelWord(const QString& w) {
+void SignalUsageCounter::ModuleLevelWord(QStringView w) {
     if (!IsKeyword(w)) {
         // A name at module level with nothing before it: the module name of an instance.
         if (m_state == State::Normal && m_context == Context::None) m_context = Context::Instantiation;
@@ -205,14 +205,14 @@ void SignalUsageCounter::ModuleLevelWord(const QString& w) {
         m_context = Context::If;
     } else if (Is(w, "wire") || Is(w, "reg") || Is(w, "logic") || Is(w, "localparam") || Is(w, "parameter")) {
         m_context = Context::Declaration;
-        m_declKind = w;
+        m_declKind = w.toString();
         m_state = State::Decl;
     } else if (Is(w, "assign")) {
         m_context = Context::Assign;
     } else if (Is(w, "always") || Is(w, "initial") || Is(w, "always_ff") || Is(w, "always_comb") ||
                Is(w, "always_latch")) {
         m_context = Context::Always;
-        m_alwaysKeyword = SystemVerilogSupport::IsSvAlwaysBlock(w) ? w : QStringLiteral("always");
+        m_alwaysKeyword = SystemVerilogSupport::IsSvAlwaysBlock(w) ? w.toString() : QStringLiteral("always");
     } else if (Is(w, "begin") && m_context == Context::Always) {
         // The body's own begin: as after a sensitivity list, its end closes the block.
         m_context = Context::None;
@@ -306,7 +306,7 @@ qsizetype SignalUsageCounter::ReadRange(qsizetype p) {
         if (IsWordChar(c)) {
             const qsizetype start = p;
             while (p < m_n && IsWordChar(m_s[p])) ++p;
-            const QString name(m_s + start, p - start);
+            const QStringView name(m_s + start, p - start);
             if (IsWordStart(c) && !IsKeyword(name)) Record(name, Use::Rhs);
             continue;
         }
@@ -336,7 +336,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             m_context = Context::None;
             m_rhsReturn = State::Normal;
             m_state = State::AssignRhs;
-        } else if ((c == u' ' || c == u'\t') && !m_token.isEmpty() && !IsKeyword(m_token)) {
+        } else if ((c == u' ' || c == u'\t') && !Token().isEmpty() && !IsKeyword(Token())) {
             // The target stays pending up to its "=".
         } else if (QStringView(u"[]{},:").contains(c)) {
             RecordToken(Use::Lhs);
@@ -403,19 +403,19 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
     }
     if (c == u'[') return ReadRange(p);
 
-    if (Is(m_token, "input") || Is(m_token, "output") || Is(m_token, "inout")) {
-        m_portDir = m_token;
+    if (Is(Token(), "input") || Is(Token(), "output") || Is(Token(), "inout")) {
+        m_portDir = Token().toString();
         m_portType.reset();
         ClearToken();
-    } else if (Is(m_token, "wire") || Is(m_token, "reg") || Is(m_token, "logic")) {
-        m_portType = m_token;
+    } else if (Is(Token(), "wire") || Is(Token(), "reg") || Is(Token(), "logic")) {
+        m_portType = Token().toString();
         ClearToken();
-    } else if (Is(m_token, "signed") || Is(m_token, "unsigned")) {
+    } else if (Is(Token(), "signed") || Is(Token(), "unsigned")) {
         ClearToken();
     }
-    if ((c == u',' || c == u')') && !m_token.isEmpty()) {
-        if (!IsKeyword(m_token)) {
-            SignalUsage* u = Record(m_token, Use::Port);
+    if ((c == u',' || c == u')') && !Token().isEmpty()) {
+        if (!IsKeyword(Token())) {
+            SignalUsage* u = Record(Token(), Use::Port);
             u->PortDir = m_portDir;
             u->DeclKind = m_portType;
         }
@@ -433,13 +433,13 @@ qsizetype SignalUsageCounter::Decl(qsizetype p) {
     const QChar c = m_s[p];
     if (c == u'[') return ReadRange(p);
 
-    if (!m_token.isEmpty()) {
-        if (!IsKeyword(m_token)) {
-            Record(m_token, Use::Decl)->DeclKind = m_declKind;
+    if (!Token().isEmpty()) {
+        if (!IsKeyword(Token())) {
+            Record(Token(), Use::Decl)->DeclKind = m_declKind;
             // Only a net declaration's assignment drives the name.
             if (IsNetType(m_declKind)) {
-                if (c == u'=') Record(m_token, Use::Lhs);
-                else m_declTarget = m_token;
+                if (c == u'=') Record(Token(), Use::Lhs);
+                else m_declTarget = Token().toString();
             }
         }
         ClearToken();
@@ -481,8 +481,8 @@ qsizetype SignalUsageCounter::Sensitivity(qsizetype p) {
 
 qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
     const QChar c = m_s[p];
-    if (!m_token.isEmpty()) {
-        const bool ended = BodyWord(m_token);
+    if (!Token().isEmpty()) {
+        const bool ended = BodyWord(Token());
         ClearToken();
         if (ended) return p + 1;
     }
@@ -516,9 +516,9 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
     return p + 1;
 }
 
-bool SignalUsageCounter::BodyWord(const QString& w) {
+bool SignalUsageCounter::BodyWord(QStringView w) {
     if (!IsKeyword(w)) {
-        m_target = w;
+        m_target = w.toString();
     } else if (Is(w, "if")) {
         m_context = Context::If;
         m_singleStatement = false;

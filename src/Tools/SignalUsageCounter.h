@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+
 // Counts in one pass over a module's text how each name is used (port, declaration, target, read,
 // instance connection, condition) and records the assignments inside always and initial blocks.
 // A state machine over UTF-16 units with a little context, not a parser; the lint rules are
@@ -38,15 +40,16 @@ private:
     void Run();
     QChar At(qsizetype i) const { return i < m_n ? m_s[i] : QChar(); }
     int LineAt(qsizetype pos);
-    SignalUsage* Record(const QString& name, Use use);
+    SignalUsage* Record(QStringView name, Use use);
     // Records the pending token as `use` when it is no keyword; clears it either way.
     void RecordToken(Use use);
-    void ClearToken() { m_token.resize(0); }  // keeps the buffer
+    QStringView Token() const { return QStringView(m_token.data(), qsizetype(m_token.size())); }
+    void ClearToken() { m_token.clear(); }  // keeps the buffer
     void FlushToken();
     // A word ending at module level: keywords steer the context and the state.
-    void ModuleLevelWord(const QString& word);
+    void ModuleLevelWord(QStringView word);
     // A word ending in an always body; true when it ends the block.
-    bool BodyWord(const QString& word);
+    bool BodyWord(QStringView word);
     // "//" skips to the line end and "/*" enters BlockComment; -1 when `p` starts no comment.
     qsizetype Comment(qsizetype p);
     // Counts parentheses; true when a ")" closes the list.
@@ -83,7 +86,7 @@ private:
     qsizetype m_counted = 0;  // newlines before this position are in m_newlines
     int m_newlines = 0;
 
-    QString m_token;
+    std::u16string m_token;  // the pending token
     State m_state = State::Normal;
     State m_rhsReturn = State::Normal;
     State m_condReturn = State::Normal;
