@@ -1,24 +1,57 @@
 #pragma once
 
-#include <QString>
+#include "Tools/LintResult.h"
 
-// Runs the Icarus Verilog compiler for syntax and elaboration checks. An empty executable path
-// means the compiler is not configured.
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <stop_token>
+
+// Runs the Icarus Verilog compiler for syntax and elaboration checks only (the output goes to the
+// null device) and turns its messages into lint findings. An empty executable path means the
+// "iverilog" on PATH. The path and the flag may be set from the user-interface thread while
+// workers run; each run copies them at its start.
 class IverilogRunner {
 public:
     IverilogRunner(QString executablePath, int timeoutMs, bool implicitNetCheck);
 
-    const QString& ExecutablePath() const { return m_path; }
-    void SetIverilogPath(const QString& path) { m_path = path; }
-    bool IsConfigured() const { return !m_path.isEmpty(); }
+    QString ExecutablePath() const;
+    void SetIverilogPath(const QString& path);
 
     int TimeoutMs() const { return m_timeoutMs; }
 
-    bool ImplicitNetCheck() const { return m_implicitNet; }
-    void SetImplicitNetCheck(bool on) { m_implicitNet = on; }
+    bool ImplicitNetCheck() const;
+    void SetImplicitNetCheck(bool on);
+
+    // A non-blank path naming a file, or, for an empty path, an "iverilog" found on PATH.
+    bool IsAvailable() const;
+
+    // Checks one file and adds its findings to `result`. When `cancel` has been asked to stop by the
+    // time the compiler ends, nothing is added.
+    void RunIverilog(const QString& path, LintResult& result, std::stop_token cancel = {}) const;
+    // Checks a non-empty list of files in one run; a module defined twice is a warning.
+    LintResult RunIverilogMulti(const QStringList& files) const;
+
+    // Turns the compiler's output into findings and raw lines of `result`. A line number past the
+    // 32-bit range ends the parse with a failure in `Error`; what was added before stays.
+    static void ParseIverilogOutput(const QString& output, LintResult& result, bool implicitNetCheck,
+                                    bool multiFile);
+
+    static constexpr const char* kFailurePrefix = "iverilog 调用异常: ";
 
 private:
+    struct Settings {
+        QString program;
+        bool implicitNet;
+    };
+    Settings Snapshot() const;
+    // The program a run starts: the set path, or the "iverilog" on PATH for an empty one.
+    static QString ResolveProgram(const QString& path);
+    void Run(const QStringList& files, LintResult& result, bool multiFile, const std::stop_token& cancel) const;
+
+    mutable std::mutex m_mutex;
     QString m_path;
-    int m_timeoutMs;
+    const int m_timeoutMs;
     bool m_implicitNet;
 };

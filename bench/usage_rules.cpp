@@ -1,0 +1,31 @@
+// The signal usage scan and the usage rules over a generated 100 000-line module, as one lint runs
+// them (goal: under 300 ms on one core).
+#include "common/Generators.h"
+#include "Tools/LintRuleEngine.h"
+#include "Tools/SignalUsageCounter.h"
+
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString& Module() {
+    static const QString t = QString::fromStdString(BenchGen::VerilogModule(100000));
+    return t;
+}
+
+void BM_UsageScanAndRules(benchmark::State& state) {
+    const QString& text = Module();
+    for (auto _ : state) {
+        SignalUsageCounter scanner;
+        const SignalUsageTable table = scanner.Analyze(text);
+        benchmark::DoNotOptimize(LintRuleEngine().CheckAll(table, &scanner.AlwaysAssignments()));
+    }
+    state.counters["lines"] = 100000;
+}
+BENCHMARK(BM_UsageScanAndRules)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#include "Tools/LintRuleEngine.h"
+
+#include "Tools/LintRules.h"
+
+#include <algorithm>
+
+LintRuleEngine::LintRuleEngine() {
+    m_rules.push_back(std::make_unique<CheckDuplicateDefinition>());
+    m_rules.push_back(std::make_unique<CheckUnusedSignal>());
+    m_rules.push_back(std::make_unique<CheckUnusedInputPort>());
+    m_rules.push_back(std::make_unique<CheckOrphanSignal>());
+    m_rules.push_back(std::make_unique<CheckWriteOnly>());
+    m_rules.push_back(std::make_unique<CheckUndriven>());
+    m_rules.push_back(std::make_unique<CheckInstSignalOnlyOnce>());
+    m_rules.push_back(std::make_unique<CheckOutputUndriven>());
+    m_rules.push_back(std::make_unique<CheckInputDriven>());
+    m_rules.push_back(std::make_unique<CheckSvBlockingAssign>());
+    m_rules.push_back(std::make_unique<CheckSvNonblockingAssign>());
+}
+
+bool LintRuleEngine::PortOnly(const SignalUsageTable& signals) {
+    return std::all_of(signals.begin(), signals.end(), [](const SignalUsage& u) {
+        return u.Port >= 1 && u.Lhs == 0 && u.Rhs == 0 && u.Inst == 0;
+    });
+}
+
+QList<LintResultItem> LintRuleEngine::CheckAll(const SignalUsageTable& signals,
+                                               const QList<AlwaysAssignment>* records) const {
+    const bool portOnly = PortOnly(signals);
+    QList<LintResultItem> items;
+    for (const auto& rule : m_rules) {
+        const QString id = rule->RuleName();
+        if (portOnly && (id == QLatin1StringView("unused-port") || id == QLatin1StringView("undriv-output")))
+            continue;
+        if (records) items << rule->CheckGlobal(*records);
+        for (const SignalUsage& u : signals) items << rule->Check(u.Name, u);
+    }
+    return items;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Tools/LintRuleBase.h"
+
+#include <memory>
+#include <vector>
+
+// The editor's own lint over the signal usage table: eleven rules in a fixed order.
+class LintRuleEngine {
+public:
+    LintRuleEngine();
+
+    // Findings grouped by rule; within a rule its assignment findings first, then its name findings
+    // in the table's order. `records` may be none. A module of ports only (a bare header or a stub)
+    // skips "unused-port" and "undriv-output".
+    QList<LintResultItem> CheckAll(const SignalUsageTable& signals, const QList<AlwaysAssignment>* records) const;
+
+    // Every entry is a port, and none is written, read or connected (true for an empty table).
+    static bool PortOnly(const SignalUsageTable& signals);
+
+private:
+    std::vector<std::unique_ptr<LintRuleBase>> m_rules;
+};

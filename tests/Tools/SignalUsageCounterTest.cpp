@@ -1,0 +1,116 @@
+#include "Tools/SignalUsageCounter.h"
+#include "Tools/SystemVerilogSupport.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "name@line" and the non-zero counts, then the declaration kind and port direction when set.
+QString Render(const SignalUsage& u) {
+    QString s = u.Name + "@" + QString::number(u.Line);
+    const std::pair<const char*, int> counts[] = {{"P", u.Port}, {"D", u.Decl}, {"L", u.Lhs},
+                                                  {"R", u.Rhs},  {"I", u.Inst}, {"C", u.Cond}};
+    for (const auto& [tag, n] : counts)
+        if (n) s += QString(" ") + tag + QString::number(n);
+    if (u.DeclKind) s += " kind=" + *u.DeclKind;
+    if (u.PortDir) s += " dir=" + *u.PortDir;
+    return s;
+}
+
+QString Render(const AlwaysAssignment& a) {
+    return a.Name + " " + a.Kind + " " + a.Block + " @" + QString::number(a.Line);
+}
+
+}  // namespace
+
+TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
+    struct Row {
+        const char* name;
+        const char* text;
+        QStringList entries;
+        QStringList records;
+    } rows[] = {
+        {"ANSI header", "module m(input a, output reg [7:0] q);",
+         {"a@1 P1 dir=input", "q@1 P1 kind=reg dir=output"}, {}},
+        {"non-ANSI header, directions in the body", "module m(a, b);\ninput a;\noutput b;\nendmodule",
+         {"a@1 P1", "b@1 P1"}, {}},
+        {"direction and net type in the body", "input wire c;", {"c@1 D1 kind=wire"}, {}},
+        {"net and variable initialisers", "wire w = x & y;\nreg r = 0;",
+         {"w@1 D1 L1 kind=wire", "x@1 R1", "y@1 R1", "r@2 D1 kind=reg"}, {}},
+        {"concatenation target", "assign {a, b} = c;", {"a@1 L1", "b@1 L1", "c@1 R1"}, {}},
+        {"line break before '='", "assign y\n= c;", {"c@2 R1"}, {}},
+        {"if / else in a clocked block",
+         "always @(posedge clk) begin if (rst) q <= 0; else q <= d; end",
+         {"clk@1 C1", "rst@1 C1", "q@1 L2", "d@1 R1"},
+         {"q nonblocking always @1", "q nonblocking always @1"}},
+        {"single statement ends at ';'", "always_ff @(posedge clk) x = y;\nassign z = x;",
+         {"clk@1 C1", "x@1 L1 R1", "y@1 R1", "z@2 L1"}, {"x blocking always_ff @1"}},
+        {"case item label is a read", "always @(*) case (s)\nIDLE: state <= RUN;\nendcase",
+         {"s@1 C1", "IDLE@2 R1", "state@2 L1", "RUN@2 R1"}, {"state nonblocking always @2"}},
+        {"begin right after always_comb", "always_comb begin if (a) begin y = 1; end z = 2; end",
+         {"a@1 C1", "y@1 L1", "z@1 L1"}, {"y blocking always_comb @1", "z blocking always_comb @1"}},
+        {"an instance after an always_comb block", "always_comb begin y = a; end\nsub u1 (.p(q));",
+         {"y@1 L1", "a@1 R1", "q@2 I1"}, {"y blocking always_comb @1"}},
+        {"initial block with a nested begin", "initial begin if (go) begin a = 1; end\nb = 0; end",
+         {"go@1 C1", "a@1 L1", "b@2 L1"}, {"a blocking always @1", "b blocking always @2"}},
+        {"bare @*", "always @* y = a;", {"y@1 L1", "a@1 R1"}, {"y blocking always @1"}},
+        {"bare @* with a block", "always @* begin a = b; c = d; end",
+         {"a@1 L1", "b@1 R1", "c@1 L1", "d@1 R1"}, {"a blocking always @1", "c blocking always @1"}},
+        {"@(*) unchanged", "always @(*) y = a;", {"y@1 L1", "a@1 R1"}, {"y blocking always @1"}},
+        {"instance with parameters", "sub #(.W(WIDTH)) u1 (.clk(clk), .d(data[3]));",
+         {"WIDTH@1 R1", "clk@1 I1", "data@1 I1"}, {}},
+        {"false ifdef keeps line numbers", "`ifdef NOPE\nwire hidden;\n`endif\nwire shown;",
+         {"shown@4 D1 kind=wire"}, {}},
+        {"directives and macro uses", "`timescale 1ns/1ps\nwire a; `undef X b\nreg c;",
+         {"a@2 D1 kind=wire", "c@3 D1 kind=reg"}, {}},
+        {"names differing in case", "wire Clk;\nassign y = CLK;", {"Clk@1 D1 R1 kind=wire", "y@2 L1"}, {}},
+        {"upper-case keyword is no declaration", "WIRE x;", {}, {}},
+        {"a CJK character ends a name", "wire x\u4e2dy;", {"x@1 D1 kind=wire", "y@1 D1 kind=wire"}, {}},
+        {"comments spanning lines", "/* a\nb */\n// c\nwire w;", {"w@4 D1 kind=wire"}, {}},
+        {"sized and unsized literals", "assign y = 8'hFF & 'b1 & n;", {"y@1 L1", "n@1 R1"}, {}},
+        {"empty text", "", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SignalUsageCounter scanner;
+        const SignalUsageTable table = scanner.Analyze(QString::fromUtf8(row.text));
+        QStringList entries, records;
+        for (const SignalUsage& u : table) entries << Render(u);
+        for (const AlwaysAssignment& a : scanner.AlwaysAssignments()) records << Render(a);
+        EXPECT_EQ(entries, row.entries);
+        EXPECT_EQ(records, row.records);
+    }
+}
+
+TEST(SignalUsageCounter, TableFindsNamesIgnoringCase) {
+    SignalUsageCounter scanner;
+    const SignalUsageTable table = scanner.Analyze("wire Data_1;\nassign y = DATA_1;");
+    ASSERT_NE(table.Find(u"data_1"), nullptr);
+    EXPECT_EQ(table.Find(u"data_1")->Name, "Data_1");
+    EXPECT_EQ(table.Find(u"DATA_1")->Rhs, 1);
+    EXPECT_EQ(table.Find(u"data_2"), nullptr);
+}
+
+TEST(SignalUsageCounter, WordSets) {
+    struct Row {
+        const char* word;
+        bool keyword, net, sv, svAlways;
+    } rows[] = {
+        {"module", true, false, false, false},   {"MODULE", true, false, false, false},
+        {"wire", true, true, false, false},      {"WIRE", true, false, false, false},
+        {"supply1", true, true, false, false},   {"string", true, false, true, false},
+        {"always_comb", true, false, true, true}, {"Always_FF", true, false, true, true},
+        {"always", true, false, false, false},   {"num", true, false, true, false},
+        {"data", false, false, false, false},    {"", false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.word);
+        const QString w = QString::fromLatin1(row.word);
+        EXPECT_EQ(SignalUsageCounter::IsKeyword(w), row.keyword);
+        EXPECT_EQ(SignalUsageCounter::IsNetType(w), row.net);
+        EXPECT_EQ(SystemVerilogSupport::IsSvKeyword(w), row.sv);
+        EXPECT_EQ(SystemVerilogSupport::IsSvAlwaysBlock(w), row.svAlways);
+    }
+}

@@ -1,0 +1,34 @@
+/* A stand-in for the Verilog compiler, steered by the environment, for the runner's tests.
+   FAKE_IVERILOG_LOG: a file that gets the working folder and then each argument, one a line.
+   FAKE_IVERILOG_MODE: "hang" prints one finding and then waits to be killed; "crash" aborts.
+   Written in C so the test folder's C++ glob leaves it out of the test program. */
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    const char* log = getenv("FAKE_IVERILOG_LOG");
+    if (log && *log) {
+        FILE* f = fopen(log, "w");
+        if (f) {
+            char cwd[4096];
+            fprintf(f, "%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
+            for (int i = 1; i < argc; ++i) fprintf(f, "%s\n", argv[i]);
+            fclose(f);
+        }
+    }
+    const char* mode = getenv("FAKE_IVERILOG_MODE");
+    if (mode && strcmp(mode, "hang") == 0) {
+        printf("%s:4: error: stuck here\n", argc > 1 ? argv[argc - 1] : "x.v");
+        fflush(stdout);
+        for (;;) pause();
+    }
+    if (mode && strcmp(mode, "crash") == 0) {
+        fprintf(stderr, "x.v:2: warning: about to fail\n");
+        fflush(stderr);
+        abort();
+    }
+    return 0;
+}
