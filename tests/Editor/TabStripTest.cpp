@@ -364,7 +364,9 @@ TEST_F(TabStripTest, WheelScrollsAnOverfullStripOnly) {
     EXPECT_EQ(wheel(-120), 0);
     for (int i = 0; i < 40; ++i) left->AddTab(QString("wide_name_%1.v").arg(i), "", QString(), false);
     left->SwitchTo(0, true, false);
-    QTest::qWait(50);
+    // Labels get their place only after layout, which a loaded machine may delay.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return leftStrip->horizontalScrollBar()->maximum() > 0; }, 5000));
+    QTest::qWait(20);
     leftStrip->horizontalScrollBar()->setValue(0);
     const int page = leftStrip->horizontalScrollBar()->pageStep();
     ASSERT_GT(leftStrip->horizontalScrollBar()->maximum(), 0);
