@@ -1,6 +1,9 @@
 // Keyboard dispatch: the window sees every key of its controls first.
 #include "Shell/MainForm.h"
 
+#include "Editor/ColumnSequenceApplier.h"
+#include "Editor/IndentEngine.h"
+#include "Editor/LineBlockPlanner.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Tools/PythonIndentEngine.h"
@@ -271,17 +274,114 @@ bool MainForm::ProcessShortcutOverride(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Operations of later builds that the keys call
 
-void MainForm::MoveLines(int) { NotImplemented(QStringLiteral("移动行")); }
-void MainForm::DuplicateLines(bool) { NotImplemented(QStringLiteral("复制行")); }
+namespace {
+
+// The selection's block of lines, with the line starts of the whole document.
+struct LineBlock {
+    std::vector<int> starts;
+    int first = 0;
+    int last = 0;
+    int textLength = 0;
+    int selStart = 0;
+    int selEnd = 0;
+};
+
+LineBlock ReadLineBlock(EditorControl* ed) {
+    LineBlock b;
+    const int lines = ed->LinesCount();
+    b.starts.reserve(static_cast<size_t>(lines));
+    for (int i = 0; i < lines; ++i) b.starts.push_back(ed->PositionFromLine(i));
+    b.textLength = ed->TextLength();
+    b.selStart = ed->SelectionStart();
+    b.selEnd = ed->SelectionEnd();
+    b.first = ed->LineFromPosition(b.selStart);
+    b.last = LineBlockPlanner::NormalizeEndLine(b.first, ed->LineFromPosition(b.selEnd), b.selStart, b.selEnd, b.starts);
+    return b;
+}
+
+// The new selection keeps the old one's direction.
+void SetShiftedSelection(EditorControl* ed, const LineBlockPlan& plan, bool caretFirst) {
+    const int start = plan.NewSelectionStart;
+    const int end = plan.NewSelectionEnd;
+    Send(ed, SB::SCI_SETSEL, static_cast<unsigned long>(caretFirst ? end : start), caretFirst ? start : end);
+}
+
+bool CaretBeforeAnchor(EditorControl* ed) { return Send(ed, SB::SCI_GETCURRENTPOS) < Send(ed, SB::SCI_GETANCHOR); }
+
+// The focused editor when a line command may change it: writable, no column selection.
+EditorControl* LineCommandEditor(const MainForm& window) {
+    EditorControl* ed = window.GetFocusedEditor();
+    if (!ed || ed->ReadOnly()) return nullptr;
+    if (ColumnSequenceApplier(ed).IsColumnSelection()) return nullptr;
+    return ed;
+}
+
+}  // namespace
+
+void MainForm::MoveLines(int direction) {
+    EditorControl* ed = LineCommandEditor(*this);
+    if (!ed) return;
+    const LineBlock b = ReadLineBlock(ed);
+    const int lineCount = static_cast<int>(b.starts.size());
+    if (direction < 0 ? b.first == 0 : b.last >= lineCount - 1) return;
+    const LineBlockOp op = direction < 0 ? LineBlockOp::MoveUp : LineBlockOp::MoveDown;
+    const LineBlockPlan plan =
+        LineBlockPlanner::Plan(b.first, b.last, lineCount, op, b.starts, b.textLength, b.selStart, b.selEnd);
+    const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
+    const QString other = ed->GetTextRange(plan.OtherStart, plan.OtherLength);
+    const int from = std::min(plan.BlockStart, plan.OtherStart);
+    const int to = std::max(plan.BlockStart + plan.BlockLength, plan.OtherStart + plan.OtherLength);
+    const bool endsWithLf = b.textLength > 0 && ByteAt(ed, b.textLength - 1) == '\n';
+    const QString insert = LineBlockPlanner::BuildInsertText(op, block, other, to == b.textLength, endsWithLf);
+    const bool caretFirst = CaretBeforeAnchor(ed);
+    ed->BeginUndoAction();
+    Send(ed, SB::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+    m_suppressIndent = true;
+    ed->InsertText(plan.InsertPosition, insert);
+    m_suppressIndent = false;
+    SetShiftedSelection(ed, plan, caretFirst);
+    ed->EndUndoAction();
+    ed->ScrollCaret();
+}
+
+void MainForm::DuplicateLines(bool above) {
+    EditorControl* ed = LineCommandEditor(*this);
+    if (!ed) return;
+    const LineBlock b = ReadLineBlock(ed);
+    const LineBlockOp op = above ? LineBlockOp::DuplicateAbove : LineBlockOp::DuplicateBelow;
+    const LineBlockPlan plan = LineBlockPlanner::Plan(b.first, b.last, static_cast<int>(b.starts.size()), op, b.starts,
+                                                      b.textLength, b.selStart, b.selEnd);
+    const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
+    const bool endsWithLf = b.textLength > 0 && ByteAt(ed, b.textLength - 1) == '\n';
+    const QString insert =
+        LineBlockPlanner::BuildInsertText(op, block, QString(), plan.InsertPosition == b.textLength, endsWithLf);
+    const bool caretFirst = CaretBeforeAnchor(ed);
+    ed->BeginUndoAction();
+    m_suppressIndent = true;
+    ed->InsertText(plan.InsertPosition, insert);
+    m_suppressIndent = false;
+    SetShiftedSelection(ed, plan, caretFirst);
+    ed->EndUndoAction();
+    ed->ScrollCaret();
+}
 
 void MainForm::SmartHome() {
-    // The component's own Home until the smart one lands.
-    if (EditorControl* ed = GetFocusedEditor()) Send(ed, SB::SCI_VCHOME);
+    EditorControl* ed = GetFocusedEditor();
+    if (!ed) return;
+    const int caret = ed->CurrentPosition();
+    const int line = ed->LineFromPosition(caret);
+    const int start = ed->PositionFromLine(line);
+    const int end = ed->GetLineEndPosition(line);
+    int p = start;
+    while (p < end && (ByteAt(ed, p) == ' ' || ByteAt(ed, p) == '\t')) ++p;
+    Send(ed, SB::SCI_GOTOPOS, static_cast<unsigned long>(caret == p && p > start ? start : p));
 }
 
 void MainForm::TriggerAutoC(EditorControl*, int) { NotImplemented(QStringLiteral("自动完成")); }
 
-QString MainForm::ComputeEnterIndent(EditorControl*, int, int) { return QString(); }
+QString MainForm::ComputeEnterIndent(EditorControl* editor, int position, int line) {
+    return IndentEngine::ComputeEnterIndent(editor, position, line);
+}
 
 void MainForm::NextTrackedSignal() {
     if (m_trackedPositions.isEmpty()) return;
