@@ -725,19 +725,9 @@ void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
     // The component has inserted ch already; a double quote before another one would leave two.
     const bool dropQuote = ch == u'"';
     const QString closing = QString(QChar(close));
-    std::vector<int> carets;
     const int count = static_cast<int>(editor->DF(SB::SCI_GETSELECTIONS));
-    if (editor->IsRectSelection()) {
-        const int anchor = static_cast<int>(editor->DF(SB::SCI_GETRECTANGULARSELECTIONANCHOR));
-        const int caret = static_cast<int>(editor->DF(SB::SCI_GETRECTANGULARSELECTIONCARET));
-        const int column = editor->GetColumn(caret);
-        const int a = editor->LineFromPosition(anchor);
-        const int b = editor->LineFromPosition(caret);
-        for (int line = std::min(a, b); line <= std::max(a, b); ++line)
-            carets.push_back(editor->PositionFromColumn(line, column));
-    } else if (count >= 2) {
-        for (int i = 0; i < count; ++i) carets.push_back(static_cast<int>(editor->DF(SB::SCI_GETSELECTIONNCARET, i)));
-    } else {
+    const bool rect = editor->IsRectSelection();
+    if (!rect && count < 2) {
         const int p = editor->CurrentPosition();
         if (editor->GetCharAt(p) != close)
             editor->InsertText(p, closing);
@@ -747,14 +737,55 @@ void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
             editor->DF(SB::SCI_GOTOPOS, p + 1);
         return;
     }
-    std::sort(carets.begin(), carets.end(), std::greater<int>());
-    carets.erase(std::unique(carets.begin(), carets.end()), carets.end());
+    std::vector<int> carets;
+    int rectAnchor = 0;
+    int rectCaret = 0;
+    if (rect) {
+        rectAnchor = static_cast<int>(editor->DF(SB::SCI_GETRECTANGULARSELECTIONANCHOR));
+        rectCaret = static_cast<int>(editor->DF(SB::SCI_GETRECTANGULARSELECTIONCARET));
+        const int column = editor->GetColumn(rectCaret);
+        const int a = editor->LineFromPosition(rectAnchor);
+        const int b = editor->LineFromPosition(rectCaret);
+        for (int line = std::min(a, b); line <= std::max(a, b); ++line)
+            carets.push_back(editor->PositionFromColumn(line, column));
+    } else {
+        for (int i = 0; i < count; ++i) carets.push_back(static_cast<int>(editor->DF(SB::SCI_GETSELECTIONNCARET, i)));
+    }
+    std::vector<int> order = carets;
+    std::sort(order.begin(), order.end(), std::greater<int>());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    // Each edit at a lower position moves a caret by its size; the carets themselves stay put.
+    std::vector<std::pair<int, int>> edits;
     editor->BeginUndoAction();
-    for (int p : carets) {
-        if (editor->GetCharAt(p) != close)
-            editor->InsertText(p, closing);
-        else if (dropQuote)
+    const QByteArray closingBytes = closing.toUtf8();
+    for (int p : order) {
+        if (editor->GetCharAt(p) != close) {
+            // Through the target: an insertion at the caret would drop the other selections.
+            editor->SetTargetStart(p);
+            editor->SetTargetEnd(p);
+            editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(closingBytes.size()),
+                       reinterpret_cast<intptr_t>(closingBytes.constData()));
+            edits.emplace_back(p, 1);
+        } else if (dropQuote) {
             editor->DF(SB::SCI_DELETERANGE, p, 1);
+            edits.emplace_back(p, -1);
+        }
+    }
+    const auto moved = [&edits](int pos) {
+        int shift = 0;
+        for (const auto& [at, size] : edits)
+            if (at < pos) shift += size;
+        return pos + shift;
+    };
+    if (rect) {
+        editor->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, moved(rectAnchor));
+        editor->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, moved(rectCaret));
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int pos = moved(carets[i]);
+            editor->DF(SB::SCI_SETSELECTIONNANCHOR, i, pos);
+            editor->DF(SB::SCI_SETSELECTIONNCARET, i, pos);
+        }
     }
     editor->EndUndoAction();
 }
