@@ -280,3 +280,11 @@ TEST_F(MoveTabs, DraggingOverTheRightHalfOpensThePane) {
     EXPECT_TRUE(right.isAccepted());
     EXPECT_TRUE(w->RightPanelOpen());
 }
+
+TEST_F(MoveTabs, ClosingTheOutputTabClosesThePane) {
+    w->EnsureRightPanelOpen();
+    ASSERT_TRUE(w->RightPanelOpen());
+    EXPECT_TRUE(w->RightTabs()->CloseTab(0));
+    EXPECT_FALSE(w->RightPanelOpen());
+    EXPECT_EQ(w->RightTabs()->Count(), 1);
+}
