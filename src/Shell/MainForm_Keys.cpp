@@ -316,6 +316,22 @@ EditorControl* LineCommandEditor(const MainForm& window) {
     return ed;
 }
 
+bool EndsWithLineFeed(EditorControl* ed, int textLength) { return textLength > 0 && ByteAt(ed, textLength - 1) == '\n'; }
+
+// Carries a plan out in one undo group: the changed range of a move goes, the text goes in with
+// the suppress-indent flag on, and the selection follows the block or the copy.
+void CarryOut(MainForm& w, EditorControl* ed, int from, int to, const LineBlockPlan& plan, const QString& insert) {
+    const bool caretFirst = CaretBeforeAnchor(ed);
+    ed->BeginUndoAction();
+    if (to > from) Send(ed, SB::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+    w.SetSuppressIndent(true);
+    ed->InsertText(plan.InsertPosition, insert);
+    w.SetSuppressIndent(false);
+    SetShiftedSelection(ed, plan, caretFirst);
+    ed->EndUndoAction();
+    ed->ScrollCaret();
+}
+
 }  // namespace
 
 void MainForm::MoveLines(int direction) {
@@ -331,17 +347,9 @@ void MainForm::MoveLines(int direction) {
     const QString other = ed->GetTextRange(plan.OtherStart, plan.OtherLength);
     const int from = std::min(plan.BlockStart, plan.OtherStart);
     const int to = std::max(plan.BlockStart + plan.BlockLength, plan.OtherStart + plan.OtherLength);
-    const bool endsWithLf = b.textLength > 0 && ByteAt(ed, b.textLength - 1) == '\n';
-    const QString insert = LineBlockPlanner::BuildInsertText(op, block, other, to == b.textLength, endsWithLf);
-    const bool caretFirst = CaretBeforeAnchor(ed);
-    ed->BeginUndoAction();
-    Send(ed, SB::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
-    m_suppressIndent = true;
-    ed->InsertText(plan.InsertPosition, insert);
-    m_suppressIndent = false;
-    SetShiftedSelection(ed, plan, caretFirst);
-    ed->EndUndoAction();
-    ed->ScrollCaret();
+    const QString insert = LineBlockPlanner::BuildInsertText(op, block, other, to == b.textLength,
+                                                             EndsWithLineFeed(ed, b.textLength));
+    CarryOut(*this, ed, from, to, plan, insert);
 }
 
 void MainForm::DuplicateLines(bool above) {
@@ -352,17 +360,9 @@ void MainForm::DuplicateLines(bool above) {
     const LineBlockPlan plan = LineBlockPlanner::Plan(b.first, b.last, static_cast<int>(b.starts.size()), op, b.starts,
                                                       b.textLength, b.selStart, b.selEnd);
     const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
-    const bool endsWithLf = b.textLength > 0 && ByteAt(ed, b.textLength - 1) == '\n';
-    const QString insert =
-        LineBlockPlanner::BuildInsertText(op, block, QString(), plan.InsertPosition == b.textLength, endsWithLf);
-    const bool caretFirst = CaretBeforeAnchor(ed);
-    ed->BeginUndoAction();
-    m_suppressIndent = true;
-    ed->InsertText(plan.InsertPosition, insert);
-    m_suppressIndent = false;
-    SetShiftedSelection(ed, plan, caretFirst);
-    ed->EndUndoAction();
-    ed->ScrollCaret();
+    const QString insert = LineBlockPlanner::BuildInsertText(op, block, QString(), plan.InsertPosition == b.textLength,
+                                                             EndsWithLineFeed(ed, b.textLength));
+    CarryOut(*this, ed, 0, 0, plan, insert);
 }
 
 void MainForm::SmartHome() {

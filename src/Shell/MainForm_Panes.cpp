@@ -918,38 +918,18 @@ void MainForm::BindDesignSourcesPanel() {
     if (!p) return;
     // Each event runs the table's entry as it stands when the event comes.
     using D = DesignSourcesPanel;
-    const auto paths = [this](auto member) {
-        return [this, member](const QStringList& v) {
-            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)(v);
-        };
-    };
-    const auto none = [this](auto member) {
-        return [this, member] {
-            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)();
-        };
-    };
-    const auto text = [this](auto member) {
-        return [this, member](const QString& v) {
-            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)(v);
-        };
-    };
-    const auto node = [this](auto member) {
-        return [this, member](HierarchyNode* v) {
-            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)(v);
-        };
-    };
-    const auto fileSet = [this](auto member) {
-        return [this, member](const FileSet* v) {
-            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)(v);
-        };
-    };
     using O = DesignSourcesOperations;
-    connect(p, &D::FilesDropped, this, paths(&O::AddFilesToHierarchy));
-    connect(p, &D::FilelistDropped, this, paths(&O::OnFilelistDropped));
-    connect(p, &D::AddFilelistClicked, this, none(&O::OnAddFilelistClick));
-    connect(p, &D::XdcDropped, this, paths(&O::OnXdcDropped));
-    connect(p, &D::ReloadFileSetRequested, this, fileSet(&O::OnReloadFileSet));
-    connect(p, &D::RemoveFileSetRequested, this, fileSet(&O::OnRemoveFileSet));
+    const auto run = [this](auto member) {
+        return [this, member](const auto&... args) {
+            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)(args...);
+        };
+    };
+    connect(p, &D::FilesDropped, this, run(&O::AddFilesToHierarchy));
+    connect(p, &D::FilelistDropped, this, run(&O::OnFilelistDropped));
+    connect(p, &D::AddFilelistClicked, this, run(&O::OnAddFilelistClick));
+    connect(p, &D::XdcDropped, this, run(&O::OnXdcDropped));
+    connect(p, &D::ReloadFileSetRequested, this, run(&O::OnReloadFileSet));
+    connect(p, &D::RemoveFileSetRequested, this, run(&O::OnRemoveFileSet));
     connect(p, &D::NodeActivated, this, [this](const QString& file, int line, bool keepPosition) {
         if (keepPosition) {
             if (m_designSourcesOps.OpenFileKeepPosition) m_designSourcesOps.OpenFileKeepPosition(file);
@@ -957,31 +937,27 @@ void MainForm::BindDesignSourcesPanel() {
             m_designSourcesOps.OpenFileAndJump(file, line);
         }
     });
-    connect(p, &D::AddFilesClicked, this, none(&O::OnDesignSourcesAddFiles));
-    connect(p, &D::AddFolderClicked, this, none(&O::OnDesignSourcesAddFolder));
-    connect(p, &D::RefreshClicked, this, none(&O::RefreshHierarchy));
-    connect(p, &D::SetTopRequested, this, [this](const FileSet* f, const QString& module) {
-        if (m_designSourcesOps.OnSetHierarchyTop) m_designSourcesOps.OnSetHierarchyTop(f, module);
-    });
-    connect(p, &D::RemoveFileRequested, this, text(&O::OnRemoveHierarchyFile));
-    connect(p, &D::RemoveTreeRequested, this, node(&O::OnRemoveHierarchyTree));
-    connect(p, &D::RemoveFilesRequested, this, [this](const QList<HierarchyNode*>& nodes) {
-        if (m_designSourcesOps.OnRemoveHierarchyMulti) m_designSourcesOps.OnRemoveHierarchyMulti(nodes);
-    });
-    connect(p, &D::ClearPanelRequested, this, none(&O::OnClearHierarchyPanel));
-    connect(p, &D::CloseFileRequested, this, text(&O::OnCloseFileFromTree));
-    connect(p, &D::CloseAllChildrenRequested, this, node(&O::OnCloseAllChildrenFromTree));
-    connect(p, &D::ClosePanelRequested, this, none(&O::ToggleDesignSources));
-    connect(p, &D::LintFileRequested, this, text(&O::RunLintFile));
-    connect(p, &D::LintAllRequested, this, node(&O::RunLintAll));
-    connect(p, &D::BatchConvertRequested, this, node(&O::BatchConvertToUtf8));
-    connect(p, &D::GenInstRequested, this, text(&O::GenInst));
-    connect(p, &D::GenTestbenchRequested, this, text(&O::GenTestbench));
-    connect(p, &D::FormatCodeRequested, this, text(&O::FormatCode));
-    connect(p, &D::GenXdcRequested, this, text(&O::GenXdcOrTemplate));
-    connect(p, &D::ExportDocRequested, this, node(&O::ExportDesignDoc));
-    connect(p, &D::ExportPortListRequested, this, text(&O::ExportPortList));
-    connect(p, &D::ExportFilelistRequested, this, node(&O::OnExportFilelist));
+    connect(p, &D::AddFilesClicked, this, run(&O::OnDesignSourcesAddFiles));
+    connect(p, &D::AddFolderClicked, this, run(&O::OnDesignSourcesAddFolder));
+    connect(p, &D::RefreshClicked, this, run(&O::RefreshHierarchy));
+    connect(p, &D::SetTopRequested, this, run(&O::OnSetHierarchyTop));
+    connect(p, &D::RemoveFileRequested, this, run(&O::OnRemoveHierarchyFile));
+    connect(p, &D::RemoveTreeRequested, this, run(&O::OnRemoveHierarchyTree));
+    connect(p, &D::RemoveFilesRequested, this, run(&O::OnRemoveHierarchyMulti));
+    connect(p, &D::ClearPanelRequested, this, run(&O::OnClearHierarchyPanel));
+    connect(p, &D::CloseFileRequested, this, run(&O::OnCloseFileFromTree));
+    connect(p, &D::CloseAllChildrenRequested, this, run(&O::OnCloseAllChildrenFromTree));
+    connect(p, &D::ClosePanelRequested, this, run(&O::ToggleDesignSources));
+    connect(p, &D::LintFileRequested, this, run(&O::RunLintFile));
+    connect(p, &D::LintAllRequested, this, run(&O::RunLintAll));
+    connect(p, &D::BatchConvertRequested, this, run(&O::BatchConvertToUtf8));
+    connect(p, &D::GenInstRequested, this, run(&O::GenInst));
+    connect(p, &D::GenTestbenchRequested, this, run(&O::GenTestbench));
+    connect(p, &D::FormatCodeRequested, this, run(&O::FormatCode));
+    connect(p, &D::GenXdcRequested, this, run(&O::GenXdcOrTemplate));
+    connect(p, &D::ExportDocRequested, this, run(&O::ExportDesignDoc));
+    connect(p, &D::ExportPortListRequested, this, run(&O::ExportPortList));
+    connect(p, &D::ExportFilelistRequested, this, run(&O::OnExportFilelist));
 
     p->OpenFileTest = [this](const QString& path) { return IsFileOpenInTabs(path); };
     p->VerilogFileTest = [](const QString& path) { return IsVerilogPath(path); };

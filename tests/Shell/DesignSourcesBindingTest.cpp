@@ -1,42 +1,17 @@
 // The design-sources panel's events and callbacks bound to the window.
-#include "common/TestFiles.h"
-#include "Editor/TabManager.h"
+#include "PanesFixture.h"
+
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Platform/Prompt.h"
-#include "Shell/MainForm.h"
-
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
-
-class Bindings : public ::testing::Test {
+class Bindings : public panes_test::PanesFixture {
 protected:
     void SetUp() override {
-        prompt.Install();
-        w = std::make_unique<QuietForm>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        PanesFixture::SetUp();
         panel = w->DesignSources();
         ASSERT_NE(panel, nullptr);
     }
-    void TearDown() override {
-        w.reset();
-        EXPECT_TRUE(prompt.Done());
-    }
-    ScriptedPrompt prompt;
-    std::unique_ptr<QuietForm> w;
     DesignSourcesPanel* panel = nullptr;
 };
 
@@ -140,10 +115,9 @@ TEST_F(Bindings, EachEventRunsItsOperationOnceWithItsArguments) {
 }
 
 TEST_F(Bindings, AnInstanceNodeOpensItsFileAtTheLine) {
-    QTemporaryDir dir;
     QByteArray text;
     for (int i = 1; i <= 60; ++i) text += "// line " + QByteArray::number(i) + "\n";
-    const QString path = TestFiles::Write(dir, "inst.v", text);
+    const QString path = Write("inst.v", text);
     Q_EMIT panel->NodeActivated(path, 12, false);
     Sci* ed = w->LeftEditor();
     EXPECT_EQ(w->LeftTabs()->ActiveFile(), path);
@@ -172,8 +146,7 @@ TEST_F(Bindings, FileTests) {
         EXPECT_EQ(panel->PythonFileTest(r.path), r.python);
     }
 
-    QTemporaryDir dir;
-    const QString onlyRight = TestFiles::Write(dir, "r.v", "module r;\n");
+    const QString onlyRight = Write("r.v", "module r;\n");
     EXPECT_FALSE(panel->OpenFileTest(onlyRight));
     w->EnsureRightPanelOpen();
     w->RightTabs()->AddTab("r.v", "module r;\n", onlyRight, false);

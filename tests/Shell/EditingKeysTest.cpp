@@ -1,8 +1,6 @@
-#include "Shell/MainForm.h"
+#include "PanesFixture.h"
 
 #include "Editor/SciResources.h"
-#include "Editor/TabManager.h"
-#include "Platform/Prompt.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,30 +14,16 @@
 
 namespace {
 
-using SB = QsciScintillaBase;
+using panes_test::SB;
 
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
-
-class EditingKeys : public ::testing::Test {
+class EditingKeys : public panes_test::PanesFixture {
 protected:
     void SetUp() override {
-        prompt.Install();
-        w = std::make_unique<QuietForm>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        PanesFixture::SetUp();
         w->activateWindow();
         QTest::qWaitForWindowActive(w.get());
         ed = w->LeftEditor();
         ed->setFocus();
-    }
-    void TearDown() override {
-        w.reset();
-        EXPECT_TRUE(prompt.Done());
     }
     // "|" marks carets (several make several selections); "[" an anchor before the next "|".
     void Load(const QString& marked) {
@@ -71,12 +55,6 @@ protected:
         for (int c : carets) bytes.insert(c, '|');
         return bytes.toStdString();
     }
-    void Type(const QString& s) {
-        for (const QChar c : s) QTest::keyClick(ed, c.toLatin1());
-    }
-
-    ScriptedPrompt prompt;
-    std::unique_ptr<QuietForm> w;
     EditorControl* ed = nullptr;
 };
 
@@ -102,7 +80,7 @@ TEST_F(EditingKeys, TypedBracketsAndQuotes) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.before);
         Load(QString::fromUtf8(r.before));
-        Type(QString::fromUtf8(r.typed));
+        Type(ed, QString::fromUtf8(r.typed));
         EXPECT_EQ(Marked(), std::string(r.after));
     }
 }

@@ -1,5 +1,6 @@
 // Documents moving between the panes, every way there is, on the real window.
-#include "common/TestFiles.h"
+#include "PanesFixture.h"
+
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"
@@ -25,13 +26,6 @@
 
 namespace {
 
-// The real window with its real exit prompt; settings are not written.
-class Window : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-};
-
 enum class Way { StripMove, DragRight, MoveBack, CloseRight, DragLeft };
 enum class State { Clean, ModifiedPath, ModifiedUntitled };
 enum class Reply { None, Yes, No, Cancel, DialogCancelled };
@@ -49,25 +43,15 @@ const char* Name(Way w) {
 
 bool ToRight(Way w) { return w == Way::StripMove || w == Way::DragRight; }
 
-class MoveTabs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        prompt.Install();
-        w = std::make_unique<Window>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
-    }
-    void TearDown() override {
-        EXPECT_TRUE(prompt.Done()) << "scripted answers left over";
-        w.reset();
-    }
+using panes_test::Window;
 
+class MoveTabs : public panes_test::PanesFixture {
+protected:
     // A document in the pane, its file written an hour ago when it has a path.
     int Place(TabManager* mgr, State state) {
         QString path;
         if (state != State::ModifiedUntitled) {
-            path = TestFiles::Write(dir, "a.v", "module a;\n");
+            path = Write("a.v", "module a;\n");
             QFile f(path);
             f.open(QIODevice::ReadWrite);
             f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
@@ -135,9 +119,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    std::unique_ptr<Window> w;
     QString path;
     QDateTime oldTime;
 };
@@ -225,7 +206,8 @@ TEST_F(MoveTabs, EveryWayKeepsTheDocumentAndItsUnsavedMark) {
         if (r.reply == Reply::No) {
             // Still unsaved: the exit prompt asks about it.
             prompt.ExpectAnswer(Prompt::Answer::Cancel);
-            EXPECT_FALSE(w->ConfirmExit());
+            // The window's own exit prompt, not the test window's stand-in.
+            EXPECT_FALSE(w->MainForm::ConfirmExit());
             ASSERT_FALSE(prompt.Log().empty());
             EXPECT_EQ(prompt.Log().back().text, QStringLiteral("保存对 \"") + title + QStringLiteral("\" 的更改？"));
         }
@@ -236,12 +218,12 @@ TEST_F(MoveTabs, AFailedWriteKeepsTheDocumentRightAndModified) {
     QDir(dir.path()).mkpath("gone");
     w->EnsureRightPanelOpen();
     const QString inGone = dir.filePath("gone/b.v");
-    TestFiles::Write(dir, "gone/b.v", "module b;\n");
+    Write("gone/b.v", "module b;\n");
     const int index = w->RightTabs()->AddTab("b.v", "module b;\n", inGone, false);
     w->RightEditor()->SetText("module b; // edited\n");
     ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
     // A file where the folder was: the write fails for root too.
-    TestFiles::Write(dir, "gone", "x");
+    Write("gone", "x");
     prompt.ExpectAnswer(Prompt::Answer::Yes);
     w->RightTabs()->CloseTab(index);
     EXPECT_TRUE(w->MainLabelText().startsWith(QStringLiteral("❌ 保存失败: "))) << w->MainLabelText().toStdString();

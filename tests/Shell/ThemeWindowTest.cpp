@@ -1,4 +1,6 @@
 // The main window following the live colour theme.
+#include "PanesFixture.h"
+
 #include "Editor/DocTypeHighlighter.h"
 #include "Editor/SciResources.h"
 #include "Platform/Prompt.h"
@@ -22,20 +24,15 @@ namespace {
 using Theme::ColorTheme;
 using SB = QsciScintillaBase;
 
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
+using panes_test::Window;
 
 QString ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-std::unique_ptr<QuietForm> ShowWindow() {
-    auto w = std::make_unique<QuietForm>();
+std::unique_ptr<Window> ShowWindow() {
+    auto w = std::make_unique<Window>();
     w->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
     return w;
@@ -61,7 +58,7 @@ protected:
         EXPECT_TRUE(prompt.Done());
     }
     ScriptedPrompt prompt;
-    std::unique_ptr<QuietForm> w;
+    std::unique_ptr<Window> w;
 };
 
 }  // namespace
