@@ -8,7 +8,10 @@
 #include "Editor/TabManager.h"
 #include "Tools/PythonIndentEngine.h"
 
+#include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -316,6 +319,39 @@ EditorControl* LineCommandEditor(const MainForm& window) {
     return ed;
 }
 
+// The component's undo leaves the caret where the undone text was. A line command leaves a marker
+// step in its undo group; when that step is undone, the selection the command started from
+// comes back once the undo is over.
+class UndoSelections : public QObject {
+public:
+    explicit UndoSelections(EditorControl* ed) : QObject(ed), m_ed(ed) {
+        setObjectName(QStringLiteral("tarvikUndoSelections"));
+        connect(ed, &SB::SCN_MODIFIED, this, [this](int, int type, const char*, int, int, int, int, int, int token, int) {
+            if (!(type & SB::SC_MOD_CONTAINER) || !(type & SB::SC_PERFORMED_UNDO)) return;
+            const auto it = m_saved.constFind(token);
+            if (it == m_saved.constEnd()) return;
+            const auto [anchor, caret] = it.value();
+            QPointer<EditorControl> ed = m_ed;
+            QTimer::singleShot(0, this, [ed, anchor, caret] {
+                if (ed) Send(ed, SB::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+            });
+        });
+    }
+    static void Record(EditorControl* ed) {
+        auto* self = ed->findChild<UndoSelections*>(QStringLiteral("tarvikUndoSelections"), Qt::FindDirectChildrenOnly);
+        if (!self) self = new UndoSelections(ed);
+        const int token = ++self->m_next;
+        self->m_saved.insert(token, {static_cast<int>(Send(ed, SB::SCI_GETANCHOR)),
+                                     static_cast<int>(Send(ed, SB::SCI_GETCURRENTPOS))});
+        Send(ed, SB::SCI_ADDUNDOACTION, static_cast<unsigned long>(token), 0);
+    }
+
+private:
+    EditorControl* m_ed;
+    QHash<int, std::pair<int, int>> m_saved;
+    int m_next = 0;
+};
+
 bool EndsWithLineFeed(EditorControl* ed, int textLength) { return textLength > 0 && ByteAt(ed, textLength - 1) == '\n'; }
 
 // Carries a plan out in one undo group: the changed range of a move goes, the text goes in with
@@ -323,6 +359,7 @@ bool EndsWithLineFeed(EditorControl* ed, int textLength) { return textLength > 0
 void CarryOut(MainForm& w, EditorControl* ed, int from, int to, const LineBlockPlan& plan, const QString& insert) {
     const bool caretFirst = CaretBeforeAnchor(ed);
     ed->BeginUndoAction();
+    UndoSelections::Record(ed);
     if (to > from) Send(ed, SB::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
     w.SetSuppressIndent(true);
     ed->InsertText(plan.InsertPosition, insert);

@@ -134,11 +134,11 @@ TEST_F(EditingKeys, LineMovesAndCopiesAreOneUndoStep) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.before);
         Load(QString::fromUtf8(r.before));
-        const QString original = ed->Text();
         QTest::keyClick(ed, r.key, r.mods);
         EXPECT_EQ(Marked(), std::string(r.after));
         QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(ed->Text(), original);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Marked(), std::string(r.before));
         EXPECT_FALSE(ed->DF(SB::SCI_CANUNDO));
     }
 }
