@@ -195,3 +195,17 @@ TEST_F(EditingKeys, CaretInAKeywordShowsItsPartnerAndDoubleClickJumps) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->text() == QStringLiteral("❌ 行2 end: No begin"); }, 2000))
         << main->text().toStdString();
 }
+
+TEST_F(EditingKeys, AQuoteTypedInAColumnStepsOverTheClosingQuotes) {
+    Load(QStringLiteral("\"x\"\n\"y\"\n"));
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, 2);
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 6);
+    ASSERT_TRUE(ed->IsRectSelection());
+    Type(ed, QStringLiteral("\""));
+    EXPECT_EQ(ed->Text(), QStringLiteral("\"x\"\n\"y\"\n"));
+    Load(QStringLiteral("ab\ncd\n"));
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, 1);
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 4);
+    Type(ed, QStringLiteral("("));
+    EXPECT_EQ(ed->Text(), QStringLiteral("a()b\nc()d\n"));
+}
