@@ -46,14 +46,20 @@ struct PendingDrag {
 PendingDrag g_drag;
 quint64 g_nextDragId = 0;
 
-const PendingDrag* FindDrag(const QMimeData* data) {
+// The drag the data names, while its source pane lives.
+const PendingDrag* LiveDrag(const QMimeData* data) {
     if (!data || !data->hasFormat(TabStrip::DragFormat())) return nullptr;
     bool ok = false;
     const quint64 id = data->data(TabStrip::DragFormat()).toULongLong(&ok);
     if (!ok || id == 0 || id != g_drag.id || !g_drag.source) return nullptr;
-    // The record must still be the tab it was when the drag began.
-    if (g_drag.source->GetTabDataNoSave(g_drag.index) != g_drag.record) return nullptr;
     return &g_drag;
+}
+
+const PendingDrag* FindDrag(const QMimeData* data) {
+    const PendingDrag* drag = LiveDrag(data);
+    // The record must still be the tab it was when the drag began.
+    if (!drag || drag->source->GetTabDataNoSave(drag->index) != drag->record) return nullptr;
+    return drag;
 }
 
 int IndexOfRecord(TabManager* mgr, const TabInfo* record) {
@@ -63,6 +69,12 @@ int IndexOfRecord(TabManager* mgr, const TabInfo* record) {
 }
 
 }  // namespace
+
+TabStrip::DragSource TabStrip::FindDragSource(const QMimeData* data) {
+    const PendingDrag* drag = LiveDrag(data);
+    if (!drag) return {};
+    return {drag->source, IndexOfRecord(drag->source, drag->record)};
+}
 
 TabStrip::TabStrip(TabManager* manager, QScrollArea* area, QLabel* placeholder)
     : QObject(manager), m_manager(manager), m_area(area), m_placeholder(placeholder) {

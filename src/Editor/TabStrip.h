@@ -48,6 +48,13 @@ public:
     static QString LabelText(const QString& title, bool modified);
     // The drag-and-drop format of tab drags, unique to this process.
     static const QString& DragFormat();
+    // The pane a live tab drag of this process came from, and the dragged record's index there
+    // now (-1 when it is gone); no source when the data holds no such drag.
+    struct DragSource {
+        TabManager* source = nullptr;
+        int index = -1;
+    };
+    static DragSource FindDragSource(const QMimeData* data);
 
     // The menus of a right click, built anew each time; the caller owns them.
     QMenu* BuildTabMenu(int index, QWidget* parent = nullptr);

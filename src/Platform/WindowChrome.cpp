@@ -1,13 +1,23 @@
 #include "Platform/WindowChrome.h"
 
 namespace {
-std::optional<WindowChrome::Request> g_last;
-}
+std::vector<WindowChrome::Request> g_requests;
+bool g_captionColors = false;
+}  // namespace
 
 void WindowChrome::SetAttribute(QWidget* window, int attribute, std::uint32_t value) {
-    g_last = Request{window, attribute, value};
+    g_requests.push_back(Request{window, attribute, value});
 }
 
-std::optional<WindowChrome::Request> WindowChrome::LastRequest() { return g_last; }
+std::optional<WindowChrome::Request> WindowChrome::LastRequest() {
+    if (g_requests.empty()) return std::nullopt;
+    return g_requests.back();
+}
 
-void WindowChrome::ClearLastRequest() { g_last.reset(); }
+std::vector<WindowChrome::Request> WindowChrome::Requests() { return g_requests; }
+
+void WindowChrome::ClearLastRequest() { g_requests.clear(); }
+
+bool WindowChrome::CaptionColorsSupported() { return g_captionColors; }
+
+void WindowChrome::SetCaptionColorsSupported(bool supported) { g_captionColors = supported; }

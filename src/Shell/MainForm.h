@@ -250,6 +250,27 @@ public:
         std::function<bool(const QString& lineText, QString& file, int& line)> ParseReportLine;
     };
     PaneNavigation& Navigation() { return m_navigation; }
+    // The operations the design-sources panel's events run, bound to the window's own at
+    // construction; tests may put recording fakes in their place.
+    struct DesignSourcesOperations {
+        std::function<void(const QStringList&)> AddFilesToHierarchy, OnFilelistDropped, OnXdcDropped;
+        std::function<void()> OnAddFilelistClick, OnDesignSourcesAddFiles, OnDesignSourcesAddFolder, RefreshHierarchy,
+            OnClearHierarchyPanel, ToggleDesignSources;
+        std::function<void(const FileSet*)> OnReloadFileSet, OnRemoveFileSet;
+        std::function<void(const QString&)> OpenFileKeepPosition;
+        std::function<void(const QString&, int)> OpenFileAndJump;
+        std::function<void(const FileSet*, const QString&)> OnSetHierarchyTop;
+        std::function<void(const QString&)> OnRemoveHierarchyFile, OnCloseFileFromTree, RunLintFile, GenInst,
+            GenTestbench, FormatCode, GenXdcOrTemplate, ExportPortList;
+        std::function<void(HierarchyNode*)> OnRemoveHierarchyTree, OnCloseAllChildrenFromTree, RunLintAll,
+            BatchConvertToUtf8, ExportDesignDoc, OnExportFilelist;
+        std::function<void(const QList<HierarchyNode*>&)> OnRemoveHierarchyMulti;
+    };
+    DesignSourcesOperations& DesignSourcesOps() { return m_designSourcesOps; }
+    // The panel's callbacks.
+    bool IsFileOpenInTabs(const QString& path) const;
+    static bool IsVerilogPath(const QString& path);
+    static bool IsPythonPath(const QString& path);
 
     // Handlers of later Parts, subscribed here and empty until those Parts land.
     void OnCharAdded(EditorControl* editor, const CharAddedEventArgs& e);
@@ -341,6 +362,13 @@ private:
     EditorMouseState m_mouse;
     PaneNavigation m_navigation;
     DocTypeHighlighter* m_docHighlighter = nullptr;  // a child of the window, made on first use
+    DesignSourcesOperations m_designSourcesOps;
+    // Moving documents between panes: the question about unsaved changes and its save (false:
+    // the move is abandoned), and the tab that takes the record over in the other pane.
+    bool SettleBeforeMove(TabInfo& tab);
+    void AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput);
+    // Index of the record in the right pane: the record itself, else an equal one; -1 when gone.
+    int FindRightRecord(const TabInfo& tab) const;
 
 public:
     // --- files
@@ -541,6 +569,12 @@ public:
     void OnDragOver(QDragMoveEvent* event);
     void OnDragDrop(QDropEvent* event);
 
+private:
+    // Tab drags over the window; true when the event carried one.
+    bool TabDragEnter(QDragEnterEvent* event);
+    bool TabDragOver(QDragMoveEvent* event);
+    bool TabDrop(QDropEvent* event);
+
 public:
     // --- theme and highlighting
     void ApplyCommentItalic();
@@ -549,14 +583,24 @@ public:
     void ApplyTitleBarColors();
     void ApplyFirstRunTheme();
     void ApplyPanelBackground();
+    // Re-applies the live theme colours to every themed element of the window.
+    void OnThemeChanged();
+    void RefreshPaneBg(QWidget* pane);
     // The highlighting set-up of both editors, built in construction step 8.
     std::unique_ptr<class HighlightConfig> m_highlight;
+
+private:
+    int m_themeChangedToken = 0;
 
 public:
     // --- editing aids
     void BuildEditorActions();
     void AttachColumnEditor();
     void BuildLeftEditorMenu();
+    class EditorActions* Editing() const { return m_editorActions.get(); }
+
+private:
+    std::shared_ptr<class EditorActions> m_editorActions;
 
 public:
     // --- tools
@@ -644,4 +688,5 @@ private:
     QList<int> m_trackedPositions;
     int m_trackedIndex = -1;
     bool m_jumpInProgress = false;
+    int m_lastCaretPos = -1;
 };

@@ -1,6 +1,14 @@
 // Editing aids of the left editor: editing commands, column editor, right-click menu.
 #include "Shell/MainForm.h"
 
-void MainForm::BuildEditorActions() {}
+#include "Editor/EditorActions.h"
+
+void MainForm::BuildEditorActions() {
+    m_editorActions = std::make_shared<EditorActions>();
+    m_editorActions->FocusedEditor = [this] { return GetFocusedEditor(); };
+    m_editorActions->HashComments = [this] { return m_docIsConstraint; };
+    m_editorActions->Status = [this](const QString& text) { SetMainLabel(text); };
+}
+
 void MainForm::AttachColumnEditor() {}
 void MainForm::BuildLeftEditorMenu() {}

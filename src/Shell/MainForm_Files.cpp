@@ -329,13 +329,7 @@ bool MainForm::ConfirmExit() {
             const TabInfo* from = right->GetTabDataNoSave(i);
             if (!from) continue;
             const TabInfo copy = *from;
-            left->AddTab(copy.Title, copy.Text, copy.FilePath, copy.IsOutput);
-            if (TabInfo* to = left->GetTabDataNoSave(left->ActiveIndex())) {
-                to->SavedText = copy.SavedText;
-                to->Dirty = copy.Dirty;
-                to->ReadOnly = copy.ReadOnly;
-                to->LastWriteTime = copy.LastWriteTime;
-            }
+            AddMovedTab(left, copy, copy.IsOutput);
             right->RemoveTabSilent(i);
         }
         left->UpdateTabLabels();
@@ -361,6 +355,20 @@ bool MainForm::ConfirmExit() {
         if (!ok) return false;
     }
     return true;
+}
+
+void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) {
+    mgr->AddTab(from.Title, from.Text, from.FilePath, isOutput);
+    // A new tab starts clean: the moved document keeps its unsaved state and its file's time.
+    if (TabInfo* to = mgr->GetTabDataNoSave(mgr->ActiveIndex())) {
+        to->SavedText = from.SavedText;
+        to->Dirty = from.Dirty;
+        to->ReadOnly = from.ReadOnly;
+        to->LastWriteTime = from.LastWriteTime;
+        if (mgr->Editor()) mgr->Editor()->SetReadOnly(to->ReadOnly);
+    }
+    mgr->UpdateTabLabels();
+    UpdateSaveButtonColors();
 }
 
 bool MainForm::SaveSingleTab(TabInfo* tab) {

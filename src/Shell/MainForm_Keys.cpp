@@ -1,11 +1,17 @@
 // Keyboard dispatch: the window sees every key of its controls first.
 #include "Shell/MainForm.h"
 
+#include "Editor/ColumnSequenceApplier.h"
+#include "Editor/IndentEngine.h"
+#include "Editor/LineBlockPlanner.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Tools/PythonIndentEngine.h"
 
+#include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -271,17 +277,148 @@ bool MainForm::ProcessShortcutOverride(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Operations of later builds that the keys call
 
-void MainForm::MoveLines(int) { NotImplemented(QStringLiteral("移动行")); }
-void MainForm::DuplicateLines(bool) { NotImplemented(QStringLiteral("复制行")); }
+namespace {
+
+// The selection's block of lines, with the line starts of the whole document.
+struct LineBlock {
+    std::vector<int> starts;
+    int first = 0;
+    int last = 0;
+    int textLength = 0;
+    int selStart = 0;
+    int selEnd = 0;
+};
+
+LineBlock ReadLineBlock(EditorControl* ed) {
+    LineBlock b;
+    const int lines = ed->LinesCount();
+    b.starts.reserve(static_cast<size_t>(lines));
+    for (int i = 0; i < lines; ++i) b.starts.push_back(ed->PositionFromLine(i));
+    b.textLength = ed->TextLength();
+    b.selStart = ed->SelectionStart();
+    b.selEnd = ed->SelectionEnd();
+    b.first = ed->LineFromPosition(b.selStart);
+    b.last = LineBlockPlanner::NormalizeEndLine(b.first, ed->LineFromPosition(b.selEnd), b.selStart, b.selEnd, b.starts);
+    return b;
+}
+
+// The new selection keeps the old one's direction.
+void SetShiftedSelection(EditorControl* ed, const LineBlockPlan& plan, bool caretFirst) {
+    const int start = plan.NewSelectionStart;
+    const int end = plan.NewSelectionEnd;
+    Send(ed, SB::SCI_SETSEL, static_cast<unsigned long>(caretFirst ? end : start), caretFirst ? start : end);
+}
+
+bool CaretBeforeAnchor(EditorControl* ed) { return Send(ed, SB::SCI_GETCURRENTPOS) < Send(ed, SB::SCI_GETANCHOR); }
+
+// The focused editor when a line command may change it: writable, no column selection.
+EditorControl* LineCommandEditor(const MainForm& window) {
+    EditorControl* ed = window.GetFocusedEditor();
+    if (!ed || ed->ReadOnly()) return nullptr;
+    if (ColumnSequenceApplier(ed).IsColumnSelection()) return nullptr;
+    return ed;
+}
+
+// The component's undo leaves the caret where the undone text was. A line command leaves a marker
+// step in its undo group; when that step is undone, the selection the command started from
+// comes back once the undo is over.
+class UndoSelections : public QObject {
+public:
+    explicit UndoSelections(EditorControl* ed) : QObject(ed), m_ed(ed) {
+        setObjectName(QStringLiteral("tarvikUndoSelections"));
+        connect(ed, &SB::SCN_MODIFIED, this, [this](int, int type, const char*, int, int, int, int, int, int token, int) {
+            if (!(type & SB::SC_MOD_CONTAINER) || !(type & SB::SC_PERFORMED_UNDO)) return;
+            const auto it = m_saved.constFind(token);
+            if (it == m_saved.constEnd()) return;
+            const auto [anchor, caret] = it.value();
+            QPointer<EditorControl> ed = m_ed;
+            QTimer::singleShot(0, this, [ed, anchor, caret] {
+                if (ed) Send(ed, SB::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+            });
+        });
+    }
+    static void Record(EditorControl* ed) {
+        auto* self = ed->findChild<UndoSelections*>(QStringLiteral("tarvikUndoSelections"), Qt::FindDirectChildrenOnly);
+        if (!self) self = new UndoSelections(ed);
+        const int token = ++self->m_next;
+        self->m_saved.insert(token, {static_cast<int>(Send(ed, SB::SCI_GETANCHOR)),
+                                     static_cast<int>(Send(ed, SB::SCI_GETCURRENTPOS))});
+        Send(ed, SB::SCI_ADDUNDOACTION, static_cast<unsigned long>(token), 0);
+    }
+
+private:
+    EditorControl* m_ed;
+    QHash<int, std::pair<int, int>> m_saved;
+    int m_next = 0;
+};
+
+bool EndsWithLineFeed(EditorControl* ed, int textLength) { return textLength > 0 && ByteAt(ed, textLength - 1) == '\n'; }
+
+// Carries a plan out in one undo group: the changed range of a move goes, the text goes in with
+// the suppress-indent flag on, and the selection follows the block or the copy.
+void CarryOut(MainForm& w, EditorControl* ed, int from, int to, const LineBlockPlan& plan, const QString& insert) {
+    const bool caretFirst = CaretBeforeAnchor(ed);
+    ed->BeginUndoAction();
+    UndoSelections::Record(ed);
+    if (to > from) Send(ed, SB::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+    w.SetSuppressIndent(true);
+    ed->InsertText(plan.InsertPosition, insert);
+    w.SetSuppressIndent(false);
+    SetShiftedSelection(ed, plan, caretFirst);
+    ed->EndUndoAction();
+    ed->ScrollCaret();
+}
+
+}  // namespace
+
+void MainForm::MoveLines(int direction) {
+    EditorControl* ed = LineCommandEditor(*this);
+    if (!ed) return;
+    const LineBlock b = ReadLineBlock(ed);
+    const int lineCount = static_cast<int>(b.starts.size());
+    if (direction < 0 ? b.first == 0 : b.last >= lineCount - 1) return;
+    const LineBlockOp op = direction < 0 ? LineBlockOp::MoveUp : LineBlockOp::MoveDown;
+    const LineBlockPlan plan =
+        LineBlockPlanner::Plan(b.first, b.last, lineCount, op, b.starts, b.textLength, b.selStart, b.selEnd);
+    const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
+    const QString other = ed->GetTextRange(plan.OtherStart, plan.OtherLength);
+    const int from = std::min(plan.BlockStart, plan.OtherStart);
+    const int to = std::max(plan.BlockStart + plan.BlockLength, plan.OtherStart + plan.OtherLength);
+    const QString insert = LineBlockPlanner::BuildInsertText(op, block, other, to == b.textLength,
+                                                             EndsWithLineFeed(ed, b.textLength));
+    CarryOut(*this, ed, from, to, plan, insert);
+}
+
+void MainForm::DuplicateLines(bool above) {
+    EditorControl* ed = LineCommandEditor(*this);
+    if (!ed) return;
+    const LineBlock b = ReadLineBlock(ed);
+    const LineBlockOp op = above ? LineBlockOp::DuplicateAbove : LineBlockOp::DuplicateBelow;
+    const LineBlockPlan plan = LineBlockPlanner::Plan(b.first, b.last, static_cast<int>(b.starts.size()), op, b.starts,
+                                                      b.textLength, b.selStart, b.selEnd);
+    const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
+    const QString insert = LineBlockPlanner::BuildInsertText(op, block, QString(), plan.InsertPosition == b.textLength,
+                                                             EndsWithLineFeed(ed, b.textLength));
+    CarryOut(*this, ed, 0, 0, plan, insert);
+}
 
 void MainForm::SmartHome() {
-    // The component's own Home until the smart one lands.
-    if (EditorControl* ed = GetFocusedEditor()) Send(ed, SB::SCI_VCHOME);
+    EditorControl* ed = GetFocusedEditor();
+    if (!ed) return;
+    const int caret = ed->CurrentPosition();
+    const int line = ed->LineFromPosition(caret);
+    const int start = ed->PositionFromLine(line);
+    const int end = ed->GetLineEndPosition(line);
+    int p = start;
+    while (p < end && (ByteAt(ed, p) == ' ' || ByteAt(ed, p) == '\t')) ++p;
+    Send(ed, SB::SCI_GOTOPOS, static_cast<unsigned long>(caret == p && p > start ? start : p));
 }
 
 void MainForm::TriggerAutoC(EditorControl*, int) { NotImplemented(QStringLiteral("自动完成")); }
 
-QString MainForm::ComputeEnterIndent(EditorControl*, int, int) { return QString(); }
+QString MainForm::ComputeEnterIndent(EditorControl* editor, int position, int line) {
+    return IndentEngine::ComputeEnterIndent(editor, position, line);
+}
 
 void MainForm::NextTrackedSignal() {
     if (m_trackedPositions.isEmpty()) return;

@@ -2,11 +2,15 @@
 // every handler installed on the editors and the tab managers.
 #include "Shell/MainForm.h"
 
+#include "Editor/BeginEndMatcher.h"
 #include "Editor/EditorActionMap.h"
+#include "Editor/EditorActions.h"
+#include "Editor/FileUtil.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
+#include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
 #include "Shell/FileService.h"
 #include "Shell/UiPrefs.h"
@@ -667,32 +671,297 @@ void MainForm::NavigateToReportLine(QString file, int line) {
 // Entry points of later parts: subscribed above, empty until their parts land.
 
 void MainForm::OnCharAdded(EditorControl*, const CharAddedEventArgs&) {}
-void MainForm::AutoCloseBracket(EditorControl*, char16_t) {}
 void MainForm::OnAutoCSelection(EditorControl*, const AutoCSelectionEventArgs&) {}
 bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl*, const QString&) { return false; }
 void MainForm::OnLineBreakIndent(EditorControl*, const CharAddedEventArgs&) {}
-void MainForm::OnBeginEndDoubleClick(EditorControl*, const DoubleClickEventArgs&) {}
-void MainForm::InvalidateBeginEndCache() {}
 void MainForm::HighlightJson(EditorControl*) {}
 void MainForm::HighlightVhdl(EditorControl*) {}
 void MainForm::BuildMinimap(EditorControl*) {}
 void MainForm::BuildRightEditorMenu() {}
 void MainForm::AttachRightColumnEditor() {}
-void MainForm::BindDesignSourcesPanel() {}
-bool MainForm::HandleRightTabClose(int, const TabInfo&) { return false; }
-bool MainForm::EnterSplitMode(const TabInfo&) { return false; }
-void MainForm::MoveTabToLeft(const TabInfo&) {}
 void MainForm::SaveAsTemplate(const TabInfo&) {}
 void MainForm::SaveUserComponentCore(const QString&, const QString&) {}
-void MainForm::ToggleLineComment() { NotImplemented(QStringLiteral("行注释")); }
-void MainForm::BlockComment() { NotImplemented(QStringLiteral("块注释/取消")); }
-void MainForm::ToUpper() { NotImplemented(QStringLiteral("转大写")); }
-void MainForm::ToLower() { NotImplemented(QStringLiteral("转小写")); }
-void MainForm::Indent() { NotImplemented(QStringLiteral("缩进")); }
-void MainForm::Unindent() { NotImplemented(QStringLiteral("取消缩进")); }
 void MainForm::ShowFind() { NotImplemented(QStringLiteral("查找")); }
 void MainForm::GoToLine() { NotImplemented(QStringLiteral("转到行")); }
 void MainForm::InsertTemplate(EditorControl*, const QString&) { NotImplemented(QStringLiteral("插入模板")); }
 void MainForm::InsertDivider(EditorControl*, const QString&) {}
 void MainForm::SaveSelectionAsUserComponent(EditorControl*) {}
 void MainForm::ApplyColumnSequence(EditorControl*, int) {}
+
+// ---------------------------------------------------------------------------------------------
+// Editing commands of the focused editor
+
+void MainForm::ToggleLineComment() {
+    if (m_editorActions) m_editorActions->ToggleLineComment();
+}
+void MainForm::BlockComment() {
+    if (m_editorActions) m_editorActions->BlockComment();
+}
+void MainForm::ToUpper() {
+    if (m_editorActions) m_editorActions->ToUpper();
+}
+void MainForm::ToLower() {
+    if (m_editorActions) m_editorActions->ToLower();
+}
+void MainForm::Indent() {
+    if (m_editorActions) m_editorActions->Indent();
+}
+void MainForm::Unindent() {
+    if (m_editorActions) m_editorActions->Unindent();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typing aids and begin/end matching
+
+void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
+    if (!editor) return;
+    char16_t close = 0;
+    switch (ch) {
+    case u'(': close = u')'; break;
+    case u'[': close = u']'; break;
+    case u'{': close = u'}'; break;
+    case u'"': close = u'"'; break;
+    default: return;
+    }
+    // The component has inserted ch already; a double quote before another one would leave two.
+    const bool dropQuote = ch == u'"';
+    const QString closing = QString(QChar(close));
+    const int count = static_cast<int>(editor->DF(SB::SCI_GETSELECTIONS));
+    const bool rect = editor->IsRectSelection();
+    if (!rect && count < 2) {
+        const int p = editor->CurrentPosition();
+        if (editor->GetCharAt(p) != close)
+            editor->InsertText(p, closing);
+        else if (dropQuote)
+            editor->DF(SB::SCI_DELETERANGE, p, 1);
+        else
+            editor->DF(SB::SCI_GOTOPOS, p + 1);
+        return;
+    }
+    std::vector<int> carets;
+    int rectAnchor = 0;
+    int rectCaret = 0;
+    if (rect) {
+        rectAnchor = static_cast<int>(editor->DF(SB::SCI_GETRECTANGULARSELECTIONANCHOR));
+        rectCaret = static_cast<int>(editor->DF(SB::SCI_GETRECTANGULARSELECTIONCARET));
+        const int column = editor->GetColumn(rectCaret);
+        const int a = editor->LineFromPosition(rectAnchor);
+        const int b = editor->LineFromPosition(rectCaret);
+        for (int line = std::min(a, b); line <= std::max(a, b); ++line)
+            carets.push_back(editor->PositionFromColumn(line, column));
+    } else {
+        for (int i = 0; i < count; ++i) carets.push_back(static_cast<int>(editor->DF(SB::SCI_GETSELECTIONNCARET, i)));
+    }
+    std::vector<int> order = carets;
+    std::sort(order.begin(), order.end(), std::greater<int>());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    // Each edit at a lower position moves a caret by its size; the carets themselves stay put.
+    std::vector<std::pair<int, int>> edits;
+    editor->BeginUndoAction();
+    const QByteArray closingBytes = closing.toUtf8();
+    for (int p : order) {
+        if (editor->GetCharAt(p) != close) {
+            // Through the target: an insertion at the caret would drop the other selections.
+            editor->SetTargetStart(p);
+            editor->SetTargetEnd(p);
+            editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(closingBytes.size()),
+                       reinterpret_cast<intptr_t>(closingBytes.constData()));
+            edits.emplace_back(p, 1);
+        } else if (dropQuote) {
+            editor->DF(SB::SCI_DELETERANGE, p, 1);
+            edits.emplace_back(p, -1);
+        }
+    }
+    const auto moved = [&edits](int pos) {
+        int shift = 0;
+        for (const auto& [at, size] : edits)
+            if (at < pos) shift += size;
+        return pos + shift;
+    };
+    if (rect) {
+        editor->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, moved(rectAnchor));
+        editor->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, moved(rectCaret));
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int pos = moved(carets[i]);
+            editor->DF(SB::SCI_SETSELECTIONNANCHOR, i, pos);
+            editor->DF(SB::SCI_SETSELECTIONNCARET, i, pos);
+        }
+    }
+    editor->EndUndoAction();
+}
+
+void MainForm::OnBeginEndDoubleClick(EditorControl* editor, const DoubleClickEventArgs&) {
+    if (BeginEndMatcher::HasPartner()) BeginEndMatcher::JumpToPair(editor);
+}
+
+void MainForm::InvalidateBeginEndCache() { BeginEndMatcher::InvalidateCache(); }
+
+// ---------------------------------------------------------------------------------------------
+// Moving documents between the panes
+
+bool MainForm::EnterSplitMode(const TabInfo& tab) {
+    if (!m_rightTabs) return false;
+    EnsureRightPanelOpen();
+    AddMovedTab(m_rightTabs, tab, tab.IsOutput);
+    if (m_rightEditor) m_rightEditor->setFocus();
+    return true;
+}
+
+bool MainForm::SettleBeforeMove(TabInfo& tab) {
+    if (!tab.IsModified()) return true;
+    const QString question = QStringLiteral("保存对 \"") + tab.Title + QStringLiteral("\" 的更改？");
+    switch (Prompt::Current().Ask(this, QStringLiteral("MyTarvik"), question, Prompt::Buttons::YesNoCancel,
+                                  Prompt::Icon::Question)) {
+    case Prompt::Answer::No: return true;
+    case Prompt::Answer::Yes:
+        try {
+            // False: the save dialog was cancelled.
+            return SaveTabData(&tab, nullptr, -1);
+        } catch (const FileError& e) {
+            ShowSaveFailure(e.Message());
+            return false;
+        }
+    default: return false;
+    }
+}
+
+int MainForm::FindRightRecord(const TabInfo& tab) const {
+    if (!m_rightTabs) return -1;
+    for (int i = 1; i < m_rightTabs->Count(); ++i)
+        if (m_rightTabs->GetTabDataNoSave(i) == &tab) return i;
+    for (int i = 1; i < m_rightTabs->Count(); ++i) {
+        const TabInfo* r = m_rightTabs->GetTabDataNoSave(i);
+        if (r->Title == tab.Title && r->FilePath == tab.FilePath && r->Text == tab.Text &&
+            r->SavedText == tab.SavedText && r->Dirty == tab.Dirty && r->IsOutput == tab.IsOutput)
+            return i;
+    }
+    return -1;
+}
+
+void MainForm::MoveTabToLeft(const TabInfo& tab) {
+    if (!m_leftTabs) return;
+    TabInfo copy = tab;
+    if (!SettleBeforeMove(copy)) return;
+    // The record may be the right pane's own: found before it goes.
+    const int index = FindRightRecord(tab);
+    if (index > 0) m_rightTabs->RemoveTabSilent(index);
+    AddMovedTab(m_leftTabs, copy, copy.IsOutput);
+    SetMainLabel(QStringLiteral("⬅ 已退回左侧: ") + copy.Title);
+}
+
+bool MainForm::HandleRightTabClose(int index, const TabInfo& tab) {
+    if (index == 0) {
+        if (m_rightTabs && m_rightTabs->CloseOutputRequested) m_rightTabs->CloseOutputRequested();
+        return true;
+    }
+    if (!m_rightTabs || !m_leftTabs) return false;
+    m_rightTabs->SaveCurrent();
+    const TabInfo* live = m_rightTabs->GetTabDataNoSave(index);
+    TabInfo copy = live ? *live : tab;
+    if (!SettleBeforeMove(copy)) return true;
+    AddMovedTab(m_leftTabs, copy, false);
+    m_rightTabs->RemoveTabSilent(index);
+    SetMainLabel(QStringLiteral("↩ 已退回左侧: ") + copy.Title);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design-sources panel
+
+bool MainForm::IsFileOpenInTabs(const QString& path) const {
+    return (m_leftTabs && m_leftTabs->FindTabByPath(path) >= 0) || (m_rightTabs && m_rightTabs->FindTabByPath(path) >= 0);
+}
+
+bool MainForm::IsVerilogPath(const QString& path) {
+    for (const char* ext : {".v", ".sv", ".svh"})
+        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool MainForm::IsPythonPath(const QString& path) {
+    return path.size() >= 3 && path.endsWith(QLatin1String(".py"), Qt::CaseInsensitive);
+}
+
+void MainForm::BindDesignSourcesPanel() {
+    DesignSourcesOperations& o = m_designSourcesOps;
+    o.AddFilesToHierarchy = [this](const QStringList& p) { AddFilesToHierarchy(p); };
+    o.OnFilelistDropped = [this](const QStringList& p) { OnFilelistDropped(p); };
+    o.OnXdcDropped = [this](const QStringList& p) { OnXdcDropped(p); };
+    o.OnAddFilelistClick = [this] { OnAddFilelistClick(); };
+    o.OnDesignSourcesAddFiles = [this] { OnDesignSourcesAddFiles(); };
+    o.OnDesignSourcesAddFolder = [this] { OnDesignSourcesAddFolder(); };
+    o.RefreshHierarchy = [this] { RefreshHierarchy(); };
+    o.OnClearHierarchyPanel = [this] { OnClearHierarchyPanel(); };
+    o.ToggleDesignSources = [this] { ToggleDesignSources(); };
+    o.OnReloadFileSet = [this](const FileSet* f) { OnReloadFileSet(f); };
+    o.OnRemoveFileSet = [this](const FileSet* f) { OnRemoveFileSet(f); };
+    o.OpenFileKeepPosition = [this](const QString& f) { OpenFileKeepPosition(f); };
+    o.OpenFileAndJump = [this](const QString& f, int line) { OpenFileAndJump(f, line); };
+    o.OnSetHierarchyTop = [this](const FileSet* f, const QString& m) { OnSetHierarchyTop(f, m); };
+    o.OnRemoveHierarchyFile = [this](const QString& p) { OnRemoveHierarchyFile(p); };
+    o.OnCloseFileFromTree = [this](const QString& p) { OnCloseFileFromTree(p); };
+    o.RunLintFile = [this](const QString& p) { RunLintFile(p); };
+    o.GenInst = [this](const QString& p) { GenInst(p); };
+    o.GenTestbench = [this](const QString& p) { GenTestbench(p, false); };
+    o.FormatCode = [this](const QString& p) { FormatCode(p); };
+    o.GenXdcOrTemplate = [this](const QString& p) { GenXdcOrTemplate(p); };
+    o.ExportPortList = [this](const QString& p) { ExportPortList(p); };
+    o.OnRemoveHierarchyTree = [this](HierarchyNode* n) { OnRemoveHierarchyTree(n); };
+    o.OnCloseAllChildrenFromTree = [this](HierarchyNode* n) { OnCloseAllChildrenFromTree(n); };
+    o.RunLintAll = [this](HierarchyNode* n) { RunLintAll(n); };
+    o.BatchConvertToUtf8 = [this](HierarchyNode* n) { BatchConvertToUtf8(n); };
+    o.ExportDesignDoc = [this](HierarchyNode* n) { ExportDesignDoc(n); };
+    o.OnExportFilelist = [this](HierarchyNode* n) { OnExportFilelist(n); };
+    o.OnRemoveHierarchyMulti = [this](const QList<HierarchyNode*>& n) { OnRemoveHierarchyMulti(n); };
+
+    DesignSourcesPanel* p = m_designSources;
+    if (!p) return;
+    // Each event runs the table's entry as it stands when the event comes.
+    using D = DesignSourcesPanel;
+    using O = DesignSourcesOperations;
+    const auto run = [this](auto member) {
+        return [this, member](const auto&... args) {
+            if (m_designSourcesOps.*member) (m_designSourcesOps.*member)(args...);
+        };
+    };
+    connect(p, &D::FilesDropped, this, run(&O::AddFilesToHierarchy));
+    connect(p, &D::FilelistDropped, this, run(&O::OnFilelistDropped));
+    connect(p, &D::AddFilelistClicked, this, run(&O::OnAddFilelistClick));
+    connect(p, &D::XdcDropped, this, run(&O::OnXdcDropped));
+    connect(p, &D::ReloadFileSetRequested, this, run(&O::OnReloadFileSet));
+    connect(p, &D::RemoveFileSetRequested, this, run(&O::OnRemoveFileSet));
+    connect(p, &D::NodeActivated, this, [this](const QString& file, int line, bool keepPosition) {
+        if (keepPosition) {
+            if (m_designSourcesOps.OpenFileKeepPosition) m_designSourcesOps.OpenFileKeepPosition(file);
+        } else if (m_designSourcesOps.OpenFileAndJump) {
+            m_designSourcesOps.OpenFileAndJump(file, line);
+        }
+    });
+    connect(p, &D::AddFilesClicked, this, run(&O::OnDesignSourcesAddFiles));
+    connect(p, &D::AddFolderClicked, this, run(&O::OnDesignSourcesAddFolder));
+    connect(p, &D::RefreshClicked, this, run(&O::RefreshHierarchy));
+    connect(p, &D::SetTopRequested, this, run(&O::OnSetHierarchyTop));
+    connect(p, &D::RemoveFileRequested, this, run(&O::OnRemoveHierarchyFile));
+    connect(p, &D::RemoveTreeRequested, this, run(&O::OnRemoveHierarchyTree));
+    connect(p, &D::RemoveFilesRequested, this, run(&O::OnRemoveHierarchyMulti));
+    connect(p, &D::ClearPanelRequested, this, run(&O::OnClearHierarchyPanel));
+    connect(p, &D::CloseFileRequested, this, run(&O::OnCloseFileFromTree));
+    connect(p, &D::CloseAllChildrenRequested, this, run(&O::OnCloseAllChildrenFromTree));
+    connect(p, &D::ClosePanelRequested, this, run(&O::ToggleDesignSources));
+    connect(p, &D::LintFileRequested, this, run(&O::RunLintFile));
+    connect(p, &D::LintAllRequested, this, run(&O::RunLintAll));
+    connect(p, &D::BatchConvertRequested, this, run(&O::BatchConvertToUtf8));
+    connect(p, &D::GenInstRequested, this, run(&O::GenInst));
+    connect(p, &D::GenTestbenchRequested, this, run(&O::GenTestbench));
+    connect(p, &D::FormatCodeRequested, this, run(&O::FormatCode));
+    connect(p, &D::GenXdcRequested, this, run(&O::GenXdcOrTemplate));
+    connect(p, &D::ExportDocRequested, this, run(&O::ExportDesignDoc));
+    connect(p, &D::ExportPortListRequested, this, run(&O::ExportPortList));
+    connect(p, &D::ExportFilelistRequested, this, run(&O::OnExportFilelist));
+
+    p->OpenFileTest = [this](const QString& path) { return IsFileOpenInTabs(path); };
+    p->VerilogFileTest = [](const QString& path) { return IsVerilogPath(path); };
+    p->PythonFileTest = [](const QString& path) { return IsPythonPath(path); };
+    p->StatusSink = [this](const QString& t) { SetMainLabel(t); };
+}

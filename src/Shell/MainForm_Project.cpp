@@ -1,6 +1,25 @@
 // Design sources, hierarchy and navigation commands of the window.
 #include "Shell/MainForm.h"
 
+#include "Editor/BeginEndMatcher.h"
+#include "Editor/SciResources.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+void ClearMarks(EditorControl* editor) {
+    const long length = editor->SendScintilla(SB::SCI_GETLENGTH);
+    editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
+    editor->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0UL, length);
+    BeginEndMatcher::ClearPairHighlights(editor);
+}
+
+}  // namespace
+
 void MainForm::LoadDesignSourcesConfig() {
     // No project file yet: the defaults stand.
     m_treeVisible = m_designSourcesConfig.PanelVisible;
@@ -40,7 +59,54 @@ void MainForm::ClearJumpSourceSelection() {
     }
 }
 
-void MainForm::TrackSignal(EditorControl*) {}
+void MainForm::TrackSignal(EditorControl* editor) {
+    if (!editor) return;
+    if (QApplication::keyboardModifiers() & Qt::AltModifier) return;
+    if (m_mouse.Dragged) return;
+    ClearMultiClickLineSelection(editor);
+    const int caret = editor->CurrentPosition();
+    if (caret == m_lastCaretPos) return;
+    m_lastCaretPos = caret;
+    if (m_jumpInProgress) return;
+    const bool left = editor == m_leftEditor;
+    const auto clear = [&] {
+        ClearMarks(editor);
+        if (left) {
+            ClearStatusLabel(StatusSlot::Signal);
+            ClearStatusLabel(StatusSlot::CrossFile);
+        }
+        m_trackedSignal.clear();
+        RestoreFormatStatus();
+    };
+    const int start = static_cast<int>(editor->SendScintilla(SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1L));
+    const int end = static_cast<int>(editor->SendScintilla(SB::SCI_WORDENDPOSITION, static_cast<unsigned long>(caret), 1L));
+    if (start >= end || caret <= start || caret >= end) {
+        clear();
+        return;
+    }
+    const QString word = editor->GetTextRange(start, end - start);
+    if (!BeginEndMatcher::IsBlockWord(word)) return;
+    ClearMarks(editor);
+    // The marks were just cleared: a remembered answer would not draw them again.
+    BeginEndMatcher::InvalidateCache();
+    const BeginEndMatcher::PairResult r = BeginEndMatcher::HighlightPair(editor, start, end, word);
+    m_trackedSignal.clear();
+    if (!left) return;
+    QString text;
+    QColor colour;
+    if (r.Matched) {
+        text = word + (r.IsOpen ? QStringLiteral(" → ") : QStringLiteral(" ← ")) + r.PartnerWord +
+               QStringLiteral(" (行") + QString::number(r.PartnerLine + 1) + QStringLiteral(")");
+        colour = QColor(150, 150, 150);
+    } else {
+        text = QStringLiteral("❌ 行") + QString::number(r.Line + 1) + QLatin1Char(' ') + word + QStringLiteral(": No ") +
+               BeginEndMatcher::GetPairCloseName(word);
+        colour = QColor(255, 90, 90);
+    }
+    SetMainLabel(text);
+    if (QLabel* label = StatusLabel(StatusSlot::Main))
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour.name()));
+}
 
 void MainForm::JumpSignalFind(bool) { NotImplemented(QStringLiteral("信号查找")); }
 

@@ -1,0 +1,58 @@
+#include "Editor/IndentEngine.h"
+
+#include "Editor/Sci.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+}  // namespace
+
+QString IndentEngine::GetAutoIndent(Sci* editor, int line) {
+    if (!editor || line < 0 || line >= editor->LinesCount()) return {};
+    QString text = editor->Lines()[line].Text();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    return ComputeIndent(text);
+}
+
+QString IndentEngine::ComputeEnterIndent(Sci* editor, int caret, int line) {
+    if (!editor || line < 0 || line >= editor->LinesCount()) return {};
+    int p = editor->PositionFromLine(line);
+    const int end = editor->GetLineEndPosition(line);
+    while (p < end && IsBlank(QChar(editor->GetCharAt(p)))) ++p;
+    return p < caret ? GetAutoIndent(editor, line) : QString();
+}
+
+QString IndentEngine::ComputeIndent(const QString& lineText) {
+    if (lineText.isEmpty()) return {};
+    int n = 0;
+    while (n < lineText.size() && IsBlank(lineText[n])) ++n;
+    const QString indent = lineText.left(n);
+    const QString code = MaskCode(lineText.mid(n));
+    static const QRegularExpression closer(QStringLiteral("^\\s*(end|endcase|endgenerate)\\b\\s*$"));
+    static const QRegularExpression opener(QStringLiteral(
+        "\\b(?:begin|if|else|case|casex|casez|for|while|repeat|forever|do|foreach|always|always_comb|always_ff|"
+        "always_latch|initial|generate|module|function|task|fork|property|sequence)\\b"));
+    if (closer.match(code).hasMatch()) return indent.size() < 4 ? indent : indent.left(indent.size() - 4);
+    if (opener.match(code).hasMatch()) return indent + QStringLiteral("    ");
+    return indent;
+}
+
+QString IndentEngine::MaskCode(const QString& text) {
+    QString out = text;
+    bool inString = false;
+    for (int i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c == QLatin1Char('"')) {
+            inString = !inString;
+        } else if (inString) {
+            out[i] = QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('/')) {
+            for (int j = i; j < out.size(); ++j) out[j] = QLatin1Char(' ');
+            break;
+        }
+    }
+    return out;
+}

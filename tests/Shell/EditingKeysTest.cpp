@@ -1,0 +1,211 @@
+#include "PanesFixture.h"
+
+#include "Editor/SciResources.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using panes_test::SB;
+
+class EditingKeys : public panes_test::PanesFixture {
+protected:
+    void SetUp() override {
+        PanesFixture::SetUp();
+        w->activateWindow();
+        QTest::qWaitForWindowActive(w.get());
+        ed = w->LeftEditor();
+        ed->setFocus();
+    }
+    // "|" marks carets (several make several selections); "[" an anchor before the next "|".
+    void Load(const QString& marked) {
+        std::vector<int> carets;
+        int anchor = -1;
+        QByteArray bytes;
+        for (const QChar c : marked) {
+            if (c == QLatin1Char('|'))
+                carets.push_back(static_cast<int>(bytes.size()));
+            else if (c == QLatin1Char('['))
+                anchor = static_cast<int>(bytes.size());
+            else
+                bytes += QString(c).toUtf8();
+        }
+        ed->SetReadOnly(false);
+        ed->SetText(QString::fromUtf8(bytes));
+        ed->EmptyUndoBuffer();
+        if (carets.empty()) carets.push_back(0);
+        ed->DF(SB::SCI_SETSELECTION, static_cast<uintptr_t>(carets[0]), anchor >= 0 ? anchor : carets[0]);
+        for (size_t i = 1; i < carets.size(); ++i) ed->DF(SB::SCI_ADDSELECTION, static_cast<uintptr_t>(carets[i]), carets[i]);
+    }
+    // The text with "|" at every caret.
+    std::string Marked() {
+        QByteArray bytes = ed->TextBytes();
+        std::vector<int> carets;
+        const int n = static_cast<int>(ed->DF(SB::SCI_GETSELECTIONS));
+        for (int i = 0; i < n; ++i) carets.push_back(static_cast<int>(ed->DF(SB::SCI_GETSELECTIONNCARET, i)));
+        std::sort(carets.rbegin(), carets.rend());
+        for (int c : carets) bytes.insert(c, '|');
+        return bytes.toStdString();
+    }
+    EditorControl* ed = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditingKeys, TypedBracketsAndQuotes) {
+    struct Row {
+        const char* before;
+        const char* typed;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"|x", "(", "(|)x"},
+        {"|)", "(", "()|"},
+        {"|", "[", "[|]"},
+        {"|", "{", "{|}"},
+        {"|", "\"", "\"|\""},
+        {"\"x|\"", "\"", "\"x\"|"},
+        {"a|\nb|\nc|", "[", "a[|]\nb[|]\nc[|]"},
+        {"\"x|\"\n\"y|\"", "\"", "\"x\"|\n\"y\"|"},
+        {"|a", "x", "x|a"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Load(QString::fromUtf8(r.before));
+        Type(ed, QString::fromUtf8(r.typed));
+        EXPECT_EQ(Marked(), std::string(r.after));
+    }
+}
+
+TEST_F(EditingKeys, HomeCyclesIndentationAndColumnZero) {
+    Load(QStringLiteral("    x|"));
+    std::vector<int> columns;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(ed, Qt::Key_Home);
+        columns.push_back(ed->GetColumn(ed->CurrentPosition()));
+    }
+    EXPECT_EQ(columns, (std::vector<int>{4, 0, 4}));
+}
+
+TEST_F(EditingKeys, EnterIndentsByTheLineAbove) {
+    struct Row {
+        const char* before;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"    if (a) begin|", "    if (a) begin\n        |"},
+        {"    end|", "    end\n|"},
+        {"    x = 1; // begin|", "    x = 1; // begin\n    |"},
+        {"    $display(\"begin\");|", "    $display(\"begin\");\n    |"},
+        {"  |  if (a) begin", "  \n|  if (a) begin"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Load(QString::fromUtf8(r.before));
+        QTest::keyClick(ed, Qt::Key_Return);
+        EXPECT_EQ(Marked(), std::string(r.after));
+    }
+}
+
+TEST_F(EditingKeys, LineMovesAndCopiesAreOneUndoStep) {
+    struct Row {
+        const char* before;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"|A\nB", Qt::Key_Down, Qt::AltModifier, "B\n|A"},
+        {"A\n|B", Qt::Key_Up, Qt::AltModifier, "|B\nA"},
+        {"|A\nB", Qt::Key_Up, Qt::AltModifier, "|A\nB"},
+        {"A\n|B", Qt::Key_Down, Qt::AltModifier, "A\n|B"},
+        {"|a\nb", Qt::Key_D, Qt::ControlModifier, "a\n|a\nb"},
+        {"a\n|b", Qt::Key_D, Qt::ControlModifier, "a\nb\n|b"},
+        {"a\n|b\n", Qt::Key_E, Qt::ControlModifier, "a\n|b\nb\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Load(QString::fromUtf8(r.before));
+        QTest::keyClick(ed, r.key, r.mods);
+        EXPECT_EQ(Marked(), std::string(r.after));
+        QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Marked(), std::string(r.before));
+        EXPECT_FALSE(ed->DF(SB::SCI_CANUNDO));
+    }
+}
+
+TEST_F(EditingKeys, SuppressIndentIsOnOnlyWhileTheCopyIsInserted) {
+    Load(QStringLiteral("|a\nb"));
+    std::vector<bool> seen;
+    const auto c = QObject::connect(ed, &Sci::TextChanged, [&] { seen.push_back(w->SuppressIndent()); });
+    QTest::keyClick(ed, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(ed, Qt::Key_Down, Qt::AltModifier);
+    QObject::disconnect(c);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), true), seen.end());
+    EXPECT_FALSE(w->SuppressIndent());
+}
+
+TEST_F(EditingKeys, ARectangleRefusesLineCommands) {
+    Load(QStringLiteral("ab\ncd\nef"));
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, 0);
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 4);
+    ASSERT_TRUE(ed->IsRectSelection());
+    QTest::keyClick(ed, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(ed, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(ed->Text(), QStringLiteral("ab\ncd\nef"));
+}
+
+TEST_F(EditingKeys, ToggleLineCommentThroughTheKey) {
+    Load(QStringLiteral("    x = 1;|"));
+    QTest::keyClick(ed, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(ed->Text(), QStringLiteral("//    x = 1;"));
+    QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ed->Text(), QStringLiteral("    x = 1;"));
+}
+
+TEST_F(EditingKeys, CaretInAKeywordShowsItsPartnerAndDoubleClickJumps) {
+    QString text = QStringLiteral("module m;\nalways @* begin\n");
+    for (int i = 0; i < 9; ++i) text += QStringLiteral("  x = 1;\n");
+    text += QStringLiteral("end\nendmodule\n");
+    Load(text);
+    const int begin = static_cast<int>(ed->TextBytes().indexOf("begin"));
+    ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(begin + 2));
+    QLabel* main = w->StatusLabel(MainForm::StatusSlot::Main);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->text() == QStringLiteral("begin → end (行12)"); }, 2000))
+        << main->text().toStdString();
+    EXPECT_NE(ed->DF(SB::SCI_INDICATORVALUEAT, SciRes::IndicPairMatched, begin), 0);
+    const int endPos = ed->PositionFromLine(11);
+    EXPECT_NE(ed->DF(SB::SCI_INDICATORVALUEAT, SciRes::IndicPairMatched, endPos), 0);
+
+    Q_EMIT ed->DoubleClick(DoubleClickEventArgs{begin + 2, 1});
+    EXPECT_EQ(ed->CurrentPosition(), endPos);
+
+    // An end with no opening partner.
+    Load(QStringLiteral("x;\nend\n"));
+    ed->DF(SB::SCI_GOTOPOS, 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->text() == QStringLiteral("❌ 行2 end: No begin"); }, 2000))
+        << main->text().toStdString();
+}
+
+TEST_F(EditingKeys, AQuoteTypedInAColumnStepsOverTheClosingQuotes) {
+    Load(QStringLiteral("\"x\"\n\"y\"\n"));
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, 2);
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 6);
+    ASSERT_TRUE(ed->IsRectSelection());
+    Type(ed, QStringLiteral("\""));
+    EXPECT_EQ(ed->Text(), QStringLiteral("\"x\"\n\"y\"\n"));
+    Load(QStringLiteral("ab\ncd\n"));
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONANCHOR, 1);
+    ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 4);
+    Type(ed, QStringLiteral("("));
+    EXPECT_EQ(ed->Text(), QStringLiteral("a()b\nc()d\n"));
+}
