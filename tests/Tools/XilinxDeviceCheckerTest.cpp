@@ -1,3 +1,4 @@
+#include "Tools/PinoutFixture.h"
 #include "Tools/XilinxDeviceChecker.h"
 #include "Tools/XilinxPinoutLoader.h"
 
@@ -5,20 +6,9 @@
 
 namespace {
 
-// Telling rows with ground and power pins, and two bank-34 I/O pins.
-const QByteArray kFixture = R"({"devices":[
- {"name":"xcfix","pins":[
-  ["G11","DONE_0","0","C",""],["Y16","IO_L1P_T0_13","13","H",""],["B6","MGTPTXP2_216","216","T",""],
-  ["D8","GND","NA","N",""],["F12","VCCO_0","0","N",""],["E8","VCCBATT_0","0","C",""],
-  ["V5","IO_L6N_T0_VREF_13","13","H","NC"],["M7","IO_0_VRN_34","34","P",""],["M8","IO_L1P_T0_34","34","P",""],
-  ["M9","IO_L1N_T0_34","34","P",""],["U2","MGTXTXP3_112","112","G",""],["H2","MGTHTXP0_113","113","E",""],
-  ["A5","PS_MIO6_500","500","N",""],["W9","NC","NOPAD/UNCONNECTED","N","NC"],["P10","DONE_0","0","C","NC"]]},
- {"name":"xcnosupply","pins":[["Y16","IO_L1P_T0_13","13","H",""]]}
-]})";
-
 PinMap Pins(const QString& device) {
     XilinxPinoutLoader loader;
-    loader.SetEmbeddedSource([] { return kFixture; });
+    loader.SetEmbeddedSource([] { return kPinoutFixture; });
     return loader.Load("embedded:" + device);
 }
 
@@ -68,7 +58,7 @@ TEST(XilinxDeviceChecker, DeviceRulesGiveOneVerdictPerPin) {
 }
 
 TEST(XilinxDeviceChecker, PinDataWithoutSuppliesOnlyWarnsOfAnUnlistedPin) {
-    const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("p", "D8"), Pins("xcnosupply"), "xc7a100tfgg484");
+    const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("p", "D8"), Pins("xcNoSupply"), "xc7a100tfgg484");
     EXPECT_EQ(Messages(r), QStringList({"WARNING: Pin D8 is not listed in the pin data of xc7a100tfgg484 (it holds no "
                                         "power, ground or configuration pins) (port p)"}));
 }

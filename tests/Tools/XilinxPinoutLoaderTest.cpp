@@ -1,5 +1,6 @@
 #include "common/TestFiles.h"
 #include "Platform/AppPaths.h"
+#include "Tools/PinoutFixture.h"
 #include "Tools/PinoutLoaderFactory.h"
 #include "Tools/XilinxPinoutLoader.h"
 
@@ -13,17 +14,6 @@
 
 namespace {
 
-// Telling rows, a null entry, an empty pin; a second device without ground or power rows.
-const QByteArray kFixture = R"({"devices":[
- {"name":"xcfix","pins":[
-  ["G11","DONE_0","0","C",""],["Y16","IO_L1P_T0_13","13","H",""],["B6","MGTPTXP2_216","216","T",""],
-  ["D8","GND","NA","N",""],["F12","VCCO_0","0","N",""],["E8","VCCBATT_0","0","C",""],
-  ["V5","IO_L6N_T0_VREF_13","13","H","NC"],["M7","IO_0_VRN_34","34","P",""],["M8","IO_L1P_T0_34","34","P",""],
-  ["U2","MGTXTXP3_112","112","G",""],["H2","MGTHTXP0_113","113","E",""],["A5","PS_MIO6_500","500","N",""],
-  ["K1",null,null,null,null],["","IO_L2P_T0_13","13","H",""],["m9","vddaux","NA","N","nc"]]},
- {"name":"xcNoSupply","pins":[["Y16","IO_L1P_T0_13","13","H",""],["A5","PS_MIO6_500","500","N",""]]}
-]})";
-
 class PinoutLoader : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,7 +22,7 @@ protected:
         program = tmp.filePath("l0/l1/l2/l3/l4/l5/prog");
         ASSERT_TRUE(QDir().mkpath(program));
         AppPaths::SetProgramDir(program);
-        loader.SetEmbeddedSource([] { return kFixture; });
+        loader.SetEmbeddedSource([] { return kPinoutFixture; });
     }
     void TearDown() override { AppPaths::SetProgramDir({}); }
 
@@ -115,7 +105,7 @@ TEST_F(PinoutLoader, FindCsvPrefersEmbeddedDataAndRefusesNamesThatLeaveTheFolder
 
 TEST_F(PinoutLoader, ReadsRowsWithTheirFlagsAndDefaults) {
     const PinMap pins = loader.Load("embedded:XCFIX");
-    EXPECT_EQ(pins.size(), 14);  // the row with an empty pin is skipped
+    EXPECT_EQ(pins.size(), 17);  // the row with an empty pin is skipped
     struct Case {
         const char* pin;
         PinInfo info;
@@ -130,7 +120,7 @@ TEST_F(PinoutLoader, ReadsRowsWithTheirFlagsAndDefaults) {
         {"U2", {"U2", "MGTXTXP3_112", "112", "GTX", false, false, false, false}},
         {"H2", {"H2", "MGTHTXP0_113", "113", "GTH", false, false, false, false}},
         {"K1", {"K1", "", "NA", "NA", false, false, false, false}},
-        {"M9", {"m9", "vddaux", "NA", "NA", false, true, false, false}},  // "nc" is not the mark
+        {"N9", {"n9", "vddaux", "NA", "NA", false, true, false, false}},  // "nc" is not the mark
     };
     for (const Case& c : cases) EXPECT_EQ(pins.value(c.pin), c.info) << c.pin;
 }
