@@ -227,6 +227,7 @@ TEST_F(ConstraintCommands, DeviceCheckOfTheShippedDataColoursItsReport) {
     EXPECT_TRUE(out.contains(error + "\r\n")) << out.toStdString();
     EXPECT_EQ(Status(), "⚠️ Device check(xc7a100tfgg484): 1 error(s) + 1 warning(s)");
 
+    QTest::qWait(50);  // posted refreshes of the output tab must not undo the colouring
     const QByteArray bytes = w->RightEditor()->TextBytes();
     EXPECT_EQ(w->RightEditor()->Lexer(), SciRes::LexerContainer);
     const int errorLine = static_cast<int>(bytes.indexOf(error.toUtf8()));
