@@ -24,7 +24,8 @@ void BM_FindCsvAndFirstLoad(benchmark::State& state) {
         auto loader = std::make_unique<XilinxPinoutLoader>();
         loader->GetEmbeddedJson();  // the text is held from the program's first use on
         state.ResumeTiming();
-        const std::optional<QString> key = loader->FindCsv(QStringLiteral("xc7a100tfgg676"), QStringLiteral("embedded:"));
+        const std::optional<QString> key =
+            loader->FindCsv(QStringLiteral("xc7a100tfgg676"), QStringLiteral("embedded:"));
         benchmark::DoNotOptimize(loader->Load(*key));
     }
 }

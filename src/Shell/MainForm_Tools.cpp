@@ -184,7 +184,9 @@ void MainForm::ApplyDeviceCheckHighlighting() {
 
 void MainForm::CheckFpgaDevice(TabManager* tabs) {
     QString fileName;
-    const auto header = [&fileName] { return QStringLiteral("# Constraint file: ") + fileName + QStringLiteral("\r\n"); };
+    const auto header = [&fileName] {
+        return QStringLiteral("# Constraint file: ") + fileName + QStringLiteral("\r\n");
+    };
     const auto fail = [&](const QString& message) {
         EnsureRightPanelOpen();
         SetOutput(header() + QStringLiteral("# ⚠️ ") + message, 0);
@@ -220,7 +222,8 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
                                kSuccess);
             else
                 SetTimedStatus(QStringLiteral("⚠️ 通用检查(未设型号): ") + QString::number(r.ErrorCount()) +
-                                   QStringLiteral(" 错误 + ") + QString::number(r.WarningCount()) + QStringLiteral(" 警告"),
+                                   QStringLiteral(" 错误 + ") + QString::number(r.WarningCount()) +
+                                   QStringLiteral(" 警告"),
                                kWarning);
             return;
         }
@@ -260,7 +263,8 @@ bool MainForm::IsConstraintFile(const QString& path) {
 }
 
 bool MainForm::LooksLikeConstraint(const QString& text) {
-    static const QRegularExpression module(QStringLiteral("\\bmodule\\s+\\w+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression module(QStringLiteral("\\bmodule\\s+\\w+"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression command(
         QStringLiteral("\\b(get_ports|set_property|PACKAGE_PIN|create_clock|create_generated_clock|current_design|"
                        "IOSTANDARD|set_input_delay|set_output_delay|set_false_path)\\b"),
@@ -332,7 +336,6 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
     }
 }
 
-
 void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {
     QString text;
     QString filePath;
@@ -367,8 +370,8 @@ void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {
         int ports = 0;
         const QString out = XdcTemplateGenerator::Generate(text, vendor, ports);
         SetOutput(out, 1);
-        SetTimedStatus(QStringLiteral("📝 XDC 模板已生成（") + QString::number(ports) + QStringLiteral(" 个端口，厂商: ") +
-                           XdcVendorName(vendor) + QStringLiteral("）"),
+        SetTimedStatus(QStringLiteral("📝 XDC 模板已生成（") + QString::number(ports) +
+                           QStringLiteral(" 个端口，厂商: ") + XdcVendorName(vendor) + QStringLiteral("）"),
                        kSuccess);
     } catch (const std::exception& e) {
         SetErrorOutput(Message(e), QStringLiteral("// Error: "));
@@ -383,11 +386,14 @@ void MainForm::CheckVerilogXdc() {
             return;
         }
         const QString leftPath = m_leftTabs->ActiveFile();
-        const bool verilog = HasVerilogExtension(leftPath) || (m_leftEditor && m_leftEditor->Lexer() == SciRes::LexerCFamily);
+        const bool verilog =
+            HasVerilogExtension(leftPath) || (m_leftEditor && m_leftEditor->Lexer() == SciRes::LexerCFamily);
         if (!verilog) {
-            SetTimedStatus(IsConstraintFile(leftPath) ? QStringLiteral("⚠️ 当前标签是约束文件，请先切回 Verilog 标签再按 F12")
-                                                      : QStringLiteral("⚠️ 请先打开 Verilog 文件（.v/.sv/.svh）"),
-                           kWarning);
+            SetTimedStatus(
+                IsConstraintFile(leftPath)
+                    ? QStringLiteral("⚠️ 当前标签是约束文件，请先切回 Verilog 标签再按 F12")
+                    : QStringLiteral("⚠️ 请先打开 Verilog 文件（.v/.sv/.svh）"),
+                kWarning);
             return;
         }
         QString right;
@@ -406,7 +412,8 @@ void MainForm::CheckVerilogXdc() {
                               : rightIndex == 0 ? QStringLiteral("输出面板约束")
                                                 : QStringLiteral("右侧粘贴约束");
         if (right.trimmed().isEmpty() || (!isFile && !LooksLikeConstraint(right))) {
-            SetTimedStatus(QStringLiteral("⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 get_ports/set_property 的约束"),
+            SetTimedStatus(QStringLiteral("⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 "
+                                          "get_ports/set_property 的约束"),
                            kWarning);
             return;
         }
@@ -420,9 +427,9 @@ void MainForm::CheckVerilogXdc() {
                                QStringLiteral(" 个端口均已约束"),
                            QColor(0, 180, 0));
         else if (!r.Extra.isEmpty())
-            SetTimedStatus(QStringLiteral("❌ 端口超额(") + label + QStringLiteral("): ") + QString::number(r.Extra.size()) +
-                               QStringLiteral(" 多余 + ") + missing + QStringLiteral(" 缺失（Verilog ") + declared +
-                               QStringLiteral(" 端口）"),
+            SetTimedStatus(QStringLiteral("❌ 端口超额(") + label + QStringLiteral("): ") +
+                               QString::number(r.Extra.size()) + QStringLiteral(" 多余 + ") + missing +
+                               QStringLiteral(" 缺失（Verilog ") + declared + QStringLiteral(" 端口）"),
                            QColor(255, 60, 60));
         else
             SetTimedStatus(QStringLiteral("⚠️ 端口缺少(") + label + QStringLiteral("): ") + missing +

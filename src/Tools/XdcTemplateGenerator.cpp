@@ -32,7 +32,8 @@ QString XdcTemplateGenerator::Generate(const QString& verilogText, XdcVendor ven
     out += QStringLiteral("# ") + QString::number(rows.size()) +
            QStringLiteral(" pins in total (bit width expanded), please replace XXXX with actual pin names") + kCrLf;
     if (!pairs.isEmpty()) {
-        out += QStringLiteral("# Differential pairs (only P-side pin needs constraint, N-side is auto-inferred):") + kCrLf;
+        out +=
+            QStringLiteral("# Differential pairs (only P-side pin needs constraint, N-side is auto-inferred):") + kCrLf;
         for (const QString& pair : pairs) out += QStringLiteral("#   ") + pair + kCrLf;
     }
     out += kCrLf;

@@ -50,8 +50,8 @@ void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {
                 if (!stack.empty() && stack.back().first == opener)
                     stack.pop_back();
                 else
-                    Add(r, kError,
-                        QStringLiteral("Unmatched bracket '%1' (expecting '%2')").arg(c).arg(opener), std::nullopt, i);
+                    Add(r, kError, QStringLiteral("Unmatched bracket '%1' (expecting '%2')").arg(c).arg(opener),
+                        std::nullopt, i);
             }
         }
     }
@@ -103,7 +103,8 @@ QString LinePrefix(const QString& mark, int line) {
 }  // namespace
 
 int FpgaCheckResult::ErrorCount() const {
-    return static_cast<int>(std::count_if(Issues.cbegin(), Issues.cend(), [](const auto& i) { return i.Severity == kError; }));
+    return static_cast<int>(
+        std::count_if(Issues.cbegin(), Issues.cend(), [](const auto& i) { return i.Severity == kError; }));
 }
 
 int FpgaCheckResult::WarningCount() const {
@@ -135,7 +136,9 @@ FpgaCheckResult XilinxDeviceChecker::Check(const QString& text, const PinMap& pi
     return Run(text, &pins, device);
 }
 
-FpgaCheckResult XilinxDeviceChecker::CheckWithoutDevice(const QString& text) { return Run(text, nullptr, std::nullopt); }
+FpgaCheckResult XilinxDeviceChecker::CheckWithoutDevice(const QString& text) {
+    return Run(text, nullptr, std::nullopt);
+}
 
 void XilinxDeviceChecker::CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCheckResult& r) {
     QHash<QString, const XdcPort*> owners;
@@ -183,7 +186,9 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
         const QString pin = p.PackagePin->toUpper();
         if (checked.contains(pin)) continue;
         checked.insert(pin);
-        const auto error = [&](const QString& m) { Add(r, kError, m + QStringLiteral(" (port ") + p.Name + u')', p.Name, p.Line); };
+        const auto error = [&](const QString& m) {
+            Add(r, kError, m + QStringLiteral(" (port ") + p.Name + u')', p.Name, p.Line);
+        };
         const auto found = pins.constFind(pin);
         if (found == pins.constEnd()) {
             if (listsSupplies)
@@ -212,15 +217,18 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
                 p.Name, p.Line);
         } else if (info.IoType == QLatin1String("GTX") || info.IoType == QLatin1String("GTP") ||
                    info.IoType == QLatin1String("GTH")) {
-            error(QStringLiteral("Pin %1 is a %2 transceiver pin, cannot be used as regular I/O").arg(pin, info.IoType));
+            error(
+                QStringLiteral("Pin %1 is a %2 transceiver pin, cannot be used as regular I/O").arg(pin, info.IoType));
             continue;
         }
         if (info.IsNoConnect) {
-            error(QStringLiteral("Pin %1 is marked as No-Connect (should be floating), cannot be constrained").arg(pin));
+            error(
+                QStringLiteral("Pin %1 is marked as No-Connect (should be floating), cannot be constrained").arg(pin));
             continue;
         }
         if (info.IoType == QLatin1String("NA")) {
-            error(QStringLiteral("Pin %1 is not a user I/O pin (%2), cannot be used as regular I/O").arg(pin, info.PinName));
+            error(QStringLiteral("Pin %1 is not a user I/O pin (%2), cannot be used as regular I/O")
+                      .arg(pin, info.PinName));
             continue;
         }
         if (!p.IoStandard || info.Bank.isEmpty() || info.Bank == QLatin1String("NA")) continue;
@@ -244,7 +252,8 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
             texts << QString::number(volts, 'g', QLocale::FloatingPointShortest) + QStringLiteral("V(") +
                          names.join(QLatin1Char(',')) + u')';
         Add(r, kWarning,
-            QStringLiteral("Bank %1 has conflicting IOSTANDARD voltages: %2").arg(bank, texts.join(QStringLiteral(" vs "))),
+            QStringLiteral("Bank %1 has conflicting IOSTANDARD voltages: %2")
+                .arg(bank, texts.join(QStringLiteral(" vs "))),
             std::nullopt, line);
     }
 }
@@ -270,7 +279,8 @@ QString XilinxDeviceChecker::FormatResult(const FpgaCheckResult& r) {
     if (r.Issues.isEmpty()) return out + QStringLiteral("# ✅ All pin constraints are valid") + kCrLf;
     const auto section = [&](const QString& severity, const QString& title, int count, const QString& mark) {
         if (count == 0) return;
-        out += QStringLiteral("# ── ") + title + QStringLiteral(" (") + QString::number(count) + QStringLiteral(") ──") + kCrLf;
+        out += QStringLiteral("# ── ") + title + QStringLiteral(" (") + QString::number(count) +
+               QStringLiteral(") ──") + kCrLf;
         for (const FpgaCheckIssue& i : r.Issues)
             if (i.Severity == severity) out += QStringLiteral("#   ") + LinePrefix(mark, i.Line) + i.Message + kCrLf;
         out += kCrLf;

@@ -10,17 +10,17 @@
 #include <optional>
 
 struct FpgaCheckIssue {
-    QString Severity;             // "ERROR" or "WARNING"
+    QString Severity;  // "ERROR" or "WARNING"
     QString Message;
     std::optional<QString> Port;
-    int Line = -1;                // 0-based line of the constraint text
+    int Line = -1;  // 0-based line of the constraint text
     bool operator==(const FpgaCheckIssue&) const = default;
 };
 
 struct FpgaCheckResult {
-    QList<FpgaCheckIssue> Issues;    // in the order found
-    std::optional<QString> Device;   // none when checked without a device
-    int ConstrainedPins = 0;         // constrained ports with a package pin, duplicates included
+    QList<FpgaCheckIssue> Issues;   // in the order found
+    std::optional<QString> Device;  // none when checked without a device
+    int ConstrainedPins = 0;        // constrained ports with a package pin, duplicates included
     int ErrorCount() const;
     int WarningCount() const;
 };

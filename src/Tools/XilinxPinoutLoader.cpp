@@ -39,8 +39,8 @@ Json ParseUtf8(QByteArray bytes) {
 QString Text(const Json& v) { return v.is_null() ? QString() : QString::fromStdString(v.get<std::string>()); }
 
 QString IoTypeOf(const QString& code) {
-    static const QHash<QString, QString> types = {{"H", "HR"}, {"P", "HP"},  {"G", "GTX"},
-                                                 {"T", "GTP"}, {"E", "GTH"}, {"C", "CONFIG"}};
+    static const QHash<QString, QString> types = {{"H", "HR"},  {"P", "HP"},  {"G", "GTX"},
+                                                  {"T", "GTP"}, {"E", "GTH"}, {"C", "CONFIG"}};
     return types.value(code, QStringLiteral("NA"));
 }
 
@@ -61,9 +61,7 @@ QFileInfoList JsonFilesIn(const QString& folder) {
     return files;
 }
 
-QString CacheKey(const QString& key) {
-    return key.startsWith(XilinxPinoutLoader::kEmbeddedRoot) ? key.toLower() : key;
-}
+QString CacheKey(const QString& key) { return key.startsWith(XilinxPinoutLoader::kEmbeddedRoot) ? key.toLower() : key; }
 
 }  // namespace
 

@@ -64,7 +64,9 @@ protected:
     }
     QLabel* Main() { return w->StatusLabel(MainForm::StatusSlot::Main); }
     QString Status() { return Main()->text(); }
-    int StyleAt(int pos) { return static_cast<int>(w->RightEditor()->DF(SB::SCI_GETSTYLEAT, static_cast<uintptr_t>(pos))); }
+    int StyleAt(int pos) {
+        return static_cast<int>(w->RightEditor()->DF(SB::SCI_GETSTYLEAT, static_cast<uintptr_t>(pos)));
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<QuietForm> w;
@@ -74,7 +76,7 @@ TEST(ConstraintDocumentTests, ConstraintFilesAndText) {
     struct PathCase {
         const char* path;
         bool constraint;
-    } paths[] = {{"a.xdc", true}, {"A.SDC", true}, {"/x/b.Cst", true}, {"a.tcl", false},
+    } paths[] = {{"a.xdc", true},  {"A.SDC", true}, {"/x/b.Cst", true}, {"a.tcl", false},
                  {"a.qsf", false}, {"xdc", false},  {"a.xdc.v", false}, {"", false}};
     for (const PathCase& c : paths) EXPECT_EQ(MainForm::IsConstraintFile(c.path), c.constraint) << c.path;
     struct TextCase {
@@ -168,14 +170,17 @@ TEST_F(ConstraintCommands, F12ReportsTheThreeOutcomesByItsLabel) {
         QColor colour;
     } cases[] = {
         {"a constraint file", "pins.xdc", all, true, "✅ 端口匹配(pins.xdc): 3 个端口均已约束", QColor(0, 180, 0)},
-        {"pasted text", "new 9", all + "[get_ports zz]\n", false, "❌ 端口超额(右侧粘贴约束): 1 多余 + 0 缺失（Verilog 2 端口）",
-         QColor(255, 60, 60)},
+        {"pasted text", "new 9", all + "[get_ports zz]\n", false,
+         "❌ 端口超额(右侧粘贴约束): 1 多余 + 0 缺失（Verilog 2 端口）", QColor(255, 60, 60)},
         {"missing bits", "new 9", "[get_ports clk]", false,
-         "⚠️ 端口缺少(右侧粘贴约束): 2 缺失（Verilog 2 端口，XDC 1 已约束）", QColor(255, 180, 0)},
+         "⚠️ 端口缺少(右侧粘贴约束): 2 缺失（Verilog 2 端口，XDC 1 已约束）",
+         QColor(255, 180, 0)},
         {"a file that holds nothing of constraints", "notes.xdc", "hello", true,
          "⚠️ 端口缺少(notes.xdc): 3 缺失（Verilog 2 端口，XDC 0 已约束）", QColor(255, 180, 0)},
         {"text that is no constraint", "new 9", "hello", false,
-         "⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 get_ports/set_property 的约束", QColor(180, 150, 40)},
+         "⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 get_ports/set_property "
+         "的约束",
+         QColor(180, 150, 40)},
     };
     for (const Case& c : cases) {
         const QString path = c.file ? Write(c.title, c.text) : QString();
@@ -199,7 +204,8 @@ TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
         {"an empty left tab", "e.v", " \n", XdcVendor::Xilinx, "⚠️ 请先打开 Verilog 文件"},
         {"a constraint tab on the left", "a.xdc", "set_property x", XdcVendor::Xilinx,
          "⚠️ 当前标签是约束文件，请先切回 Verilog 标签再按 F12"},
-        {"a Python file on the left", "a.py", "print(1)\n", XdcVendor::Xilinx, "⚠️ 请先打开 Verilog 文件（.v/.sv/.svh）"},
+        {"a Python file on the left", "a.py", "print(1)\n", XdcVendor::Xilinx,
+         "⚠️ 请先打开 Verilog 文件（.v/.sv/.svh）"},
         {"another vendor", "m.v", "module m(input clk);", XdcVendor::Altera,
          "❌ port extractor for vendor Altera not supported yet"},
         {"a module without ports", "n.v", "module n;\nendmodule", XdcVendor::Xilinx, "❌ 未找到 I/O 端口声明"},
@@ -214,16 +220,19 @@ TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
     EXPECT_TRUE(w->isVisible());
 }
 
-const QByteArray kYB = "set_property -dict {PACKAGE_PIN Y16 IOSTANDARD LVCMOS33} [get_ports clk]\n"
-                       "set_property -dict {PACKAGE_PIN B6 IOSTANDARD LVCMOS33} [get_ports tx]\n";
+const QByteArray kYB =
+    "set_property -dict {PACKAGE_PIN Y16 IOSTANDARD LVCMOS33} [get_ports clk]\n"
+    "set_property -dict {PACKAGE_PIN B6 IOSTANDARD LVCMOS33} [get_ports tx]\n";
 
 TEST_F(ConstraintCommands, DeviceCheckOfTheShippedDataColoursItsReport) {
     Open("约束.xdc", kYB + "set_property PACKAGE_PIN E3_X [get_ports y]\n");
     w->CheckFpgaDevice(w->LeftTabs());
     const QString out = Output();
     const QString error = "#   ❌(line 2) Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port tx)";
-    EXPECT_TRUE(out.startsWith("# Constraint file: 约束.xdc\r\n# ── FPGA Device Pin Check Result ──\r\n"
-                               "# Device: xc7a100tfgg484\r\n")) << out.toStdString();
+    EXPECT_TRUE(
+        out.startsWith("# Constraint file: 约束.xdc\r\n# ── FPGA Device Pin Check Result ──\r\n"
+                       "# Device: xc7a100tfgg484\r\n"))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(error + "\r\n")) << out.toStdString();
     EXPECT_EQ(Status(), "⚠️ Device check(xc7a100tfgg484): 1 error(s) + 1 warning(s)");
 
@@ -242,7 +251,7 @@ TEST_F(ConstraintCommands, DeviceCheckOfTheShippedDataColoursItsReport) {
     EXPECT_EQ(StyleAt(mark + 7), 29);
     EXPECT_EQ(StyleAt(mark + 8), 26);
     EXPECT_EQ(StyleAt(warning), 27);
-    EXPECT_EQ(StyleAt(warning + 7), 29);  // after "#   " and the three bytes of ⚠
+    EXPECT_EQ(StyleAt(warning + 7), 29);                                     // after "#   " and the three bytes of ⚠
     EXPECT_EQ(StyleAt(static_cast<int>(bytes.indexOf("\r\n\r\n")) + 2), 0);  // the empty line stays plain
     EXPECT_TRUE(w->RightEditor()->DF(SB::SCI_STYLEGETHOTSPOT, 29));
 
@@ -251,7 +260,8 @@ TEST_F(ConstraintCommands, DeviceCheckOfTheShippedDataColoursItsReport) {
     const int x = static_cast<int>(ed->DF(SB::SCI_POINTXFROMPOSITION, 0, mark + 3));
     const int y = static_cast<int>(ed->DF(SB::SCI_POINTYFROMPOSITION, 0, mark + 3)) + 3;
     QTest::mouseClick(ed->viewport(), Qt::LeftButton, {}, QPoint(x, y));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->LeftEditor()->LineFromPosition(w->LeftEditor()->CurrentPosition()) == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->LeftEditor()->LineFromPosition(w->LeftEditor()->CurrentPosition()) == 1; }, 2000));
 }
 
 TEST_F(ConstraintCommands, DeviceCheckWarnsOfAPinTheShippedDataDoesNotList) {
@@ -259,8 +269,9 @@ TEST_F(ConstraintCommands, DeviceCheckWarnsOfAPinTheShippedDataDoesNotList) {
     text.replace("B6", "D8");
     Open("d.xdc", text);
     w->CheckFpgaDevice(w->LeftTabs());
-    EXPECT_TRUE(Output().contains("#   ⚠(line 2) Pin D8 is not listed in the pin data of xc7a100tfgg484 (it holds no "
-                                  "power, ground or configuration pins) (port tx)\r\n"))
+    EXPECT_TRUE(
+        Output().contains("#   ⚠(line 2) Pin D8 is not listed in the pin data of xc7a100tfgg484 (it holds no "
+                          "power, ground or configuration pins) (port tx)\r\n"))
         << Output().toStdString();
 }
 
@@ -279,11 +290,14 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
         {"no device: generic check", e3, std::nullopt, XdcVendor::Altera,
          "✅ 通用检查通过(未设型号): 1 个引脚，无重复/语法问题", "# ✅ All pin constraints are valid"},
         {"no device with issues", e3 + "[get_ports x]]\n", std::nullopt, XdcVendor::Xilinx,
-         "⚠️ 通用检查(未设型号): 1 错误 + 0 警告", "# ⚠ Found 1 error(s) + 0 warning(s), please review"},
+         "⚠️ 通用检查(未设型号): 1 错误 + 0 警告",
+         "# ⚠ Found 1 error(s) + 0 warning(s), please review"},
         {"a device under another vendor", e3, QString("xc7a35tcsg324"), XdcVendor::Altera,
-         "⚠️ 当前厂商（Altera）暂不支持引脚检查", "# ⚠️ 当前厂商（Altera）暂不支持引脚检查"},
+         "⚠️ 当前厂商（Altera）暂不支持引脚检查",
+         "# ⚠️ 当前厂商（Altera）暂不支持引脚检查"},
         {"a device without data", e3, QString("xc7k325tffg900"), XdcVendor::Xilinx,
-         "⚠️ Pin data CSV not found for device xc7k325tffg900", "# ⚠️ Pin data CSV not found for device xc7k325tffg900"},
+         "⚠️ Pin data CSV not found for device xc7k325tffg900",
+         "# ⚠️ Pin data CSV not found for device xc7k325tffg900"},
         {"an empty file", " \n", QString("xc7a35tcsg324"), XdcVendor::Xilinx, "⚠️ Constraint file is empty",
          "# ⚠️ Constraint file is empty"},
     };
@@ -304,9 +318,10 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
     Open("none.xdc", e3);
     XilinxDeviceChecker::SetCurrentDevice(std::nullopt);
     w->CheckFpgaDevice(w->LeftTabs());
-    EXPECT_TRUE(Output().contains("# ⚠️ No FPGA device set — only duplicate-pin & syntax checks run. Set device for "
-                                  "pin-existence/Bank checks.\r\n# ── FPGA Device Pin Check Result ──\r\n"
-                                  "# Device: (not set — duplicate-pin & syntax checks only)\r\n"));
+    EXPECT_TRUE(
+        Output().contains("# ⚠️ No FPGA device set — only duplicate-pin & syntax checks run. Set device for "
+                          "pin-existence/Bank checks.\r\n# ── FPGA Device Pin Check Result ──\r\n"
+                          "# Device: (not set — duplicate-pin & syntax checks only)\r\n"));
 }
 
 TEST_F(ConstraintCommands, DeviceCheckFailuresEndInTheMessageAndTheNextCheckWorks) {

@@ -96,7 +96,8 @@ TEST_F(DeviceMenu, AnotherVendorEmptiesIt) {
 TEST_F(DeviceMenu, TheFilterNarrowsAndEnterOnAFullNameSelectsIt) {
     OpenMenu();
     QTest::keyClicks(Filter(), "35t");
-    EXPECT_EQ(Listed(), QStringList({"XC7A35TCSG3", "xc7a35tcsg324", "xc7a35tcsg325", "xc7a35tfgg484", "xc7a35tftg256"}));
+    EXPECT_EQ(Listed(),
+              QStringList({"XC7A35TCSG3", "xc7a35tcsg324", "xc7a35tcsg325", "xc7a35tfgg484", "xc7a35tftg256"}));
     Filter()->clear();
     QTest::keyClicks(Filter(), " xc7a35tcsg3 ");
     EXPECT_EQ(Listed(), QStringList());  // the blanks take part in filtering

@@ -24,7 +24,8 @@ TEST(PortNameHelper, ExpandsNumericRangesAscending) {
         {"signed [1:0]", {"d[0]", "d[1]"}},
         {"[2147483647:2147483647]", {"d[2147483647]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PortNameHelper::ExpandPortName("d", c.width), c.bits) << c.width.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(PortNameHelper::ExpandPortName("d", c.width), c.bits) << c.width.toStdString();
 }
 
 TEST(PortNameHelper, BoundsBeyondThe32BitRangeOverflow) {
@@ -97,8 +98,9 @@ TEST(XdcTemplateGenerator, OtherVendorsSortAndAnUnknownOneSaysSo) {
     EXPECT_LT(gowin.indexOf("IO_LOC \"alpha\""), gowin.indexOf("IO_LOC \"zeta \""));
     EXPECT_FALSE(gowin.contains("Differential"));
     const QString unknown = XdcTemplateGenerator::Generate("module m(input a);", static_cast<XdcVendor>(7), ports);
-    EXPECT_TRUE(unknown.endsWith("# 1 pins in total (bit width expanded), please replace XXXX with actual pin names\r\n"
-                                 "\r\n# [Error] Unknown vendor\n"))
+    EXPECT_TRUE(
+        unknown.endsWith("# 1 pins in total (bit width expanded), please replace XXXX with actual pin names\r\n"
+                         "\r\n# [Error] Unknown vendor\n"))
         << unknown.toStdString();
     EXPECT_TRUE(unknown.contains("# Vendor: 7\r\n"));
 }

@@ -64,8 +64,8 @@ TEST(XilinxDeviceChecker, PinDataWithoutSuppliesOnlyWarnsOfAnUnlistedPin) {
 }
 
 TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
-    const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("a", "B6") + Pin("b", "b6") + Pin("c", "Y16"),
-                                                         Pins("xcfix"), "xcfix");
+    const FpgaCheckResult r =
+        XilinxDeviceChecker::Check(Pin("a", "B6") + Pin("b", "b6") + Pin("c", "Y16"), Pins("xcfix"), "xcfix");
     EXPECT_EQ(Messages(r),
               QStringList({"ERROR: Pin B6 is already assigned to port a, cannot assign to port b again",
                            "ERROR: Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port a)"}));
@@ -75,8 +75,8 @@ TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
 }
 
 TEST(XilinxDeviceChecker, APortOnSeveralPinsIsReportedAtItsFirstConflict) {
-    const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(
-        Pin("clk", "E3") + "\n" + Pin("clk", "B2") + Pin("clk", "C2") + Pin("clk", "e3"));
+    const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("clk", "E3") + "\n" + Pin("clk", "B2") +
+                                                                      Pin("clk", "C2") + Pin("clk", "e3"));
     EXPECT_EQ(Messages(r), QStringList({"ERROR: Port clk is assigned to multiple pins: E3 and B2, C2"}));
     EXPECT_EQ(r.Issues[0].Line, 2);
     EXPECT_EQ(r.Device, std::nullopt);
@@ -102,19 +102,25 @@ TEST(XilinxDeviceChecker, SyntaxFindsBracketsValuesAndEmptyPortLists) {
         QString text;
         QStringList issues;
     } cases[] = {
-        {"a stray closer, then checking goes on", "set_property x)\n[get_ports {a}\n",
+        {"a stray closer, then checking goes on",
+         "set_property x)\n[get_ports {a}\n",
          {"ERROR: Unmatched bracket ')' (expecting '(')", "ERROR: Unclosed bracket '['"}},
         {"brackets in quotes and comments are ignored", "puts \"[\" ;# (\n", {}},
-        {"openers left are reported from the top down", "( [\n{\n",
+        {"openers left are reported from the top down",
+         "( [\n{\n",
          {"ERROR: Unclosed bracket '{'", "ERROR: Unclosed bracket '['", "ERROR: Unclosed bracket '('"}},
-        {"a pin with a suffix", "set_property PACKAGE_PIN E3_X [get_ports x]",
+        {"a pin with a suffix",
+         "set_property PACKAGE_PIN E3_X [get_ports x]",
          {"WARNING: PACKAGE_PIN value 'E3_X' is not a valid pin name (expect e.g. K2 / AA13 / PIN_22)"}},
         {"braces around a pin are stripped", "set_property PACKAGE_PIN {E3} [get_ports x]", {}},
         {"PIN_ prefix", "set_property PACKAGE_PIN PIN_A22 [get_ports x]", {}},
-        {"an empty port list", "set_property PACKAGE_PIN E3 [get_ports ]", {"WARNING: Empty get_ports with no port name"}},
+        {"an empty port list",
+         "set_property PACKAGE_PIN E3 [get_ports ]",
+         {"WARNING: Empty get_ports with no port name"}},
         {"a commented value", "# set_property PACKAGE_PIN E3_X [get_ports]", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Messages(XilinxDeviceChecker::CheckWithoutDevice(c.text)), c.issues) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Messages(XilinxDeviceChecker::CheckWithoutDevice(c.text)), c.issues) << c.name;
     const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice("a\n)\n[\n");
     EXPECT_EQ(r.Issues[0].Line, 1);
     EXPECT_EQ(r.Issues[1].Line, 2);
