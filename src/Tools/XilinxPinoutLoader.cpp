@@ -53,11 +53,11 @@ bool IsPlainName(const QString& name) {
     return true;
 }
 
-// The *.json files directly in the folder (suffix ignoring case).
+// The <name>.json files directly in the folder (suffix ignoring case).
 QFileInfoList JsonFilesIn(const QString& folder) {
     QFileInfoList files;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (f.fileName().endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) files << f;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        if (f.fileName().size() > 5 && f.fileName().endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) files << f;
     return files;
 }
 
