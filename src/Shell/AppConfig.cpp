@@ -1,6 +1,7 @@
 #include "Shell/AppConfig.h"
 
 #include "Platform/AppPaths.h"
+#include "Tools/XdcVendor.h"
 
 #include <QDir>
 
@@ -10,8 +11,6 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-const std::array<const char*, 5> kVendorNames = {"Xilinx", "Altera", "Anlogic", "Gowin", "Pango"};
 
 const Json* Find(const Json& map, const char* key) {
     const auto it = map.find(key);
@@ -50,15 +49,11 @@ std::optional<int> Int32(const Json& map, const char* key) {
 
 QString AppConfig::FilePath() { return QDir(AppPaths::KorrinDir()).filePath(QStringLiteral("config.json")); }
 
-QString AppConfig::VendorText(int vendor) {
-    if (vendor >= 0 && vendor < static_cast<int>(kVendorNames.size()))
-        return QString::fromLatin1(kVendorNames[static_cast<size_t>(vendor)]);
-    return QString::number(vendor);
-}
+QString AppConfig::VendorText(int vendor) { return XdcVendorName(static_cast<XdcVendor>(vendor)); }
 
 std::optional<int> AppConfig::ParseVendor(const QString& text) {
-    for (size_t i = 0; i < kVendorNames.size(); ++i)
-        if (text == QLatin1String(kVendorNames[i])) return static_cast<int>(i);
+    for (size_t i = 0; i < kXdcVendorNames.size(); ++i)
+        if (text == QLatin1String(kXdcVendorNames[i])) return static_cast<int>(i);
     bool ok = false;
     const int n = text.toInt(&ok, 10);
     if (ok) return n;

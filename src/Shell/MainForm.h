@@ -621,6 +621,12 @@ public:
     // Ends a running comparison before a document is saved, switched, closed or moved.
     void EndComparison();
     void RefreshDeviceMenu(QMenu* deviceMenu);
+    // The device pin check of the pane's active constraint tab, reported in the output pane.
+    void CheckFpgaDevice(TabManager* tabs);
+    // The path ends with ".xdc", ".sdc" or ".cst", ignoring case.
+    static bool IsConstraintFile(const QString& path);
+    // Non-blank text with constraint commands or properties and no module header.
+    static bool LooksLikeConstraint(const QString& text);
     void RadixConvert();
     void MathCalcExpr();
     void ShowCalcForm();

@@ -15,6 +15,7 @@
 #include "Tools/PythonLinter.h"
 #include "Tools/PythonRunner.h"
 #include "Tools/XdcGenerator.h"
+#include "Tools/XilinxDeviceChecker.h"
 
 #include <QAction>
 #include <QDir>
@@ -565,7 +566,7 @@ void MainForm::LoadConfig() {
                 if (l.comment_italic) m_commentItalic = *l.comment_italic;
                 if (l.comment_font) m_commentFont = *l.comment_font;
                 if (l.xdc_vendor) XdcGenerator::SetCurrentVendor(static_cast<XdcVendor>(*l.xdc_vendor));
-                if (l.fpga_device) XdcGenerator::SetCurrentDevice(*l.fpga_device);
+                if (l.fpga_device) XilinxDeviceChecker::SetCurrentDevice(*l.fpga_device);
                 if (l.iverilog_path) m_iverilogPath = *l.iverilog_path;
                 if (l.python_path) {
                     m_pythonPath = *l.python_path;
@@ -602,7 +603,7 @@ void MainForm::SaveConfig() {
         c.comment_italic = m_commentItalic;
         c.comment_font = m_commentFont;
         c.xdc_vendor = AppConfig::VendorText(static_cast<int>(XdcGenerator::CurrentVendor()));
-        c.fpga_device = XdcGenerator::CurrentDevice();
+        c.fpga_device = XilinxDeviceChecker::CurrentDevice();
         c.iverilog_path = m_iverilogPath;
         c.python_path = m_pythonPath;
         c.flake8_path = m_flake8Path;
@@ -650,7 +651,7 @@ void MainForm::UpdateVendorChecks() {
         a->setChecked(a->data().isValid() && a->data().toInt() == current);
     }
     if (current != static_cast<int>(XdcVendor::Xilinx) && m_filesUi.device) {
-        XdcGenerator::SetCurrentDevice(std::nullopt);
+        XilinxDeviceChecker::SetCurrentDevice(std::nullopt);
         m_filesUi.device->setTitle(QStringLiteral("FPGA器件（未设置）"));
     }
 }

@@ -2,15 +2,29 @@
 #include "Shell/MainForm.h"
 
 #include "Calc/Korrins.h"
+#include "Editor/FileUtil.h"
+#include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Tools/CharCounter.h"
 #include "Tools/DiffService.h"
 #include "Tools/FormatService.h"
+#include "Tools/PinoutLoaderFactory.h"
+#include "Tools/PortExtractorFactory.h"
+#include "Tools/VerilogXdcChecker.h"
+#include "Tools/XdcGenerator.h"
+#include "Tools/XdcTemplateGenerator.h"
+#include "Tools/XilinxDeviceChecker.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QWidgetAction>
 
 namespace {
 
@@ -42,6 +56,51 @@ void ShowInOutputTab(MainForm& w, const QString& text) {
     }
     tabs->SwitchAndSetText(0, text);
 }
+
+const QColor kSuccess(0, 128, 0);
+const QColor kWarning(180, 150, 40);
+const QColor kFailure(255, 90, 90);
+
+QString Message(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+bool HasVerilogExtension(const QString& path) {
+    for (const char* ext : {".v", ".sv", ".svh"})
+        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// F9 takes a path with a Verilog extension, or text with a port keyword, as a module.
+bool IsVerilogSource(const QString& path, const QString& text) {
+    static const QRegularExpression keyword(QStringLiteral("\\b(module|input|output|inout)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return HasVerilogExtension(path) || keyword.match(text).hasMatch();
+}
+
+QString ReadUtf8(const QString& path) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    return decoder.decode(FileUtil::ReadAllBytes(path));
+}
+
+// Runs the step when Enter reaches the watched widget, before the menu sees the key.
+class EnterKeyFilter : public QObject {
+public:
+    EnterKeyFilter(std::function<void()> onEnter, QObject* parent) : QObject(parent), m_onEnter(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
 
 }  // namespace
 
@@ -75,7 +134,144 @@ bool MainForm::TryParseLintNav(const QString& lineText, QString& file, int& line
 }
 
 void MainForm::ApplyLintHighlighting() {}
-void MainForm::ApplyDeviceCheckHighlighting() {}
+void MainForm::ApplyDeviceCheckHighlighting() {
+    Sci* ed = m_rightEditor;
+    if (!ed) return;
+    using SB = QsciScintillaBase;
+    ed->SetLexer(SciRes::LexerContainer);
+    ed->DF(SB::SCI_CLEARDOCUMENTSTYLE);
+    constexpr int kError = SciRes::StyleDeviceCheckFirst;
+    constexpr int kWarningLine = kError + 1;
+    constexpr int kComment = kError + 2;
+    constexpr int kLineMark = SciRes::StyleDeviceCheckLast;
+    static_assert(kLineMark == kError + 3);
+    ed->SetStyleFore(kError, QColor(255, 60, 60));
+    ed->SetStyleFore(kWarningLine, QColor(255, 255, 0));
+    ed->SetStyleFore(kComment, QColor(170, 170, 170));
+    ed->SetStyleFore(kLineMark, QColor(100, 180, 255));
+    ed->DF(SB::SCI_STYLESETHOTSPOT, kLineMark, 1);
+    ed->DF(SB::SCI_SETHOTSPOTACTIVEFORE, 0, 0);
+
+    static const QRegularExpression lineMark(QStringLiteral("\\(line (\\d+)\\)"));
+    const auto paint = [ed](qsizetype start, qsizetype length, int style) {
+        ed->DF(SB::SCI_STARTSTYLING, static_cast<uintptr_t>(start), 0);
+        ed->DF(SB::SCI_SETSTYLING, static_cast<uintptr_t>(length), style);
+    };
+    const QByteArray bytes = ed->TextBytes();
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        qsizetype contentEnd = end;
+        if (contentEnd > start && bytes.at(contentEnd - 1) == '\r') --contentEnd;
+        const QByteArray line = bytes.mid(start, contentEnd - start);
+        int style = -1;
+        if (line.contains("❌"))
+            style = kError;
+        else if (line.contains("⚠"))
+            style = kWarningLine;
+        else if (line.startsWith('#'))
+            style = kComment;
+        if (style >= 0) paint(start, line.size(), style);
+        const QString text = QString::fromUtf8(line);
+        if (const QRegularExpressionMatch m = lineMark.match(text); m.hasMatch()) {
+            const qsizetype at = text.left(m.capturedStart()).toUtf8().size();
+            paint(start + at, m.captured().toUtf8().size(), kLineMark);
+        }
+        start = end + 1;
+    }
+}
+
+void MainForm::CheckFpgaDevice(TabManager* tabs) {
+    QString fileName;
+    const auto header = [&fileName] {
+        return QStringLiteral("# Constraint file: ") + fileName + QStringLiteral("\r\n");
+    };
+    const auto fail = [&](const QString& message) {
+        EnsureRightPanelOpen();
+        SetOutput(header() + QStringLiteral("# ⚠️ ") + message, 0);
+        SetTimedStatus(QStringLiteral("⚠️ ") + message, kFailure);
+    };
+    const auto show = [&](const FpgaCheckResult& result, const QString& note) {
+        EnsureRightPanelOpen();
+        QString text = header();
+        if (!note.isEmpty()) text += QStringLiteral("# ") + note + QStringLiteral("\r\n");
+        SetOutput(text + XilinxDeviceChecker::FormatResult(result), 0);
+        ApplyDeviceCheckHighlighting();
+    };
+    try {
+        QString text;
+        if (tabs) {
+            tabs->SaveCurrent();
+            if (const TabInfo* tab = tabs->GetTabDataNoSave(tabs->ActiveIndex())) {
+                text = tab->Text;
+                fileName = QFileInfo(tab->FilePath).fileName();
+            }
+        }
+        if (text.trimmed().isEmpty()) return fail(QStringLiteral("Constraint file is empty"));
+
+        std::optional<QString> device = XilinxDeviceChecker::DetectDevice(text);
+        if (!device) device = XilinxDeviceChecker::CurrentDevice();
+        if (!device) {
+            const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text);
+            show(r, QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
+                                   "Set device for pin-existence/Bank checks."));
+            if (r.Issues.isEmpty())
+                SetTimedStatus(QStringLiteral("✅ 通用检查通过(未设型号): ") + QString::number(r.ConstrainedPins) +
+                                   QStringLiteral(" 个引脚，无重复/语法问题"),
+                               kSuccess);
+            else
+                SetTimedStatus(QStringLiteral("⚠️ 通用检查(未设型号): ") + QString::number(r.ErrorCount()) +
+                                   QStringLiteral(" 错误 + ") + QString::number(r.WarningCount()) +
+                                   QStringLiteral(" 警告"),
+                               kWarning);
+            return;
+        }
+        const XdcVendor vendor = XdcGenerator::CurrentVendor();
+        if (vendor != XdcVendor::Xilinx)
+            return fail(QStringLiteral("当前厂商（") + XdcVendorName(vendor) + QStringLiteral("）暂不支持引脚检查"));
+
+        IPinoutLoader& loader = PinoutLoaderFactory::Create(XdcVendor::Xilinx);
+        const std::optional<QString> key = loader.FindCsv(*device, loader.ResolvePinoutRoot());
+        if (!key) return fail(QStringLiteral("Pin data CSV not found for device ") + *device);
+        PinMap pins;
+        try {
+            pins = loader.Load(*key);
+        } catch (const std::exception& e) {
+            return fail(QStringLiteral("Pin data load failed: ") + Message(e));
+        }
+        const FpgaCheckResult r = XilinxDeviceChecker::Check(text, pins, *device);
+        show(r, QString());
+        if (r.Issues.isEmpty())
+            SetTimedStatus(QStringLiteral("✅ Device check passed(") + *device + QStringLiteral("): ") +
+                               QString::number(r.ConstrainedPins) + QStringLiteral(" pin(s) all valid"),
+                           kSuccess);
+        else
+            SetTimedStatus(QStringLiteral("⚠️ Device check(") + *device + QStringLiteral("): ") +
+                               QString::number(r.ErrorCount()) + QStringLiteral(" error(s) + ") +
+                               QString::number(r.WarningCount()) + QStringLiteral(" warning(s)"),
+                           kWarning);
+    } catch (const std::exception& e) {
+        fail(Message(e));
+    }
+}
+
+bool MainForm::IsConstraintFile(const QString& path) {
+    for (const char* ext : {".xdc", ".sdc", ".cst"})
+        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool MainForm::LooksLikeConstraint(const QString& text) {
+    static const QRegularExpression module(QStringLiteral("\\bmodule\\s+\\w+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression command(
+        QStringLiteral("\\b(get_ports|set_property|PACKAGE_PIN|create_clock|create_generated_clock|current_design|"
+                       "IOSTANDARD|set_input_delay|set_output_delay|set_false_path)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (text.trimmed().isEmpty() || module.match(text).hasMatch()) return false;
+    return command.match(text).hasMatch();
+}
 
 void MainForm::GenInst(const std::optional<QString>&) { NotImplemented(QStringLiteral("生成例化")); }
 
@@ -140,16 +336,110 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
     }
 }
 
-
 void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {
-    if (path || !QuickCommands()) {
-        NotImplemented(QStringLiteral("生成管脚约束"));
+    QString text;
+    QString filePath;
+    if (path) {
+        if (!QFileInfo(*path).isFile()) {
+            SetTimedStatus(QStringLiteral("⚠️ 文件不存在"), kWarning);
+            return;
+        }
+        filePath = *path;
+        try {
+            text = ReadUtf8(filePath);
+        } catch (const std::exception& e) {
+            EnsureRightPanelOpen();
+            SetErrorOutput(Message(e), QStringLiteral("// Error: "));
+            return;
+        }
+    } else {
+        text = GetActiveSource();
+        filePath = GetActiveFilePath().value_or(QString());
+    }
+    if (text.trimmed().isEmpty()) {
+        SetTimedStatus(QStringLiteral("⚠️ Source file is empty"), kWarning);
         return;
     }
-    QuickCommands()->GenXdc();
+    if (!IsVerilogSource(filePath, text)) {
+        if (QuickCommands()) QuickCommands()->GenXdc();
+        return;
+    }
+    EnsureRightPanelOpen();
+    try {
+        const XdcVendor vendor = XdcGenerator::CurrentVendor();
+        int ports = 0;
+        const QString out = XdcTemplateGenerator::Generate(text, vendor, ports);
+        SetOutput(out, 1);
+        SetTimedStatus(QStringLiteral("📝 XDC 模板已生成（") + QString::number(ports) +
+                           QStringLiteral(" 个端口，厂商: ") + XdcVendorName(vendor) + QStringLiteral("）"),
+                       kSuccess);
+    } catch (const std::exception& e) {
+        SetErrorOutput(Message(e), QStringLiteral("// Error: "));
+    }
 }
 
-void MainForm::CheckVerilogXdc() { NotImplemented(QStringLiteral("检查端口约束")); }
+void MainForm::CheckVerilogXdc() {
+    try {
+        const QString left = m_leftTabs ? m_leftTabs->ActiveText() : QString();
+        if (left.trimmed().isEmpty()) {
+            SetTimedStatus(QStringLiteral("⚠️ 请先打开 Verilog 文件"), kWarning);
+            return;
+        }
+        const QString leftPath = m_leftTabs->ActiveFile();
+        const bool verilog =
+            HasVerilogExtension(leftPath) || (m_leftEditor && m_leftEditor->Lexer() == SciRes::LexerCFamily);
+        if (!verilog) {
+            SetTimedStatus(
+                IsConstraintFile(leftPath)
+                    ? QStringLiteral("⚠️ 当前标签是约束文件，请先切回 Verilog 标签再按 F12")
+                    : QStringLiteral("⚠️ 请先打开 Verilog 文件（.v/.sv/.svh）"),
+                kWarning);
+            return;
+        }
+        QString right;
+        QString rightPath;
+        int rightIndex = -1;
+        if (m_rightTabs) {
+            m_rightTabs->SaveCurrent();
+            rightIndex = m_rightTabs->ActiveIndex();
+            if (const TabInfo* tab = m_rightTabs->GetTabDataNoSave(rightIndex)) {
+                right = tab->Text;
+                rightPath = tab->FilePath;
+            }
+        }
+        const bool isFile = IsConstraintFile(rightPath);
+        const QString label = isFile            ? QFileInfo(rightPath).fileName()
+                              : rightIndex == 0 ? QStringLiteral("输出面板约束")
+                                                : QStringLiteral("右侧粘贴约束");
+        if (right.trimmed().isEmpty() || (!isFile && !LooksLikeConstraint(right))) {
+            SetTimedStatus(QStringLiteral("⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 "
+                                          "get_ports/set_property 的约束"),
+                           kWarning);
+            return;
+        }
+        const IPortExtractor& extractor = PortExtractorFactory::Create(XdcGenerator::CurrentVendor());
+        const VerilogXdcCheckResult r = VerilogXdcChecker::Check(left, right, extractor);
+        const QString matched = QString::number(r.Matched.size());
+        const QString missing = QString::number(r.Missing.size());
+        const QString declared = QString::number(r.VerilogPortCount);
+        if (r.Missing.isEmpty() && r.Extra.isEmpty())
+            SetTimedStatus(QStringLiteral("✅ 端口匹配(") + label + QStringLiteral("): ") + matched +
+                               QStringLiteral(" 个端口均已约束"),
+                           QColor(0, 180, 0));
+        else if (!r.Extra.isEmpty())
+            SetTimedStatus(QStringLiteral("❌ 端口超额(") + label + QStringLiteral("): ") +
+                               QString::number(r.Extra.size()) + QStringLiteral(" 多余 + ") + missing +
+                               QStringLiteral(" 缺失（Verilog ") + declared + QStringLiteral(" 端口）"),
+                           QColor(255, 60, 60));
+        else
+            SetTimedStatus(QStringLiteral("⚠️ 端口缺少(") + label + QStringLiteral("): ") + missing +
+                               QStringLiteral(" 缺失（Verilog ") + declared + QStringLiteral(" 端口，XDC ") + matched +
+                               QStringLiteral(" 已约束）"),
+                           QColor(255, 180, 0));
+    } catch (const std::exception& e) {
+        SetTimedStatus(QStringLiteral("❌ ") + Message(e), QColor(255, 60, 60));
+    }
+}
 
 void MainForm::DiffCompare() {
     if (m_diff) m_diff->DiffCompare();
@@ -159,7 +449,82 @@ void MainForm::EndComparison() {
     if (m_diff) m_diff->EndBeforeChange();
 }
 
-void MainForm::RefreshDeviceMenu(QMenu*) {}
+void MainForm::RefreshDeviceMenu(QMenu* menu) {
+    if (!menu) return;
+    menu->clear();
+    if (XdcGenerator::CurrentVendor() != XdcVendor::Xilinx) return;
+    QStringList devices;
+    try {
+        IPinoutLoader& loader = PinoutLoaderFactory::Create(XdcVendor::Xilinx);
+        devices = loader.ListDevices(loader.ResolvePinoutRoot());
+    } catch (const std::exception& e) {
+        SetTimedStatus(QStringLiteral("❌ ") + Message(e), kFailure);
+    }
+
+    auto* filterHost = new QWidget;
+    filterHost->setFixedSize(200, 24);
+    auto* filter = new QLineEdit(filterHost);
+    filter->setGeometry(1, 1, 198, 22);
+    filter->setFrame(true);
+    filter->setToolTip(QStringLiteral("输入型号字符筛选，回车确认"));
+    auto* filterItem = new QWidgetAction(menu);
+    filterItem->setDefaultWidget(filterHost);
+    menu->addAction(filterItem);
+
+    auto* listHost = new QWidget;
+    listHost->setFixedSize(200, 322);
+    auto* list = new QListWidget(listHost);
+    list->setGeometry(0, 1, 200, 320);
+    auto* listItem = new QWidgetAction(menu);
+    listItem->setDefaultWidget(listHost);
+    menu->addAction(listItem);
+    QAction* clear = menu->addAction(QStringLiteral("取消选择"));
+
+    const auto refill = [devices, list, filter] {
+        const QString part = filter->text();
+        const std::optional<QString> current = XilinxDeviceChecker::CurrentDevice();
+        list->clear();
+        for (const QString& d : devices) {
+            if (!d.contains(part, Qt::CaseInsensitive)) continue;
+            list->addItem(d);
+            if (current && d.compare(*current, Qt::CaseInsensitive) == 0) list->setCurrentRow(list->count() - 1);
+        }
+    };
+    const auto choose = [this, menu](const QString& device) {
+        XilinxDeviceChecker::SetCurrentDevice(device);
+        menu->setTitle(QStringLiteral("FPGA器件: ") + device);
+        SetTimedStatus(QStringLiteral("🔬 默认器件: ") + device);
+        SaveConfig();
+    };
+    connect(filter, &QLineEdit::textChanged, list, refill);
+    filter->installEventFilter(new EnterKeyFilter(
+        [filter, devices, choose, refill] {
+            const QString wanted = filter->text().trimmed();
+            for (const QString& d : devices) {
+                if (d.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+                choose(d);
+                break;
+            }
+            refill();
+        },
+        filter));
+    const auto chooseSelected = [list, choose] {
+        if (const QListWidgetItem* item = list->currentItem(); item && item->isSelected()) choose(item->text());
+    };
+    list->installEventFilter(new EnterKeyFilter(chooseSelected, list));
+    connect(list, &QListWidget::itemClicked, list, [chooseSelected](QListWidgetItem*) { chooseSelected(); });
+    connect(clear, &QAction::triggered, menu, [this, menu] {
+        XilinxDeviceChecker::SetCurrentDevice(std::nullopt);
+        const QString unset = QStringLiteral("FPGA器件（未设置）");
+        menu->setTitle(unset);
+        SetTimedStatus(unset);
+        SaveConfig();
+    });
+
+    refill();
+    const std::optional<QString> current = XilinxDeviceChecker::CurrentDevice();
+    menu->setTitle(current ? QStringLiteral("FPGA器件: ") + *current : QStringLiteral("FPGA器件（未设置）"));
+}
 
 void MainForm::RadixConvert() { NotImplemented(QStringLiteral("进制转换")); }
 void MainForm::MathCalcExpr() { NotImplemented(QStringLiteral("数学计算")); }

@@ -12,7 +12,6 @@
 
 namespace {
 XdcVendor g_vendor = XdcVendor::Xilinx;
-std::optional<QString> g_device = QStringLiteral("xc7a100tfgg484");
 
 const QRegularExpression& CellSeparator() {
     static const QRegularExpression re(QStringLiteral("\t+| {2,}"));
@@ -37,9 +36,6 @@ const QString kUnknownVendor = QStringLiteral("# [错误] 未知厂商");
 
 XdcVendor XdcGenerator::CurrentVendor() { return g_vendor; }
 void XdcGenerator::SetCurrentVendor(XdcVendor vendor) { g_vendor = vendor; }
-
-std::optional<QString> XdcGenerator::CurrentDevice() { return g_device; }
-void XdcGenerator::SetCurrentDevice(std::optional<QString> device) { g_device = std::move(device); }
 
 QList<XdcGenerator::PortRow> XdcGenerator::ParsePortTable(const QString& text) {
     QList<PortRow> rows;

@@ -9,7 +9,7 @@
 #include <optional>
 
 // Turns a pasted port table (port, pin, optional I/O standard) into pin constraints for the current
-// vendor, and holds the process-wide vendor and FPGA device.
+// vendor, and holds the process-wide vendor.
 class XdcGenerator {
 public:
     // One row of the port table, cells trimmed.
@@ -39,10 +39,6 @@ public:
     // Xilinx until set; any integer is held as given.
     static XdcVendor CurrentVendor();
     static void SetCurrentVendor(XdcVendor vendor);
-
-    // "xc7a100tfgg484" until set; empty when unset.
-    static std::optional<QString> CurrentDevice();
-    static void SetCurrentDevice(std::optional<QString> device);
 
     // The constraint lines for the current vendor, or a "# [...]" message line.
     static QString Generate(const QString& text);

@@ -152,9 +152,9 @@ TEST(KorrinsGenXdcWindow, F9OnAPastedTable) {
     EXPECT_EQ(w->RightEditor()->Text(), "# [提示] 当前内容不是有效的端口列表，请先拖入 Excel 或粘贴列对齐的端口表格");
     EXPECT_EQ(status->text(), "⚠️ 当前内容不是有效的端口列表，请先拖入 Excel 或粘贴列对齐的端口表格");
 
-    // A named file keeps the stand-in until the constraint commands route it.
-    w->GenXdcOrTemplate(QStringLiteral("/tmp/top.v"));
-    EXPECT_EQ(status->text(), "⚠️ 生成管脚约束 尚未实现");
+    // A named file is the constraint command's: one that is missing is reported, not converted.
+    w->GenXdcOrTemplate(QStringLiteral("/nonexistent/top.v"));
+    EXPECT_EQ(status->text(), "⚠️ 文件不存在");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Tools/PythonLinter.h"
 #include "Tools/PythonRunner.h"
 #include "Tools/XdcGenerator.h"
+#include "Tools/XilinxDeviceChecker.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ protected:
         FilesTest::TearDown();
         // Process-wide state the settings load writes.
         XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
-        XdcGenerator::SetCurrentDevice(QStringLiteral("xc7a100tfgg484"));
+        XilinxDeviceChecker::SetCurrentDevice(QStringLiteral("xc7a100tfgg484"));
         PythonRunner::ResetPythonPath();
         PythonLinter::ResetFlake8Path();
         QFile::remove(ConfigPath());

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One constrained port of a constraint text.
+struct XdcPort {
+    QString Name;                       // as written in get_ports: clk, data[3]
+    std::optional<QString> PackagePin;  // the first pin seen, upper-cased
+    QStringList ConflictPins;           // further different pins, upper-cased, each once
+    QList<int> ConflictLines;           // 0-based line of each conflicting pin
+    std::optional<QString> IoStandard;  // from the last line that sets one, as written
+    int Line = 0;                       // 0-based line of the first mention
+    bool operator==(const XdcPort&) const = default;
+};
+
+// Reads which ports a constraint text constrains, in the order of their first mention.
+class IPortExtractor {
+public:
+    virtual ~IPortExtractor() = default;
+    virtual QList<XdcPort> Extract(const QString& text) const = 0;
+};

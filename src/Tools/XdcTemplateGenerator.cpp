@@ -1,0 +1,69 @@
+#include "Tools/XdcTemplateGenerator.h"
+
+#include "Tools/PortNameHelper.h"
+#include "Tools/VerilogParser.h"
+#include "Tools/XdcAltera.h"
+#include "Tools/XdcAnlogic.h"
+#include "Tools/XdcGowin.h"
+#include "Tools/XdcPango.h"
+#include "Tools/XdcXilinx.h"
+
+#include <QSet>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kPlaceholderPin = QStringLiteral("XXXX");
+}  // namespace
+
+QString XdcTemplateGenerator::Generate(const QString& verilogText, XdcVendor vendor, int& portCount) {
+    const QList<VerilogParser::PortInfo> ports = VerilogParser::GetPortList(verilogText);
+    portCount = static_cast<int>(ports.size());
+    QList<XdcGenerator::PortRow> rows;
+    QStringList scalars;
+    for (const VerilogParser::PortInfo& port : ports) {
+        for (const QString& bit : PortNameHelper::ExpandPortName(port.Name, port.Width))
+            rows.append({bit, kPlaceholderPin, XdcGenerator::kDefaultIoStandard});
+        if (port.Width.isEmpty()) scalars << port.Name;
+    }
+    const QStringList pairs = FindDiffPairs(scalars);
+
+    QString out = QStringLiteral("# ── XDC Constraint Template (Auto-generated from Verilog) ──") + kCrLf;
+    out += QStringLiteral("# Vendor: ") + XdcVendorName(vendor) + kCrLf;
+    out += QStringLiteral("# ") + QString::number(rows.size()) +
+           QStringLiteral(" pins in total (bit width expanded), please replace XXXX with actual pin names") + kCrLf;
+    if (!pairs.isEmpty()) {
+        out +=
+            QStringLiteral("# Differential pairs (only P-side pin needs constraint, N-side is auto-inferred):") + kCrLf;
+        for (const QString& pair : pairs) out += QStringLiteral("#   ") + pair + kCrLf;
+    }
+    out += kCrLf;
+    return out + GenerateByVendor(rows, vendor);
+}
+
+QString XdcTemplateGenerator::GenerateByVendor(const QList<XdcGenerator::PortRow>& rows, XdcVendor vendor) {
+    constexpr auto names = XdcGenerator::NameForm::AsGiven;
+    switch (vendor) {
+    case XdcVendor::Xilinx: return XdcXilinx::Generate(rows, true, names);
+    case XdcVendor::Altera: return XdcAltera::Generate(rows, true, names);
+    case XdcVendor::Anlogic: return XdcAnlogic::Generate(rows, names);
+    case XdcVendor::Gowin: return XdcGowin::Generate(rows, names);
+    case XdcVendor::Pango: return XdcPango::Generate(rows, names);
+    }
+    return QStringLiteral("# [Error] Unknown vendor\n");
+}
+
+QStringList XdcTemplateGenerator::FindDiffPairs(const QStringList& names) {
+    const QSet<QString> present(names.cbegin(), names.cend());
+    QStringList pairs;
+    for (const QString& name : names) {
+        if (name.size() < 2 || (!name.endsWith(QLatin1Char('p')) && !name.endsWith(QLatin1Char('P')))) continue;
+        const QString stem = name.chopped(1);
+        for (const QChar n : {QLatin1Char('n'), QLatin1Char('N')}) {
+            if (present.contains(stem + n)) {
+                pairs << name + QStringLiteral(" / ") + stem + n;
+                break;
+            }
+        }
+    }
+    return pairs;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Tools/IPinoutLoader.h"
+#include "Tools/XdcPort.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct FpgaCheckIssue {
+    QString Severity;  // "ERROR" or "WARNING"
+    QString Message;
+    std::optional<QString> Port;
+    int Line = -1;  // 0-based line of the constraint text
+    bool operator==(const FpgaCheckIssue&) const = default;
+};
+
+struct FpgaCheckResult {
+    QList<FpgaCheckIssue> Issues;   // in the order found
+    std::optional<QString> Device;  // none when checked without a device
+    int ConstrainedPins = 0;        // constrained ports with a package pin, duplicates included
+    int ErrorCount() const;
+    int WarningCount() const;
+};
+
+// Checks pin constraints for pins assigned twice, bracket and value syntax and, with a device's
+// pin data, for pins the device lacks or cannot use as I/O and banks with mixed I/O voltages.
+class XilinxDeviceChecker {
+public:
+    // The process-wide device, "xc7a100tfgg484" until set; none means no device.
+    static std::optional<QString> CurrentDevice();
+    static void SetCurrentDevice(std::optional<QString> device);
+
+    static FpgaCheckResult Check(const QString& text, const PinMap& pins, const QString& device);
+    static FpgaCheckResult CheckWithoutDevice(const QString& text);
+    // The device of a comment such as "# part: xc7a35tcsg324", as written.
+    static std::optional<QString> DetectDevice(const QString& text);
+    // The report, lines ending in CR LF.
+    static QString FormatResult(const FpgaCheckResult& result);
+
+    // Bank supply voltage of an I/O standard, keys upper-cased.
+    static const QHash<QString, double>& XilinxIoVoltages();
+
+    static void CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCheckResult& result);
+    static void CheckSyntax(const QString& text, FpgaCheckResult& result);
+    static void CheckDevice(const QList<XdcPort>& ports, const PinMap& pins, const QString& device,
+                            FpgaCheckResult& result);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Tools/IPinoutLoader.h"
+
+#include <QByteArray>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <mutex>
+
+// Pin data of Xilinx devices from the embedded resource and, optionally, a folder of per-device
+// <device>.json files beside the program. Loaded pin maps are cached per key for the process.
+class XilinxPinoutLoader : public IPinoutLoader {
+public:
+    static inline const QString kEmbeddedRoot = QStringLiteral("embedded:");
+
+    // The one instance the factory hands out.
+    static XilinxPinoutLoader& Shared();
+
+    // Where the embedded text comes from (the program's resource when empty). Drops the held
+    // text and the cache.
+    void SetEmbeddedSource(std::function<QByteArray()> source);
+
+    QString ResolvePinoutRoot() override;
+    // Sorted ignoring case, duplicates (ignoring case) removed.
+    QStringList ListDevices(const QString& root) override;
+    // Embedded data wins over a folder file; a name that could leave the folder gives none.
+    std::optional<QString> FindCsv(const QString& device, const QString& root) override;
+    PinMap Load(const QString& key) override;
+
+    QByteArray GetEmbeddedJson();
+    bool IsEmbeddedDevice(const QString& device);
+    PinMap LoadEmbeddedDevice(const QString& device);
+    static PinMap LoadJsonFile(const QString& path);
+    // Rows of five texts: pin, pin name, bank, type code, no-connect mark.
+    static PinMap ParsePinsArray(const nlohmann::json& pins);
+
+private:
+    nlohmann::json ParseEmbedded();
+
+    std::mutex m_lock;
+    std::function<QByteArray()> m_source;
+    QByteArray m_text;  // empty until read
+    QHash<QString, PinMap> m_cache;
+};

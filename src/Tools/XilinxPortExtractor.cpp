@@ -1,0 +1,71 @@
+#include "Tools/XilinxPortExtractor.h"
+
+#include "Tools/TextLines.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+struct Patterns {
+    QRegularExpression braceForm{QStringLiteral("get_ports\\s*\\{([^{}]*)\\}")};
+    QRegularExpression bracketForm{QStringLiteral("\\[\\s*get_ports\\s+([A-Za-z_]\\w*(?:\\[\\d+\\])?)\\s*\\]")};
+    QRegularExpression name{QStringLiteral("\\b[A-Za-z_]\\w*(?:\\[\\d+\\])?(?!\\w)")};
+    QRegularExpression pin{QStringLiteral("PACKAGE_PIN\\s+(?:PIN_)?([A-Z]{1,3}\\d{1,4})"),
+                           QRegularExpression::CaseInsensitiveOption};
+    QRegularExpression ioStandard{QStringLiteral("IOSTANDARD\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption};
+};
+
+const Patterns& P() {
+    static const Patterns p;
+    return p;
+}
+
+QStringList NamesOf(const QString& line) {
+    QStringList names;
+    for (auto it = P().braceForm.globalMatch(line); it.hasNext();) {
+        const QString list = it.next().captured(1);
+        for (auto n = P().name.globalMatch(list); n.hasNext();) names << n.next().captured();
+    }
+    for (auto it = P().bracketForm.globalMatch(line); it.hasNext();) names << it.next().captured(1);
+    return names;
+}
+
+}  // namespace
+
+QList<XdcPort> XilinxPortExtractor::Extract(const QString& text) const {
+    QList<XdcPort> ports;
+    if (text.isEmpty()) return ports;
+    QHash<QString, qsizetype> index;
+    const QStringList lines = TextLines::Split(text);
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0) line.truncate(hash);
+        if (line.trimmed().isEmpty()) continue;
+        const QStringList names = NamesOf(line);
+        if (names.isEmpty()) continue;
+        const QRegularExpressionMatch pinMatch = P().pin.match(line);
+        const std::optional<QString> pin =
+            pinMatch.hasMatch() ? std::optional<QString>(pinMatch.captured(1).toUpper()) : std::nullopt;
+        const QRegularExpressionMatch standardMatch = P().ioStandard.match(line);
+        for (const QString& name : names) {
+            auto it = index.constFind(name);
+            if (it == index.constEnd()) {
+                it = index.insert(name, ports.size());
+                ports.append(XdcPort{name, std::nullopt, {}, {}, std::nullopt, i});
+            }
+            XdcPort& port = ports[*it];
+            if (pin) {
+                if (!port.PackagePin) {
+                    port.PackagePin = pin;
+                } else if (pin->compare(*port.PackagePin, Qt::CaseInsensitive) != 0 &&
+                           !port.ConflictPins.contains(*pin, Qt::CaseInsensitive)) {
+                    port.ConflictPins << *pin;
+                    port.ConflictLines << i;
+                }
+            }
+            if (standardMatch.hasMatch()) port.IoStandard = standardMatch.captured(1);
+        }
+    }
+    return ports;
+}

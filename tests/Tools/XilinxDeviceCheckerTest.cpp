@@ -1,0 +1,171 @@
+#include "Tools/PinoutFixture.h"
+#include "Tools/XilinxDeviceChecker.h"
+#include "Tools/XilinxPinoutLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PinMap Pins(const QString& device) {
+    XilinxPinoutLoader loader;
+    loader.SetEmbeddedSource([] { return kPinoutFixture; });
+    return loader.Load("embedded:" + device);
+}
+
+QString Pin(const QString& port, const QString& pin, const QString& standard = "LVCMOS33") {
+    return "set_property -dict {PACKAGE_PIN " + pin + " IOSTANDARD " + standard + "} [get_ports " + port + "]\n";
+}
+
+QStringList Messages(const FpgaCheckResult& r) {
+    QStringList m;
+    for (const FpgaCheckIssue& i : r.Issues) m << i.Severity + ": " + i.Message;
+    return m;
+}
+
+TEST(XilinxDeviceChecker, DeviceRulesGiveOneVerdictPerPin) {
+    const PinMap pins = Pins("xcfix");
+    struct Case {
+        const char* pin;
+        QStringList issues;
+    } cases[] = {
+        {"Y16", {}},
+        {"y16", {}},
+        {"Q1", {"ERROR: Pin Q1 does not exist in device xcfix"}},
+        {"D8", {"ERROR: Pin D8 is a GND pin, cannot be used as regular I/O (port p)"}},
+        {"F12", {"ERROR: Pin F12 is a power pin (VCCO_0), cannot be used as regular I/O (port p)"}},
+        {"E8", {"ERROR: Pin E8 is a power pin (VCCBATT_0), cannot be used as regular I/O (port p)"}},
+        {"G11", {"WARNING: Pin G11 is a config pin (DONE_0), use with caution for regular I/O (port p)"}},
+        {"P10",
+         {"WARNING: Pin P10 is a config pin (DONE_0), use with caution for regular I/O (port p)",
+          "ERROR: Pin P10 is marked as No-Connect (should be floating), cannot be constrained (port p)"}},
+        {"U2", {"ERROR: Pin U2 is a GTX transceiver pin, cannot be used as regular I/O (port p)"}},
+        {"B6", {"ERROR: Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port p)"}},
+        {"H2", {"ERROR: Pin H2 is a GTH transceiver pin, cannot be used as regular I/O (port p)"}},
+        {"V5", {"ERROR: Pin V5 is marked as No-Connect (should be floating), cannot be constrained (port p)"}},
+        {"W9", {"ERROR: Pin W9 is marked as No-Connect (should be floating), cannot be constrained (port p)"}},
+        {"A5", {"ERROR: Pin A5 is not a user I/O pin (PS_MIO6_500), cannot be used as regular I/O (port p)"}},
+    };
+    for (const Case& c : cases) {
+        const FpgaCheckResult r = XilinxDeviceChecker::Check("\n" + Pin("p", c.pin), pins, "xcfix");
+        EXPECT_EQ(Messages(r), c.issues) << c.pin;
+        for (const FpgaCheckIssue& i : r.Issues) {
+            EXPECT_EQ(i.Line, 1) << c.pin;
+            EXPECT_EQ(i.Port, "p") << c.pin;
+        }
+        EXPECT_EQ(r.Device, "xcfix");
+        EXPECT_EQ(r.ConstrainedPins, 1);
+    }
+}
+
+TEST(XilinxDeviceChecker, PinDataWithoutSuppliesOnlyWarnsOfAnUnlistedPin) {
+    const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("p", "D8"), Pins("xcNoSupply"), "xc7a100tfgg484");
+    EXPECT_EQ(Messages(r), QStringList({"WARNING: Pin D8 is not listed in the pin data of xc7a100tfgg484 (it holds no "
+                                        "power, ground or configuration pins) (port p)"}));
+}
+
+TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
+    const FpgaCheckResult r =
+        XilinxDeviceChecker::Check(Pin("a", "B6") + Pin("b", "b6") + Pin("c", "Y16"), Pins("xcfix"), "xcfix");
+    EXPECT_EQ(Messages(r),
+              QStringList({"ERROR: Pin B6 is already assigned to port a, cannot assign to port b again",
+                           "ERROR: Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port a)"}));
+    EXPECT_EQ(r.Issues[0].Line, 1);
+    EXPECT_EQ(r.Issues[0].Port, "b");
+    EXPECT_EQ(r.ConstrainedPins, 3);
+}
+
+TEST(XilinxDeviceChecker, APortOnSeveralPinsIsReportedAtItsFirstConflict) {
+    const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("clk", "E3") + "\n" + Pin("clk", "B2") +
+                                                                      Pin("clk", "C2") + Pin("clk", "e3"));
+    EXPECT_EQ(Messages(r), QStringList({"ERROR: Port clk is assigned to multiple pins: E3 and B2, C2"}));
+    EXPECT_EQ(r.Issues[0].Line, 2);
+    EXPECT_EQ(r.Device, std::nullopt);
+}
+
+TEST(XilinxDeviceChecker, BanksWithMixedVoltagesWarnOnce) {
+    const PinMap pins = Pins("xcfix");
+    const FpgaCheckResult mixed = XilinxDeviceChecker::Check(
+        Pin("key0", "M7") + Pin("led0", "M8", "LVCMOS18") + Pin("led1", "M9", "lvcmos18") + Pin("x", "Y16", "LVDS"),
+        pins, "xcfix");
+    EXPECT_EQ(Messages(mixed),
+              QStringList({"WARNING: Bank 34 has conflicting IOSTANDARD voltages: 1.8V(led0,led1) vs 3.3V(key0)"}));
+    EXPECT_EQ(mixed.Issues[0].Line, 0);
+    EXPECT_EQ(mixed.Issues[0].Port, std::nullopt);
+    const FpgaCheckResult same =
+        XilinxDeviceChecker::Check(Pin("key0", "M7") + Pin("led0", "M8", "LVTTL33"), pins, "xcfix");
+    EXPECT_TRUE(same.Issues.isEmpty());
+}
+
+TEST(XilinxDeviceChecker, SyntaxFindsBracketsValuesAndEmptyPortLists) {
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList issues;
+    } cases[] = {
+        {"a stray closer, then checking goes on",
+         "set_property x)\n[get_ports {a}\n",
+         {"ERROR: Unmatched bracket ')' (expecting '(')", "ERROR: Unclosed bracket '['"}},
+        {"brackets in quotes and comments are ignored", "puts \"[\" ;# (\n", {}},
+        {"openers left are reported from the top down",
+         "( [\n{\n",
+         {"ERROR: Unclosed bracket '{'", "ERROR: Unclosed bracket '['", "ERROR: Unclosed bracket '('"}},
+        {"a pin with a suffix",
+         "set_property PACKAGE_PIN E3_X [get_ports x]",
+         {"WARNING: PACKAGE_PIN value 'E3_X' is not a valid pin name (expect e.g. K2 / AA13 / PIN_22)"}},
+        {"braces around a pin are stripped", "set_property PACKAGE_PIN {E3} [get_ports x]", {}},
+        {"PIN_ prefix", "set_property PACKAGE_PIN PIN_A22 [get_ports x]", {}},
+        {"an empty port list",
+         "set_property PACKAGE_PIN E3 [get_ports ]",
+         {"WARNING: Empty get_ports with no port name"}},
+        {"a commented value", "# set_property PACKAGE_PIN E3_X [get_ports]", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Messages(XilinxDeviceChecker::CheckWithoutDevice(c.text)), c.issues) << c.name;
+    const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice("a\n)\n[\n");
+    EXPECT_EQ(r.Issues[0].Line, 1);
+    EXPECT_EQ(r.Issues[1].Line, 2);
+}
+
+TEST(XilinxDeviceChecker, DetectsTheDeviceOfAComment) {
+    struct Case {
+        QString text;
+        std::optional<QString> device;
+    } cases[] = {
+        {"set_property x\n# part: xc7a35tcsg324\n", QString("xc7a35tcsg324")},
+        {"#DEVICE=XC7Z020clg400 rest", QString("XC7Z020clg400")},
+        {"# 器件 xc7s50ftgb196\n# fpga: xc7a100tfgg484", QString("xc7s50ftgb196")},
+        {"# part: ../x.json", std::nullopt},
+        {"part: xc7a35t", std::nullopt},
+        {"# chip: xc7a35t", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(XilinxDeviceChecker::DetectDevice(c.text), c.device) << c.text.toStdString();
+}
+
+TEST(XilinxDeviceChecker, FormatsTheReport) {
+    FpgaCheckResult r;
+    r.Device = "xcfix";
+    r.ConstrainedPins = 2;
+    r.Issues = {{"ERROR", "Pin B6 is bad", QString("tx"), 0}, {"WARNING", "Bank 34 mixed", std::nullopt, -1}};
+    EXPECT_EQ(XilinxDeviceChecker::FormatResult(r).toStdString(),
+              "# ── FPGA Device Pin Check Result ──\r\n"
+              "# Device: xcfix\r\n"
+              "# Constrained pins: 2\r\n"
+              "# Errors: 1  Warnings: 1\r\n"
+              "\r\n"
+              "# ── Errors (1) ──\r\n"
+              "#   ❌(line 1) Pin B6 is bad\r\n"
+              "\r\n"
+              "# ── Warnings (1) ──\r\n"
+              "#   ⚠ Bank 34 mixed\r\n"
+              "\r\n"
+              "# ⚠ Found 1 error(s) + 1 warning(s), please review\r\n");
+    EXPECT_EQ(XilinxDeviceChecker::FormatResult(FpgaCheckResult{}).toStdString(),
+              "# ── FPGA Device Pin Check Result ──\r\n"
+              "# Device: (not set — duplicate-pin & syntax checks only)\r\n"
+              "# Constrained pins: 0\r\n"
+              "# Errors: 0  Warnings: 0\r\n"
+              "\r\n"
+              "# ✅ All pin constraints are valid\r\n");
+}
+
+}  // namespace

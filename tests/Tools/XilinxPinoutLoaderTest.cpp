@@ -1,0 +1,180 @@
+#include "common/TestFiles.h"
+#include "Platform/AppPaths.h"
+#include "Tools/PinoutFixture.h"
+#include "Tools/PinoutLoaderFactory.h"
+#include "Tools/XilinxPinoutLoader.h"
+
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class PinoutLoader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        // Seven nested folders: the program folder and its five nearest ancestors are looked at.
+        program = tmp.filePath("l0/l1/l2/l3/l4/l5/prog");
+        ASSERT_TRUE(QDir().mkpath(program));
+        AppPaths::SetProgramDir(program);
+        loader.SetEmbeddedSource([] { return kPinoutFixture; });
+    }
+    void TearDown() override { AppPaths::SetProgramDir({}); }
+
+    QString MakeDir(const QString& relativeToProgram) {
+        const QString dir = QDir::cleanPath(program + "/" + relativeToProgram);
+        EXPECT_TRUE(QDir().mkpath(dir));
+        return dir;
+    }
+    QString Plant(const QString& folder, const QString& name, const QByteArray& bytes) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    QTemporaryDir tmp;
+    QString program;
+    XilinxPinoutLoader loader;
+};
+
+TEST_F(PinoutLoader, TheRootIsTheFirstExistingFolderInPriorityOrder) {
+    EXPECT_EQ(loader.ResolvePinoutRoot(), "embedded:");
+    MakeDir("../../../../../../pinout_ext");  // the seventh folder up is not looked at
+    EXPECT_EQ(loader.ResolvePinoutRoot(), "embedded:");
+    // Each step adds a folder that outranks every folder before it.
+    const char* const steps[] = {
+        "../../../../../doc/xilinx_pinout/ext",
+        "../../../../../文档/xilinx_pinout/ext",
+        "doc/xilinx_pinout/ext",
+        "../../../../../pinout_ext",
+        "../pinout_ext",
+        "pinout_ext",
+        "pinout/ext",
+        "pinout/xilinx",
+    };
+    for (const char* step : steps) {
+        const QString dir = MakeDir(step);
+        EXPECT_EQ(loader.ResolvePinoutRoot(), dir) << step;
+    }
+}
+
+TEST_F(PinoutLoader, ListsEmbeddedAndFolderDevicesOnceSortedIgnoringCase) {
+    EXPECT_EQ(loader.ListDevices("embedded:"), QStringList({"xcfix", "xcNoSupply"}));
+    const QString dir = MakeDir("pinout/xilinx");
+    Plant(dir, "X.JSON", R"({"pins":[]})");
+    Plant(dir, "XCFIX.json", "not read");
+    Plant(dir, "readme.txt", "");
+    Plant(MakeDir("pinout/xilinx/sub"), "deeper.json", "");
+    EXPECT_EQ(loader.ListDevices(dir), QStringList({"X", "xcfix", "xcNoSupply"}));
+    EXPECT_EQ(loader.ListDevices(dir + "/missing"), QStringList({"xcfix", "xcNoSupply"}));
+}
+
+TEST_F(PinoutLoader, FindCsvPrefersEmbeddedDataAndRefusesNamesThatLeaveTheFolder) {
+    const QString dir = MakeDir("pinout/xilinx");
+    const QString x = Plant(dir, "X.JSON", R"({"pins":[["A1","IO_0","0","H",""]]})");
+    Plant(dir, "XCFIX.json", "not read");
+    Plant(program + "/pinout", "x.json", R"({"pins":[]})");  // beside the root, reachable by "../x"
+    struct Case {
+        QString device;
+        QString root;
+        std::optional<QString> key;
+    } cases[] = {
+        {"xcfix", dir, QString("embedded:xcfix")},
+        {"XCFIX", "embedded:", QString("embedded:XCFIX")},
+        {"x", dir, x},
+        {"X", "embedded:", std::nullopt},
+        {"unknown", dir, std::nullopt},
+        {"xcfix", "", std::nullopt},
+        {"", dir, std::nullopt},
+        {"../x", dir, std::nullopt},
+        {"a/b", dir, std::nullopt},
+        {"a\\b", dir, std::nullopt},
+        {".", dir, std::nullopt},
+        {"..", dir, std::nullopt},
+        {"x\n", dir, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(loader.FindCsv(c.device, c.root), c.key) << c.device.toStdString();
+    EXPECT_EQ(loader.Load(x).keys(), QStringList({"A1"}));
+}
+
+TEST_F(PinoutLoader, ReadsRowsWithTheirFlagsAndDefaults) {
+    const PinMap pins = loader.Load("embedded:XCFIX");
+    EXPECT_EQ(pins.size(), 17);  // the row with an empty pin is skipped
+    struct Case {
+        const char* pin;
+        PinInfo info;
+    } cases[] = {
+        {"G11", {"G11", "DONE_0", "0", "CONFIG", false, false, false, true}},
+        {"Y16", {"Y16", "IO_L1P_T0_13", "13", "HR", false, false, false, false}},
+        {"B6", {"B6", "MGTPTXP2_216", "216", "GTP", false, false, false, false}},
+        {"D8", {"D8", "GND", "NA", "NA", true, false, false, false}},
+        {"F12", {"F12", "VCCO_0", "0", "NA", false, true, false, false}},
+        {"V5", {"V5", "IO_L6N_T0_VREF_13", "13", "HR", false, false, true, false}},
+        {"M7", {"M7", "IO_0_VRN_34", "34", "HP", false, false, false, false}},
+        {"U2", {"U2", "MGTXTXP3_112", "112", "GTX", false, false, false, false}},
+        {"H2", {"H2", "MGTHTXP0_113", "113", "GTH", false, false, false, false}},
+        {"K1", {"K1", "", "NA", "NA", false, false, false, false}},
+        {"N9", {"n9", "vddaux", "NA", "NA", false, true, false, false}},  // "nc" is not the mark
+    };
+    for (const Case& c : cases) EXPECT_EQ(pins.value(c.pin), c.info) << c.pin;
+}
+
+TEST_F(PinoutLoader, AKeyIsReadOnce) {
+    const QString dir = MakeDir("pinout/xilinx");
+    const QString path = Plant(dir, "xcfile.json", R"({"pins":[["A1","IO_0","0","H",""]]})");
+    const PinMap first = loader.Load(path);
+    Plant(dir, "xcfile.json", "damaged");
+    EXPECT_EQ(loader.Load(path), first);
+    loader.SetEmbeddedSource([] { return QByteArray("damaged"); });  // drops the cache
+    EXPECT_THROW(loader.Load(path), std::exception);
+}
+
+TEST_F(PinoutLoader, MalformedDataFailsTheLoad) {
+    const QString dir = MakeDir("pinout/xilinx");
+    const auto fails = [&](const QString& key, const char* text) {
+        try {
+            loader.Load(key);
+            ADD_FAILURE() << key.toStdString() << " loaded";
+        } catch (const std::exception& e) {
+            if (text) EXPECT_STREQ(e.what(), text);
+        }
+    };
+    fails("", "引脚数据键为空");
+    fails(Plant(dir, "four.json", R"({"pins":[["A1","IO_0","0","H"]]})"), nullptr);
+    fails(Plant(dir, "nopins.json", R"({"name":"x"})"), nullptr);
+    fails(Plant(dir, "number.json", R"({"pins":[["A1",7,"0","H",""]]})"), nullptr);
+    fails(Plant(dir, "notjson.json", "{"), nullptr);
+    fails(dir + "/absent.json", nullptr);
+    fails("embedded:xcnothere", "Embedded pin data not found for device xcnothere");
+}
+
+TEST(PinoutResource, ShipsTwentyDevicesOfFiveTextRows) {
+    XilinxPinoutLoader& shipped = XilinxPinoutLoader::Shared();
+    EXPECT_EQ(&PinoutLoaderFactory::Create(XdcVendor::Xilinx), &shipped);
+    EXPECT_THROW(PinoutLoaderFactory::Create(XdcVendor::Gowin), std::logic_error);
+    const nlohmann::json doc = nlohmann::json::parse(shipped.GetEmbeddedJson().toStdString());
+    const QStringList devices = shipped.ListDevices("embedded:");
+    ASSERT_EQ(devices.size(), 20);
+    QSet<QString> codes;
+    for (const auto& d : doc.at("devices"))
+        for (const auto& row : d.at("pins")) {
+            ASSERT_EQ(row.size(), 5u);
+            for (const auto& entry : row) ASSERT_TRUE(entry.is_string());
+            codes.insert(QString::fromStdString(row[3].get<std::string>()));
+        }
+    EXPECT_EQ(codes, QSet<QString>({"H", "T", "C", "N"}));
+    EXPECT_EQ(shipped.FindCsv("XC7A35TCSG324", "embedded:"), "embedded:XC7A35TCSG324");
+    const PinMap pins = shipped.Load("embedded:XC7A35TCSG324");
+    EXPECT_EQ(pins.value("E3").IoType, "HR");
+    const PinMap a100 = shipped.Load("embedded:xc7a100tfgg484");
+    EXPECT_EQ(a100.value("B6").IoType, "GTP");
+    EXPECT_EQ(a100.value("Y16").Bank, "13");
+}
+
+}  // namespace
