@@ -176,8 +176,8 @@ void MainForm::ShowCalcForm() {
         if (!m_calcForm) {
             CalcForm* form = m_makeCalcForm ? m_makeCalcForm(this) : new CalcForm(this);
             if (!form) return;
+            // The held pointer empties itself when the closed window is destroyed.
             m_calcForm = form;
-            connect(form, &QObject::destroyed, this, [this] { m_calcForm = nullptr; });
         }
         if (!m_calcForm->isVisible()) m_calcForm->show();
         m_calcForm->raise();
