@@ -48,7 +48,10 @@ QString MathCalc::Assemble(const QStringList& lines, int paneWidth) {
     out.reserve(total + lines.size() * indentSize);
     out += QStringLiteral("\r\n\r\n\r\n\r\n");
     for (const QString& l : lines) {
-        if (!l.isEmpty()) out += indent + l;
+        if (!l.isEmpty()) {
+            out += indent;
+            out += l;
+        }
         out += QStringLiteral("\r\n");
     }
     return out;
@@ -102,18 +105,21 @@ void AddBlock(const QString& line, QStringList& out) {
                        "comb|perm|C|P)\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
     std::optional<double> real;
-    try {
-        real = MathExprParser::EvaluateReal(line);
-    } catch (const EvalError&) {
+    if (MathExprParser::CouldBeReal(line)) {
+        try {
+            real = MathExprParser::EvaluateReal(line);
+        } catch (const EvalError&) {
+        }
     }
     mpz_class value;
     if (real && function.match(line).hasMatch()) {
         value = NumConvert::ToBigInt(*real);
+    } else if (!real) {
+        value = MathExprParser::Evaluate(line).Value;
     } else {
         try {
             value = MathExprParser::Evaluate(line).Value;
         } catch (const EvalError&) {
-            if (!real) throw;
             value = NumConvert::ToBigInt(*real);
         }
     }
@@ -169,12 +175,14 @@ QString MathCalc::Calculate(const QString& text, int paneWidth) {
         if (!line.isEmpty()) exprs << line;
     }
     if (exprs.isEmpty()) return QStringLiteral("⚠️ 请输入表达式");
+    const QString separator(31, kRule);
     QStringList out;
+    out.reserve(exprs.size() * 6);
     for (const QString& line : exprs) {
         if (out.isEmpty()) {
             out << Header(" Math Calc ") << QString() << QString();
         } else {
-            out << QString() << QString(31, kRule) << QString();
+            out << QString() << separator << QString();
         }
         try {
             AddBlock(line, out);

@@ -355,6 +355,26 @@ double MathExprParser::EvaluateReal(const QString& expression) {
     return EvalDouble(PreprocessUnary(tokens));
 }
 
+bool MathExprParser::CouldBeReal(const QString& expression) {
+    static const QStringList names = {"sqrt", "sqr",   "cube", "log",  "exp",  "sin",  "cos", "tan",
+                                      "abs",  "factorial", "floor", "ceil", "isqrt", "pow", "gcd", "lcm",
+                                      "comb", "perm",  "c",    "p",    "pi",   "e"};
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    for (qsizetype i = 0; i < expression.size();) {
+        const QChar c = expression[i];
+        if (letter(c)) {
+            qsizetype end = i;
+            while (end < expression.size() && letter(expression[end])) ++end;
+            if (!names.contains(expression.mid(i, end - i), Qt::CaseInsensitive)) return false;
+            i = end;
+            continue;
+        }
+        if (!c.isSpace() && !(c >= u'0' && c <= u'9') && !QStringView(u".+-*/&|^~(),<>").contains(c)) return false;
+        ++i;
+    }
+    return true;
+}
+
 QString MathExprParser::ExpandFunctions(const QString& expression) {
     using Re = QRegularExpression;
     static const Re constant(QStringLiteral("\\b(pi|e)\\b"), Re::CaseInsensitiveOption);

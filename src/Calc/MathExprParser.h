@@ -31,6 +31,9 @@ public:
 
     // ---- real side ----
     static double EvaluateReal(const QString& expression);
+    // False only for text EvaluateReal certainly rejects: a character outside its tokens, or a run of
+    // letters that names no function or constant. A cheap test before the call.
+    static bool CouldBeReal(const QString& expression);
     // Constants and function calls replaced by their values as number text.
     static QString ExpandFunctions(const QString& expression);
     static double EvalDouble(const QStringList& tokens);
