@@ -1,5 +1,6 @@
 #include "Calc/CalcDisplay.h"
 
+#include "Calc/BigIntOps.h"
 #include "Calc/BinaryArithVertical.h"
 #include "Calc/EvalError.h"
 #include "Calc/MathExprParser.h"
@@ -125,6 +126,7 @@ void CalcDisplay::ShowBigInt(const QString& line, bool expression, int widthHint
     try {
         const RadixValue r = expression ? MathExprParser::Evaluate(line) : RadixConverter::Parse(line);
         const int width = SignedWidth(r.Value, std::max(r.Width, widthHint));
+        BigIntOps::CheckWidth(width);  // a typed hint can ask for more
         const QString dec = Dec(r.Value);
         AppendCentred(dec);
         ShowIntDisplay(r.Value, width, expression);

@@ -116,6 +116,11 @@ TEST(CalcDisplay, ExactPowersAndTheBound) {
     ASSERT_GE(bound.size(), 2u);
     EXPECT_EQ(bound[bound.size() - 2], L("1 << 2000000000", C::kGrey));
     EXPECT_EQ(bound.back(), L(" Error : 数值过大（超过 65536 位）", C::kError));
+
+    // A width hint from typed digits is held to the bound as well.
+    const auto hint = Build(QString(16385, u'0').toLatin1().constData(), 16, false);
+    ASSERT_EQ(hint.size(), 2u);
+    EXPECT_EQ(hint.back(), L(" Error : 位宽必须 <= 65536", C::kError));
 }
 
 TEST(CalcDisplay, RadixModeRewritesBareDigitRuns) {

@@ -1,4 +1,6 @@
+#include "Calc/EvalError.h"
 #include "Calc/MathCalc.h"
+#include "Calc/MathExprParser.h"
 #include "Calc/RadixConverter.h"
 #include "Editor/Sci.h"
 
@@ -128,6 +130,24 @@ TEST(Reports, MathCalcBlocks) {
         EXPECT_EQ(Body(MathCalc::Calculate(QString::fromUtf8(row.text), 0), 22), row.lines);
     }
     EXPECT_EQ(MathCalc::Calculate(QStringLiteral(" \r\n \n"), 80), "⚠️ 请输入表达式");
+
+    // The real side shifts by the count modulo 64; the exact shift layout meets the bound.
+    const QString bound = MathCalc::Calculate(QStringLiteral("1 << 2000000000"), 0);
+    EXPECT_TRUE(bound.contains("     Dec : 4'd1\r\n"));
+    EXPECT_TRUE(bound.endsWith("   Input : 1 << 2000000000\r\n" + QString(22, u' ') +
+                               "        ⚠️ 数值过大（超过 65536 位）\r\n"));
+}
+
+TEST(Reports, TheRealPreCheckRejectsOnlyWhatTheRealSideRejects) {
+    for (const char* ok : {"sqrt(16)+1", "1.5e3*2", "2**-1", "PI*2", "log2(8) + log10(100)", "C(5, 2)", "1 << 2",
+                           "~5 & 3", "factorial(4)/isqrt(9)", "gcd(4,6), lcm(2,3)"}) {
+        EXPECT_TRUE(MathExprParser::CouldBeReal(QString::fromUtf8(ok))) << ok;
+    }
+    for (const char* no : {"assign a = b + c;", "0x1F", "8'hFF", "foo(1)", "cabs(1)", "x", "1 ＋ 1", "[7:0]"}) {
+        SCOPED_TRACE(no);
+        EXPECT_FALSE(MathExprParser::CouldBeReal(QString::fromUtf8(no)));
+        EXPECT_THROW(MathExprParser::EvaluateReal(QString::fromUtf8(no)), EvalError);
+    }
 }
 
 TEST(Reports, ApplyColorsMarksLabelsAndValues) {
