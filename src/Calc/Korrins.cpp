@@ -64,30 +64,35 @@ bool Korrins::IsCalcInput(const QString& text) {
     return allowed.match(text).hasMatch() && alnum.match(text).hasMatch();
 }
 
-void Korrins::RadixConvert() {
+void Korrins::ShowReport(const QString& report, const QString& status) {
+    m_showOutput(report);
+    RadixConverter::ApplyColors(m_rightEditor());
+    m_setMainStatus(status);
+}
+
+void Korrins::RunDocumentReport(const QString& emptyStatus,
+                                const std::function<QString(const QString& text, int width)>& report,
+                                const QString& status) {
     const QString text = m_activeText().trimmed();
     const int width = OpenRightPaneWidth();
     if (text.isEmpty()) {
         m_showOutput(QString());
-        m_setMainStatus(QStringLiteral("⚠️ Please enter a value on the left"));
+        m_setMainStatus(emptyStatus);
         return;
     }
-    m_showOutput(RadixConverter::FormatAll(text.section(u'\n', 0, 0).trimmed(), width));
-    RadixConverter::ApplyColors(m_rightEditor());
-    m_setMainStatus(QStringLiteral("🔢 进制转换完成"));
+    ShowReport(report(text, width), status);
+}
+
+void Korrins::RadixConvert() {
+    RunDocumentReport(
+        QStringLiteral("⚠️ Please enter a value on the left"),
+        [](const QString& text, int width) { return RadixConverter::FormatAll(text.section(u'\n', 0, 0).trimmed(), width); },
+        QStringLiteral("🔢 进制转换完成"));
 }
 
 void Korrins::MathCalcExpr() {
-    const QString text = m_activeText().trimmed();
-    const int width = OpenRightPaneWidth();
-    if (text.isEmpty()) {
-        m_showOutput(QString());
-        m_setMainStatus(QStringLiteral("⚠️ Please enter an expression on the left"));
-        return;
-    }
-    m_showOutput(MathCalc::Calculate(text, width));
-    RadixConverter::ApplyColors(m_rightEditor());
-    m_setMainStatus(QStringLiteral("🧮 计算完成"));
+    RunDocumentReport(QStringLiteral("⚠️ Please enter an expression on the left"), MathCalc::Calculate,
+                      QStringLiteral("🧮 计算完成"));
 }
 
 void Korrins::QuickEval() {
@@ -116,9 +121,8 @@ void Korrins::QuickEval() {
     try {
         const int width = OpenRightPaneWidth();
         const bool calc = calculation.match(input).hasMatch();
-        m_showOutput(calc ? MathCalc::Calculate(input, width) : RadixConverter::FormatAll(input, width));
-        RadixConverter::ApplyColors(m_rightEditor());
-        m_setMainStatus(calc ? QStringLiteral("🧮 计算完成") : QStringLiteral("🔢 进制转换完成"));
+        ShowReport(calc ? MathCalc::Calculate(input, width) : RadixConverter::FormatAll(input, width),
+                   calc ? QStringLiteral("🧮 计算完成") : QStringLiteral("🔢 进制转换完成"));
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         m_showOutput(QStringLiteral("# Calculation error: ") + message);

@@ -38,6 +38,11 @@ public:
 private:
     // The right pane opened and laid out, then its width in characters.
     int OpenRightPaneWidth();
+    // The report into the output pane, coloured, and the status.
+    void ShowReport(const QString& report, const QString& status);
+    // A report of the active document, or the empty status for a blank one.
+    void RunDocumentReport(const QString& emptyStatus, const std::function<QString(const QString& text, int width)>& report,
+                           const QString& status);
 
     std::function<QString()> m_activeText;
     std::function<void()> m_openRightPane;

@@ -11,18 +11,9 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+using CalcTest::Rule;
 
-Lines Of(const QStringList& l) {
-    Lines out;
-    for (const QString& s : l) out.push_back(s.toStdString());
-    return out;
-}
-
-std::string Rule(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "─";
-    return s;
-}
+Lines Of(const QStringList& l) { return CalcTest::Strings(l); }
 
 }  // namespace
 

@@ -1,19 +1,11 @@
 #include "Calc/MixedArithSteps.h"
 
+#include "CalcTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<std::string> Lines(const QStringList& l) {
-    std::vector<std::string> out;
-    for (const QString& s : l) out.push_back(s.toStdString());
-    return out;
-}
-
-}  // namespace
 
 TEST(MixedArithSteps, StepTable) {
     struct Row {
@@ -50,7 +42,7 @@ TEST(MixedArithSteps, StepTable) {
         const bool ok = MixedArithSteps::TryGenerate(QString::fromUtf8(row.expr), row.radix,
                                                      QString::fromUtf8(row.result), mpz_class(row.value), steps);
         EXPECT_EQ(ok, !row.lines.empty());
-        EXPECT_EQ(Lines(steps), row.lines);
+        EXPECT_EQ(CalcTest::Strings(steps), row.lines);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "Calc/RadixConverter.h"
 #include "Editor/Sci.h"
 
+#include "CalcTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,12 +14,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string Rule(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "─";
-    return s;
-}
+using CalcTest::Rule;
 
 // The report's lines without the four leading line breaks and the indent.
 Lines Body(const QString& report, int indent) {
