@@ -170,6 +170,7 @@ void AddBlock(const QString& line, QStringList& out) {
 
 QString MathCalc::Calculate(const QString& text, int paneWidth) {
     QStringList exprs;
+    exprs.reserve(text.count(u'\n') + 1);
     for (const QString& raw : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
         const QString line = raw.trimmed();
         if (!line.isEmpty()) exprs << line;
@@ -177,7 +178,7 @@ QString MathCalc::Calculate(const QString& text, int paneWidth) {
     if (exprs.isEmpty()) return QStringLiteral("⚠️ 请输入表达式");
     const QString separator(31, kRule);
     QStringList out;
-    out.reserve(exprs.size() * 6);
+    out.reserve(exprs.size() * 8);
     for (const QString& line : exprs) {
         if (out.isEmpty()) {
             out << Header(" Math Calc ") << QString() << QString();
