@@ -9,11 +9,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <locale.h>
 #include <optional>
 #include <vector>
 
@@ -84,22 +82,6 @@ void CalcOnce(std::vector<QChar>& ops, std::vector<mpz_class>& values) {
 }
 
 // ---- real side ----
-
-// A token beyond the double range reads as ±∞, one below it as ±0, as strtod reads it.
-std::optional<double> ReadReal(const QString& token) {
-    const QByteArray bytes = token.toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::general);
-    if (ptr != end) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-        return strtod_l(begin, nullptr, c);
-    }
-    if (ec != std::errc()) return std::nullopt;
-    return v;
-}
 
 void Calc(std::vector<QChar>& ops, std::vector<double>& values) {
     const QChar op = Pop(ops);
@@ -373,6 +355,26 @@ double MathExprParser::EvaluateReal(const QString& expression) {
     return EvalDouble(PreprocessUnary(tokens));
 }
 
+bool MathExprParser::CouldBeReal(const QString& expression) {
+    static const QStringList names = {"sqrt", "sqr",   "cube", "log",  "exp",  "sin",  "cos", "tan",
+                                      "abs",  "factorial", "floor", "ceil", "isqrt", "pow", "gcd", "lcm",
+                                      "comb", "perm",  "c",    "p",    "pi",   "e"};
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    for (qsizetype i = 0; i < expression.size();) {
+        const QChar c = expression[i];
+        if (letter(c)) {
+            qsizetype end = i;
+            while (end < expression.size() && letter(expression[end])) ++end;
+            if (!names.contains(expression.mid(i, end - i), Qt::CaseInsensitive)) return false;
+            i = end;
+            continue;
+        }
+        if (!c.isSpace() && !(c >= u'0' && c <= u'9') && !QStringView(u".+-*/&|^~(),<>").contains(c)) return false;
+        ++i;
+    }
+    return true;
+}
+
 QString MathExprParser::ExpandFunctions(const QString& expression) {
     using Re = QRegularExpression;
     static const Re constant(QStringLiteral("\\b(pi|e)\\b"), Re::CaseInsensitiveOption);
@@ -404,7 +406,7 @@ double MathExprParser::EvalDouble(const QStringList& tokens) {
         tokens,
         [](const QString& t) {
             if (t == u",") throw Fail("逗号只能在函数内使用，如 comb(5,2)");
-            const auto v = ReadReal(t);
+            const auto v = NumConvert::ReadReal(t);
             if (!v) throw EvalError(QStringLiteral("无法识别: ") + t);
             return *v;
         },

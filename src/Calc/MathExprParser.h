@@ -31,6 +31,9 @@ public:
 
     // ---- real side ----
     static double EvaluateReal(const QString& expression);
+    // False only for text EvaluateReal certainly rejects: a character outside its tokens, or a run of
+    // letters that names no function or constant. A cheap test before the call.
+    static bool CouldBeReal(const QString& expression);
     // Constants and function calls replaced by their values as number text.
     static QString ExpandFunctions(const QString& expression);
     static double EvalDouble(const QStringList& tokens);
@@ -40,4 +43,16 @@ public:
     static double Factorial(int n);
     // The product 2 × 3 × ... × n without range checks; 1 below 2.
     static double FactorialRaw(int n);
+
+    // ---- column layouts (rule character U+2500); empty lists where a layout does not apply ----
+    static bool IsBitwise(const QString& expression);
+    // Two binary rows, a rule and the whole expression's value, drawn only when the shown operator
+    // on the two shown operands gives that value.
+    static QStringList BitwiseVertical(const QString& expression);
+    static bool IsShift(const QString& expression);
+    static QStringList ShiftVertical(const QString& expression);
+    // The first comb/perm/C/P call: name "comb" or "perm" and its two arguments.
+    static bool TryGetCombPerm(const QString& expression, QString& name, int& n, int& k);
+    static QStringList CombVertical(int n, int k, double value);
+    static QStringList PermVertical(int n, int k, double value);
 };

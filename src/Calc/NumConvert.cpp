@@ -3,8 +3,14 @@
 #include "Calc/EvalError.h"
 #include "Calc/NumberFormat.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -43,4 +49,19 @@ double NumConvert::ToDouble(const mpz_class& v) {
     if (half && (sticky || (q & 1))) ++q;
     const double r = std::ldexp(static_cast<double>(q), static_cast<int>(drop + 1));
     return v < 0 ? -r : r;
+}
+
+std::optional<double> NumConvert::ReadReal(const QString& token) {
+    const QByteArray bytes = token.toLatin1();
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::general);
+    if (ptr != end) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        return strtod_l(begin, nullptr, c);
+    }
+    if (ec != std::errc()) return std::nullopt;
+    return v;
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class Sci;
+
 // Reads one literal into a RadixValue and writes values as grouped binary, hexadecimal and octal
 // digit strings. Failures throw EvalError; every value read is held to the BigIntOps bound.
 class RadixConverter {
@@ -42,4 +44,12 @@ public:
     static std::optional<int> ReadWidth(const QString& digits);
     // "^[0-9A-Fa-f]+$"; nullopt for any other text.
     static std::optional<mpz_class> ReadHex(const QString& digits);
+
+    // ---- the Radix Convert report ----
+    // The report of one literal, centred for a pane of paneWidth characters (22 blanks when 0 or
+    // less); "⚠️ " + the message alone when the literal cannot be read.
+    static QString FormatAll(const QString& input, int paneWidth);
+    // Colours the label and value of every "label : value" line the editor shows with the
+    // calculator's indicators. Nothing is cleared first.
+    static void ApplyColors(Sci* editor);
 };

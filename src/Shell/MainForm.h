@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,6 +39,7 @@ class QMouseEvent;
 class DiffService;
 class FileService;
 class Korrins;
+class CalcForm;
 class LintService;
 class DocTypeHighlighter;
 class TabManager;
@@ -636,8 +638,14 @@ public:
     LintService* Lint() const { return m_lint.get(); }
     Korrins* QuickCommands() const { return m_korrins.get(); }
     DiffService* Diff() const { return m_diff.get(); }
+    // Makes the calculator window; tests replace it. An empty factory restores the real window.
+    using CalcFormFactory = std::function<CalcForm*(QWidget* owner)>;
+    void SetCalcFormFactory(CalcFormFactory factory);
+    CalcForm* CalcWindow() const;
 
 private:
+    CalcFormFactory m_makeCalcForm;
+    QPointer<CalcForm> m_calcForm;
     std::unique_ptr<LintService> m_lint;
     std::unique_ptr<Korrins> m_korrins;
     std::unique_ptr<DiffService> m_diff;

@@ -1,10 +1,12 @@
 // HDL tool commands and the calculator commands of the window.
 #include "Shell/MainForm.h"
 
+#include "Calc/CalcForm.h"
 #include "Calc/Korrins.h"
 #include "Editor/FileUtil.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
+#include "Platform/Prompt.h"
 #include "Tools/CharCounter.h"
 #include "Tools/DiffService.h"
 #include "Tools/FormatService.h"
@@ -526,6 +528,31 @@ void MainForm::RefreshDeviceMenu(QMenu* menu) {
     menu->setTitle(current ? QStringLiteral("FPGA器件: ") + *current : QStringLiteral("FPGA器件（未设置）"));
 }
 
-void MainForm::RadixConvert() { NotImplemented(QStringLiteral("进制转换")); }
-void MainForm::MathCalcExpr() { NotImplemented(QStringLiteral("数学计算")); }
-void MainForm::ShowCalcForm() { NotImplemented(QStringLiteral("计算器Numerin")); }
+void MainForm::RadixConvert() {
+    if (QuickCommands()) QuickCommands()->RadixConvert();
+}
+
+void MainForm::MathCalcExpr() {
+    if (QuickCommands()) QuickCommands()->MathCalcExpr();
+}
+
+void MainForm::SetCalcFormFactory(CalcFormFactory factory) { m_makeCalcForm = std::move(factory); }
+
+CalcForm* MainForm::CalcWindow() const { return m_calcForm; }
+
+void MainForm::ShowCalcForm() {
+    try {
+        if (!m_calcForm) {
+            CalcForm* form = m_makeCalcForm ? m_makeCalcForm(this) : new CalcForm(this);
+            if (!form) return;
+            // The held pointer empties itself when the closed window is destroyed.
+            m_calcForm = form;
+        }
+        if (!m_calcForm->isVisible()) m_calcForm->show();
+        m_calcForm->raise();
+        m_calcForm->activateWindow();
+    } catch (const std::exception& e) {
+        Prompt::Current().Message(this, QStringLiteral("计算器"),
+                                  QStringLiteral("打开计算器失败：") + QString::fromUtf8(e.what()), Prompt::Icon::Warning);
+    }
+}

@@ -6,8 +6,11 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <ostream>
 #include <string>
+#include <vector>
 
 inline void PrintTo(const RadixValue& r, std::ostream* os) {
     *os << "(radix " << r.Radix << ", width " << r.Width << ", " << r.Value.get_str() << ")";
@@ -46,6 +49,20 @@ inline mpz_class TwoTo(unsigned long n) {
     mpz_class r;
     mpz_ui_pow_ui(r.get_mpz_t(), 2, n);
     return r;
+}
+
+// Text lines as UTF-8, so a failing comparison prints them readably.
+inline std::vector<std::string> Strings(const QStringList& lines) {
+    std::vector<std::string> out;
+    for (const QString& s : lines) out.push_back(s.toStdString());
+    return out;
+}
+
+// n rule characters (U+2500).
+inline std::string Rule(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "─";
+    return s;
 }
 
 }  // namespace CalcTest

@@ -1,0 +1,269 @@
+#include "Calc/MixedArithSteps.h"
+
+#include "Calc/BigIntOps.h"
+#include "Calc/EvalError.h"
+#include "Calc/MathExprParser.h"
+#include "Calc/NumConvert.h"
+#include "Calc/NumberFormat.h"
+#include "Calc/RadixConverter.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const QRegularExpression& CallToken() {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z]+\\([^()]*\\)$"));
+    return re;
+}
+
+bool IsFuncToken(const QString& t) {
+    return t == u"pi" || t == u"e" || CallToken().match(t).hasMatch();
+}
+
+int LevelOf(const QString& t) {
+    if (t == u"*" || t == u"/") return 1;
+    if (t == u"+" || t == u"-" || t == u"<<" || t == u">>") return 2;
+    if (t == u"&" || t == u"^" || t == u"|") return 3;
+    return 0;
+}
+
+QString Joined(const QStringList& tokens) { return tokens.join(QString()); }
+
+}  // namespace
+
+bool MixedArithSteps::IsOp(const QString& t) { return LevelOf(t) != 0 || t == u"**"; }
+
+bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QString& resultText,
+                                  const mpz_class& value, QStringList& steps) {
+    steps.clear();
+    static const QRegularExpression hexTokens(QStringLiteral(
+        "\\d*'[hbod][0-9A-Fa-f_]+|[0-9A-Fa-f_]+|<<|>>|\\*\\*|[+\\-*/&|^~()]|[A-Za-z]+\\([^()]*\\)|\\b(pi|e)\\b"));
+    static const QRegularExpression otherTokens(QStringLiteral(
+        "\\d*'[hbod][0-9A-Fa-f_]+|\\d+\\.?\\d*|\\.\\d+|<<|>>|\\*\\*|[+\\-*/&|^~()]|[A-Za-z]+\\([^()]*\\)|\\b(pi|e)\\b"));
+    QStringList tokens;
+    for (const QRegularExpressionMatch& m : (radix == 16 ? hexTokens : otherTokens).globalMatch(expression))
+        tokens << m.captured();
+    QString bare = expression;
+    bare.removeIf([](QChar c) { return c.isSpace(); });
+    if (Joined(tokens) != bare) return false;
+
+    int operators = 0;
+    bool grouped = false;
+    for (const QString& t : tokens) {
+        if (IsOp(t)) ++operators;
+        if (t == u"(" || t == u")" || IsFuncToken(t)) grouped = true;
+    }
+    if (operators <= 1 && !grouped) return false;
+
+    QStringList lines;
+    try {
+        NormalizeAtoms(tokens, radix);
+        lines << QStringLiteral(" ") + Joined(tokens);
+        while (tokens.size() > 1) {
+            if (!Step(tokens, radix)) return false;
+            lines << QStringLiteral("=") + Joined(tokens);
+        }
+        const QString result = radix == 10 ? resultText : FormatInt(value, radix);
+        lines.last() = QStringLiteral("=") + result;
+    } catch (const EvalError&) {
+        return false;
+    }
+    steps = lines;
+    return true;
+}
+
+bool MixedArithSteps::Step(QStringList& tokens, int radix) {
+    const QStringList before = tokens;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] == u"(") {
+            open = i;
+        } else if (tokens[i] == u")" && open >= 0) {
+            ReduceRange(tokens, open, i, radix);
+            return true;
+        }
+    }
+    if (ReduceFuncs(tokens, radix)) return true;
+    MergeUnary(tokens, radix);
+    if (ReduceChain(tokens, radix)) return true;
+    for (int level = 1; level <= 3; ++level) {
+        if (ReduceLevel(tokens, radix, level) || ReduceLeftmost(tokens, radix, level)) return true;
+    }
+    return tokens != before;
+}
+
+void MixedArithSteps::ReduceRange(QStringList& tokens, qsizetype open, qsizetype close, int radix) {
+    QStringList inner = tokens.mid(open + 1, close - open - 1);
+    if (inner.isEmpty()) throw EvalError(QStringLiteral("括号内为空"));
+    while (inner.size() > 1) {
+        if (!Step(inner, radix)) throw EvalError(QStringLiteral("表达式语法错误"));
+    }
+    tokens[open] = inner.first();
+    tokens.remove(open + 1, close - open);
+}
+
+bool MixedArithSteps::ReduceFuncs(QStringList& tokens, int radix) {
+    bool any = false;
+    for (QString& t : tokens) {
+        if (!IsFuncToken(t)) continue;
+        const double x = MathExprParser::EvaluateReal(t);
+        const bool whole = std::isfinite(x) && x == std::trunc(x);
+        t = radix == 10 || !whole ? Format(x, radix) : FormatInt(NumConvert::ToBigInt(x), radix);
+        any = true;
+    }
+    return any;
+}
+
+void MixedArithSteps::MergeUnary(QStringList& tokens, int radix) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString t = tokens[i];
+        if (t != u"-" && t != u"~") continue;
+        if (i > 0 && !IsOp(tokens[i - 1])) continue;
+        if (i + 1 >= tokens.size()) throw EvalError(QStringLiteral("表达式语法错误: 缺少操作数"));
+        if (t == u"-") {
+            if (i + 2 < tokens.size() && tokens[i + 2] == u"**") continue;  // the power binds first
+            tokens[i + 1] = Negate(tokens[i + 1], radix);
+        } else if (radix == 10) {
+            tokens[i + 1] = Format(-Val(tokens[i + 1], radix), radix);
+        } else {
+            tokens[i + 1] = FormatInt(-(ValInt(tokens[i + 1], radix) + 1), radix);
+        }
+        tokens.removeAt(i);
+    }
+}
+
+bool MixedArithSteps::ReduceChain(QStringList& tokens, int radix) {
+    bool any = false;
+    qsizetype i = tokens.size() - 2;
+    while (i >= 1) {
+        if (tokens[i] == u"**") {
+            EvalOp(tokens, i, radix);
+            any = true;
+            i = std::min(i, tokens.size() - 2);
+        } else {
+            --i;
+        }
+    }
+    return any;
+}
+
+bool MixedArithSteps::ReduceLevel(QStringList& tokens, int radix, int level) {
+    bool any = false;
+    for (qsizetype i = 1; i + 1 < tokens.size(); ++i) {
+        if (LevelOf(tokens[i]) != level) continue;
+        const bool before = i >= 2 && LevelOf(tokens[i - 2]) == level;
+        const bool after = i + 2 < tokens.size() && LevelOf(tokens[i + 2]) == level;
+        if (before || after) continue;
+        EvalOp(tokens, i, radix);
+        any = true;  // the new value sits at i - 1; the walk goes on at i
+        --i;
+    }
+    return any;
+}
+
+bool MixedArithSteps::ReduceLeftmost(QStringList& tokens, int radix, int level) {
+    for (qsizetype i = 1; i + 1 < tokens.size(); ++i) {
+        if (LevelOf(tokens[i]) == level) {
+            EvalOp(tokens, i, radix);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MixedArithSteps::EvalOp(QStringList& tokens, qsizetype i, int radix) {
+    if (i < 1 || i + 1 >= tokens.size()) throw EvalError(QStringLiteral("表达式语法错误: 缺少操作数"));
+    const QString& a = tokens[i - 1];
+    const QString& op = tokens[i];
+    const QString& b = tokens[i + 1];
+    QString result;
+    if (radix == 10 || a.contains(u'.') || b.contains(u'.')) {
+        const double x = Val(a, radix);
+        const double y = Val(b, radix);
+        double r = 0;
+        const auto count = [y] { return static_cast<unsigned>(NumConvert::ToInt32(y)) & 63U; };
+        if (op == u"+") r = x + y;
+        else if (op == u"-") r = x - y;
+        else if (op == u"*") r = x * y;
+        else if (op == u"**") r = std::pow(x, y);
+        else if (op == u"/") {
+            if (y == 0) throw EvalError(QStringLiteral("除数不能为零"));
+            r = x / y;
+        } else if (op == u"&") r = static_cast<double>(NumConvert::ToInt64(x) & NumConvert::ToInt64(y));
+        else if (op == u"|") r = static_cast<double>(NumConvert::ToInt64(x) | NumConvert::ToInt64(y));
+        else if (op == u"^") r = static_cast<double>(NumConvert::ToInt64(x) ^ NumConvert::ToInt64(y));
+        else if (op == u"<<")
+            r = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(NumConvert::ToInt64(x)) << count()));
+        else if (op == u">>") r = static_cast<double>(NumConvert::ToInt64(x) >> count());
+        else throw EvalError(QStringLiteral("未知运算符: ") + op);
+        result = Format(r, radix);
+    } else {
+        char key = 0;
+        if (op == u"<<") key = '<';
+        else if (op == u">>") key = '>';
+        else if (op == u"**") key = 'p';
+        else if (op.size() == 1 && QStringView(u"+-*/&|^").contains(op[0])) key = static_cast<char>(op[0].unicode());
+        else throw EvalError(QStringLiteral("未知运算符: ") + op);
+        result = FormatInt(BigIntOps::Apply(key, ValInt(a, radix), ValInt(b, radix)), radix);
+    }
+    tokens[i - 1] = result;
+    tokens.remove(i, 2);
+}
+
+QString MixedArithSteps::Negate(const QString& token, int radix) {
+    if (token.startsWith(u'-')) return token.mid(1);
+    if (radix == 10) {
+        const auto x = NumConvert::ReadReal(token);
+        if (!x) throw EvalError(QStringLiteral("无法识别: ") + token);
+        return Format(-*x, radix);
+    }
+    return FormatInt(-ValInt(token, radix), radix);
+}
+
+void MixedArithSteps::NormalizeAtoms(QStringList& tokens, int radix) {
+    for (QString& t : tokens) {
+        if (!t.contains(u'\'')) continue;
+        const mpz_class v = RadixConverter::Parse(t).Value;
+        t = radix == 10 ? Format(NumConvert::ToDouble(v), radix) : FormatInt(v, radix);
+    }
+}
+
+mpz_class MixedArithSteps::ValInt(const QString& token, int radix) {
+    const bool negative = token.startsWith(u'-');
+    const QString t = negative ? token.mid(1) : token;
+    const QString literal = t.contains(u'\'') ? t : (radix == 16 ? QStringLiteral("'h") : QStringLiteral("'b")) + t;
+    const mpz_class v = RadixConverter::Parse(literal).Value;
+    return negative ? mpz_class(-v) : v;
+}
+
+double MixedArithSteps::Val(const QString& token, int radix) {
+    const bool negative = token.startsWith(u'-');
+    const QString t = negative ? token.mid(1) : token;
+    double x = 0;
+    if (t.contains(u'\'')) {
+        x = NumConvert::ToDouble(RadixConverter::Parse(t).Value);
+    } else if ((radix == 16 || radix == 2) && !t.contains(u'.')) {
+        x = NumConvert::ToDouble(RadixConverter::Parse((radix == 16 ? QStringLiteral("'h") : QStringLiteral("'b")) + t).Value);
+    } else {
+        const auto v = NumConvert::ReadReal(t);
+        if (!v) throw EvalError(QStringLiteral("无法识别: ") + token);
+        x = *v;
+    }
+    return negative ? -x : x;
+}
+
+QString MixedArithSteps::FormatInt(const mpz_class& value, int radix) {
+    const mpz_class m = abs(value);
+    const int width = RadixConverter::ActualWidth(m);
+    const QString digits = radix == 16 ? RadixConverter::ToHex(m, width).mid(2)
+                                       : RadixConverter::ToBin(m, width).mid(2).remove(u'_');
+    return value < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+QString MixedArithSteps::Format(double x, int radix) {
+    if (radix == 10 || std::isnan(x) || x != std::trunc(x)) return NumberFormat::General(x);
+    return FormatInt(NumConvert::ToBigInt(x), radix);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gmpxx.h>
+
+#include <QString>
+#include <QStringList>
+
+// Worked steps of a mixed expression: the token list is rewritten one step at a time in the order of
+// precedence, one line per step. Display radix 10 writes decimal or real numbers, 16 hexadecimal
+// digits, any other radix binary digits.
+class MixedArithSteps {
+public:
+    // The lines " " + expression, "=" + each step, the last one "=" + the result (resultText for
+    // radix 10, value in the radix otherwise). False with no lines for a single operation, an
+    // expression the tokens do not cover, any evaluation error, or a step that reduces nothing.
+    static bool TryGenerate(const QString& expression, int radix, const QString& resultText, const mpz_class& value,
+                            QStringList& steps);
+
+    // One visible step; false when it left the tokens unchanged. Errors throw EvalError.
+    static bool Step(QStringList& tokens, int radix);
+    static void ReduceRange(QStringList& tokens, qsizetype open, qsizetype close, int radix);
+    static bool ReduceFuncs(QStringList& tokens, int radix);
+    static void MergeUnary(QStringList& tokens, int radix);
+    static bool ReduceChain(QStringList& tokens, int radix);
+    // Levels: 1 {* /}, 2 {+ - << >>}, 3 {& ^ |}.
+    static bool ReduceLevel(QStringList& tokens, int radix, int level);
+    static bool ReduceLeftmost(QStringList& tokens, int radix, int level);
+    static void EvalOp(QStringList& tokens, qsizetype i, int radix);
+    static QString Negate(const QString& token, int radix);
+    static void NormalizeAtoms(QStringList& tokens, int radix);
+    static mpz_class ValInt(const QString& token, int radix);
+    static double Val(const QString& token, int radix);
+    static QString FormatInt(const mpz_class& value, int radix);
+    static QString Format(double x, int radix);
+    // One of + - * / ** & | ^ << >>.
+    static bool IsOp(const QString& token);
+};

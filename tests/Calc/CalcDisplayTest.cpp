@@ -1,0 +1,140 @@
+#include "Calc/CalcDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline void PrintTo(const CalcLine& l, std::ostream* os) {
+    *os << "(\"" << l.Text.toStdString() << "\", " << l.Colour.name().toStdString() << ")";
+}
+
+namespace {
+
+using C = CalcDisplay;
+
+CalcLine L(const std::string& text, const QColor& c) { return {QString::fromStdString(text), c}; }
+CalcLine Blank() { return {QString(), C::kDefault}; }
+CalcLine Centre(const std::string& text) {
+    return {QString(std::max<int>(0, (30 - static_cast<int>(QString::fromStdString(text).size())) / 2), u' ') +
+                QString::fromStdString(text),
+            C::kCyan};
+}
+
+// The value rows of the window: Dec, Hex, Bin, optional Oct, Width and C fmt.
+std::vector<CalcLine> Rows(const std::string& dec, const std::string& hex, const std::string& bin,
+                           const std::string& oct, const std::string& width, const std::string& cfmt) {
+    std::vector<CalcLine> out{Blank(), L("   Dec : " + dec, C::kDec), L("   Hex : " + hex, C::kGreen),
+                              L("   Bin : " + bin, C::kBlue)};
+    if (!oct.empty()) out.push_back(L("   Oct : " + oct, C::kOrange));
+    out.insert(out.end(), {Blank(), L(" Width : " + width, C::kWidth), L(" C fmt : " + cfmt, C::kBlue)});
+    return out;
+}
+
+std::vector<CalcLine> Codes(const std::string& sm, const std::string& oc, const std::string& tc) {
+    return {Blank(), L(" YM/SM : " + sm, C::kOrange), L(" FM/1C : " + oc, C::kBlue), L(" BM/2C : " + tc, C::kGreen)};
+}
+
+std::vector<CalcLine> Join(std::initializer_list<std::vector<CalcLine>> parts) {
+    std::vector<CalcLine> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<CalcLine> Build(const char* input, int radix, bool signedDisplay) {
+    const QList<CalcLine> lines = CalcDisplay(radix, signedDisplay).Build(QString::fromUtf8(input));
+    return {lines.begin(), lines.end()};
+}
+
+}  // namespace
+
+TEST(CalcDisplay, WindowTextTable) {
+    const auto plus255 = Join({{Centre("255")},
+                               Rows("255", "12'h0FF", "12'b0000_1111_1111", "12'o0_377", "12bits / 8bits",
+                                    "0x0ff  0b000011111111"),
+                               Codes("12'b0000_1111_1111  =  12'h0FF", "12'b0000_1111_1111  =  12'h0FF",
+                                     "12'b0000_1111_1111  =  12'h0FF")});
+    struct Row {
+        const char* input;
+        int radix;
+        bool signedDisplay;
+        std::vector<CalcLine> lines;
+    };
+    const Row rows[] = {
+        {"255", 10, false,
+         Join({{Centre("255")}, Rows("255", "8'hFF", "8'b1111_1111", "8'o377", "8bits / 8bits", "0xff  0b11111111")})},
+        {"-5", 10, true,
+         Join({{Centre("-5")}, Rows("-5", "4'hB", "4'b1011", "4'o13", "4bits / 3bits", "0xb  0b1011"),
+               Codes("4'b1101  =  4'hD", "4'b1010  =  4'hA", "4'b1011  =  4'hB")})},
+        {"1.5*3", 10, false, Join({{Centre("4.5")}, Rows("4", "4'h4", "4'b0100", "", "4bits / 3bits", "0x4  0b0100")})},
+        {"7/2", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
+        // A signed 8'hFF widens to 12 bits; 255.0 on the real side widens the same way.
+        {"8'hFF", 10, true, plus255},
+        {"255.0", 10, true, plus255},
+        {"0x10 + 10", 10, false,
+         {L("0x10 + 10", C::kGrey), L(" Error : 不能混合进制: 十六进制和十进制", C::kError)}},
+        {"1\n\n2", 10, false,
+         Join({{Centre("1")}, Rows("1", "4'h1", "4'b0001", "4'o01", "4bits / 1bits", "0x1  0b0001"), {Blank()},
+               {Centre("2")}, Rows("2", "4'h2", "4'b0010", "4'o02", "4bits / 2bits", "0x2  0b0010")})},
+        // Exact integers beyond doubles; a result that is no integer stays on the real side.
+        {"12345678901234567891", 10, false,
+         Join({{Centre("12345678901234567891")},
+               Rows("12345678901234567891", "64'hAB54_A98C_EB1F_0AD3",
+                    "64'b1010_1011_0101_0100_1010_1001_1000_1100_1110_1011_0001_1111_0000_1010_1101_0011",
+                    "64'o1_255_245_230_635_307_605_323", "64bits / 64bits",
+                    "0xab54a98ceb1f0ad3  0b1010101101010100101010011000110011101011000111110000101011010011")})},
+        {"2**-1", 10, false,
+         Join({{Centre("0.5")}, Rows("0", "4'h0", "4'b0000", "", "4bits / 1bits", "0x0  0b0000"),
+               {Blank(), L("     2**-1", C::kCyan), L("    =0.5", C::kCyan)}})},
+        {"2*3+4*5", 10, false,
+         Join({{Centre("26")}, Rows("26", "8'h1A", "8'b0001_1010", "", "8bits / 5bits", "0x1a  0b00011010"),
+               {Blank(), L("     2*3+4*5", C::kCyan), L("    =6+20", C::kCyan), L("    =26", C::kCyan)}})},
+        {"12 & 10", 10, false,
+         Join({{Centre("8")}, Rows("8", "4'h8", "4'b1000", "", "4bits / 4bits", "0x8  0b1000"),
+               {Blank(), L("  1100", C::kBlue), L("& 1010", C::kBlue), L("──────", C::kBlue), L("  1000", C::kBlue)}})},
+        {"FF+1", 16, false,
+         Join({{Centre("256")}, Rows("256", "8'h100", "8'b1_0000_0000", "", "8bits / 9bits", "0x100  0b100000000"),
+               {Blank(), L("  =12'h0FF+12'h001=12'h100=12'd256", C::kSummary), Blank(),
+                L("    011111111   (255)", C::kColumns), L("  + 000000001   (  1)", C::kColumns),
+                L("    ────────────────────", C::kColumns), L("    100000000   (256)", C::kColumns)}})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(Build(row.input, row.radix, row.signedDisplay), row.lines);
+    }
+}
+
+TEST(CalcDisplay, ExactPowersAndTheBound) {
+    const auto lines = Build("3**40", 10, false);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].Text, "   Dec : 12157665459056928801");
+
+    // The real side shifts by the count modulo 64; the shift layout then meets the bound and the
+    // exact evaluation reports it.
+    const auto bound = Build("1 << 2000000000", 10, false);
+    ASSERT_GE(bound.size(), 2u);
+    EXPECT_EQ(bound[bound.size() - 2], L("1 << 2000000000", C::kGrey));
+    EXPECT_EQ(bound.back(), L(" Error : 数值过大（超过 65536 位）", C::kError));
+
+    // A width hint from typed digits is held to the bound as well.
+    const auto hint = Build(QString(16385, u'0').toLatin1().constData(), 16, false);
+    ASSERT_EQ(hint.size(), 2u);
+    EXPECT_EQ(hint.back(), L(" Error : 位宽必须 <= 65536", C::kError));
+}
+
+TEST(CalcDisplay, RadixModeRewritesBareDigitRuns) {
+    const struct {
+        int radix;
+        const char* in;
+        const char* out;
+    } rows[] = {{16, "FF+1", "'hFF+'h1"}, {16, "ff + 1_0", "'hff + 'h1_0"}, {2, "101*11", "'b101*'b11"},
+                {16, "0x1F+1", "0x1F+1"},  {16, "8'hFF+1", "8'hFF+1"},      {16, "FG+1", "FG+1"},
+                {2, "102", "102"},         {10, "FF+1", "FF+1"}};
+    for (const auto& r : rows) EXPECT_EQ(CalcDisplay(r.radix, false).ApplyRadixMode(r.in), r.out) << r.in;
+
+    EXPECT_FALSE(CalcDisplay::IsExpression(QStringLiteral("-5")));
+    EXPECT_FALSE(CalcDisplay::IsExpression(QStringLiteral("-8'hFF")));
+    EXPECT_TRUE(CalcDisplay::IsExpression(QStringLiteral("5-3")));
+    EXPECT_TRUE(CalcDisplay::IsExpression(QStringLiteral("--5")));
+}
