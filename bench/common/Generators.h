@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,4 +14,12 @@ std::string VerilogModule(int lines, std::uint32_t seed = 42);
 // each module instantiating up to three of the next ones, with "project.f" listing every file.
 // Returns the filelist's path.
 std::string Project(const std::string& dir, int files, int linesPerFile = 200, std::uint32_t seed = 7);
+
+// A VHDL design file of about `lines` lines: entities with ports, architectures with processes,
+// literals of every kind, attributes and comments (some in Chinese).
+std::string VhdlFile(int lines, std::uint32_t seed = 42);
+
+// A JSON document of about `bytes` bytes: nested objects and arrays of strings, numbers,
+// literals and web addresses.
+std::string JsonDocument(std::size_t bytes, std::uint32_t seed = 42);
 }  // namespace BenchGen

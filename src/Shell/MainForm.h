@@ -32,7 +32,10 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 
+class ColumnEditor;
+class ColumnSequenceApplier;
 class DesignSourcesPanel;
+class MiniMap;
 class EditorActionMap;
 class QMouseEvent;
 class DiffService;
@@ -493,6 +496,7 @@ public:
     bool IndentGuidesOn() const { return m_indentGuides; }
     bool WhitespaceShown() const { return m_whitespaceShown; }
     bool MinimapShown() const { return m_minimapShown; }
+    MiniMap* Minimap() const { return m_minimap; }
     bool DarkFlag() const { return m_dark; }
     // Stand-ins of commands built later; each reports that it is not built yet.
     void FindNext();
@@ -525,6 +529,7 @@ private:
     bool m_indentGuides = true;
     bool m_whitespaceShown = false;
     bool m_minimapShown = false;
+    MiniMap* m_minimap = nullptr;  // the left editor's, a child of the window
     QAction* m_designSourcesItem = nullptr;
     QAction* m_commentItalicItem = nullptr;
     QAction* m_implicitNetItem = nullptr;
@@ -557,6 +562,22 @@ public:
     void BuildEditorActions();
     void AttachColumnEditor();
     void BuildLeftEditorMenu();
+    // The column-sequence applier of the editor's pane; null for other editors.
+    ColumnSequenceApplier* ColumnApplier(const EditorControl* editor) const;
+    // The case change of a column selection: false (nothing done) when the editor holds none.
+    bool TryColumnCase(EditorControl* editor, bool upper);
+
+Q_SIGNALS:
+    // A key the command-key dispatch declined; a handler accepts the event to consume it.
+    void KeyDown(QKeyEvent* event);
+
+private:
+    // Raises KeyDown; true when a handler consumed the key.
+    bool RaiseKeyDown(QKeyEvent* event);
+    ColumnEditor* m_leftColumnEditor = nullptr;   // children of their editors
+    ColumnEditor* m_rightColumnEditor = nullptr;
+    std::shared_ptr<ColumnSequenceApplier> m_leftColumnApplier;
+    std::shared_ptr<ColumnSequenceApplier> m_rightColumnApplier;
 
 public:
     // --- tools

@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Calc/Korrins.h"
+#include "Editor/MiniMap.h"
 #include "Editor/TabManager.h"
 #include "Shell/AppConfig.h"
 #include "Shell/ColorTheme.h"
@@ -589,7 +590,12 @@ void MainForm::ShowColorConfig() { NotImplemented(QStringLiteral("颜色配置")
 void MainForm::ShowThemeConfig() { NotImplemented(QStringLiteral("主题设置")); }
 void MainForm::RegisterRightClick() { NotImplemented(QStringLiteral("注册右键打开")); }
 void MainForm::OpenManual() { NotImplemented(QStringLiteral("用户手册")); }
-void MainForm::SetMinimapVisible(bool) { NotImplemented(QStringLiteral("代码缩略图")); }
+void MainForm::SetMinimapVisible(bool visible) {
+    m_minimapShown = visible;
+    if (!m_minimap || !m_minimap->Panel()) return;
+    m_minimap->Panel()->setVisible(visible);
+    if (visible) m_minimap->Panel()->update();
+}
 
 namespace {
 // A template submenu until the template menus are built: one item that says so.

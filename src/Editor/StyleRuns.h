@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+class QsciScintillaBase;
+
+// Writes style arrays into an editor: one styling call per run of equal styles.
+namespace StyleRuns {
+
+// Restyles from position 0; byte k of the array gets style base + styles[k].
+void Apply(QsciScintillaBase* editor, const QByteArray& styles, int base = 0);
+
+// Lays one style per UTF-16 unit onto the UTF-8 bytes of the text; map is the text's
+// character-to-byte map.
+QByteArray CharsToBytes(const std::vector<unsigned char>& charStyles, const std::vector<int>& map);
+
+}  // namespace StyleRuns
