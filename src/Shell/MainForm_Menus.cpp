@@ -4,6 +4,8 @@
 #include "Calc/Korrins.h"
 #include "Editor/MiniMap.h"
 #include "Editor/TabManager.h"
+#include "Platform/AssociationStore.h"
+#include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
 #include "Shell/ColorTheme.h"
 #include "Shell/FileService.h"
@@ -14,6 +16,7 @@
 #include "Tools/XdcGenerator.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -588,8 +591,24 @@ void MainForm::FindNext() { NotImplemented(QStringLiteral("查找下一个")); }
 void MainForm::FindPrev() { NotImplemented(QStringLiteral("查找上一个")); }
 void MainForm::ShowColorConfig() { NotImplemented(QStringLiteral("颜色配置")); }
 void MainForm::ShowThemeConfig() { NotImplemented(QStringLiteral("主题设置")); }
-void MainForm::RegisterRightClick() { NotImplemented(QStringLiteral("注册右键打开")); }
-void MainForm::OpenManual() { NotImplemented(QStringLiteral("用户手册")); }
+void MainForm::RegisterRightClick() {
+    try {
+        AssociationStore(QCoreApplication::applicationFilePath()).Register();
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromStdString(e.what());
+        SetMainLabel(QStringLiteral("❌ 注册失败: ") + reason);
+        Prompt::Current().Message(this, QStringLiteral("MyTarvik"), QStringLiteral("注册失败：") + reason,
+                                  Prompt::Icon::Error);
+        return;
+    }
+    SetMainLabel(QStringLiteral("✅ 已加入右键菜单 — 右键文件 → 打开方式 → MyTarvik → 选择'始终'即可设为默认"));
+    Prompt::Current().Message(this, QStringLiteral("MyTarvik"),
+                              QStringLiteral("已加入右键菜单！\n\n右键 .v/.sv/.xdc/.tcl 等文件\n-> 打开方式 -> MyTarvik\n"
+                                             "-> 选择[始终]即可设为默认打开程序"),
+                              Prompt::Icon::Information);
+}
+
+void MainForm::OpenManual() { SetMainLabel(QStringLiteral("手册 - 待产出")); }
 void MainForm::SetMinimapVisible(bool visible) {
     m_minimapShown = visible;
     if (!m_minimap || !m_minimap->Panel()) return;
