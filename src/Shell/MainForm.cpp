@@ -330,6 +330,11 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         break;
     }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (FileDragFromChild(watched, event)) return true;
+        break;
     case QEvent::ShortcutOverride: {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && ProcessShortcutOverride(static_cast<QKeyEvent*>(event))) return true;

@@ -4,6 +4,7 @@
 #include "Hierarchy/DesignSourcesConfig.h"
 #include "Hierarchy/FileSet.h"
 #include "Hierarchy/HierarchyNode.h"
+#include "Shell/DropRouter.h"
 #include "Shell/EditorControl.h"
 
 #include <QColor>
@@ -545,6 +546,33 @@ public:
     void OnDragEnter(QDragEnterEvent* event);
     void OnDragOver(QDragMoveEvent* event);
     void OnDragDrop(QDropEvent* event);
+    // Carries out a classified file drop: project files, file sets, tabs.
+    void HandleDropPaths(const DropRouter::DropResult& result);
+    // Appends "[HH:mm:ss.zzz] message" to the drop log; failures are ignored.
+    void DropDebug(const QString& message);
+    static QString JoinPaths(const std::optional<QStringList>& paths);
+    static QString DropLogPath();
+    // What a file drop reaches: the design-sources panel and the project. Bound to the panel and
+    // the window's handlers; tests may replace them.
+    struct DropTargets {
+        std::function<bool(const QStringList& paths, const QPoint& panelPoint)> AcceptsDrop;
+        std::function<bool(const QStringList& paths, const QPoint& panelPoint)> HandleDrop;
+        std::function<void(const QStringList& paths)> AddFilesToHierarchy;
+        std::function<void(const QStringList& paths)> OnFilelistDropped;
+    };
+    DropTargets& Drops();
+
+private:
+    // The file branches of the drag handlers: true when the drag carries local files.
+    bool FileDragEnter(QDragEnterEvent* event);
+    bool FileDragOver(QDragMoveEvent* event);
+    bool FileDrop(QDropEvent* event);
+    bool AcceptFileDrag(QDragMoveEvent* event);
+    // A file drag over a child widget of the window goes to the window's handlers.
+    bool FileDragFromChild(QObject* watched, QEvent* event);
+    // True, with the point in panel coordinates, over the shown design-sources panel.
+    bool OverDesignSources(const QPoint& windowPoint, QPoint* panelPoint) const;
+    DropTargets m_drops;
 
 public:
     // --- theme and highlighting
