@@ -7,8 +7,10 @@
 #include "Platform/AssociationStore.h"
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
+#include "Shell/ColorConfigPanel.h"
 #include "Shell/ColorTheme.h"
 #include "Shell/FileService.h"
+#include "Shell/ThemeConfigPanel.h"
 #include "Shell/UIHelpers.h"
 #include "Shell/UiPrefs.h"
 #include "Tools/DiffService.h"
@@ -589,8 +591,15 @@ void MainForm::ApplyTreeWidthText(const QString& text) {
 
 void MainForm::FindNext() { NotImplemented(QStringLiteral("查找下一个")); }
 void MainForm::FindPrev() { NotImplemented(QStringLiteral("查找上一个")); }
-void MainForm::ShowColorConfig() { NotImplemented(QStringLiteral("颜色配置")); }
-void MainForm::ShowThemeConfig() { NotImplemented(QStringLiteral("主题设置")); }
+void MainForm::ShowColorConfig() {
+    ColorConfigPanel dialog(this);
+    dialog.exec();
+}
+
+void MainForm::ShowThemeConfig() {
+    ThemeConfigPanel dialog(this);
+    dialog.exec();
+}
 void MainForm::RegisterRightClick() {
     try {
         AssociationStore(QCoreApplication::applicationFilePath()).Register();
