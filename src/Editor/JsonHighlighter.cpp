@@ -81,8 +81,4 @@ void JsonHighlighter::InitStyles(Sci* editor, const QColor& background) {
     }
 }
 
-void JsonHighlighter::Highlight(Sci* editor) {
-    if (!editor || editor->TextLength() <= 0) return;
-    const QByteArray styles = Styles(editor->Text());
-    if (styles.size() == editor->TextLength()) StyleRuns::Apply(editor, styles);
-}
+void JsonHighlighter::Highlight(Sci* editor) { StyleRuns::Restyle(editor, Styles); }

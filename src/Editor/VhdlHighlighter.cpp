@@ -173,8 +173,4 @@ void VhdlHighlighter::InitStyles(Sci* editor, const QColor& background) {
     }
 }
 
-void VhdlHighlighter::Highlight(Sci* editor) {
-    if (!editor || editor->TextLength() <= 0) return;
-    const QByteArray styles = Styles(editor->Text());
-    if (styles.size() == editor->TextLength()) StyleRuns::Apply(editor, styles);
-}
+void VhdlHighlighter::Highlight(Sci* editor) { StyleRuns::Restyle(editor, Styles); }

@@ -40,7 +40,7 @@ const QColor kTint(255, 200, 200);
 
 }  // namespace
 
-ColorConfigPanel::ColorConfigPanel(QWidget* parent) : QDialog(parent) {
+ColorConfigPanel::ColorConfigPanel(QWidget* parent) : FixedDialog(parent) {
     // The opening colours come first: Cancel puts them back.
     for (const auto& e : ColorTheme::Entries()) m_opening[e.PropertyName] = e.Get(ColorTheme::Current());
     BuildUi();
@@ -221,19 +221,6 @@ void ColorConfigPanel::Cancel() {
     }
     ColorTheme::Current().ThemeChanged.Raise();
     reject();
-}
-
-void ColorConfigPanel::keyPressEvent(QKeyEvent* event) {
-    // Neither Enter nor Escape closes the dialog.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 bool ColorConfigPanel::eventFilter(QObject* watched, QEvent* event) {

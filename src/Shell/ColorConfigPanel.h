@@ -2,7 +2,7 @@
 
 #include "Shell/ColorTheme.h"
 
-#include <QDialog>
+#include "Shell/FixedDialog.h"
 #include <QHash>
 #include <QMap>
 
@@ -12,7 +12,7 @@ class QPushButton;
 // "颜色配置": one row per editable colour with a swatch and a hex box. Every change goes to the
 // live theme at once; the dialog also resets, imports and exports themes. No default button,
 // Escape does nothing.
-class ColorConfigPanel : public QDialog {
+class ColorConfigPanel : public FixedDialog {
     Q_OBJECT
 public:
     explicit ColorConfigPanel(QWidget* parent = nullptr);
@@ -26,7 +26,6 @@ public:
     void Export();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

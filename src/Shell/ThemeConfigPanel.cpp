@@ -52,7 +52,7 @@ QString ThemeConfigPanel::StripMark(const QString& text) {
     return text.startsWith(kBuiltinMark) ? text.mid(kBuiltinMark.size()) : text;
 }
 
-ThemeConfigPanel::ThemeConfigPanel(QWidget* parent) : QDialog(parent) {
+ThemeConfigPanel::ThemeConfigPanel(QWidget* parent) : FixedDialog(parent) {
     setWindowTitle(QStringLiteral("主题设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(420, 330);
@@ -221,18 +221,6 @@ void ThemeConfigPanel::DeleteSelected() {
     RefreshList();
     m_name->clear();
     SetStatus(QStringLiteral("已删除：") + name, kOk);
-}
-
-void ThemeConfigPanel::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 bool ThemeConfigPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "Shell/FixedDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +12,7 @@ class QModelIndex;
 
 // "主题设置": the built-in and saved themes; saves the live colours under a name, applies and
 // deletes themes. Only Enter in the name box is handled (it saves); Escape does nothing.
-class ThemeConfigPanel : public QDialog {
+class ThemeConfigPanel : public FixedDialog {
     Q_OBJECT
 public:
     static inline const QString kBuiltinMark = QStringLiteral("📦 ");
@@ -31,7 +31,6 @@ public:
     static QString StripMark(const QString& text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "Editor/ColumnSequence.h"
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/Sci.h"
+#include "common/ShownEditor.h"
 
 #include <QTest>
 
@@ -16,10 +17,7 @@ std::vector<std::int64_t> Values(std::initializer_list<std::int64_t> v) { return
 class ColumnFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        sci = std::make_unique<Sci>();
-        sci->resize(600, 400);
-        sci->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sci.get()));
+        sci = TestEditors::Shown(600, 400);
         applier = std::make_unique<ColumnSequenceApplier>(sci.get());
     }
     void SetRect(int anchorLine, int anchorCol, int caretLine, int caretCol) {

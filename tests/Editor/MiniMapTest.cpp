@@ -1,5 +1,6 @@
 #include "Editor/MiniMap.h"
 #include "Editor/Sci.h"
+#include "common/ShownEditor.h"
 #include "Shell/ColorTheme.h"
 
 #include <QApplication>
@@ -22,10 +23,7 @@ std::function<QString(int)> Repeat(const QString& line) {
 class MiniMapFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        sci = std::make_unique<Sci>();
-        sci->resize(600, 300);
-        sci->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sci.get()));
+        sci = TestEditors::Shown(600, 300);
         map = std::make_unique<MiniMap>(sci.get());
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 #include "Editor/JsonHighlighter.h"
 #include "Editor/Sci.h"
+#include "common/ShownEditor.h"
 #include "Editor/VhdlHighlighter.h"
 #include "Shell/ColorTheme.h"
 
@@ -15,10 +16,7 @@ namespace {
 class StyledEditor : public ::testing::Test {
 protected:
     void SetUp() override {
-        sci = std::make_unique<Sci>();
-        sci->resize(600, 300);
-        sci->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sci.get()));
+        sci = TestEditors::Shown(600, 300);
     }
 
     // Styles the text and reads back one digit per byte: the style minus base.
