@@ -23,14 +23,14 @@ void StyleRuns::Apply(QsciScintillaBase* editor, const QByteArray& styles, int b
     editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
 }
 
-void StyleRuns::Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QString& text)) {
+void StyleRuns::Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QString& text), int base) {
     if (!editor) return;
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     if (length <= 0) return;
     const auto* doc = reinterpret_cast<const char*>(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     if (!doc) return;
     const QByteArray styles = styler(QString::fromUtf8(doc, length));
-    if (styles.size() == length) Apply(editor, styles);
+    if (styles.size() == length) Apply(editor, styles, base);
 }
 
 QByteArray StyleRuns::CharsToBytes(const std::vector<unsigned char>& charStyles, const std::vector<int>& map) {

@@ -13,9 +13,9 @@ namespace StyleRuns {
 // Restyles from position 0; byte k of the array gets style base + styles[k].
 void Apply(QsciScintillaBase* editor, const QByteArray& styles, int base = 0);
 
-// Restyles the editor's whole text with the styles the function gives for it (one per byte);
-// nothing for an empty document or a mismatched array.
-void Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QString& text));
+// Restyles the editor's whole text with the styles the function gives for it (one per byte,
+// written as base + style); nothing for an empty document or an array of another length.
+void Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QString& text), int base = 0);
 
 // Lays one style per UTF-16 unit onto the UTF-8 bytes of the text; map is the text's
 // character-to-byte map.

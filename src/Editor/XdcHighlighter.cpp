@@ -217,14 +217,7 @@ void XdcHighlighter::ApplyStyles(QsciScintillaBase* editor, const QByteArray& st
 }
 
 void XdcHighlighter::Highlight(QsciScintillaBase* editor) {
-    if (!editor) return;
-    const long len = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    if (len <= 0) return;
-    const auto* doc = reinterpret_cast<const char*>(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    if (!doc) return;
-    const QByteArray styles = GetStyles(QString::fromUtf8(doc, len));
-    // Only an array that matches the document's bytes is written.
-    if (styles.size() == len) ApplyStyles(editor, styles);
+    StyleRuns::Restyle(editor, GetStyles, XdcStyleCode::kFirstStyle);
 }
 
 const QSet<QString>& XdcHighlighter::XdcKeywordSet() {

@@ -129,9 +129,10 @@ TEST_F(MiniMapFixture, CaretMovesRepaintOnceAfterQuietTextChangesAtOnce) {
     };
     QTest::qWait(150);
     paints = 0;
+    // Each update is followed by the event processing that would deliver a repaint at once.
     for (int i = 0; i < 10; ++i) {
         Q_EMIT sci->UpdateUI({});
-        QTest::qWait(5);
+        QApplication::processEvents();
     }
     EXPECT_EQ(paints, 0);
     QTest::qWait(250);
