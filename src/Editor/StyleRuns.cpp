@@ -36,8 +36,9 @@ void StyleRuns::Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QS
 QByteArray StyleRuns::CharsToBytes(const std::vector<unsigned char>& charStyles, const std::vector<int>& map) {
     const size_t n = charStyles.size();
     QByteArray bytes(n < map.size() ? map[n] : 0, '\0');
+    char* out = bytes.data();
     for (size_t i = 0; i < n && i + 1 < map.size(); ++i) {
-        for (int b = map[i]; b < map[i + 1]; ++b) bytes[b] = static_cast<char>(charStyles[i]);
+        for (int b = map[i]; b < map[i + 1]; ++b) out[b] = static_cast<char>(charStyles[i]);
     }
     return bytes;
 }
