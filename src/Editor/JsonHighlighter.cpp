@@ -1,6 +1,5 @@
 #include "Editor/JsonHighlighter.h"
 
-#include "Editor/FileUtil.h"
 #include "Editor/Sci.h"
 #include "Editor/StyleRuns.h"
 
@@ -65,7 +64,7 @@ QByteArray JsonHighlighter::Styles(const QString& text) {
     for (auto& s : st) {
         if (s == 0) s = kDefault;
     }
-    return StyleRuns::CharsToBytes(st, FileUtil::BuildCharToByteMap(text));
+    return StyleRuns::CharsToBytes(st, text);
 }
 
 void JsonHighlighter::InitStyles(Sci* editor, const QColor& background) {

@@ -1,6 +1,9 @@
 #include "Editor/StyleRuns.h"
 
+#include "Editor/FileUtil.h"
 #include "Editor/Sci.h"
+
+#include <algorithm>
 
 void StyleRuns::Apply(QsciScintillaBase* editor, const QByteArray& styles, int base) {
     if (!editor || styles.isEmpty()) return;
@@ -33,12 +36,22 @@ void StyleRuns::Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QS
     if (styles.size() == length) Apply(editor, styles, base);
 }
 
-QByteArray StyleRuns::CharsToBytes(const std::vector<unsigned char>& charStyles, const std::vector<int>& map) {
-    const size_t n = charStyles.size();
-    QByteArray bytes(n < map.size() ? map[n] : 0, '\0');
+QByteArray StyleRuns::CharsToBytes(const std::vector<unsigned char>& charStyles, const QString& text) {
+    const qsizetype n = std::min<qsizetype>(text.size(), qsizetype(charStyles.size()));
+    const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        bool pair = false;
+        length += FileUtil::Utf8Width(u, n, i, &pair);
+        if (pair) ++i;
+    }
+    QByteArray bytes(length, Qt::Uninitialized);
     char* out = bytes.data();
-    for (size_t i = 0; i < n && i + 1 < map.size(); ++i) {
-        for (int b = map[i]; b < map[i + 1]; ++b) out[b] = static_cast<char>(charStyles[i]);
+    for (qsizetype i = 0; i < n; ++i) {
+        bool pair = false;
+        const char style = static_cast<char>(charStyles[size_t(i)]);
+        for (int w = FileUtil::Utf8Width(u, n, i, &pair); w > 0; --w) *out++ = style;
+        if (pair) ++i;
     }
     return bytes;
 }

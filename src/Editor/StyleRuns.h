@@ -17,8 +17,8 @@ void Apply(QsciScintillaBase* editor, const QByteArray& styles, int base = 0);
 // written as base + style); nothing for an empty document or an array of another length.
 void Restyle(QsciScintillaBase* editor, QByteArray (*styler)(const QString& text), int base = 0);
 
-// Lays one style per UTF-16 unit onto the UTF-8 bytes of the text; map is the text's
-// character-to-byte map.
-QByteArray CharsToBytes(const std::vector<unsigned char>& charStyles, const std::vector<int>& map);
+// Lays one style per UTF-16 unit of the text onto its UTF-8 bytes (a surrogate pair takes the
+// style of its first unit).
+QByteArray CharsToBytes(const std::vector<unsigned char>& charStyles, const QString& text);
 
 }  // namespace StyleRuns

@@ -1,6 +1,5 @@
 #include "Editor/VhdlHighlighter.h"
 
-#include "Editor/FileUtil.h"
 #include "Editor/Sci.h"
 #include "Editor/StyleRuns.h"
 #include "Shell/ColorTheme.h"
@@ -158,7 +157,7 @@ QByteArray VhdlHighlighter::Styles(const QString& t) {
     for (auto& s : st) {
         if (s == 0) s = kDefault;
     }
-    return StyleRuns::CharsToBytes(st, FileUtil::BuildCharToByteMap(t));
+    return StyleRuns::CharsToBytes(st, t);
 }
 
 void VhdlHighlighter::InitStyles(Sci* editor, const QColor& background) {
