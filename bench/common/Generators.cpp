@@ -296,4 +296,49 @@ std::string Project(const std::string& dir, int files, int linesPerFile, std::ui
     return (fs::path(dir) / "project.f").string();
 }
 
+std::string VhdlFile(int lines, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string s = "-- 生成的设计 generated design\nlibrary ieee;\nuse ieee.std_logic_1164.all;\n";
+    int n = 3;
+    for (int e = 0; n < lines; ++e) {
+        const std::string id = std::to_string(e);
+        s += "entity unit_" + id + " is\n  generic (WIDTH : integer := 16#1F#);\n  port (\n"
+             "    clk   : in  std_logic;\n    rst_n : in  std_logic;\n"
+             "    d_in  : in  std_logic_vector(WIDTH-1 downto 0);\n"
+             "    d_out : out std_logic_vector(WIDTH-1 downto 0));\nend entity unit_" + id + ";\n\n"
+             "architecture rtl of unit_" + id + " is\n  signal r : unsigned(7 downto 0) := (others => '0');\n"
+             "begin\n";
+        n += 13;
+        for (int p = 0; p < 8 && n < lines; ++p) {
+            const std::string v = std::to_string(rng() % 1000);
+            s += "  proc_" + std::to_string(p) + " : process (clk)\n  begin\n"
+                 "    if rising_edge(clk) and clk'event then  -- 时钟沿 edge " + v + "\n"
+                 "      if rst_n = '0' then\n        r <= x\"00\";\n"
+                 "      elsif d_in(3) = '1' or d_in'length > 2#1010_1010#e1 then\n"
+                 "        r <= r + " + v + " after 10 ns;\n"
+                 "        report \"value \"\"" + v + "\"\" -- not a comment\" severity note;\n"
+                 "      else\n        r <= not r;\n      end if;\n    end if;\n  end process;\n\n";
+            n += 14;
+        }
+        s += "  d_out <= std_logic_vector(resize(r, WIDTH));\nend architecture rtl;\n\n";
+        n += 3;
+    }
+    return s;
+}
+
+std::string JsonDocument(std::size_t bytes, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string s = "{\n  \"items\": [\n";
+    for (int i = 0; s.size() < bytes; ++i) {
+        const std::string id = std::to_string(i);
+        s += "    {\n      \"id\": " + id + ",\n      \"name\": \"信号_" + id + "\",\n"
+             "      \"width\": " + std::to_string(rng() % 64) + ", \"scale\": -" + std::to_string(rng() % 100) +
+             ".25e-3,\n      \"enabled\": " + (rng() % 2 ? "true" : "false") + ", \"parent\": null,\n"
+             "      \"doc\": \"https://example.com/docs/" + id + "\", \"time\": \"12:30:45\",\n"
+             "      \"tags\": [\"a\", \"b\\\"c\", \"d\"]\n    },\n";
+    }
+    s += "    {}\n  ]\n}\n";
+    return s;
+}
+
 }  // namespace BenchGen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,4 +34,12 @@ ProjectTree ProjectSources(int files, int linesPerFile = 150, std::uint32_t seed
 
 // Writes ProjectSources into `dir` and returns the path of its "project.f".
 std::string Project(const std::string& dir, int files, int linesPerFile = 150, std::uint32_t seed = 7);
+
+// A VHDL design file of about `lines` lines: entities with ports, architectures with processes,
+// literals of every kind, attributes and comments (some in Chinese).
+std::string VhdlFile(int lines, std::uint32_t seed = 42);
+
+// A JSON document of about `bytes` bytes: nested objects and arrays of strings, numbers,
+// literals and web addresses.
+std::string JsonDocument(std::size_t bytes, std::uint32_t seed = 42);
 }  // namespace BenchGen

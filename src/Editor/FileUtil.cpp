@@ -362,19 +362,9 @@ std::vector<int> FileUtil::BuildCharToByteMap(const QString& text) {
     int count = 0;
     for (qsizetype i = 0; i < n; ++i) {
         map[i] = count;
-        const char16_t c = u[i];
-        if (c < 0x80) {
-            count += 1;
-        } else if (c < 0x800) {
-            count += 2;
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-            count += 4;
-            map[++i] = count;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            count += 1;  // a lone surrogate: Qt's UTF-8 writes it as one '?'
-        } else {
-            count += 3;
-        }
+        bool pair = false;
+        count += Utf8Width(u, n, i, &pair);
+        if (pair) map[++i] = count;
     }
     map[n] = count;
     return map;

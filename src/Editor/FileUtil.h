@@ -58,6 +58,19 @@ public:
     // Entry i: UTF-8 byte offset of UTF-16 unit i; the last entry is the UTF-8 length Qt writes
     // (a lone surrogate becomes one byte).
     static std::vector<int> BuildCharToByteMap(const QString& text);
+    // The UTF-8 bytes Qt writes for the character at unit i of u (n units): 1 to 4; a surrogate
+    // pair (4 bytes) also sets *pair.
+    static int Utf8Width(const char16_t* u, qsizetype n, qsizetype i, bool* pair) {
+        const char16_t c = u[i];
+        *pair = false;
+        if (c < 0x80) return 1;
+        if (c < 0x800) return 2;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            *pair = true;
+            return 4;
+        }
+        return c >= 0xD800 && c <= 0xDFFF ? 1 : 3;  // a lone surrogate: Qt writes one '?'
+    }
 
     // The one encoding text files are written in: UTF-8 without a byte-order mark.
     static QByteArray Utf8NoBom(const QString& text);

@@ -2,6 +2,8 @@
 
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
+#include "Editor/StyleRuns.h"
+
 #include "Shell/ColorTheme.h"
 #include "Tools/CoreEngine.h"
 
@@ -213,33 +215,11 @@ QByteArray XdcHighlighter::ScanFallback(const QString& text) {
 }
 
 void XdcHighlighter::ApplyStyles(QsciScintillaBase* editor, const QByteArray& styles) {
-    if (!editor || styles.isEmpty()) return;
-    const int n = static_cast<int>(styles.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(styles.constData());
-    // Mask 0xFF: a narrower mask would cut the styles above 63.
-    editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, static_cast<long>(0xFF));
-    int runStart = 0;
-    unsigned char b = s[0];
-    for (int i = 1; i <= n; ++i) {
-        const unsigned char c = i < n ? s[i] : 0;
-        if (i == n || c != b) {
-            editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(i - runStart),
-                                  static_cast<long>(XdcStyleCode::kFirstStyle + b));
-            runStart = i;
-            b = c;
-        }
-    }
+    StyleRuns::Apply(editor, styles, XdcStyleCode::kFirstStyle);
 }
 
 void XdcHighlighter::Highlight(QsciScintillaBase* editor) {
-    if (!editor) return;
-    const long len = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    if (len <= 0) return;
-    const auto* doc = reinterpret_cast<const char*>(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    if (!doc) return;
-    const QByteArray styles = GetStyles(QString::fromUtf8(doc, len));
-    // Only an array that matches the document's bytes is written.
-    if (styles.size() == len) ApplyStyles(editor, styles);
+    StyleRuns::Restyle(editor, GetStyles, XdcStyleCode::kFirstStyle);
 }
 
 void XdcHighlighter::ShowAsConstraintText(Sci* editor) {

@@ -18,3 +18,6 @@ void DesignSourcesPanel::CollectFiles(const HierarchyNode* node, QStringList& li
 }
 
 void DesignSourcesPanel::NotifyFilesConverted(const QStringList&) {}
+
+bool DesignSourcesPanel::AcceptsDrop(const QStringList&, const QPoint&) const { return true; }
+bool DesignSourcesPanel::HandleDrop(const QStringList&, const QPoint&) { return false; }

@@ -4,6 +4,7 @@
 #include "Hierarchy/HierarchyNode.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -30,6 +31,10 @@ public:
     // Appends the node's path and, depth first, those below it; each path once, empty ones skipped.
     static void CollectFiles(const HierarchyNode* node, QStringList& list);
     void NotifyFilesConverted(const QStringList& paths);
+    // Whether the tree takes a drag of these files at a point of the panel.
+    bool AcceptsDrop(const QStringList& paths, const QPoint& position) const;
+    // A drop on the tree: true when the panel handled it itself (the window then only logs it).
+    bool HandleDrop(const QStringList& paths, const QPoint& position);
 
 Q_SIGNALS:
     void FilesDropped(const QStringList& paths);

@@ -88,20 +88,29 @@ float Luminance(const QColor& c) {
 
 QColor Opaque(const QColor& c) { return QColor(c.red(), c.green(), c.blue()); }
 
-bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* reason = nullptr) {
+    auto fail = [reason](const QString& why) {
+        if (reason) *reason = why;
         return false;
+    };
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("无法创建文件夹 ") + folder);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return fail(why);
     }
-    return f.commit();
+    return f.commit() || fail(f.errorString());
 }
 
-std::optional<QString> ReadWhole(const QString& path) {
+std::optional<QString> ReadWhole(const QString& path, QString* reason = nullptr) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (reason) *reason = f.errorString();
+        return std::nullopt;
+    }
     return QString::fromUtf8(f.readAll());
 }
 
@@ -311,10 +320,12 @@ void ColorTheme::ResetToDefault() {
     ThemeChanged.Raise();
 }
 
-bool ColorTheme::Export(const QString& path) const { return WriteWhole(path, ThemeText(*this, nullptr)); }
+bool ColorTheme::Export(const QString& path, QString* reason) const {
+    return WriteWhole(path, ThemeText(*this, nullptr), reason);
+}
 
-bool ColorTheme::Import(const QString& path) {
-    const auto text = ReadWhole(path);
+bool ColorTheme::Import(const QString& path, QString* reason) {
+    const auto text = ReadWhole(path, reason);
     if (!text) return false;
     ApplyMap(*this, ParseCustom(*text), AllProps());
     Save();

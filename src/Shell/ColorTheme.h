@@ -118,11 +118,12 @@ public:
     // Writes theme.json: the colours that differ from the default theme.
     bool Save() const;
     void ResetToDefault();
-    // Writes all 46 colours to path; false when the file could not be written.
-    bool Export(const QString& path) const;
+    // Writes all 46 colours to path; false (with the reason when asked) when the file could not
+    // be written.
+    bool Export(const QString& path, QString* reason = nullptr) const;
     // Reads path and applies its recognised colours, then saves and raises ThemeChanged;
-    // false (and nothing changed) when the file cannot be read.
-    bool Import(const QString& path);
+    // false (and nothing changed, the reason when asked) when the file cannot be read.
+    bool Import(const QString& path, QString* reason = nullptr);
 
     // The live theme and the class state, set up on first use.
     static ColorTheme& Current();

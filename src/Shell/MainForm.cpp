@@ -325,9 +325,16 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && ProcessCmdKey(static_cast<QKeyEvent*>(event))) return true;
+        if (w && w->window() == this &&
+            (ProcessCmdKey(static_cast<QKeyEvent*>(event)) || RaiseKeyDown(static_cast<QKeyEvent*>(event))))
+            return true;
         break;
     }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (FileDragFromChild(watched, event)) return true;
+        break;
     case QEvent::ShortcutOverride: {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && ProcessShortcutOverride(static_cast<QKeyEvent*>(event))) return true;

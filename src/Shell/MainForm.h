@@ -4,6 +4,7 @@
 #include "Hierarchy/DesignSourcesConfig.h"
 #include "Hierarchy/FileSet.h"
 #include "Hierarchy/HierarchyNode.h"
+#include "Shell/DropRouter.h"
 #include "Shell/EditorControl.h"
 
 #include <QColor>
@@ -33,7 +34,10 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 
+class ColumnEditor;
+class ColumnSequenceApplier;
 class DesignSourcesPanel;
+class MiniMap;
 class EditorActionMap;
 class QMouseEvent;
 class DiffService;
@@ -523,6 +527,7 @@ public:
     bool IndentGuidesOn() const { return m_indentGuides; }
     bool WhitespaceShown() const { return m_whitespaceShown; }
     bool MinimapShown() const { return m_minimapShown; }
+    MiniMap* Minimap() const { return m_minimap; }
     bool DarkFlag() const { return m_dark; }
     // Stand-ins of commands built later; each reports that it is not built yet.
     void FindNext();
@@ -555,6 +560,7 @@ private:
     bool m_indentGuides = true;
     bool m_whitespaceShown = false;
     bool m_minimapShown = false;
+    MiniMap* m_minimap = nullptr;  // the left editor's, a child of the window
     QAction* m_designSourcesItem = nullptr;
     QAction* m_commentItalicItem = nullptr;
     QAction* m_implicitNetItem = nullptr;
@@ -570,6 +576,33 @@ public:
     void OnDragEnter(QDragEnterEvent* event);
     void OnDragOver(QDragMoveEvent* event);
     void OnDragDrop(QDropEvent* event);
+    // Carries out a classified file drop: project files, file sets, tabs.
+    void HandleDropPaths(const DropRouter::DropResult& result);
+    // Appends "[HH:mm:ss.zzz] message" to the drop log; failures are ignored.
+    void DropDebug(const QString& message);
+    static QString JoinPaths(const std::optional<QStringList>& paths);
+    static QString DropLogPath();
+    // What a file drop reaches: the design-sources panel and the project. Bound to the panel and
+    // the window's handlers; tests may replace them.
+    struct DropTargets {
+        std::function<bool(const QStringList& paths, const QPoint& panelPoint)> AcceptsDrop;
+        std::function<bool(const QStringList& paths, const QPoint& panelPoint)> HandleDrop;
+        std::function<void(const QStringList& paths)> AddFilesToHierarchy;
+        std::function<void(const QStringList& paths)> OnFilelistDropped;
+    };
+    DropTargets& Drops();
+
+private:
+    // The file branches of the drag handlers: true when the drag carries local files.
+    bool FileDragEnter(QDragEnterEvent* event);
+    bool FileDragOver(QDragMoveEvent* event);
+    bool FileDrop(QDropEvent* event);
+    bool AcceptFileDrag(QDragMoveEvent* event);
+    // A file drag over a child widget of the window goes to the window's handlers.
+    bool FileDragFromChild(QObject* watched, QEvent* event);
+    // True, with the point in panel coordinates, over the shown design-sources panel.
+    bool OverDesignSources(const QPoint& windowPoint, QPoint* panelPoint) const;
+    DropTargets m_drops;
 
 private:
     // Tab drags over the window; true when the event carried one.
@@ -601,8 +634,23 @@ public:
     void BuildLeftEditorMenu();
     class EditorActions* Editing() const { return m_editorActions.get(); }
 
+    // The column-sequence applier of the editor's pane; null for other editors.
+    ColumnSequenceApplier* ColumnApplier(const EditorControl* editor) const;
+    // The case change of a column selection: false (nothing done) when the editor holds none.
+    bool TryColumnCase(EditorControl* editor, bool upper);
+
+Q_SIGNALS:
+    // A key the command-key dispatch declined; a handler accepts the event to consume it.
+    void KeyDown(QKeyEvent* event);
+
 private:
     std::shared_ptr<class EditorActions> m_editorActions;
+    // Raises KeyDown; true when a handler consumed the key.
+    bool RaiseKeyDown(QKeyEvent* event);
+    ColumnEditor* m_leftColumnEditor = nullptr;   // children of their editors
+    ColumnEditor* m_rightColumnEditor = nullptr;
+    std::shared_ptr<ColumnSequenceApplier> m_leftColumnApplier;
+    std::shared_ptr<ColumnSequenceApplier> m_rightColumnApplier;
 
 public:
     // --- tools

@@ -1,6 +1,8 @@
 // Editing aids of the left editor: editing commands, column editor, right-click menu.
 #include "Shell/MainForm.h"
 
+#include "Editor/ColumnEditor.h"
+#include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActions.h"
 
 void MainForm::BuildEditorActions() {
@@ -10,5 +12,24 @@ void MainForm::BuildEditorActions() {
     m_editorActions->Status = [this](const QString& text) { SetMainLabel(text); };
 }
 
-void MainForm::AttachColumnEditor() {}
+void MainForm::AttachColumnEditor() {
+    if (!m_leftEditor) return;
+    m_leftColumnEditor = new ColumnEditor(m_leftEditor, this);
+    m_leftColumnApplier = std::make_shared<ColumnSequenceApplier>(m_leftEditor);
+}
+
+ColumnSequenceApplier* MainForm::ColumnApplier(const EditorControl* editor) const {
+    if (editor && editor == m_leftEditor) return m_leftColumnApplier.get();
+    if (editor && editor == m_rightEditor) return m_rightColumnApplier.get();
+    return nullptr;
+}
+
+bool MainForm::TryColumnCase(EditorControl* editor, bool upper) {
+    ColumnSequenceApplier* applier = ColumnApplier(editor);
+    if (!applier || !applier->IsColumnSelection()) return false;
+    QString message;
+    applier->TryApplyCase(upper, message);
+    return true;
+}
+
 void MainForm::BuildLeftEditorMenu() {}

@@ -8,6 +8,8 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
+#include "Shell/BinReader.h"
+#include "Shell/ExcelReader.h"
 #include "Shell/FileService.h"
 #include "Shell/JsonContext.h"
 #include "Tools/IverilogRunner.h"
@@ -120,20 +122,21 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
             if (!m_mainSplit || SecondPanelCollapsed(m_mainSplit)) ToggleRightPanel();
         } else {
             const QString name = info.fileName();
-            const QString suffix = info.suffix().toLower();
-            // The viewers are not built yet; read as text, a save would corrupt these files.
-            if (suffix == QLatin1String("xlsx")) {
-                NotImplemented(QStringLiteral("Excel 查看: ") + name);
-                return;
+            QDateTime written;
+            if (ExcelReader::IsExcelFile(full)) {
+                const QString table = ExcelReader::ReadAsTable(full);
+                if (table.isEmpty()) {
+                    SetMainLabel(QStringLiteral("⚠️ Excel 读取为空: ") + name);
+                    return;
+                }
+                left->AddReadOnlyTab(name + QStringLiteral(" (Excel)"), table, false);
+            } else if (BinReader::IsBinFile(full)) {
+                left->AddReadOnlyTab(name + QStringLiteral(" (Hex)"), BinReader::ReadAsHexDump(full), true);
+            } else {
+                // The time is taken before the read: a change while reading is then asked about later.
+                written = FileService::LastWriteTimeUtc(full);
+                left->AddTab(name, FileService::ReadTextFile(full), full, false);
             }
-            if (suffix == QLatin1String("bin")) {
-                NotImplemented(QStringLiteral("Hex 查看: ") + name);
-                return;
-            }
-            // The time is taken before the read: a change while reading is then asked about later.
-            const QDateTime written = FileService::LastWriteTimeUtc(full);
-            const QString text = FileService::ReadTextFile(full);
-            left->AddTab(name, text, full, false);
             left->SetActiveDirty(false);
             if (TabInfo* t = left->GetTabDataNoSave(left->ActiveIndex()); t && !t->FilePath.isEmpty() && !t->ReadOnly)
                 t->LastWriteTime = written;

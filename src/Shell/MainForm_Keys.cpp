@@ -274,6 +274,15 @@ bool MainForm::ProcessShortcutOverride(QKeyEvent* event) {
     return true;
 }
 
+bool MainForm::RaiseKeyDown(QKeyEvent* event) {
+    const bool wasAccepted = event->isAccepted();
+    event->ignore();
+    Q_EMIT KeyDown(event);
+    const bool handled = event->isAccepted();
+    event->setAccepted(wasAccepted || handled);
+    return handled;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Operations of later builds that the keys call
 

@@ -2,10 +2,15 @@
 #include "Shell/MainForm.h"
 
 #include "Calc/Korrins.h"
+#include "Editor/MiniMap.h"
 #include "Editor/TabManager.h"
+#include "Platform/AssociationStore.h"
+#include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
+#include "Shell/ColorConfigPanel.h"
 #include "Shell/ColorTheme.h"
 #include "Shell/FileService.h"
+#include "Shell/ThemeConfigPanel.h"
 #include "Shell/UIHelpers.h"
 #include "Shell/UiPrefs.h"
 #include "Tools/DiffService.h"
@@ -13,6 +18,7 @@
 #include "Tools/XdcGenerator.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -585,11 +591,39 @@ void MainForm::ApplyTreeWidthText(const QString& text) {
 
 void MainForm::FindNext() { NotImplemented(QStringLiteral("查找下一个")); }
 void MainForm::FindPrev() { NotImplemented(QStringLiteral("查找上一个")); }
-void MainForm::ShowColorConfig() { NotImplemented(QStringLiteral("颜色配置")); }
-void MainForm::ShowThemeConfig() { NotImplemented(QStringLiteral("主题设置")); }
-void MainForm::RegisterRightClick() { NotImplemented(QStringLiteral("注册右键打开")); }
-void MainForm::OpenManual() { NotImplemented(QStringLiteral("用户手册")); }
-void MainForm::SetMinimapVisible(bool) { NotImplemented(QStringLiteral("代码缩略图")); }
+void MainForm::ShowColorConfig() {
+    ColorConfigPanel dialog(this);
+    dialog.exec();
+}
+
+void MainForm::ShowThemeConfig() {
+    ThemeConfigPanel dialog(this);
+    dialog.exec();
+}
+void MainForm::RegisterRightClick() {
+    try {
+        AssociationStore(QCoreApplication::applicationFilePath()).Register();
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromStdString(e.what());
+        SetMainLabel(QStringLiteral("❌ 注册失败: ") + reason);
+        Prompt::Current().Message(this, QStringLiteral("MyTarvik"), QStringLiteral("注册失败：") + reason,
+                                  Prompt::Icon::Error);
+        return;
+    }
+    SetMainLabel(QStringLiteral("✅ 已加入右键菜单 — 右键文件 → 打开方式 → MyTarvik → 选择'始终'即可设为默认"));
+    Prompt::Current().Message(this, QStringLiteral("MyTarvik"),
+                              QStringLiteral("已加入右键菜单！\n\n右键 .v/.sv/.xdc/.tcl 等文件\n-> 打开方式 -> MyTarvik\n"
+                                             "-> 选择[始终]即可设为默认打开程序"),
+                              Prompt::Icon::Information);
+}
+
+void MainForm::OpenManual() { SetMainLabel(QStringLiteral("手册 - 待产出")); }
+void MainForm::SetMinimapVisible(bool visible) {
+    m_minimapShown = visible;
+    if (!m_minimap || !m_minimap->Panel()) return;
+    m_minimap->Panel()->setVisible(visible);
+    if (visible) m_minimap->Panel()->update();
+}
 
 namespace {
 // A template submenu until the template menus are built: one item that says so.

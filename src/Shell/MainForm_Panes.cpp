@@ -3,12 +3,17 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/BeginEndMatcher.h"
+#include "Editor/ColumnEditor.h"
+#include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActionMap.h"
 #include "Editor/EditorActions.h"
 #include "Editor/FileUtil.h"
 #include "Editor/HighlightConfig.h"
+#include "Editor/JsonHighlighter.h"
+#include "Editor/MiniMap.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
+#include "Editor/VhdlHighlighter.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
@@ -389,8 +394,14 @@ std::shared_ptr<EditorActionMap> MainForm::BuildActionMap(EditorControl* e) {
     map->HasChildForCurrent = [this, e] { return HasChildForCurrent(e); };
     map->HorizontalAvailable = [this, e] { return HorizontalAvailable(e); };
     map->DefinitionAvailable = [this, e] { return DefinitionAvailable(e); };
-    map->IsColumnSelection = [e] { return e->IsRectSelection(); };
-    map->IsAllDigits = [] { return false; };
+    map->IsColumnSelection = [this, e] {
+        const ColumnSequenceApplier* a = ColumnApplier(e);
+        return a && a->IsColumnSelection();
+    };
+    map->IsAllDigits = [this, e] {
+        const ColumnSequenceApplier* a = ColumnApplier(e);
+        return a && a->IsAllDigits();
+    };
     return map;
 }
 
@@ -667,6 +678,38 @@ void MainForm::NavigateToReportLine(QString file, int line) {
     m_leftEditor->setFocus();
 }
 
+void MainForm::BuildMinimap(EditorControl* editor) {
+    if (!editor || !editor->parentWidget()) return;
+    m_minimap = new MiniMap(editor, this);
+    // Beside the editor, in the row that holds it.
+    for (auto* row : editor->parentWidget()->findChildren<QHBoxLayout*>()) {
+        if (row->indexOf(editor) >= 0) {
+            row->addWidget(m_minimap->Panel());
+            break;
+        }
+    }
+}
+
+void MainForm::AttachRightColumnEditor() {
+    m_rightColumnEditor = new ColumnEditor(m_rightEditor, this);
+    m_rightColumnApplier = std::make_shared<ColumnSequenceApplier>(m_rightEditor);
+}
+
+void MainForm::ApplyColumnSequence(EditorControl* editor, int mode) {
+    ColumnSequenceApplier* applier = editor ? ColumnApplier(editor) : nullptr;
+    if (!applier) return;
+    QString message;
+    if (applier->TryApplySequence(mode, message)) {
+        const QString kind = mode == 0 ? QStringLiteral("递增") : mode == 1 ? QStringLiteral("递减") : QStringLiteral("翻转");
+        SetTimedStatus(QStringLiteral("🔢 列数字序列已生成：") + kind);
+    } else {
+        SetTimedStatus(QStringLiteral("⚠️ ") + message);
+    }
+}
+
+void MainForm::HighlightJson(EditorControl* editor) { JsonHighlighter::Highlight(editor); }
+void MainForm::HighlightVhdl(EditorControl* editor) { VhdlHighlighter::Highlight(editor); }
+
 // ---------------------------------------------------------------------------------------------
 // Entry points of later parts: subscribed above, empty until their parts land.
 
@@ -674,11 +717,7 @@ void MainForm::OnCharAdded(EditorControl*, const CharAddedEventArgs&) {}
 void MainForm::OnAutoCSelection(EditorControl*, const AutoCSelectionEventArgs&) {}
 bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl*, const QString&) { return false; }
 void MainForm::OnLineBreakIndent(EditorControl*, const CharAddedEventArgs&) {}
-void MainForm::HighlightJson(EditorControl*) {}
-void MainForm::HighlightVhdl(EditorControl*) {}
-void MainForm::BuildMinimap(EditorControl*) {}
 void MainForm::BuildRightEditorMenu() {}
-void MainForm::AttachRightColumnEditor() {}
 void MainForm::SaveAsTemplate(const TabInfo&) {}
 void MainForm::SaveUserComponentCore(const QString&, const QString&) {}
 void MainForm::ShowFind() { NotImplemented(QStringLiteral("查找")); }
@@ -686,7 +725,6 @@ void MainForm::GoToLine() { NotImplemented(QStringLiteral("转到行")); }
 void MainForm::InsertTemplate(EditorControl*, const QString&) { NotImplemented(QStringLiteral("插入模板")); }
 void MainForm::InsertDivider(EditorControl*, const QString&) {}
 void MainForm::SaveSelectionAsUserComponent(EditorControl*) {}
-void MainForm::ApplyColumnSequence(EditorControl*, int) {}
 
 // ---------------------------------------------------------------------------------------------
 // Editing commands of the focused editor

@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/HighlightConfig.h"
+#include "Editor/MiniMap.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
@@ -76,6 +77,7 @@ void MainForm::OnThemeChanged() {
         RefreshPaneBg(m_rightPane);
         for (TabManager* mgr : {m_leftTabs, m_rightTabs})
             if (mgr) mgr->RefreshColors();
+        if (m_minimap && m_minimap->Panel()) m_minimap->Panel()->update();
         if (m_designSources) m_designSources->RefreshColors();
         for (EditorControl* ed : {m_leftEditor, m_rightEditor}) RepaintAll(ed);
         const std::vector<EditorControl*> editors = get_Editors();

@@ -329,8 +329,8 @@ TEST_F(MenuTest, StandInsAnswerAndViewItemsAct) {
     auto w = Shown();
     w->RunCommand("RunLint");
     EXPECT_EQ(w->MainLabelText(), "⚠️ 语法Lint 尚未实现");
-    w->RunCommand("ShowColorConfig");
-    EXPECT_EQ(w->MainLabelText(), "⚠️ 颜色配置 尚未实现");
+    w->RunCommand("OpenManual");
+    EXPECT_EQ(w->MainLabelText(), "手册 - 待产出");
 
     // White space: shown in the colour of the dark flag at that moment, then hidden.
     w->RunCommand("ToggleWhitespace");

@@ -1,0 +1,198 @@
+#include "Platform/AssociationStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+// Our own types, for the extensions the system's database has none for.
+struct OwnType {
+    const char* extension;
+    const char* type;
+    const char* parent;
+    const char* comment;
+};
+const OwnType kOwnTypes[] = {
+    {".xdc", "text/x-xdc", "text/plain", "XDC constraints"},
+    {".adc", "text/x-adc", "text/plain", "ADC constraints"},
+    {".cst", "text/x-cst", "text/plain", "CST constraints"},
+    {".qsf", "text/x-qsf", "text/plain", "Quartus settings"},
+    {".lpf", "text/x-lpf", "text/plain", "LPF constraints"},
+    {".bin", "application/x-tarvik-bin", "application/octet-stream", "Binary image"},
+};
+
+const OwnType* OwnTypeOf(const QString& extension) {
+    for (const OwnType& t : kOwnTypes)
+        if (extension == QLatin1String(t.extension)) return &t;
+    return nullptr;
+}
+
+bool IsOwnType(const QString& type) {
+    for (const OwnType& t : kOwnTypes)
+        if (type == QLatin1String(t.type)) return true;
+    return false;
+}
+
+[[noreturn]] void Fail(const QString& reason) { throw std::runtime_error(reason.toStdString()); }
+
+void WriteWhole(const QString& path, const QByteArray& bytes) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) Fail(QStringLiteral("无法创建文件夹 ") + folder);
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) return;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        Fail(path + QStringLiteral(": ") + f.errorString());
+}
+
+bool RunTool(const QString& program, const QStringList& args) {
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty()) return false;  // not installed: skipped
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(exe, args);
+    if (!p.waitForStarted(5000)) return false;
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+}  // namespace
+
+const QStringList& AssociationStore::Extensions() {
+    static const QStringList list = {".v",   ".sv",  ".svh", ".vhd", ".vhdl", ".xdc", ".sdc", ".tcl",
+                                     ".adc", ".cst", ".pdc", ".qsf", ".lpf",  ".bin", ".txt", ".py"};
+    return list;
+}
+
+AssociationStore::AssociationStore(QString programPath, QString dataHome, QString configHome)
+    : m_program(std::move(programPath)),
+      m_dataHome(dataHome.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                    : std::move(dataHome)),
+      m_configHome(configHome.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                        : std::move(configHome)),
+      m_runTool(RunTool) {}
+
+QString AssociationStore::DesktopPath() const { return m_dataHome + QStringLiteral("/applications/") + kDesktopId; }
+QString AssociationStore::PackagePath() const { return m_dataHome + QStringLiteral("/mime/packages/tarvik.xml"); }
+QString AssociationStore::MimeAppsPath() const { return m_configHome + QStringLiteral("/mimeapps.list"); }
+
+QStringList AssociationStore::MimeTypesFor(const QString& extension) const {
+    QStringList types;
+    // Our own package, once installed, must not count as the system knowing the extension.
+    for (const QMimeType& t : QMimeDatabase().mimeTypesForFileName(QStringLiteral("x") + extension))
+        if (!IsOwnType(t.name())) types << t.name();
+    if (types.isEmpty()) {
+        if (const OwnType* own = OwnTypeOf(extension)) types << QString::fromLatin1(own->type);
+    }
+    return types;
+}
+
+QStringList AssociationStore::AllTypes() const {
+    QStringList all;
+    for (const QString& ext : Extensions())
+        for (const QString& t : MimeTypesFor(ext))
+            if (!all.contains(t)) all << t;
+    return all;
+}
+
+QString AssociationStore::QuoteExec(const QString& path) {
+    QString inner;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') inner += u'\\';
+        inner += c;
+    }
+    // The value is a string: each backslash is doubled; "%" introduces field codes.
+    inner.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    inner.replace(QStringLiteral("%"), QStringLiteral("%%"));
+    return u'"' + inner + u'"';
+}
+
+QString AssociationStore::DesktopEntryText() const {
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=MyTarvik\nExec=") + QuoteExec(m_program) +
+           QStringLiteral(" %f\nNoDisplay=true\nMimeType=") + AllTypes().join(u';') + QStringLiteral(";\n");
+}
+
+QString AssociationStore::MimePackageText() const {
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    for (const OwnType& t : kOwnTypes) {
+        if (!MimeTypesFor(QString::fromLatin1(t.extension)).contains(QLatin1String(t.type))) continue;
+        xml += QStringLiteral("  <mime-type type=\"%1\">\n    <comment>%2</comment>\n"
+                              "    <sub-class-of type=\"%3\"/>\n    <glob pattern=\"*%4\"/>\n  </mime-type>\n")
+                   .arg(QLatin1String(t.type), QLatin1String(t.comment), QLatin1String(t.parent),
+                        QLatin1String(t.extension));
+    }
+    return xml + QStringLiteral("</mime-info>\n");
+}
+
+QString AssociationStore::EditMimeApps(const QString& text, const QStringList& types) {
+    const QString added = QStringLiteral("[Added Associations]");
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    // The old ids leave every list.
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString& line = lines[i];
+        const qsizetype eq = line.indexOf(u'=');
+        if (line.startsWith(u'[') || line.startsWith(u'#') || eq < 0) continue;
+        QStringList ids = line.mid(eq + 1).split(u';', Qt::SkipEmptyParts);
+        const qsizetype before = ids.size();
+        for (const QString& old : kOldIds) ids.removeAll(old);
+        if (ids.size() == before) continue;
+        if (ids.isEmpty()) lines.removeAt(i);
+        else lines[i] = line.left(eq + 1) + ids.join(u';') + u';';
+    }
+    qsizetype group = lines.indexOf(added);
+    if (group < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+        lines << added;
+        group = lines.size() - 1;
+    }
+    for (const QString& type : types) {
+        qsizetype end = group + 1;
+        while (end < lines.size() && !lines[end].startsWith(u'[')) ++end;
+        qsizetype found = -1;
+        for (qsizetype i = group + 1; i < end; ++i)
+            if (lines[i].startsWith(type + u'=')) found = i;
+        if (found < 0) {
+            // After the group's last entry, before the blank lines that end it.
+            qsizetype at = end;
+            while (at > group + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+            lines.insert(at, type + u'=' + kDesktopId + u';');
+            continue;
+        }
+        QString& line = lines[found];
+        const QStringList ids = line.mid(type.size() + 1).split(u';', Qt::SkipEmptyParts);
+        if (!ids.contains(kDesktopId)) line = type + u'=' + (ids + QStringList{kDesktopId}).join(u';') + u';';
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+void AssociationStore::Register() {
+    // Step 1: the entry and the package.
+    WriteWhole(DesktopPath(), DesktopEntryText().toUtf8());
+    WriteWhole(PackagePath(), MimePackageText().toUtf8());
+
+    QFile list(MimeAppsPath());
+    const QString before = list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString();
+    list.close();
+    const QString withOurs = EditMimeApps(before, AllTypes());
+    if (withOurs != before) WriteWhole(MimeAppsPath(), withOurs.toUtf8());
+
+    // The older registrations, each step on its own.
+    for (const QString& old : kOldIds) QFile::remove(m_dataHome + QStringLiteral("/applications/") + old);
+
+    m_runTool(QStringLiteral("update-mime-database"), {m_dataHome + QStringLiteral("/mime")});
+    m_runTool(QStringLiteral("update-desktop-database"), {m_dataHome + QStringLiteral("/applications")});
+}
