@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -39,6 +41,7 @@ class DiffService;
 class FileService;
 class Korrins;
 class LintService;
+struct LintResult;
 class DocTypeHighlighter;
 class TabManager;
 class ToolButton;
@@ -566,7 +569,8 @@ public:
     void RunLintAll(HierarchyNode* node);
     // (parsed, file, 1-based line) of a lint report line.
     bool TryParseLintNav(const QString& lineText, QString& file, int& line) const;
-    void ApplyLintHighlighting();
+    // Colours the output pane as a lint report; the flags choose the header title's colour.
+    void ApplyLintHighlighting(bool hasErrors, bool hasWarnings);
     void ApplyDeviceCheckHighlighting();
     void GenInst(const std::optional<QString>& path);
     void GenTestbench(const std::optional<QString>& path, bool toOutputPane);
@@ -587,8 +591,22 @@ public:
     Korrins* QuickCommands() const { return m_korrins.get(); }
     DiffService* Diff() const { return m_diff.get(); }
 
+    // Full lints: each takes the next number on this thread; only the latest one's result is shown.
+    int NextFullLintTicket() { return ++m_fullLintTicket; }
+    bool IsLatestFullLint(int ticket) const { return ticket == m_fullLintTicket; }
+    // The names of the last project report and their full paths, for the report's navigation.
+    QHash<QString, QString>* LintFileMap() { return &m_lintReportFiles; }
+    // The output tab's double-click: navigates from the caret line.
+    void OnOutputDoubleClick();
+    // The status of a quick lint's counts; empty when the status stays as it is.
+    static QString QuickLintStatusText(int errors, int warnings);
+    // The status text and colour of a full lint's result.
+    static std::pair<QString, QColor> FullLintStatus(const LintResult& result);
+
 private:
-    std::unique_ptr<LintService> m_lint;
+    int m_fullLintTicket = 0;
+    std::optional<std::stop_source> m_quickLintCancel;  // of the most recent quick lint
+    std::shared_ptr<LintService> m_lint;  // shared with the lint workers still running
     std::unique_ptr<Korrins> m_korrins;
     std::unique_ptr<DiffService> m_diff;
     QHash<QString, QString> m_lintReportFiles;  // name as printed in a project report -> full path
