@@ -5,7 +5,9 @@
 
 #include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
+#include "Shell/ColorTheme.h"
 #include "Tools/CoreEngine.h"
+#include "Tools/EnvGuard.h"
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"
 
@@ -27,15 +29,6 @@ public:
     using MainForm::MainForm;
     void SaveConfig() override {}
     bool ConfirmExit() override { return true; }
-};
-
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name) { qputenv(name, value); }
-    ~EnvGuard() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
 };
 
 // The lint's own folders in the temporary folder.
@@ -226,6 +219,7 @@ TEST_F(LintCommand, ReportColoursByLineForm) {
     w->ApplyLintHighlighting(false, true);
     for (int s : {24, 30, 41}) EXPECT_EQ(RightEd()->Styles(s).ForeColor(), QColor(255, 179, 255)) << s;
     EXPECT_EQ(RightEd()->Styles(22).ForeColor(), QColor(240, 80, 130));
+    EXPECT_EQ(RightEd()->Styles(33).BackColor(), Theme::ColorTheme::Current().EffectiveLineNumBg());
 }
 
 TEST_F(LintCommand, UntitledTextGoesThroughATemporaryFileThatIsGoneAfterwards) {

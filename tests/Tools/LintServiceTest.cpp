@@ -2,6 +2,7 @@
 
 #include "common/TestFiles.h"
 #include "Tools/CoreEngine.h"
+#include "Tools/EnvGuard.h"
 #include "Tools/FakeEngine.h"
 
 #include <QDir>
@@ -32,15 +33,6 @@ QString Missing() { return QDir::tempPath() + "/no-such-folder/iverilog"; }
 LintService Service(const QString& compiler, int timeoutMs = 15000) {
     return LintService(std::make_unique<IverilogRunner>(compiler, timeoutMs, true));
 }
-
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name) { qputenv(name, value); }
-    ~EnvGuard() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
 
 // The real engine and, where a row needs it, the real compiler.
 class LintServiceReal : public ::testing::Test {
