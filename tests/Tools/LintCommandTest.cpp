@@ -12,6 +12,8 @@
 #include "Tools/LintService.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
@@ -269,10 +271,20 @@ TEST_F(LintCommand, OfTwoOverlappingRunsTheLaterReportStays) {
     UntitledDocument("//!gate " + Gate("first") + "\nmodule m;\nreg x;\nreg x;\nendmodule\n");
     PressF5();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Exists(Gate("first") + ".started"); }, 10000));
-    LeftEd()->SetText("//!gate " + Gate("second") + "\nmodule m;\nendmodule\n");
+    EnvGuard log("FAKE_IVERILOG_LOG", Gate("args.log").toUtf8());
+    const QString second = "//!gate " + Gate("second") + "\nmodule m; // 第二次\nendmodule\n";
+    LeftEd()->SetText(second);
     PressF5();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Exists(Gate("second") + ".started"); }, 10000));
     EXPECT_EQ(LintTempFolders().size(), tempBefore.size() + 2);
+    // The compiler reads the text from a file of its own in an owner-only folder.
+    const QString checked = QString::fromUtf8(TestFiles::Read(Gate("args.log"))).trimmed().split('\n').last();
+    EXPECT_TRUE(QRegularExpression("/fpga_lint_[0-9a-f]{32}\\.v$").match(checked).hasMatch()) << checked.toStdString();
+    EXPECT_EQ(TestFiles::Read(checked), second.toUtf8());
+    const QFileInfo folder(QFileInfo(checked).absolutePath());
+    EXPECT_TRUE(LintTempFolders().contains(folder.fileName()));
+    EXPECT_EQ(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     Open(Gate("second"));
     ASSERT_TRUE(WaitForReport("Programmatic checks"));
