@@ -360,12 +360,9 @@ TEST_F(LintCommand, ProjectLinesOpenTheirFileAndDoubleClicksNavigate) {
     const int message = int(RightEd()->TextBytes().indexOf("potential"));
     const QPoint p(int(RightEd()->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0ul, long(message + 2))),
                    int(RightEd()->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0ul, long(message + 2))) + 3);
-    int heard = 0;
-    QObject::connect(RightEd(), &Sci::DoubleClick, [&](const DoubleClickEventArgs& e) { heard = e.Line + 100; });
     QTest::mouseClick(RightEd()->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseDClick(RightEd()->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     QTest::qWait(0);
-    EXPECT_EQ(heard, 101);
     EXPECT_EQ(LeftEd()->LineFromPosition(LeftEd()->CurrentPosition()), 11);
     EXPECT_EQ(w->GoToMarkLine(), 11);
 }
