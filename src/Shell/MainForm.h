@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -45,6 +47,7 @@ class FileService;
 class Korrins;
 class CalcForm;
 class LintService;
+struct LintResult;
 class DocTypeHighlighter;
 class TabManager;
 class ToolButton;
@@ -660,7 +663,8 @@ public:
     void RunLintAll(HierarchyNode* node);
     // (parsed, file, 1-based line) of a lint report line.
     bool TryParseLintNav(const QString& lineText, QString& file, int& line) const;
-    void ApplyLintHighlighting();
+    // Colours the output pane as a lint report; the flags choose the header title's colour.
+    void ApplyLintHighlighting(bool hasErrors, bool hasWarnings);
     void ApplyDeviceCheckHighlighting();
     void GenInst(const std::optional<QString>& path);
     void GenTestbench(const std::optional<QString>& path, bool toOutputPane);
@@ -691,10 +695,24 @@ public:
     void SetCalcFormFactory(CalcFormFactory factory);
     CalcForm* CalcWindow() const;
 
+    // Full lints: each takes the next number on this thread; only the latest one's result is shown.
+    int NextFullLintTicket() { return ++m_fullLintTicket; }
+    bool IsLatestFullLint(int ticket) const { return ticket == m_fullLintTicket; }
+    // The names of the last project report and their full paths, for the report's navigation.
+    QHash<QString, QString>* LintFileMap() { return &m_lintReportFiles; }
+    // The output tab's double-click: navigates from the caret line.
+    void OnOutputDoubleClick();
+    // The status of a quick lint's counts; empty when the status stays as it is.
+    static QString QuickLintStatusText(int errors, int warnings);
+    // The status text and colour of a full lint's result.
+    static std::pair<QString, QColor> FullLintStatus(const LintResult& result);
+
 private:
     CalcFormFactory m_makeCalcForm;
     QPointer<CalcForm> m_calcForm;
-    std::unique_ptr<LintService> m_lint;
+    int m_fullLintTicket = 0;
+    std::optional<std::stop_source> m_quickLintCancel;  // of the most recent quick lint
+    std::shared_ptr<LintService> m_lint;  // shared with the lint workers still running
     std::unique_ptr<Korrins> m_korrins;
     std::unique_ptr<DiffService> m_diff;
     QHash<QString, QString> m_lintReportFiles;  // name as printed in a project report -> full path

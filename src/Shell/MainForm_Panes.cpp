@@ -199,6 +199,7 @@ void MainForm::BuildEditors() {
     m_leftEditor->Markers(kGoToMarker).SetBackColor(QColor(90, 90, 90));
 
     connect(m_rightEditor, &Sci::HotspotClick, this, [this](const HotspotClickEventArgs& e) { OnOutputHotspotClick(e); });
+    connect(m_rightEditor, &Sci::DoubleClick, this, [this] { OnOutputDoubleClick(); });
     HighlightConfig::DefineDiffMarkers(m_leftEditor);
     HighlightConfig::DefineDiffMarkers(m_rightEditor);
     for (TabManager* t : {m_leftTabs, m_rightTabs}) t->TabChanging = [this] { EndComparison(); };
@@ -643,6 +644,11 @@ void MainForm::OnOutputHotspotClick(const HotspotClickEventArgs& e) {
     int number = 0;
     if (!m_navigation.ParseReportLine || !m_navigation.ParseReportLine(text, file, number)) return;
     NavigateToReportLine(file, number);
+}
+
+void MainForm::OnOutputDoubleClick() {
+    if (!m_rightTabs || m_rightTabs->ActiveIndex() != 0) return;
+    OnOutputHotspotClick(HotspotClickEventArgs{m_rightEditor->CurrentPosition(), 0});
 }
 
 void MainForm::NavigateToReportLine(QString file, int line) {

@@ -1,3 +1,85 @@
 #include "Tools/LintService.h"
 
+#include "Editor/CondCompAnalyzer.h"
+#include "Tools/CoreEngine.h"
+#include "Tools/LintRuleEngine.h"
+#include "Tools/SignalUsageCounter.h"
+
+#include <QSet>
+
+#include <exception>
+
+namespace {
+
+// Keeps the first finding of one id on one line.
+class FindingSink {
+public:
+    explicit FindingSink(LintResult& result) : m_result(result) {}
+    void Add(LintResultItem item) {
+        const QPair<QString, int> key(item.Rule.value_or(QString()), item.Line);
+        if (m_seen.contains(key)) return;
+        m_seen.insert(key);
+        if (item.Severity == QLatin1StringView("error")) m_result.Errors << std::move(item);
+        else m_result.Warnings << std::move(item);
+    }
+
+private:
+    LintResult& m_result;
+    QSet<QPair<QString, int>> m_seen;
+};
+
+LintResultItem Programmatic(QString severity, QString message, QString rule, int line) {
+    LintResultItem item;
+    item.Severity = std::move(severity);
+    item.Message = std::move(message);
+    item.Source = QStringLiteral("programmatic");
+    item.Rule = std::move(rule);
+    item.Line = line;
+    return item;
+}
+
+}  // namespace
+
 LintService::LintService(std::unique_ptr<IverilogRunner> runner) : m_runner(std::move(runner)) {}
+
+LintResult LintService::RunFullLint(const QString& text, const QString& path) const {
+    LintResult result;
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result);
+    else result.IverilogMissing = true;
+    RunProgrammaticCheck(text, result);
+    return result;
+}
+
+std::pair<int, int> LintService::RunQuickLint(const QString& text, const QString& path,
+                                              std::stop_token cancel) const {
+    LintResult result;
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel);
+    else result.IverilogMissing = true;
+    if (cancel.stop_requested()) return {0, 0};
+    RunProgrammaticCheck(text, result);
+    return {int(result.Errors.size()), int(result.Warnings.size())};
+}
+
+void LintService::RunProgrammaticCheck(const QString& text, LintResult& result) const {
+    FindingSink sink(result);
+    try {
+        for (const LintIssueCpp& issue : CoreEngine::LintCheck(text))
+            sink.Add(Programmatic(issue.Severity, "[" + issue.Check + "] " + issue.Message, issue.Check,
+                                  issue.Line + 1));
+
+        SignalUsageCounter counter;
+        const SignalUsageTable table = counter.Analyze(text);
+        const QList<LintResultItem> ruleItems =
+            m_ruleStep ? m_ruleStep(table, &counter.AlwaysAssignments())
+                       : LintRuleEngine().CheckAll(table, &counter.AlwaysAssignments());
+        for (const LintResultItem& item : ruleItems) sink.Add(item);
+
+        const CondCompResult cond = CondCompAnalyzer::AnalyzeLines(text.split(u'\n'));
+        for (const auto& [name, line] : cond.Unclosed)
+            sink.Add(Programmatic(QStringLiteral("warning"),
+                                  "conditional directive `" + name + " unclosed (missing `endif)",
+                                  QStringLiteral("unclosed-cond"), line + 1));
+    } catch (const std::exception& e) {
+        result.Error = QString::fromUtf8(kCheckFailurePrefix) + QString::fromUtf8(e.what());
+    }
+}

@@ -207,9 +207,9 @@ TEST_F(KeysTest, RealCommandsBehindKeys) {
     QTest::keyClick(left, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(w->LeftTabs()->Count(), 0);
 
-    // A command of a later build answers in the status bar.
+    // A command answers in the status bar: with no document there is nothing to lint.
     QTest::keyClick(left, Qt::Key_F5);
-    EXPECT_EQ(w->MainLabelText(), "⚠️ 语法Lint 尚未实现");
+    EXPECT_EQ(w->MainLabelText(), "⚠️ Source file is empty");
 
     // The pass keys rely on the component's own key map.
     SetText(left, "abc|");

@@ -328,7 +328,7 @@ TEST_F(MenuTest, ToolBarButtonsHoverTextsAndCommands) {
 TEST_F(MenuTest, StandInsAnswerAndViewItemsAct) {
     auto w = Shown();
     w->RunCommand("RunLint");
-    EXPECT_EQ(w->MainLabelText(), "⚠️ 语法Lint 尚未实现");
+    EXPECT_EQ(w->MainLabelText(), "⚠️ Source file is empty");
     w->RunCommand("OpenManual");
     EXPECT_EQ(w->MainLabelText(), "手册 - 待产出");
 

@@ -1,6 +1,7 @@
 #include "Tools/IverilogRunner.h"
 
 #include "common/TestFiles.h"
+#include "Tools/EnvGuard.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -33,24 +34,6 @@ QStringList Render(const LintResult& r) {
     if (r.Error) out << "X " + *r.Error;
     return out;
 }
-
-// Sets an environment variable for the life of the guard.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
-        m_old = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvGuard() {
-        if (m_had) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 QString RealIverilog() { return QStandardPaths::findExecutable("iverilog"); }
 
