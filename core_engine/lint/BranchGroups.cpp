@@ -13,7 +13,8 @@ namespace orvane::lint {
 namespace {
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
-// Statements nested deeper than this are ended at their next ';'.
+// Statements nested deeper than this end at their next ';'; generate alternatives nested deeper
+// count as the one that holds them.
 constexpr int kMaxNesting = 64;
 
 bool ws(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -206,10 +207,9 @@ private:
     }
 
     std::size_t skip_ws(std::size_t p) {
-        const std::size_t from = p;
-        while (p < n_ && ws(t_[p])) ++p;
-        model_.budget.charge(p - from + 1);
-        return p;
+        const std::size_t q = skip_blank(p);
+        model_.budget.charge(q - p + 1);
+        return q;
     }
 
     bool word_at(std::size_t p, std::string_view w) const {
@@ -239,14 +239,15 @@ private:
         return b >= 4 && t_.compare(b - 4, 4, "else") == 0 && (b == 4 || !is_word_byte(t_[b - 5]));
     }
 
-    void if_chain(std::size_t at, std::size_t after) {
-        if (follows_else(at)) return;
-        LintBranchGroup g;
+    // The branches of the if chain whose condition follows `after`, as byte ranges from each
+    // branch start to end_of(start).
+    template <class End>
+    void read_chain(std::size_t after, End&& end_of, std::vector<std::pair<std::size_t, std::size_t>>& out) {
         std::size_t p = skip_ws(after);
         if (p >= n_ || t_[p] != '(' || close_[p] == kNone) return;
         std::size_t start = skip_ws(close_[p] + 1);
-        std::size_t end = statement_end(start);
-        g.ranges.emplace_back(lines_.line_of(start), lines_.line_of(end));
+        std::size_t end = end_of(start);
+        out.emplace_back(start, end);
         while (true) {
             p = skip_ws(end);
             if (!word_at(p, "else")) break;
@@ -258,11 +259,20 @@ private:
             } else {
                 start = p;
             }
-            end = statement_end(start);
+            end = end_of(start);
             model_.budget.charge(8);  // nested chains may walk the same branches again
-            g.ranges.emplace_back(lines_.line_of(start), lines_.line_of(end));
+            out.emplace_back(start, end);
         }
-        if (g.ranges.size() >= 2) model_.branch_groups.push_back(std::move(g));
+    }
+
+    void if_chain(std::size_t at, std::size_t after) {
+        if (follows_else(at)) return;
+        std::vector<std::pair<std::size_t, std::size_t>> branches;
+        read_chain(after, [&](std::size_t start) { return statement_end(start); }, branches);
+        if (branches.size() < 2) return;
+        LintBranchGroup g;
+        for (const auto& [b, e] : branches) g.ranges.emplace_back(lines_.line_of(b), lines_.line_of(e));
+        model_.branch_groups.push_back(std::move(g));
     }
 
     void case_items(std::size_t after) {
@@ -383,26 +393,7 @@ private:
     // A generate if: each branch of the chain is an alternative.
     void generate_if(std::size_t after, std::size_t limit) {
         std::vector<std::pair<std::size_t, std::size_t>> alts;
-        std::size_t q = after_parens(after);
-        if (q == kNone) return;
-        std::size_t start = skip_blank(q);
-        std::size_t end = std::min(stmt_end(start, 0), limit);
-        alts.emplace_back(start, end);
-        while (true) {
-            std::size_t p = skip_blank(end);
-            if (p >= limit || !word_at(p, "else")) break;
-            p = skip_blank(p + 4);
-            if (word_at(p, "if")) {
-                q = after_parens(p + 2);
-                if (q == kNone) break;
-                start = skip_blank(q);
-            } else {
-                start = p;
-            }
-            end = std::min(stmt_end(start, 0), limit);
-            model_.budget.charge(8);
-            alts.emplace_back(start, end);
-        }
+        read_chain(after, [&](std::size_t start) { return std::min(stmt_end(start, 0), limit); }, alts);
         add_construct(alts);
     }
 
