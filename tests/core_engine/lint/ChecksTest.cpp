@@ -245,6 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "module a;\nparameter W = 8;\nreg r;\nreg r;\nendmodule\nmodule b;\nparameter W = 4;\nparameter W = 2;\n"
                   "reg r;\nendmodule\n",
                   {W(3, "dupli-define", "signal 'r' defined 2 times"), W(7, "dupli-define", "parameter 'W' defined 2 times")}},
+        CheckCase{"ports_and_assigns_of_two_modules",
+                  "module a (clk, y);\ninput clk;\noutput y;\nassign y = clk;\nendmodule\n"
+                  "module b (clk, y);\ninput clk;\noutput y;\nassign y = ~clk;\nendmodule\n",
+                  {}},
+        CheckCase{"generate_case_items_of_several_statements",
+                  "module m;\nwire y;\ncase (W)\n0: begin : g0\n  wire t;\n  assign t = a;\n  assign y = t;\nend\n"
+                  "default: begin : g1\n  wire t;\n  assign t = b;\n  assign y = t;\nend\nendcase\nendmodule\n",
+                  {}},
         CheckCase{"procedural_branches_are_no_alternatives",
                   "module m;\nreg q;\nalways @(posedge clk)\n  if (a) q <= 1'b1;\n  else q <= 1'b0;\n"
                   "always @(posedge clk) begin\n  case (s)\n    0: q <= 1'b0;\n    default: q <= 1'b1;\n  endcase\nend\n"
