@@ -1,6 +1,6 @@
-// The engine lint over a generated 100 000-line module, a checked-in RTL module and the hostile
-// texts of the tests. Fails when a result is not JSON, holds the failure finding, or a hostile
-// text takes a second or more.
+// The engine lint over a generated 100 000-line module, a file of 200 such modules of 500 lines,
+// a checked-in RTL module and the hostile texts of the tests. Fails when a result is not JSON,
+// holds the failure finding, or a hostile text takes a second or more.
 #include "../tests/core_engine/lint/HostileInputs.h"
 #include "format/orvane.h"
 
@@ -27,7 +27,7 @@ int count_lines(const std::string& s) {
 }
 
 // A seeded module of about `lines` lines, written the way RTL is usually written.
-std::string generated_module(int lines, std::uint32_t seed) {
+std::string generated_module(int lines, std::uint32_t seed, const std::string& name = "gen_top") {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
     std::ostringstream o;
@@ -35,7 +35,7 @@ std::string generated_module(int lines, std::uint32_t seed) {
         const std::string t = o.str();
         return count_lines(t);
     };
-    o << "// generated design\nmodule gen_top #(\n  parameter W = 16,\n  parameter DEPTH = 8\n) (\n"
+    o << "// generated design\nmodule " << name << " #(\n  parameter W = 16,\n  parameter DEPTH = 8\n) (\n"
       << "  input  wire clk,\n  input  wire rst_n,\n  input  wire [W-1:0] din,\n  output reg  [W-1:0] dout\n);\n";
     int n = lines_so_far();
     int unit = 0;
@@ -136,6 +136,17 @@ void BM_LintGenerated100k(benchmark::State& state) {
     run_lint_bench(state, text);
 }
 BENCHMARK(BM_LintGenerated100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 200 modules of 500 lines in one file, each driving and declaring the same names.
+void BM_LintGenerated200Modules(benchmark::State& state) {
+    static const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < 200; ++i) t += generated_module(500, 42 + static_cast<std::uint32_t>(i), "gen_" + std::to_string(i));
+        return t;
+    }();
+    run_lint_bench(state, text);
+}
+BENCHMARK(BM_LintGenerated200Modules)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LintCheckedInRtl(benchmark::State& state) {
     static const std::string text = checked_in_module();

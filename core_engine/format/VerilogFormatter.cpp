@@ -115,6 +115,12 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
     const int last = static_cast<int>(lines.size()) - 1;
     if (head < 0 || head > last) return last;
     const auto& P = Patterns();
+    // A begin-less block ends at its last non-blank line: the empty lines that grouping puts behind
+    // a one-line block must not make it a block on the next run.
+    auto last_filled = [&](int k) {
+        while (k > head && trim_ws(lines[k]).empty()) --k;
+        return k;
+    };
     int depth = 0;
     bool seen_begin = false;
     for (int k = head; k <= last; ++k) {
@@ -123,9 +129,9 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
         if (!seen_begin && b > 0) seen_begin = true;
         depth += b - m_.Count(P.end_word, code);
         if (seen_begin && depth == 0) return k;
-        if (!seen_begin && k > head && m_.Matches(P.block_stop, trim_ws(lines[k]))) return k - 1;
+        if (!seen_begin && k > head && m_.Matches(P.block_stop, trim_ws(lines[k]))) return last_filled(k - 1);
     }
-    return last;
+    return seen_begin ? last : last_filled(last);
 }
 
 int VerilogFormatter::find_generate_end(const std::vector<std::string>& lines, int gen) {

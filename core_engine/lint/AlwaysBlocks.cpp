@@ -308,6 +308,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         }
         LintAlways rec;
         rec.line = lines.line_of(m);
+        rec.place.pos = m;
         const std::string_view head = text.substr(m, 20);
         const bool kw_comb = contains(head, "always_comb");
         const bool kw_ff = !kw_comb && contains(head, "always_ff");

@@ -116,6 +116,7 @@ void extract_assigns(std::string_view text, LintModel& model) {
         a.targets = split_targets(a.lhs);
         if (!a.targets.empty()) a.target = a.targets.front();
         a.line = lines.line_of(at);
+        a.place.pos = at;
         model.assigns.push_back(std::move(a));
     }
 }

@@ -1,5 +1,6 @@
 // Branch groups: the line ranges of if/else chains and case items, by a byte scanner that knows
 // strings, parentheses, begin/end and semicolons. Walks are answered from tables built once.
+// The same scanner finds the module spans and the alternatives of generate constructs.
 #include "lint/LintExtract.h"
 #include "lint/LintText.h"
 
@@ -12,8 +13,52 @@ namespace orvane::lint {
 namespace {
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+// Statements nested deeper than this end at their next ';'; generate alternatives nested deeper
+// count as the one that holds them.
+constexpr int kMaxNesting = 64;
 
 bool ws(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_case_word(std::string_view w) { return w == "case" || w == "casex" || w == "casez"; }
+// Words that open or close a module, a procedural body or a generate construct.
+bool is_scope_word(std::string_view w) {
+    switch (w.size()) {
+        case 2: return w == "if";
+        case 4: return w == "case" || w == "task";
+        case 5: return w == "final";
+        case 6: return w == "always" || equals_ci(w, "module");
+        case 7: return w == "initial" || w == "specify";
+        case 8: return w == "function";
+        case 9: return w == "always_ff" || equals_ci(w, "endmodule");
+        case 11: return w == "always_comb";
+        case 12: return w == "always_latch";
+        default: return false;
+    }
+}
+
+bool is_procedural_word(std::string_view w) {
+    return w == "always" || w == "always_ff" || w == "always_comb" || w == "always_latch" || w == "initial" ||
+           w == "final";
+}
+
+// Opening positions in text order with the position their match gives (kNone while unmatched);
+// looked up by position, so no table spans every byte of the text.
+class Openings {
+public:
+    std::size_t open(std::size_t p) {
+        at_.push_back(static_cast<std::uint32_t>(p));
+        value_.push_back(kNone);
+        return at_.size() - 1;
+    }
+    void close(std::size_t ordinal, std::size_t v) { value_[ordinal] = static_cast<std::uint32_t>(v); }
+    std::uint32_t operator[](std::size_t p) const {
+        auto it = std::lower_bound(at_.begin(), at_.end(), static_cast<std::uint32_t>(p));
+        return it != at_.end() && *it == p ? value_[static_cast<std::size_t>(it - at_.begin())] : kNone;
+    }
+
+private:
+    std::vector<std::uint32_t> at_, value_;
+};
 
 class Scanner {
 public:
@@ -41,6 +86,31 @@ public:
         }
     }
 
+    // Module spans, then the generate constructs of each module: an if chain or case statement
+    // outside every always, initial, function, task and specify body.
+    void scopes() {
+        LintScopes& sc = model_.scopes;
+        find_modules(sc);
+        std::size_t next = 0, mod = 0;
+        for (const std::uint32_t p : scope_words_) {
+            if (p < next) continue;
+            while (mod < sc.modules.size() && sc.modules[mod].second <= p) ++mod;
+            if (mod == sc.modules.size() || sc.modules[mod].first > p) continue;
+            const std::size_t limit = sc.modules[mod].second;
+            const std::size_t j = word_end(t_, p);
+            const std::string_view w = t_.substr(p, j - p);
+            std::size_t skip_to = j;
+            if (is_procedural_word(w)) skip_to = stmt_end(j, 0);
+            else if (w == "function") skip_to = after_word(j, "endfunction");
+            else if (w == "task") skip_to = after_word(j, "endtask");
+            else if (w == "specify") skip_to = after_word(j, "endspecify");
+            else if (w == "if" && !follows_else(p)) generate_if(j, limit);
+            else if (w == "case") generate_case(p, j, limit);
+            next = std::max(j, std::min(skip_to, limit));
+        }
+        nest(sc);
+    }
+
 private:
     // Position after the string literal opening at p (the end of the text when unterminated).
     std::size_t string_end(std::size_t p) const {
@@ -57,9 +127,7 @@ private:
     }
 
     void build() {
-        close_.assign(n_, kNone);
-        begin_end_.assign(n_, kNone);
-        std::vector<std::uint32_t> parens, begins;
+        std::vector<std::size_t> parens, begins, cases, forks;  // ordinals of open ones
         long depth = 0;
         std::size_t p = 0;
         while (p < n_) {
@@ -69,12 +137,12 @@ private:
                 continue;
             }
             if (c == '(') {
-                parens.push_back(static_cast<std::uint32_t>(p));
+                parens.push_back(close_.open(p));
                 ++depth;
                 depth_at_.emplace_back(static_cast<std::uint32_t>(p), depth);
             } else if (c == ')') {
                 if (!parens.empty()) {
-                    close_[parens.back()] = static_cast<std::uint32_t>(p);
+                    close_.close(parens.back(), p);
                     parens.pop_back();
                 }
                 --depth;
@@ -84,16 +152,26 @@ private:
             } else if (is_word_byte(c)) {
                 const std::size_t j = word_end(t_, p);
                 const std::string_view w = t_.substr(p, j - p);
+                auto close_block = [&](std::vector<std::size_t>& open) {
+                    if (open.empty()) return;
+                    block_end_.close(open.back(), j);
+                    open.pop_back();
+                };
                 if (w == "begin") {
-                    begins.push_back(static_cast<std::uint32_t>(p));
+                    begins.push_back(block_end_.open(p));
                 } else if (w == "end") {
-                    if (!begins.empty()) {
-                        begin_end_[begins.back()] = static_cast<std::uint32_t>(j);
-                        begins.pop_back();
-                    }
+                    close_block(begins);
+                } else if (is_case_word(w)) {
+                    cases.push_back(block_end_.open(p));
                 } else if (w == "endcase") {
                     endcases_.push_back(static_cast<std::uint32_t>(p));
+                    close_block(cases);
+                } else if (w == "fork") {
+                    forks.push_back(block_end_.open(p));
+                } else if (w == "join" || w == "join_any" || w == "join_none") {
+                    close_block(forks);
                 }
+                if (is_scope_word(w)) scope_words_.push_back(static_cast<std::uint32_t>(p));
                 p = j;
                 continue;
             }
@@ -129,10 +207,9 @@ private:
     }
 
     std::size_t skip_ws(std::size_t p) {
-        const std::size_t from = p;
-        while (p < n_ && ws(t_[p])) ++p;
-        model_.budget.charge(p - from + 1);
-        return p;
+        const std::size_t q = skip_blank(p);
+        model_.budget.charge(q - p + 1);
+        return q;
     }
 
     bool word_at(std::size_t p, std::string_view w) const {
@@ -143,23 +220,34 @@ private:
 
     // Position after the statement starting at s.
     std::size_t statement_end(std::size_t s) const {
-        if (word_at(s, "begin")) return begin_end_[s] != kNone ? begin_end_[s] : n_;
+        if (word_at(s, "begin")) return block_end_[s] != kNone ? block_end_[s] : n_;
+        return semi_end(s);
+    }
+
+    // Position after the first ';' from s on at the parenthesis depth of s.
+    std::size_t semi_end(std::size_t s) const {
         auto it = semis_by_depth_.find(depth_before(s));
         if (it == semis_by_depth_.end()) return n_;
         auto k = std::lower_bound(it->second.begin(), it->second.end(), static_cast<std::uint32_t>(s));
         return k == it->second.end() ? n_ : *k + 1;
     }
 
-    void if_chain(std::size_t at, std::size_t after) {
+    // The if at `at` continues an else of a chain being read.
+    bool follows_else(std::size_t at) const {
         std::size_t b = at;
         while (b > 0 && ws(t_[b - 1])) --b;
-        if (b >= 4 && t_.compare(b - 4, 4, "else") == 0 && (b == 4 || !is_word_byte(t_[b - 5]))) return;
-        LintBranchGroup g;
+        return b >= 4 && t_.compare(b - 4, 4, "else") == 0 && (b == 4 || !is_word_byte(t_[b - 5]));
+    }
+
+    // The branches of the if chain whose condition follows `after`, as byte ranges from each
+    // branch start to end_of(start).
+    template <class End>
+    void read_chain(std::size_t after, End&& end_of, std::vector<std::pair<std::size_t, std::size_t>>& out) {
         std::size_t p = skip_ws(after);
         if (p >= n_ || t_[p] != '(' || close_[p] == kNone) return;
         std::size_t start = skip_ws(close_[p] + 1);
-        std::size_t end = statement_end(start);
-        g.ranges.emplace_back(lines_.line_of(start), lines_.line_of(end));
+        std::size_t end = end_of(start);
+        out.emplace_back(start, end);
         while (true) {
             p = skip_ws(end);
             if (!word_at(p, "else")) break;
@@ -171,11 +259,20 @@ private:
             } else {
                 start = p;
             }
-            end = statement_end(start);
+            end = end_of(start);
             model_.budget.charge(8);  // nested chains may walk the same branches again
-            g.ranges.emplace_back(lines_.line_of(start), lines_.line_of(end));
+            out.emplace_back(start, end);
         }
-        if (g.ranges.size() >= 2) model_.branch_groups.push_back(std::move(g));
+    }
+
+    void if_chain(std::size_t at, std::size_t after) {
+        if (follows_else(at)) return;
+        std::vector<std::pair<std::size_t, std::size_t>> branches;
+        read_chain(after, [&](std::size_t start) { return statement_end(start); }, branches);
+        if (branches.size() < 2) return;
+        LintBranchGroup g;
+        for (const auto& [b, e] : branches) g.ranges.emplace_back(lines_.line_of(b), lines_.line_of(e));
+        model_.branch_groups.push_back(std::move(g));
     }
 
     void case_items(std::size_t after) {
@@ -208,15 +305,169 @@ private:
         if (g.ranges.size() >= 2) model_.branch_groups.push_back(std::move(g));
     }
 
+    // Words "module" and "endmodule" in any case, outside strings. A module ends at its endmodule,
+    // or where the next module starts, or at the end of the text.
+    void find_modules(LintScopes& sc) const {
+        bool open = false;
+        for (const std::uint32_t p : scope_words_) {
+            const std::size_t j = word_end(t_, p);
+            const std::string_view w = t_.substr(p, j - p);
+            if (equals_ci(w, "module")) {
+                if (open) sc.modules.back().second = p;
+                sc.modules.emplace_back(p, n_);
+                open = true;
+            } else if (open && equals_ci(w, "endmodule")) {
+                sc.modules.back().second = j;
+                open = false;
+            }
+        }
+    }
+
+    std::size_t skip_blank(std::size_t p) const {
+        while (p < n_ && ws(t_[p])) ++p;
+        return p;
+    }
+
+    // Position after the next word w from p on (strings not skipped), or the end of the text.
+    std::size_t after_word(std::size_t p, std::string_view w) const {
+        while ((p = t_.find(w, p)) != std::string_view::npos) {
+            if (word_at(p, w)) return p + w.size();
+            p += w.size();
+        }
+        return n_;
+    }
+
+    // Position after the parenthesised group that follows p, or kNone without one.
+    std::size_t after_parens(std::size_t p) const {
+        p = skip_blank(p);
+        if (p >= n_ || t_[p] != '(' || close_[p] == kNone) return kNone;
+        return close_[p] + 1;
+    }
+
+    // Position after an event or delay control at p ('@' or '#').
+    std::size_t after_control(std::size_t p) const {
+        const std::size_t q = skip_blank(p + 1);
+        if (q < n_ && t_[q] == '(') return close_[q] != kNone ? close_[q] + 1 : n_;
+        if (t_[p] == '@' && q < n_ && t_[q] == '*') return q + 1;
+        std::size_t e = q;
+        while (e < n_ && (is_word_byte(t_[e]) || t_[e] == '.' || t_[e] == '\'')) ++e;
+        return std::max(e, p + 1);
+    }
+
+    // Position after the statement (or generate item) that starts at or after p.
+    std::size_t stmt_end(std::size_t p, int depth) const {
+        p = skip_blank(p);
+        model_.budget.charge(1);
+        if (p >= n_) return n_;
+        if (depth > kMaxNesting) return semi_end(p);
+        const char c = t_[p];
+        if (c == ';') return p + 1;
+        if (c == '@' || c == '#') return stmt_end(after_control(p), depth + 1);
+        if (!is_word_byte(c)) return semi_end(p);
+        const std::size_t j = word_end(t_, p);
+        const std::string_view w = t_.substr(p, j - p);
+        if (w == "begin" || w == "fork" || is_case_word(w)) return block_end_[p] != kNone ? block_end_[p] : n_;
+        if (w == "if") {
+            const std::size_t q = after_parens(j);
+            if (q == kNone) return semi_end(p);
+            const std::size_t e = stmt_end(q, depth + 1);
+            const std::size_t r = skip_blank(e);
+            return word_at(r, "else") ? stmt_end(r + 4, depth + 1) : e;
+        }
+        if (w == "for" || w == "while" || w == "repeat" || w == "foreach" || w == "wait") {
+            const std::size_t q = after_parens(j);
+            return q == kNone ? semi_end(p) : stmt_end(q, depth + 1);
+        }
+        if (w == "forever" || is_procedural_word(w)) return stmt_end(j, depth + 1);
+        if (w == "do") return semi_end(stmt_end(j, depth + 1));  // and its while (...);
+        return semi_end(p);
+    }
+
+    void add_construct(const std::vector<std::pair<std::size_t, std::size_t>>& alts) {
+        if (alts.size() < 2) return;
+        LintScopes& sc = model_.scopes;
+        const int id = construct_count_++;
+        for (const auto& [b, e] : alts) sc.alternatives.push_back({b, e, id, -1});
+    }
+
+    // A generate if: each branch of the chain is an alternative.
+    void generate_if(std::size_t after, std::size_t limit) {
+        std::vector<std::pair<std::size_t, std::size_t>> alts;
+        read_chain(after, [&](std::size_t start) { return std::min(stmt_end(start, 0), limit); }, alts);
+        add_construct(alts);
+    }
+
+    // A generate case: the item after each label is an alternative.
+    void generate_case(std::size_t at, std::size_t after, std::size_t limit) {
+        const std::size_t body = after_parens(after);
+        if (body == kNone || block_end_[at] == kNone) return;
+        const std::size_t stop = std::min<std::size_t>(block_end_[at] - 7, limit);  // the endcase
+        std::vector<std::pair<std::size_t, std::size_t>> alts;
+        std::size_t q = body;
+        while ((q = skip_blank(q)) < stop) {
+            std::size_t item;
+            if (word_at(q, "default")) {
+                const std::size_t r = skip_blank(q + 7);
+                item = r < stop && t_[r] == ':' ? r + 1 : q + 7;
+            } else {
+                long depth = 0;
+                std::size_t colon = q;
+                while ((colon = find_at_depth0(colon, stop, ':', depth)) < stop && colon + 1 < n_ &&
+                       t_[colon + 1] == ':')
+                    colon += 2;
+                if (colon >= stop) break;
+                item = colon + 1;
+            }
+            const std::size_t s = skip_blank(item);
+            const std::size_t e = std::min(stmt_end(s, 0), stop);
+            if (e <= s) break;
+            model_.budget.charge(e - q);
+            alts.emplace_back(s, e);
+            q = e;
+        }
+        add_construct(alts);
+    }
+
+    // Orders the alternatives by position and links each to the innermost one holding it; an
+    // alternative that runs past its holder is cut at the holder's end. Alternatives nested deeper
+    // than kMaxNesting are dropped: their places count as places of the deepest one kept.
+    static void nest(LintScopes& sc) {
+        auto& a = sc.alternatives;
+        std::sort(a.begin(), a.end(), [](const LintScopes::Alternative& x, const LintScopes::Alternative& y) {
+            return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
+        });
+        std::vector<LintScopes::Alternative> kept;
+        std::vector<int> open;  // indexes into kept; one entry per nesting level
+        std::size_t deep_end = 0;
+        for (const LintScopes::Alternative& alt : a) {
+            if (alt.begin < deep_end) continue;  // inside a dropped one
+            while (!open.empty() && kept[static_cast<std::size_t>(open.back())].end <= alt.begin) open.pop_back();
+            LintScopes::Alternative x = alt;
+            if (!open.empty()) {
+                x.parent = open.back();
+                x.end = std::min(x.end, kept[static_cast<std::size_t>(open.back())].end);
+            }
+            if (open.size() >= static_cast<std::size_t>(kMaxNesting)) {
+                deep_end = x.end;
+                continue;
+            }
+            kept.push_back(x);
+            open.push_back(static_cast<int>(kept.size() - 1));
+        }
+        a.swap(kept);
+    }
+
     std::string_view t_;
     std::size_t n_;
     LineIndex lines_;
     LintModel& model_;
-    std::vector<std::uint32_t> close_;
-    std::vector<std::uint32_t> begin_end_;
+    Openings close_;      // '(' to its ')'
+    Openings block_end_;  // begin, case and fork to the position after their end word
     std::vector<std::uint32_t> endcases_;
     std::unordered_map<long, std::vector<std::uint32_t>> semis_by_depth_;
     std::vector<std::pair<std::uint32_t, long>> depth_at_;
+    std::vector<std::uint32_t> scope_words_;  // positions of the words of is_scope_word, outside strings
+    int construct_count_ = 0;
 };
 
 }  // namespace
@@ -224,6 +475,71 @@ private:
 void scan_branch_groups(std::string_view text, LintModel& model) {
     Scanner s(text, model);
     s.run();
+    s.scopes();
+}
+
+namespace {
+
+// Module and innermost alternative of positions that come in text order; a step back starts over.
+class PlaceCursor {
+public:
+    explicit PlaceCursor(const LintScopes& sc) : sc_(sc) {}
+
+    void fill(LintPlace& pl) {
+        if (pl.pos < last_) {
+            mod_ = next_ = 0;
+            open_.clear();
+        }
+        last_ = pl.pos;
+        const auto& mods = sc_.modules;
+        while (mod_ < mods.size() && mods[mod_].second <= pl.pos) ++mod_;
+        pl.module = mod_ < mods.size() && mods[mod_].first <= pl.pos ? static_cast<int>(mod_) : -1;
+        const auto& alts = sc_.alternatives;
+        while (next_ < alts.size() && alts[next_].begin <= pl.pos) {
+            while (!open_.empty() && alts[static_cast<std::size_t>(open_.back())].end <= alts[next_].begin)
+                open_.pop_back();
+            open_.push_back(static_cast<int>(next_++));
+        }
+        while (!open_.empty() && alts[static_cast<std::size_t>(open_.back())].end <= pl.pos) open_.pop_back();
+        pl.alternative = open_.empty() ? -1 : open_.back();
+    }
+
+private:
+    const LintScopes& sc_;
+    std::size_t last_ = 0, mod_ = 0, next_ = 0;
+    std::vector<int> open_;
+};
+
+template <class Records>
+void place_all(const LintScopes& sc, Records& records) {
+    PlaceCursor cursor(sc);
+    for (auto& r : records) cursor.fill(r.place);
+}
+
+}  // namespace
+
+void place_records(LintModel& model) {
+    place_all(model.scopes, model.decls);
+    place_all(model.scopes, model.params);
+    place_all(model.scopes, model.assigns);
+    place_all(model.scopes, model.always_blocks);
+    place_all(model.scopes, model.instances);
+}
+
+int LintScopes::module_of(std::size_t pos) const {
+    auto it = std::upper_bound(modules.begin(), modules.end(), pos,
+                               [](std::size_t p, const std::pair<std::size_t, std::size_t>& m) { return p < m.first; });
+    if (it == modules.begin()) return -1;
+    --it;
+    return pos < it->second ? static_cast<int>(it - modules.begin()) : -1;
+}
+
+int LintScopes::alternative_of(std::size_t pos) const {
+    auto it = std::upper_bound(alternatives.begin(), alternatives.end(), pos,
+                               [](std::size_t p, const Alternative& a) { return p < a.begin; });
+    int k = static_cast<int>(it - alternatives.begin()) - 1;
+    while (k >= 0 && alternatives[k].end <= pos) k = alternatives[k].parent;
+    return k;
 }
 
 }  // namespace orvane::lint

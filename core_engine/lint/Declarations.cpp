@@ -138,6 +138,7 @@ void extract_decls(std::string_view text, LintModel& model) {
         }
 
         const int first_line = static_cast<int>(v);
+        const std::size_t keyword_pos = static_cast<std::size_t>(line.data() - text.data()) + k;
         std::string joined;
         bool use_joined = false;
         // Only the newly added text can bring the first ';' or ')'.
@@ -179,7 +180,8 @@ void extract_decls(std::string_view text, LintModel& model) {
             if (comma == std::string_view::npos) comma = body.size();
             std::string name = piece_name(body.substr(start, comma - start));
             if (is_simple_name(name) && !is_lint_keyword(name))
-                model.decls.push_back(LintDecl{std::move(name), range, first_line, kind, is_reg, is_logic});
+                model.decls.push_back(
+                    LintDecl{std::move(name), range, first_line, kind, is_reg, is_logic, {keyword_pos}});
             start = comma + 1;
         }
     }
@@ -275,7 +277,7 @@ void extract_params(std::string_view text, LintModel& model) {
         }
         if (!ok) return j;
         model.params.push_back(
-            LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i)});
+            LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i), {i}});
         return m.end;
     });
 }

@@ -147,7 +147,9 @@ void extract_instances(std::string_view text, LintModel& model) {
             ++last;
             conns.push_back({trim_right_view(lines[last]), static_cast<int>(last)});
         }
-        if (!is_lint_keyword(name)) model.instances.push_back(LintInstance{name, conns.back().line});
+        if (!is_lint_keyword(name))
+            model.instances.push_back(
+                LintInstance{name, conns.back().line, {static_cast<std::size_t>(line.data() - text.data())}});
         bool any_named = false;
         for (const Conn& c : conns) any_named |= named_connections(model, cut_before_close(c.text), c.line);
         if (!any_named)

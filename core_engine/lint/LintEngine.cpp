@@ -22,6 +22,7 @@ void build_model(std::string cleaned, LintModel& model) {
     extract_always_blocks(text, model);
     extract_instances(text, model);
     collect_used_identifiers(model);
+    place_records(model);
 }
 
 namespace {

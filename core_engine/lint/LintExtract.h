@@ -28,6 +28,8 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
 void extract_always_blocks(std::string_view text, LintModel& model);
 void extract_instances(std::string_view text, LintModel& model);
 void collect_used_identifiers(LintModel& model);
+// Fills the module and generate alternative of every record from the model's scopes.
+void place_records(LintModel& model);
 
 // Moves the cleaned text into the model's buffers and runs every extractor in order.
 void build_model(std::string cleaned, LintModel& model);

@@ -82,6 +82,14 @@ private:
     std::uint64_t left_ = 1u << 16;
 };
 
+// Where a record stands: its byte offset, and the module and innermost generate alternative that
+// hold it (indexes into LintScopes, -1 for none), filled once the scopes are known.
+struct LintPlace {
+    std::size_t pos = 0;
+    int module = -1;
+    int alternative = -1;
+};
+
 struct LintDecl {
     std::string name;
     std::string range;
@@ -89,11 +97,13 @@ struct LintDecl {
     int kind = 0;  // 0 wire, 1 reg, 2 logic, 3 input, 4 output, 5 inout
     bool is_reg = false;
     bool is_logic = false;
+    LintPlace place;  // at the statement's keyword
 };
 
 struct LintParam {
     std::string name;
     int line = 0;
+    LintPlace place;  // at the keyword
 };
 
 // Text fields are views into the model's own cleaned text or item buffers.
@@ -104,6 +114,7 @@ struct LintAssign {
     std::string_view rhs;
     std::vector<std::string> targets;
     bool lhs_select = false;  // lhs holds a '[' or '{' (answered once per call, lhs views overlap)
+    LintPlace place;          // at the keyword
 };
 
 struct LintAlwaysItem {
@@ -124,15 +135,34 @@ struct LintAlways {
     int nonblocking_count = 0;
     bool latch_risk = false;
     std::string latch_detail;
+    LintPlace place;  // at the keyword
 };
 
 struct LintInstance {
     std::string name;
     int line = 0;
+    LintPlace place;  // at the head
 };
 
 struct LintBranchGroup {
     std::vector<std::pair<int, int>> ranges;  // (start line, end line) per branch
+};
+
+// Where places of the text can exist together: the module spans and the alternatives of generate
+// if/else-if/else chains and generate case statements, as byte ranges [begin, end).
+struct LintScopes {
+    struct Alternative {
+        std::size_t begin = 0, end = 0;
+        int construct = 0;  // alternatives of one construct exclude each other
+        int parent = -1;    // the innermost alternative holding this one, or -1
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> modules;  // in text order, disjoint
+    std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
+
+    // Index of the module holding the position, or -1 outside every module.
+    int module_of(std::size_t pos) const;
+    // Index of the innermost alternative holding the position, or -1.
+    int alternative_of(std::size_t pos) const;
 };
 
 struct LintModel {
@@ -141,6 +171,7 @@ struct LintModel {
     std::vector<LintParam> params;
     std::vector<LintAssign> assigns;
     std::vector<LintBranchGroup> branch_groups;
+    LintScopes scopes;
     std::vector<LintAlways> always_blocks;
     std::vector<LintInstance> instances;
     NameMap<int> first_use;  // name -> smallest line of use

@@ -69,6 +69,29 @@ TEST(BlockIndentation, BlockEnds) {
     EXPECT_EQ(f.find_generate_end(lines, 8), 9);
 }
 
+TEST(BlockIndentation, BeginlessBlockEndsAtItsLastFilledLine) {
+    // Empty lines behind a begin-less block do not belong to it, before a block stop or at the end.
+    VerilogFormatter f;
+    const std::vector<std::string> lines = {
+        "  always #5 clk = ~clk;",  // 0: no block, the empty line is not its body
+        "",                         // 1
+        "assign x = y;",            // 2
+        "always @(*)",              // 3
+        "  y = a;",                 // 4
+        "  ",                       // 5
+        "",                         // 6
+        "initial",                  // 7
+        "  // note",                // 8: a comment line still belongs to the block
+        "wire w;",                  // 9
+        "initial x = 1;",           // 10
+        "",                         // 11
+        ""};
+    EXPECT_EQ(f.find_always_end(lines, 0), 0);
+    EXPECT_EQ(f.find_always_end(lines, 3), 4);
+    EXPECT_EQ(f.find_always_end(lines, 7), 8);
+    EXPECT_EQ(f.find_always_end(lines, 10), 10);
+}
+
 TEST(LineClasses, ClassifyTable) {
     struct Case {
         const char* line;

@@ -82,16 +82,28 @@ TEST(FormatterPipeline, LiteralRows) {
     }, Fmt);
 }
 
-// A one-line always directly above a block stop is no block, and in a «module tb;» body nothing moves
-// it; the empty line that grouping puts behind it makes it a block on the next run, whose head then goes
-// to column 0. Pinned so that a change of this second-run difference shows up.
-TEST(FormatterPipeline, SecondRunMovesOneLineAlwaysInTestbench) {
-    const std::string in = "module tb;\n  always #5 clk = ~clk;\n  assign x = y;\nendmodule\n";
-    const std::string once = Fmt(in);
-    EXPECT_EQ(once, "module tb;\n  always #5 clk = ~clk;\n\nassign x = y;\nendmodule\n");
-    const std::string twice = Fmt(once);
-    EXPECT_EQ(twice, "module tb;\nalways #5 clk = ~clk;\n\nassign x = y;\nendmodule\n");
-    EXPECT_EQ(Fmt(twice), twice);
+// Formatting a formatted text changes nothing: the empty line that grouping puts behind a one-line
+// block does not make it a block on the next run, so its head stays where the first run left it.
+TEST(FormatterPipeline, FormattedTextIsAFixedPoint) {
+    const std::vector<Row> rows = {
+        {"module tb: one-line always above an assign",
+         "module tb;\n  always #5 clk = ~clk;\n  assign x = y;\nendmodule\n",
+         "module tb;\n  always #5 clk = ~clk;\n\nassign x = y;\nendmodule\n"},
+        {"module tb: one-line always between declarations and an initial",
+         "module tb;\n    reg clk;\n    reg rst;\n    always  #31 clk <= !clk;\n    initial clk = 0;\nendmodule\n",
+         "module tb;\nreg clk ;\nreg rst ;\n\n    always  #31 clk <= !clk;\n\n    initial clk = 0;\nendmodule\n"},
+        {"generate else branch with a local reg and a one-line always",
+         "module m;\ngenerate\n    if (A) begin : a\n        assign y = x;\n    end else begin : b\n        reg r;\n"
+         "        always @(posedge c) r <= x;\n        assign y = r;\n    end\nendgenerate\nendmodule\n",
+         "module m;\ngenerate\n    if (A) begin : a\n\nassign y = x;\n    end else begin : b\n        reg r   ;\n"
+         "        always @(posedge c) r <= x;\n\nassign y = r;\n    end\nendgenerate\nendmodule\n"},
+        {"module tb: one-line always ending the text", "module tb;\n  always #5 clk = ~clk;",
+         "module tb;\n  always #5 clk = ~clk;\n"},
+    };
+    RunRows(rows, Fmt);
+    std::vector<Row> again;
+    for (const Row& r : rows) again.push_back({r.name, r.out, r.out});
+    RunRows(again, Fmt);
 }
 
 TEST(FormatterPipeline, ComplexModule) {

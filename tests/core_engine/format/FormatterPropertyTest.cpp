@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 struct Fixture {
-    const char* name;
+    std::string name;
     std::string text;
 };
 
@@ -78,6 +79,99 @@ std::vector<Fixture> Fixtures() {
          "module loops;\ninteger i;\ninitial begin\nfor (i = 0; i < 3; i = i + 1)\n$display(i);\nwhile (i > 0)\n"
          "i = i - 1;\ndo\ni = i + 1;\nwhile (i < 2);\nend\nendmodule\n"},
     };
+}
+
+// A seeded testbench-style module: «module tb;», one-line always and initial blocks with delays,
+// generate branches with local declarations, `ifdef around items, ragged indentation and blank lines.
+std::string TestbenchModule(std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+    const char* const pads[] = {"", "  ", "    ", "\t", "      ", " "};
+    auto pad = [&] { return std::string(pads[pick(6)]); };
+    std::string out = pick(2) ? "`timescale 1ns / 1ps\n" : "";
+    out += pick(3) ? "module tb;\n" : "module tb_" + std::to_string(seed) + ";\n";
+    auto line = [&](const std::string& s) { out += pad() + s + "\n"; };
+    const int items = 6 + pick(10);
+    for (int i = 0; i < items; ++i) {
+        const std::string n = std::to_string(i);
+        switch (pick(11)) {
+        case 0:
+            line("reg clk" + n + ";");
+            line("reg [7:0] data" + n + " = 8'h00;");
+            if (pick(2)) line("wire done" + n + ";");
+            break;
+        case 1:
+            line("always " + std::string(pick(2) ? " " : "") + "#" + std::to_string(1 + pick(40)) + " clk" + n +
+                 (pick(2) ? " <= !clk" : " = ~clk") + n + ";");
+            break;
+        case 2:
+            line("always @(posedge clk) cnt" + n + " <= cnt" + n + " + 1;");
+            break;
+        case 3:
+            line(pick(2) ? "initial #" + std::to_string(100 * (1 + pick(9))) + " $finish;" : "initial clk" + n + " = 0;");
+            break;
+        case 4:
+            line("initial begin");
+            line("rst = 1'b1;");
+            line("#20 rst = 1'b0;");
+            line("repeat (" + std::to_string(1 + pick(8)) + ") @(posedge clk);");
+            if (pick(2)) line("forever #5 clk = ~clk;");
+            line("$display(\"done %d\", cnt);");
+            line("end");
+            break;
+        case 5:
+            line("generate");
+            line("if (MODE == " + n + ") begin : a" + n);
+            line("reg r;");
+            line("always @(posedge c) r <= x;");
+            line("assign y" + n + " = r;");
+            if (pick(2)) {
+                line("end");
+            } else {
+                line("end else begin : b" + n);
+                line("reg r;");
+                line("always @(posedge c) r <= x;");
+                if (pick(2)) out += "\n";
+                line("assign y" + n + " = r;");
+                line("end");
+            }
+            line("endgenerate");
+            break;
+        case 6:
+            line("`ifdef SIM");
+            line(pick(2) ? "initial $display(\"sim\");" : "always #7 sclk = ~sclk;");
+            if (pick(2)) {
+                line("`else");
+                line("wire sclk;");
+            }
+            line("`endif");
+            break;
+        case 7:
+            if (pick(2)) {
+                line("dut u_dut" + n + " (.clk(clk), .rst(rst), .done(done));");
+            } else {
+                line("dut u_dut" + n + " (");
+                line(".clk(clk),");
+                line(".rst(rst) // reset");
+                line(");");
+            }
+            break;
+        case 8:
+            line("localparam P" + n + " = " + std::to_string(pick(16)) + ";");
+            line("assign x" + n + " = y" + n + ";");
+            break;
+        case 9:
+            line("initial forever #" + std::to_string(1 + pick(9)) + " clk = ~clk;");
+            break;
+        default:
+            line("integer i" + n + ";");
+            line("initial for (i" + n + " = 0; i" + n + " < 4; i" + n + " = i" + n + " + 1) #1 data = i" + n + ";");
+            break;
+        }
+        if (pick(3) == 0) out += "\n";
+    }
+    out += "endmodule\n";
+    return out;
 }
 
 bool IsTokenByte(char c) {
@@ -155,7 +249,10 @@ std::vector<std::string> Tokens(const std::string& s) {
 }
 
 TEST(FormatterProperties, OverFixtures) {
-    for (const auto& fx : Fixtures()) {
+    std::vector<Fixture> fixtures = Fixtures();
+    for (std::uint32_t seed = 1; seed <= 60; ++seed)
+        fixtures.push_back({"generated testbench " + std::to_string(seed), TestbenchModule(seed)});
+    for (const auto& fx : fixtures) {
         SCOPED_TRACE(fx.name);
         const std::string once = orvane::VerilogFormatter().Format(fx.text);
         const Parts before = SplitParts(fx.text);

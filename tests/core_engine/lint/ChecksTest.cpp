@@ -169,6 +169,97 @@ INSTANTIATE_TEST_SUITE_P(
                   {W(3, "width-mismatch", "assign 'y' LHS=8bit RHS=2147483647bit")}}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
 
+const std::string kValidTwice = "signal 'valid' driven in 2 always blocks";
+const std::string kRegAssign = "reg signal 'r' cannot be assigned by continuous assignment (use wire instead)";
+
+// Checks that pair two places count only places that can exist in one elaborated module: one
+// module, and not two alternatives of one generate construct. Each case beside a close variant
+// whose pair can exist and is still reported.
+INSTANTIATE_TEST_SUITE_P(
+    Pairing, Checks,
+    ::testing::Values(
+        CheckCase{"two_modules_each_drive_valid",
+                  "module a;\nreg valid;\nalways @(posedge clk) valid <= 1'b1;\nendmodule\n"
+                  "module b;\nreg valid;\nalways @(posedge clk) valid <= 1'b0;\nendmodule\n",
+                  {}},
+        CheckCase{"one_module_two_blocks_drive_valid",
+                  "module a;\nreg valid;\nalways @(posedge clk) valid <= 1'b1;\nalways @(negedge clk) valid <= 1'b0;\n"
+                  "endmodule\nmodule b;\nreg valid;\nalways @(posedge clk) valid <= 1'b0;\nendmodule\n",
+                  {E(2, "multi-driver", kValidTwice + " (lines: 3, 4)")}},
+        CheckCase{"generate_if_else_one_block_per_branch",
+                  "module m;\nreg data;\ngenerate\nif (W == 1) begin : a\n  always @(posedge clk) data <= x;\n"
+                  "end else begin : b\n  always @(posedge clk) data <= y;\nend\nendgenerate\nendmodule\n",
+                  {}},
+        CheckCase{"generate_if_else_both_blocks_in_else",
+                  "module m;\nreg data;\ngenerate\nif (W == 1) begin : a\nend else begin : b\n"
+                  "  always @(posedge clk) data <= x;\n  always @(posedge clk) data <= y;\nend\nendgenerate\nendmodule\n",
+                  {E(5, "multi-driver", "signal 'data' driven in 2 always blocks (lines: 6, 7)")}},
+        CheckCase{"generate_case_one_instance_per_item",
+                  "module m;\ncase (KIND)\n0: begin : g_bufg\n  BUFG u0 (.I(i), .O(o));\nend\n"
+                  "1: begin : g_bufio\n  wire t;\n  BUFIO u0 (.I(i), .O(t));\nend\nendcase\nendmodule\n",
+                  {}},
+        CheckCase{"generate_case_instance_twice_in_one_item",
+                  "module m;\ncase (KIND)\n0: begin : g_bufg\n  BUFG u0 (.I(i), .O(o));\n  BUFG u0 (.I(i), .O(p));\nend\n"
+                  "default: BUFIO u1 (.I(i), .O(o));\nendcase\nendmodule\n",
+                  {E(4, "dupli-inst", "instance 'u0' instantiated 2 times (lines: 4, 5)")}},
+        CheckCase{"else_if_chain_of_three",
+                  "module m;\nreg data;\nif (W == 1)\n  always @(posedge clk) data <= x;\nelse if (W == 2)\n"
+                  "  always @(posedge clk) data <= y;\nelse begin\n  always @(posedge clk) data <= z;\nend\nendmodule\n",
+                  {}},
+        CheckCase{"else_if_chain_two_blocks_in_the_middle",
+                  "module m;\nreg data;\nif (W == 1)\n  always @(posedge clk) data <= x;\nelse if (W == 2) begin\n"
+                  "  always @(posedge clk) data <= y;\n  always @(negedge clk) data <= z;\nend else\n"
+                  "  always @(posedge clk) data <= z;\nendmodule\n",
+                  {E(5, "multi-driver", "signal 'data' driven in 2 always blocks (lines: 6, 7)")}},
+        CheckCase{"nested_generate_if_all_exclusive",
+                  "module m;\nreg d;\nif (A) begin : a\n  if (B) begin : b\n    always @(posedge clk) d <= x;\n"
+                  "  end else begin : c\n    always @(posedge clk) d <= y;\n  end\nend else begin : e\n"
+                  "  always @(posedge clk) d <= z;\nend\nendmodule\n",
+                  {}},
+        CheckCase{"nested_generate_if_outer_branch_block_meets_inner",
+                  "module m;\nreg d;\nif (A) begin : a\n  if (B) begin : b\n    always @(posedge clk) d <= x;\n"
+                  "  end\n  always @(posedge clk) d <= y;\nend else begin : e\n  always @(posedge clk) d <= z;\nend\n"
+                  "endmodule\n",
+                  {E(4, "multi-driver", "signal 'd' driven in 2 always blocks (lines: 5, 7)")}},
+        CheckCase{"assign_and_always_in_two_alternatives",
+                  "module m;\nlogic q;\nif (A) begin : g\n  assign q = a;\nend else begin : h\n"
+                  "  always @(posedge clk) q <= b;\nend\nendmodule\n",
+                  {}},
+        CheckCase{"assign_and_always_of_one_module",
+                  "module m;\nlogic q;\nassign q = a;\nalways @(posedge clk) q <= b;\nendmodule\n"
+                  "module n;\nlogic q;\nassign q = a;\nendmodule\n",
+                  {E(2, "multi-driver", "signal 'q' driven by both assign and always")}},
+        CheckCase{"wire_in_a_always_in_b",
+                  "module a;\nwire w;\nendmodule\nmodule b;\nreg q;\nalways @(posedge clk) w <= q;\nendmodule\n", {}},
+        CheckCase{"wire_and_always_in_one_module",
+                  "module a;\nwire w;\nreg q;\nalways @(posedge clk) w <= q;\nendmodule\n", {E(3, "wire-always", kWire)}},
+        CheckCase{"reg_in_a_assign_in_b", "module a;\nreg r;\nendmodule\nmodule b;\nassign r = x;\nendmodule\n", {}},
+        CheckCase{"reg_and_assign_after_a_second_module",
+                  "module a;\nwire r;\nendmodule\nmodule b;\nreg r;\nassign r = x;\nendmodule\n",
+                  {E(5, "reg-assign", kRegAssign)}},
+        CheckCase{"local_declarations_of_two_alternatives",
+                  "module m;\nif (A) begin : g\n  reg r;\n  wire y;\nend else begin : h\n  reg r;\n  wire y;\nend\n"
+                  "endmodule\n",
+                  {}},
+        CheckCase{"declarations_and_parameters_of_two_modules",
+                  "module a;\nparameter W = 8;\nreg r;\nreg r;\nendmodule\nmodule b;\nparameter W = 4;\nparameter W = 2;\n"
+                  "reg r;\nendmodule\n",
+                  {W(3, "dupli-define", "signal 'r' defined 2 times"), W(7, "dupli-define", "parameter 'W' defined 2 times")}},
+        CheckCase{"ports_and_assigns_of_two_modules",
+                  "module a (clk, y);\ninput clk;\noutput y;\nassign y = clk;\nendmodule\n"
+                  "module b (clk, y);\ninput clk;\noutput y;\nassign y = ~clk;\nendmodule\n",
+                  {}},
+        CheckCase{"generate_case_items_of_several_statements",
+                  "module m;\nwire y;\ncase (W)\n0: begin : g0\n  wire t;\n  assign t = a;\n  assign y = t;\nend\n"
+                  "default: begin : g1\n  wire t;\n  assign t = b;\n  assign y = t;\nend\nendcase\nendmodule\n",
+                  {}},
+        CheckCase{"procedural_branches_are_no_alternatives",
+                  "module m;\nreg q;\nalways @(posedge clk)\n  if (a) q <= 1'b1;\n  else q <= 1'b0;\n"
+                  "always @(posedge clk) begin\n  case (s)\n    0: q <= 1'b0;\n    default: q <= 1'b1;\n  endcase\nend\n"
+                  "endmodule\n",
+                  {E(2, "multi-driver", "signal 'q' driven in 2 always blocks (lines: 3, 6)")}}),
+    [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
 TEST(Checks, ExampleOfTheExport) {
     EXPECT_EQ(lint("module m;\nreg y;\nalways @(*) if (en) y = a;\nendmodule\n"),
               R"J([{"severity":"warning","line":2,"check":"latch","message":"if without else (if:1 else:0)"}])J");

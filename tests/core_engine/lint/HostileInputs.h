@@ -71,6 +71,22 @@ inline std::vector<HostileInput> hostile_inputs() {
          true},
         {"nested_event_controls", [] { return "module m;\n" + repeat("always @(", 50000) + repeat(")", 50000) + ";\n"; },
          true},
+        // Pairing checks over many alternatives and deep nesting: no work per pair of places.
+        {"generate_branches_10000_driving_one_name",
+         [] {
+             std::string s = "module m;\nreg q;\n";
+             for (int i = 0; i < 10000; ++i)
+                 s += "if (A) begin\n  always @(posedge clk) q <= 1;\nend else begin\n  always @(posedge clk) q <= 0;\n"
+                      "  sub u0 (.a(q));\nend\n";
+             return s + "endmodule\n";
+         },
+         false},
+        {"nested_generate_else_3000",
+         [] {
+             return "module m;\nreg q;\n" + repeat("if (A) begin\n  always @(posedge clk) q <= 1;\n  wire w;\n", 3000) +
+                    repeat("end else begin\n  always @(posedge clk) q <= 0;\n  wire w;\nend\n", 3000) + "endmodule\n";
+         },
+         false},
         {"nonblocking_run_on_one_line",
          [] { return "module m;\nalways @(posedge c) begin\n" + repeat("x <= ", 200000) + "y;\nend\n"; }, false},
     };
