@@ -153,8 +153,8 @@ TEST_F(LintServiceReal, FullLintKeepsCompilerEngineRuleConditionalOrder) {
          "  if (en) q = a;\n"
          "end\n"
          "endmodule\n" + sub,
-         {"E programmatic multi-driver 4 [multi-driver] signal 'q' driven by both assign and always",
-          "W <f> - 3 implicit definition of wire 'undecl'.",
+         // sub's assign of its own q is no second driver of top's q.
+         {"W <f> - 3 implicit definition of wire 'undecl'.",
           "W programmatic latch 4 [latch] if without else (if:1 else:0)",
           "W programmatic unused-signal 2 [unused-signal] signal 'spare' is declared but never used",
           "W programmatic single-signal 3 [single-signal] signal 'undecl' is unconnected (only appears in instantiation)"}},
