@@ -6,6 +6,7 @@
 #include "Editor/TabManager.h"
 #include "Shell/MainForm.h"
 #include "Tools/XdcGenerator.h"
+#include "common/QuietForm.h"
 
 #include <QLabel>
 #include <QTest>
@@ -112,13 +113,6 @@ TEST_F(KorrinsGenXdc, AFailingCallbackIsReported) {
     EXPECT_EQ(outputs, QStringList({"# Error: 读取失败"}));
     EXPECT_EQ(statuses, QStringList({"❌ 读取失败"}));
 }
-
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
 
 TEST(KorrinsGenXdcWindow, F9OnAPastedTable) {
     auto w = std::make_unique<QuietForm>();

@@ -2,6 +2,7 @@
 
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
+#include "common/ShownEditor.h"
 
 #include <QTest>
 
@@ -16,10 +17,7 @@ using SB = QsciScintillaBase;
 class BeginEndFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        sci = std::make_unique<Sci>();
-        sci->resize(600, 300);
-        sci->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sci.get()));
+        sci = TestEditors::Shown();
         BeginEndMatcher::InvalidateCache();
     }
     void TearDown() override {

@@ -2,6 +2,7 @@
 
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
+#include "common/ShownEditor.h"
 
 #include <QTest>
 
@@ -18,10 +19,7 @@ using SB = QsciScintillaBase;
 class EditorActionsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        sci = std::make_unique<Sci>();
-        sci->resize(600, 300);
-        sci->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sci.get()));
+        sci = TestEditors::Shown();
         sci->SetMultipleSelection(true);
         actions.FocusedEditor = [this] { return sci.get(); };
         actions.HashComments = [this] { return hash; };

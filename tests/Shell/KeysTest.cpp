@@ -4,6 +4,7 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
+#include "common/QuietForm.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,13 +25,6 @@ namespace {
 
 using SB = QsciScintillaBase;
 using Outcome = MainForm::KeyOutcome;
-
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
 
 const QStringList kCommands = {
     "NewFile", "OpenFile", "SaveFile", "SaveAll", "SaveFileAs", "Exit", "Undo", "Redo", "Cut", "Copy", "Paste",

@@ -8,6 +8,7 @@
 #include "Tools/XdcGenerator.h"
 #include "Tools/XilinxDeviceChecker.h"
 #include "Tools/XilinxPinoutLoader.h"
+#include "common/QuietForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace {
 
 using SB = QsciScintillaBase;
-
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
 
 bool HasColour(const QLabel* label, const QColor& c) { return label->styleSheet().contains(c.name()); }
 

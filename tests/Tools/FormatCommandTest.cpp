@@ -8,6 +8,7 @@
 #include "Tools/FormatService.h"
 #include "Tools/PythonFormatter.h"
 #include "Tools/XdcFormatter.h"
+#include "common/QuietForm.h"
 
 #include <QFile>
 #include <QLabel>
@@ -20,13 +21,6 @@
 namespace {
 
 using Formatter = FormatService::Formatter;
-
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
 
 QByteArray ReadBytes(const QString& path) {
     QFile f(path);

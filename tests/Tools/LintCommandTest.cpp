@@ -10,6 +10,7 @@
 #include "Tools/EnvGuard.h"
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"
+#include "common/QuietForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,13 +26,6 @@
 namespace {
 
 using SB = QsciScintillaBase;
-
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
 
 // The lint's own folders in the temporary folder.
 QStringList LintTempFolders() {
