@@ -1,15 +1,36 @@
 #pragma once
 
 #include "Hierarchy/FileSet.h"
+#include "Hierarchy/FileSetGroup.h"
 #include "Hierarchy/HierarchyNode.h"
 
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QMenu;
+
+// The project tree: double-clicks never expand or collapse, Shift+wheel scrolls sideways.
+class TreeViewEx : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeViewEx(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
 
 // The project tree beside the left pane. It knows nothing of the main window: it raises events
 // and asks the callbacks the window assigns after construction.
@@ -17,6 +38,47 @@ class DesignSourcesPanel : public QWidget {
     Q_OBJECT
 public:
     explicit DesignSourcesPanel(QWidget* parent = nullptr);
+    ~DesignSourcesPanel() override;
+
+    // A label the mouse passes through to the tree beneath.
+    class MousePassthroughLabel : public QLabel {
+    public:
+        explicit MousePassthroughLabel(QWidget* parent = nullptr);
+    };
+
+    // Rebuilds every item from the groups: filelist groups first, then the directly added files.
+    void DisplayFileSets(const QList<FileSetGroup>& groups);
+    void ClearTree();
+    // The first displayed group with a result that holds the file; null for none.
+    const FileSetGroup* FindGroupForFile(const QString& path) const;
+    static bool IsFileUnderNode(const HierarchyNode* node, const QString& path);
+    // The result of the only displayed group; null unless exactly one is displayed.
+    std::shared_ptr<const HierarchyResult> SingleResult() const { return m_singleResult; }
+    const QList<FileSetGroup>& DisplayedGroups() const { return m_groups; }
+    // 9..12 points; other sizes are ignored.
+    void SetTreeFontSize(int size);
+    // When on, undefined modules get no items (they still count).
+    bool HideUndefined() const { return m_hideUndefined; }
+    void SetHideUndefined(bool on) { m_hideUndefined = on; }
+    void ApplyUndefinedNodesVisibility();
+
+    static QString FormatNodeLabel(const HierarchyNode& node, const HierarchyResult* result);
+    static QColor StateColorForNode(const HierarchyNode& node, const QColor& fallback, bool nonUtf8);
+
+    TreeViewEx* Tree() const { return m_tree; }
+    QLabel* Header() const { return m_header; }
+    QLabel* CloseButton() const { return m_close; }
+    QLabel* Hint() const { return m_hint; }
+    // The node of an item, null for a group item or none.
+    static HierarchyNode* NodeOf(const QTreeWidgetItem* item);
+    // The group of a group item, null otherwise.
+    const FileSetGroup* GroupOf(const QTreeWidgetItem* item) const;
+    // Items of a file, in creation order (normalised path).
+    QList<QTreeWidgetItem*> ItemsForFile(const QString& path) const;
+    bool IsNonUtf8(const QString& path) const;
+    const QString& LinkedFile() const { return m_linked; }
+    // The menu shown now, closed before a rebuild frees the nodes.
+    void SetOpenMenu(QMenu* menu);
 
     std::function<bool(const QString&)> OpenFileTest;
     std::function<bool(const QString&)> VerilogFileTest;
@@ -26,10 +88,41 @@ public:
     void RefreshColors();
     // Marks the nodes of that file as linked to the active tab; none clears the marks.
     void HighlightNodeByFile(const std::optional<QString>& path);
-    HierarchyNode* SelectedNode() const { return nullptr; }
+    HierarchyNode* SelectedNode() const;
     // Appends the node's path and, depth first, those below it; each path once, empty ones skipped.
     static void CollectFiles(const HierarchyNode* node, QStringList& list);
     void NotifyFilesConverted(const QStringList& paths);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ItemDelegate;
+    friend class ItemDelegate;
+    int AppendGroupContents(const FileSetGroup& group, QTreeWidgetItem* parent, QList<QTreeWidgetItem*>& top);
+    QTreeWidgetItem* CreateTreeNode(const HierarchyNode& node, const HierarchyResult* result);
+    HierarchyNode* CreateXdcNode(const QString& path, NodeStatus status);
+    void AddItem(QTreeWidgetItem* item, QTreeWidgetItem* parent, QList<QTreeWidgetItem*>& top);
+    QString NormCached(const QString& path);
+    void UpdateAllNodeColors();
+    void UpdateHint();
+    void CloseOpenMenu();
+
+    QLabel* m_header = nullptr;
+    QLabel* m_close = nullptr;
+    QWidget* m_host = nullptr;
+    TreeViewEx* m_tree = nullptr;
+    MousePassthroughLabel* m_hint = nullptr;
+    QIcon m_icons[4];  // top, subtop, normal, knownExternal
+    QList<FileSetGroup> m_groups;
+    std::shared_ptr<const HierarchyResult> m_singleResult;
+    std::vector<std::unique_ptr<HierarchyNode>> m_xdcNodes;  // constraint nodes of the shown groups
+    QHash<QString, QList<QTreeWidgetItem*>> m_itemIndex;
+    QSet<QString> m_nonUtf8;
+    QHash<QString, QString> m_normCache;  // for one rebuild
+    QString m_linked;
+    bool m_hideUndefined = false;
+    QMenu* m_openMenu = nullptr;
 
 Q_SIGNALS:
     void FilesDropped(const QStringList& paths);

@@ -34,6 +34,8 @@ class QDropEvent;
 
 class DesignSourcesPanel;
 class EditorActionMap;
+class HierarchyRefresh;
+struct HierarchyResult;
 class QMouseEvent;
 class DiffService;
 class FileService;
@@ -632,12 +634,24 @@ public:
     void ExportDesignDoc();
     void ExportDesignDoc(HierarchyNode* node);
     void ExportPortList(const std::optional<QString>& path);
+    // The result navigation uses for a file: its displayed group's, else the only group's.
+    std::shared_ptr<const HierarchyResult> CurrentResultFor(const QString& path) const;
+    // The background build of the project, made on first use.
+    HierarchyRefresh* HierarchyRefresher();
+    const QStringList& ProjectFiles() const { return m_projectFiles; }
+    const QList<FileSet>& FileSets() const { return m_fileSets; }
+    const QString& GlobalTop() const { return m_globalTop; }
+    const QString& ProjectRoot() const { return m_projectRoot; }
+    const DesignSourcesConfig& SourcesConfig() const { return m_designSourcesConfig; }
 
 private:
     QStringList m_projectFiles;  // directly added files
     QList<FileSet> m_fileSets;
     DesignSourcesConfig m_designSourcesConfig;
-    QDateTime m_lastHierarchyBuild;
+    QDateTime m_lastHierarchyBuild = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);  // UTC
+    QString m_globalTop;    // manual top of the direct files; empty: automatic
+    QString m_projectRoot;  // the folder whose design-sources file is read and written
+    HierarchyRefresh* m_hierarchyRefresh = nullptr;
     QString m_trackedSignal;
     QList<int> m_trackedPositions;
     int m_trackedIndex = -1;
