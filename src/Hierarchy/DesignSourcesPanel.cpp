@@ -24,7 +24,9 @@
 
 namespace {
 
-enum Role { NodeRole = Qt::UserRole, GroupRole, PathRole };
+enum Role { NodeRole = Qt::UserRole, GroupRole, PathRole, IconRole };
+
+const char* const kIconKeys[4] = {"top", "subtop", "normal", "knownExternal"};
 
 const QColor kGroupGreen(80, 180, 90);
 const QColor kSelectedBg(0, 122, 204);
@@ -377,6 +379,7 @@ QTreeWidgetItem* DesignSourcesPanel::CreateTreeNode(const HierarchyNode& node, c
         }
     }
     item->setIcon(0, m_icons[icon]);
+    item->setData(0, IconRole, QString::fromLatin1(kIconKeys[icon]));
     item->setForeground(0, StateColorForNode(node, Theme::ColorTheme::Current().TreeFg, nonUtf8));
     for (const auto& child : node.Children) {
         if (m_hideUndefined && child->Status == NodeStatus::UndefinedModule) continue;
@@ -455,6 +458,10 @@ HierarchyNode* DesignSourcesPanel::SelectedNode() const {
 
 QList<QTreeWidgetItem*> DesignSourcesPanel::ItemsForFile(const QString& path) const {
     return m_itemIndex.value(PathUtil::NormPath(path));
+}
+
+QString DesignSourcesPanel::IconKeyOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, IconRole).toString() : QString();
 }
 
 bool DesignSourcesPanel::IsNonUtf8(const QString& path) const { return m_nonUtf8.contains(PathUtil::NormPath(path)); }

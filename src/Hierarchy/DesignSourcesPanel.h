@@ -71,6 +71,8 @@ public:
     QLabel* Hint() const { return m_hint; }
     // The node of an item, null for a group item or none.
     static HierarchyNode* NodeOf(const QTreeWidgetItem* item);
+    // "top", "subtop", "normal" or "knownExternal"; empty for a group item.
+    static QString IconKeyOf(const QTreeWidgetItem* item);
     // The group of a group item, null otherwise.
     const FileSetGroup* GroupOf(const QTreeWidgetItem* item) const;
     // Items of a file, in creation order (normalised path).
