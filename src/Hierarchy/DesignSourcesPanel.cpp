@@ -2,6 +2,8 @@
 
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Platform/Prompt.h"
+#include "Hierarchy/FolderWalk.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
 #include "Shell/ColorTheme.h"
@@ -9,11 +11,13 @@
 #include "Shell/UiPrefs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,7 +129,8 @@ public:
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
         if (!opt.icon.isNull()) opt.icon.paint(painter, iconRect);
 
-        const bool selected = (opt.state & QStyle::State_Selected) != 0;
+        const bool selected = (opt.state & QStyle::State_Selected) != 0 ||
+                              m_panel->m_selection.contains(m_panel->m_tree->itemFromIndex(index));
         const QString path = index.data(PathRole).toString();
         const bool linked = !path.isEmpty() && path == m_panel->m_linked;
         const QColor back = m_panel->m_tree->palette().color(QPalette::Base);
@@ -169,6 +174,7 @@ DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setAutoFillBackground(true);
     m_close->installEventFilter(this);
+    m_header->installEventFilter(this);
     auto* headerLayout = new QHBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addStretch();
@@ -180,6 +186,9 @@ DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {
     m_tree->setItemDelegate(new ItemDelegate(this));
     m_tree->setFont(TreeFont());
     m_tree->setIconSize(QSize(16, 16));
+    m_tree->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     m_hint = new MousePassthroughLabel(m_host);
     m_hint->setText(QStringLiteral("拖放 .v/.sv 文件或文件夹到此处\n或右键添加文件 / 文件夹"));
     m_hint->setAlignment(Qt::AlignCenter);
@@ -206,6 +215,34 @@ DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {
 DesignSourcesPanel::~DesignSourcesPanel() = default;
 
 bool DesignSourcesPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_tree) return QWidget::eventFilter(watched, event);  // still being built
+    if (watched == m_tree->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) OnLeftButtonDown(e->position().toPoint(), e->modifiers());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            // Taken here, so the view never expands or collapses on it.
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) OnItemDoubleClicked(m_tree->itemAt(e->position().toPoint()));
+            return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton) {
+                OnRightButtonUp(e->position().toPoint());
+                return true;
+            }
+        }
+    } else if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            ActivateNode(SelectedNode(), false);
+            return true;
+        }
+    } else if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowMenu(BuildBlankMenu(), QCursor::pos());
+        return true;
+    }
     if (watched == m_close) {
         const Theme::ColorTheme& theme = Theme::ColorTheme::Current();
         QPalette pal = m_close->palette();
@@ -242,6 +279,8 @@ QString DesignSourcesPanel::NormCached(const QString& path) {
 
 void DesignSourcesPanel::DisplayFileSets(const QList<FileSetGroup>& groups) {
     CloseOpenMenu();
+    m_selection.clear();
+    m_anchor = nullptr;
     FileUtil::ClearEncodingCache();
     m_itemIndex.clear();
     m_nonUtf8.clear();
@@ -424,6 +463,8 @@ QColor DesignSourcesPanel::StateColorForNode(const HierarchyNode& node, const QC
 
 void DesignSourcesPanel::ClearTree() {
     CloseOpenMenu();
+    m_selection.clear();
+    m_anchor = nullptr;
     m_groups.clear();
     m_singleResult.reset();
     m_itemIndex.clear();
@@ -578,5 +619,346 @@ void DesignSourcesPanel::SetTreeFontSize(int size) {
 }
 
 void DesignSourcesPanel::ApplyUndefinedNodesVisibility() {
+    Redisplay();
+}
+
+void DesignSourcesPanel::Redisplay() {
     if (!m_groups.isEmpty()) DisplayFileSets(m_groups);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void DesignSourcesPanel::ClearSelectionSet() {
+    if (m_selection.isEmpty() && !m_anchor) return;
+    m_selection.clear();
+    m_anchor = nullptr;
+    m_tree->viewport()->update();
+}
+
+QList<QTreeWidgetItem*> DesignSourcesPanel::PreOrderItems() const {
+    QList<QTreeWidgetItem*> out;
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i) stack.push_back(m_tree->topLevelItem(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem* item = stack.back();
+        stack.pop_back();
+        out.append(item);
+        for (int i = item->childCount() - 1; i >= 0; --i) stack.push_back(item->child(i));
+    }
+    return out;
+}
+
+QTreeWidgetItem* DesignSourcesPanel::ItemOnRow(const QPoint& pos) const {
+    if (QTreeWidgetItem* item = m_tree->itemAt(pos)) return item;
+    // Right of the column the row still belongs to its item.
+    const int right = m_tree->header()->sectionViewportPosition(0) + m_tree->columnWidth(0) - 1;
+    return pos.x() > right ? m_tree->itemAt(QPoint(right, pos.y())) : nullptr;
+}
+
+void DesignSourcesPanel::OnLeftButtonDown(const QPoint& pos, Qt::KeyboardModifiers mods) {
+    QTreeWidgetItem* item = ItemOnRow(pos);
+    if (!item) {
+        ClearSelectionSet();
+        return;
+    }
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (shift && m_anchor) {
+        const QList<QTreeWidgetItem*> all = PreOrderItems();
+        const qsizetype a = all.indexOf(m_anchor);
+        const qsizetype b = all.indexOf(item);
+        m_selection.clear();
+        if (a >= 0 && b >= 0) m_selection = all.mid(std::min(a, b), std::abs(a - b) + 1);
+    } else if (ctrl && !shift) {
+        if (!m_selection.removeOne(item)) m_selection.append(item);
+    } else {
+        m_selection = {item};
+        m_anchor = item;
+    }
+    m_tree->viewport()->update();
+}
+
+void DesignSourcesPanel::OnRightButtonUp(const QPoint& pos) {
+    const QPoint global = m_tree->viewport()->mapToGlobal(pos);
+    QTreeWidgetItem* item = ItemOnRow(pos);
+    if (!item) {
+        ClearSelectionSet();
+        ShowMenu(BuildBlankMenu(), global);
+        return;
+    }
+    const bool group = GroupOf(item) != nullptr;
+    bool blank = false;
+    if (!group) {
+        const QRect r = m_tree->visualItemRect(item);
+        const QFont font = item->font(0);
+        const int textRight = r.left() + m_tree->iconSize().width() + 8 +
+                              QFontMetrics(font).horizontalAdvance(item->text(0)) + 4;
+        blank = pos.x() > textRight;
+    }
+    if (!m_selection.contains(item)) ClearSelectionSet();
+    m_tree->setCurrentItem(item);
+    if (blank) {
+        ShowMenu(BuildBlankMenu(), global);
+    } else if (group) {
+        ShowMenu(BuildGroupMenu(item), global);
+    } else {
+        int nodes = 0;
+        for (QTreeWidgetItem* s : m_selection)
+            if (NodeOf(s)) ++nodes;
+        ShowMenu(nodes >= 2 ? BuildMultiMenu() : BuildNodeMenu(item), global);
+    }
+}
+
+void DesignSourcesPanel::OnItemDoubleClicked(QTreeWidgetItem* item) {
+    if (!item) return;
+    if (const FileSetGroup* group = GroupOf(item)) {
+        if (!group->Set.SourcePath.isEmpty()) Q_EMIT NodeActivated(group->Set.SourcePath, 0, true);
+        return;
+    }
+    ActivateNode(NodeOf(item), item->parent() == nullptr);
+}
+
+void DesignSourcesPanel::ActivateNode(const HierarchyNode* node, bool keepPosition) {
+    if (!node) return;
+    auto say = [this](const QString& text) {
+        if (StatusSink) StatusSink(text);
+    };
+    if (node->Status == NodeStatus::MissingFile) {
+        say(node->Module + QStringLiteral(" 文件不存在（filelist 列出但磁盘缺失）"));
+    } else if (!node->File.isEmpty()) {
+        Q_EMIT NodeActivated(node->File, node->Line, keepPosition);
+    } else if (node->Status == NodeStatus::KnownExternal) {
+        say(node->Module + QStringLiteral(" 为官方 IP/XPM，无源文件可打开"));
+    } else {
+        say(node->Module + QStringLiteral(" 未找到源文件（未定义模块）"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+QMenu* DesignSourcesPanel::NewMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 3px 0px; }")
+                            .arg(palette().color(QPalette::Dark).name()));
+    return menu;
+}
+
+void DesignSourcesPanel::ShowMenu(QMenu* menu, const QPoint& globalPos) {
+    CloseOpenMenu();
+    m_openMenu = menu;
+    connect(menu, &QObject::destroyed, this, [this, menu] {
+        if (m_openMenu == menu) m_openMenu = nullptr;
+    });
+    menu->popup(globalPos);
+}
+
+void DesignSourcesPanel::AddSharedItems(QMenu* menu, bool instanceSwitch) {
+    if (instanceSwitch) {
+        menu->addAction(Theme::UiPrefs::TreeShowInstance ? QStringLiteral("隐藏例化名") : QStringLiteral("显示例化名"),
+                        this, [this] {
+                            Theme::UiPrefs::TreeShowInstance = !Theme::UiPrefs::TreeShowInstance;
+                            Theme::UiPrefs::Save();
+                            Redisplay();
+                        });
+    }
+    QMenu* sizes = menu->addMenu(QStringLiteral("字体大小"));
+    for (int size = 9; size <= 12; ++size) {
+        QAction* a = sizes->addAction(QStringLiteral("%1 pt").arg(size), this, [this, size] { SetTreeFontSize(size); });
+        a->setCheckable(true);
+        a->setChecked(size == Theme::UiPrefs::TreeFontSize);
+    }
+}
+
+QMenu* DesignSourcesPanel::BuildGroupMenu(QTreeWidgetItem* item) {
+    QMenu* menu = NewMenu();
+    const FileSetGroup* group = GroupOf(item);
+    menu->addAction(QStringLiteral("重新加载该文件集"), this, [this, group] { Q_EMIT ReloadFileSetRequested(&group->Set); });
+    menu->addAction(QStringLiteral("移出整个文件集"), this, [this, group] { Q_EMIT RemoveFileSetRequested(&group->Set); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("展开本节点"), this, [item] { item->setExpanded(true); });
+    menu->addAction(QStringLiteral("折叠本节点"), this, [item] { item->setExpanded(false); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("刷新"), this, [this] { Q_EMIT RefreshClicked(); });
+    AddSharedItems(menu, false);
+    return menu;
+}
+
+QMenu* DesignSourcesPanel::BuildNodeMenu(QTreeWidgetItem* item) {
+    QMenu* menu = NewMenu();
+    HierarchyNode* node = NodeOf(item);
+    const QString file = node->File;
+    const bool hasFile = !file.isEmpty();
+    const bool defined = hasFile && node->Status != NodeStatus::UndefinedModule;
+    const bool open = hasFile && OpenFileTest && OpenFileTest(file);
+    const bool children = !node->Children.empty();
+    const bool verilog = hasFile && VerilogFileTest && VerilogFileTest(file);
+    const bool python = hasFile && PythonFileTest && PythonFileTest(file);
+    const FileSetGroup* group = FindGroupForFile(file);
+    const HierarchyResult* result = group ? group->Result.get() : m_singleResult.get();
+    const bool isTop = result && !result->Roots.empty() && SameRoot(*node, *result->Roots.front());
+    const FileSet* set = group ? &group->Set : nullptr;
+    bool nonUtf8 = false;
+    if (hasFile) {
+        QStringList files;
+        CollectFiles(node, files);
+        for (const QString& f : files)
+            if (m_nonUtf8.contains(PathUtil::NormPath(f))) nonUtf8 = true;
+    }
+    auto add = [&](const QString& caption, bool enabled, std::function<void()> action) {
+        QAction* a = menu->addAction(caption, this, std::move(action));
+        a->setEnabled(enabled);
+    };
+    add(QStringLiteral("打开文件"), hasFile && !open, [this, node] { ActivateNode(node, false); });
+    add(QStringLiteral("关闭文件"), open, [this, file] { Q_EMIT CloseFileRequested(file); });
+    add(QStringLiteral("关闭所有"), children, [this, node] { Q_EMIT CloseAllChildrenRequested(node); });
+    add(QStringLiteral("展开本节点"), children, [item] { item->setExpanded(true); });
+    add(QStringLiteral("折叠本节点"), children, [item] { item->setExpanded(false); });
+    menu->addSeparator();
+    if (isTop && !result->AutoTop) {
+        add(QStringLiteral("恢复自动顶层"), true, [this, set] { Q_EMIT SetTopRequested(set, QString()); });
+    } else {
+        const QString module = node->Module;
+        add(QStringLiteral("设为顶层"), defined && !isTop, [this, set, module] { Q_EMIT SetTopRequested(set, module); });
+    }
+    add(QStringLiteral("复制模块名"), true, [module = node->Module] {
+        if (!module.isEmpty())
+            if (QClipboard* clip = QGuiApplication::clipboard()) clip->setText(module);
+    });
+    menu->addSeparator();
+    add(QStringLiteral("Lint 文件"), hasFile, [this, file] { Q_EMIT LintFileRequested(file); });
+    add(QStringLiteral("Lint 所有"), children, [this, node] { Q_EMIT LintAllRequested(node); });
+    add(QStringLiteral("生成例化 (F6)"), verilog || python, [this, file] { Q_EMIT GenInstRequested(file); });
+    add(QStringLiteral("生成 Testbench (F7)"), verilog, [this, file] { Q_EMIT GenTestbenchRequested(file); });
+    add(QStringLiteral("格式化代码 (F8)"), verilog, [this, file] { Q_EMIT FormatCodeRequested(file); });
+    add(QStringLiteral("生成 XDC (F9)"), verilog, [this, file] { Q_EMIT GenXdcRequested(file); });
+    add(QStringLiteral("导出设计文档"), hasFile, [this, node] { Q_EMIT ExportDocRequested(node); });
+    add(QStringLiteral("导出端口列表"), verilog, [this, file] { Q_EMIT ExportPortListRequested(file); });
+    add(QStringLiteral("导出 filelist"), children, [this, node] { Q_EMIT ExportFilelistRequested(node); });
+    add(QStringLiteral("移出文件"), hasFile, [this, file] { Q_EMIT RemoveFileRequested(file); });
+    add(QStringLiteral("移出多个"), hasFile && children, [this, node] { Q_EMIT RemoveTreeRequested(node); });
+    add(QStringLiteral("转码 GBK 文件为 UTF-8"), hasFile && nonUtf8, [this, node] { Q_EMIT BatchConvertRequested(node); });
+    menu->addSeparator();
+    add(QStringLiteral("刷新"), true, [this] { Q_EMIT RefreshClicked(); });
+    AddSharedItems(menu, true);
+    return menu;
+}
+
+QMenu* DesignSourcesPanel::BuildMultiMenu() {
+    QMenu* menu = NewMenu();
+    QList<HierarchyNode*> nodes;
+    for (QTreeWidgetItem* item : m_selection)
+        if (HierarchyNode* n = NodeOf(item)) nodes.append(n);
+    menu->addAction(QStringLiteral("移出选中 %1 个节点").arg(nodes.size()), this,
+                    [this, nodes] { Q_EMIT RemoveFilesRequested(nodes); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("刷新"), this, [this] { Q_EMIT RefreshClicked(); });
+    return menu;
+}
+
+QMenu* DesignSourcesPanel::BuildBlankMenu() {
+    QMenu* menu = NewMenu();
+    menu->addAction(QStringLiteral("添加文件..."), this, [this] { Q_EMIT AddFilesClicked(); });
+    menu->addAction(QStringLiteral("添加文件夹..."), this, [this] { Q_EMIT AddFolderClicked(); });
+    menu->addAction(QStringLiteral("添加 filelist(.f)..."), this, [this] { Q_EMIT AddFilelistClicked(); });
+    menu->addAction(QStringLiteral("刷新"), this, [this] { Q_EMIT RefreshClicked(); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("展开所有"), this, [this] { m_tree->expandAll(); });
+    menu->addAction(QStringLiteral("折叠所有"), this, [this] { m_tree->collapseAll(); });
+    HierarchyNode* selected = NodeOf(m_tree->currentItem() && m_tree->currentItem()->isSelected() ? m_tree->currentItem()
+                                                                                                   : nullptr);
+    menu->addAction(QStringLiteral("转码 GBK 文件为 UTF-8"), this, [this, selected] { Q_EMIT BatchConvertRequested(selected); })
+        ->setEnabled(selected != nullptr);
+    menu->addAction(m_hideUndefined ? QStringLiteral("显示未定义模块") : QStringLiteral("不显示未定义模块"), this, [this] {
+            m_hideUndefined = !m_hideUndefined;
+            ApplyUndefinedNodesVisibility();
+        })->setEnabled(HasUndefinedModule());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("清空面板"), this, [this] { Q_EMIT ClearPanelRequested(); });
+    menu->addAction(QStringLiteral("关闭面板"), this, [this] { Q_EMIT ClosePanelRequested(); });
+    menu->addSeparator();
+    AddSharedItems(menu, true);
+    return menu;
+}
+
+bool DesignSourcesPanel::HasUndefinedModule() const {
+    auto holds = [](const HierarchyResult* r) {
+        if (!r) return false;
+        std::vector<const HierarchyNode*> stack;
+        for (const auto& root : r->Roots) stack.push_back(root.get());
+        while (!stack.empty()) {
+            const HierarchyNode* n = stack.back();
+            stack.pop_back();
+            if (n->Status == NodeStatus::UndefinedModule) return true;
+            for (const auto& c : n->Children) stack.push_back(c.get());
+        }
+        return false;
+    };
+    if (m_groups.isEmpty()) return holds(m_singleResult.get());
+    for (const FileSetGroup& g : m_groups)
+        if (holds(g.Result.get())) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drops
+
+bool DesignSourcesPanel::IsFilelistFile(const QString& path) {
+    const QString name = FileNameOf(path);
+    return name.size() > 2 && name.endsWith(QStringLiteral(".f"), Qt::CaseInsensitive);
+}
+
+bool DesignSourcesPanel::AcceptsDrop(const QStringList& paths) const {
+    for (const QString& p : paths) {
+        const QFileInfo info(p);
+        if (info.isDir()) return true;
+        if (info.isFile() && (DropRouter::IsHdlFile(p) || IsFilelistFile(p) || DropRouter::IsXdcFile(p))) return true;
+    }
+    return false;
+}
+
+bool DesignSourcesPanel::HandleDrop(const QStringList& paths) {
+    QStringList hdl, filelists, xdc;
+    for (const QString& p : paths) {
+        const QFileInfo info(p);
+        if (info.isDir()) {
+            for (const QString& f : FolderWalk::Files(p, kDropLimit)) {
+                if (DropRouter::IsHdlFile(f))
+                    hdl.append(f);
+                else if (DropRouter::IsXdcFile(f))
+                    xdc.append(f);
+            }
+        } else if (info.isFile()) {
+            if (IsFilelistFile(p))
+                filelists.append(p);
+            else if (DropRouter::IsHdlFile(p))
+                hdl.append(p);
+            else if (DropRouter::IsXdcFile(p))
+                xdc.append(p);
+        }
+        if (hdl.size() + xdc.size() > kDropLimit) {
+            hdl = hdl.mid(0, kDropLimit);
+            xdc = xdc.mid(0, std::max<qsizetype>(0, kDropLimit - hdl.size()));
+            Prompt::Current().Message(this, QStringLiteral("提示"),
+                                      QStringLiteral("文件数量超过 500 个，已截取前 500 个文件。\n建议选择更具体的子文件夹。"),
+                                      Prompt::Icon::Information);
+            break;
+        }
+    }
+    bool raised = false;
+    if (!filelists.isEmpty()) {
+        Q_EMIT FilelistDropped(filelists);
+        raised = true;
+    }
+    if (!hdl.isEmpty()) {
+        Q_EMIT FilesDropped(hdl);
+        raised = true;
+    }
+    if (!xdc.isEmpty()) {
+        Q_EMIT XdcDropped(xdc);
+        raised = true;
+    }
+    return raised;
 }

@@ -81,6 +81,27 @@ public:
     const QString& LinkedFile() const { return m_linked; }
     // The menu shown now, closed before a rebuild frees the nodes.
     void SetOpenMenu(QMenu* menu);
+    QMenu* OpenMenu() const { return m_openMenu; }
+
+    // Opens what a node stands for, or says in the status line why it cannot.
+    void ActivateNode(const HierarchyNode* node, bool keepPosition);
+    // The four context menus, not yet shown; the panel deletes them once closed.
+    QMenu* BuildGroupMenu(QTreeWidgetItem* item);
+    QMenu* BuildNodeMenu(QTreeWidgetItem* item);
+    QMenu* BuildMultiMenu();
+    QMenu* BuildBlankMenu();
+    // Whether some displayed tree holds an undefined module.
+    bool HasUndefinedModule() const;
+    const QList<QTreeWidgetItem*>& SelectionSet() const { return m_selection; }
+    QTreeWidgetItem* SelectionAnchor() const { return m_anchor; }
+
+    static bool IsFilelistFile(const QString& path);
+    // Some path is an existing folder, or an existing HDL, filelist or constraint file.
+    bool AcceptsDrop(const QStringList& paths) const;
+    // Sorts the dropped paths into filelists, HDL and constraint files (at most 500 of those) and
+    // raises their events; false when nothing was raised.
+    bool HandleDrop(const QStringList& paths);
+    static constexpr int kDropLimit = 500;
 
     std::function<bool(const QString&)> OpenFileTest;
     std::function<bool(const QString&)> VerilogFileTest;
@@ -109,6 +130,16 @@ private:
     void UpdateAllNodeColors();
     void UpdateHint();
     void CloseOpenMenu();
+    void ClearSelectionSet();
+    QTreeWidgetItem* ItemOnRow(const QPoint& pos) const;
+    void OnLeftButtonDown(const QPoint& pos, Qt::KeyboardModifiers mods);
+    void OnRightButtonUp(const QPoint& pos);
+    void OnItemDoubleClicked(QTreeWidgetItem* item);
+    void ShowMenu(QMenu* menu, const QPoint& globalPos);
+    QMenu* NewMenu();
+    void AddSharedItems(QMenu* menu, bool instanceSwitch);
+    void Redisplay();
+    QList<QTreeWidgetItem*> PreOrderItems() const;
 
     QLabel* m_header = nullptr;
     QLabel* m_close = nullptr;
@@ -125,6 +156,8 @@ private:
     QString m_linked;
     bool m_hideUndefined = false;
     QMenu* m_openMenu = nullptr;
+    QList<QTreeWidgetItem*> m_selection;
+    QTreeWidgetItem* m_anchor = nullptr;
 
 Q_SIGNALS:
     void FilesDropped(const QStringList& paths);

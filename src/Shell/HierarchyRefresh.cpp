@@ -117,6 +117,14 @@ QStringList HierarchyRefresh::AllHierarchyFiles(const QStringList& direct, const
     return all;
 }
 
+int HierarchyRefresh::FirstChangedFile(const QStringList& files, const QDateTime& since) {
+    for (int i = 0; i < files.size(); ++i) {
+        const QDateTime written = FileService::LastWriteTimeUtc(files.at(i));
+        if (written.isValid() && written > since) return i;
+    }
+    return -1;
+}
+
 void HierarchyRefresh::Complete(const HierarchySnapshot& snapshot, HierarchyBuildOutput output) {
     m_building = false;
     if (m_closing) return;

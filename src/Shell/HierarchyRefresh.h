@@ -77,6 +77,8 @@ public:
                                                                    QStringList* failures);
     // Distinct files of the direct files and every set; missing files not counted.
     static int CountGlobalFiles(const QStringList& direct, const QList<FileSet>* sets);
+    // The first existing file written after `since` (UTC), or -1.
+    static int FirstChangedFile(const QStringList& files, const QDateTime& since);
     // The direct files, then every set's files not yet listed.
     static QStringList AllHierarchyFiles(const QStringList& direct, const QList<FileSet>& sets);
 

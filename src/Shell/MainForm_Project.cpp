@@ -3,7 +3,6 @@
 
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/FilelistParser.h"
-#include "Shell/FileService.h"
 #include "Shell/HierarchyRefresh.h"
 
 #include <QFileInfo>
@@ -104,14 +103,11 @@ void MainForm::RefreshHierarchy() { HierarchyRefresher()->Refresh(); }
 void MainForm::CheckHierarchyFileChanges() {
     if (!m_designSources) return;
     try {
-        for (const QString& f : HierarchyRefresh::AllHierarchyFiles(m_projectFiles, m_fileSets)) {
-            const QDateTime written = FileService::LastWriteTimeUtc(f);
-            if (!written.isValid() || written <= m_lastHierarchyBuild) continue;
-            m_lastHierarchyBuild = QDateTime::currentDateTimeUtc();
-            SetTimedStatus(QStringLiteral("🔄 层次树文件已变更，正在刷新..."));
-            RefreshHierarchy();
-            return;
-        }
+        const QStringList files = HierarchyRefresh::AllHierarchyFiles(m_projectFiles, m_fileSets);
+        if (HierarchyRefresh::FirstChangedFile(files, m_lastHierarchyBuild) < 0) return;
+        m_lastHierarchyBuild = QDateTime::currentDateTimeUtc();
+        SetTimedStatus(QStringLiteral("🔄 层次树文件已变更，正在刷新..."));
+        RefreshHierarchy();
     } catch (...) {
     }
 }
