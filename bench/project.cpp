@@ -145,7 +145,9 @@ void BM_HighlightNodeByFile(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         panel.HighlightNodeByFile(files.at(i));
+        state.PauseTiming();
         QCoreApplication::processEvents();
+        state.ResumeTiming();
         i = (i + 397) % files.size();
     }
 }

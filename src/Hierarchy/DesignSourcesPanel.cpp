@@ -87,7 +87,8 @@ TreeViewEx::TreeViewEx(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The panel sets the column width once per rebuild; measuring on every scroll is too slow.
+    header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
     setAcceptDrops(false);
 }
@@ -326,10 +327,37 @@ void DesignSourcesPanel::DisplayFileSets(const QList<FileSetGroup>& groups) {
             for (int j = 0; j < child->childCount(); ++j) child->child(j)->setExpanded(true);
         }
     }
+    FitColumnWidth();
     m_tree->setUpdatesEnabled(true);
     m_normCache.clear();
     m_header->setText(QStringLiteral("▼  Design Sources (%1)").arg(count));
     UpdateHint();
+}
+
+int DesignSourcesPanel::TextWidth(const QString& text, bool bold) {
+    QHash<QString, int>& cache = bold ? m_boldWidths : m_textWidths;
+    auto it = cache.constFind(text);
+    if (it != cache.constEnd()) return it.value();
+    QFont font = m_tree->font();
+    font.setBold(bold);
+    const int w = QFontMetrics(font).horizontalAdvance(text);
+    cache.insert(text, w);
+    return w;
+}
+
+void DesignSourcesPanel::FitColumnWidth() {
+    const int indent = m_tree->indentation();
+    int widest = 0;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) stack.push_back({m_tree->topLevelItem(i), 1});
+    while (!stack.empty()) {
+        const auto [item, depth] = stack.back();
+        stack.pop_back();
+        const bool group = item->data(0, GroupRole).isValid();
+        widest = std::max(widest, depth * indent + m_tree->iconSize().width() + 12 + TextWidth(item->text(0), group));
+        for (int i = 0; i < item->childCount(); ++i) stack.push_back({item->child(i), depth + 1});
+    }
+    m_tree->setColumnWidth(0, widest);
 }
 
 void DesignSourcesPanel::AddItem(QTreeWidgetItem* item, QTreeWidgetItem* parent, QList<QTreeWidgetItem*>& top) {
@@ -523,6 +551,8 @@ void DesignSourcesPanel::UpdateAllNodeColors() {
 }
 
 void DesignSourcesPanel::RefreshColors() {
+    m_textWidths.clear();
+    m_boldWidths.clear();
     const Theme::ColorTheme& theme = Theme::ColorTheme::Current();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, theme.PanelBg);
@@ -616,6 +646,9 @@ void DesignSourcesPanel::SetTreeFontSize(int size) {
     Theme::UiPrefs::TreeFontSize = size;
     Theme::UiPrefs::Save();
     m_tree->setFont(TreeFont());
+    m_textWidths.clear();
+    m_boldWidths.clear();
+    FitColumnWidth();
 }
 
 void DesignSourcesPanel::ApplyUndefinedNodesVisibility() {

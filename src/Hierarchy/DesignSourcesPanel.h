@@ -128,6 +128,9 @@ private:
     void AddItem(QTreeWidgetItem* item, QTreeWidgetItem* parent, QList<QTreeWidgetItem*>& top);
     QString NormCached(const QString& path);
     void UpdateAllNodeColors();
+    // Measured once per text (and font); emptied when the font or the theme changes.
+    int TextWidth(const QString& text, bool bold);
+    void FitColumnWidth();
     void UpdateHint();
     void CloseOpenMenu();
     void ClearSelectionSet();
@@ -153,6 +156,8 @@ private:
     QHash<QString, QList<QTreeWidgetItem*>> m_itemIndex;
     QSet<QString> m_nonUtf8;
     QHash<QString, QString> m_normCache;  // for one rebuild
+    QHash<QString, int> m_textWidths;
+    QHash<QString, int> m_boldWidths;
     QString m_linked;
     bool m_hideUndefined = false;
     QMenu* m_openMenu = nullptr;

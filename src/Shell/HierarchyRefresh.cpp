@@ -6,10 +6,13 @@
 #include "Shell/DropRouter.h"
 #include "Shell/FileService.h"
 
+#include <QFile>
 #include <QSet>
 #include <QtConcurrent>
 
 #include <exception>
+
+#include <sys/stat.h>
 
 HierarchyRefresh::HierarchyRefresh(Host host, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_builder(&HierarchyRefresh::Build) {}
@@ -118,9 +121,13 @@ QStringList HierarchyRefresh::AllHierarchyFiles(const QStringList& direct, const
 }
 
 int HierarchyRefresh::FirstChangedFile(const QStringList& files, const QDateTime& since) {
+    // One stat per file and no time-zone conversion: this runs on every activation of the window.
+    const qint64 sinceMs = since.toMSecsSinceEpoch();
     for (int i = 0; i < files.size(); ++i) {
-        const QDateTime written = FileService::LastWriteTimeUtc(files.at(i));
-        if (written.isValid() && written > since) return i;
+        struct stat st;
+        if (::stat(QFile::encodeName(files.at(i)).constData(), &st) != 0) continue;
+        const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        if (ms > sinceMs) return i;
     }
     return -1;
 }
