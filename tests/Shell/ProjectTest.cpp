@@ -6,6 +6,7 @@
 #include "Shell/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 
+#include "PanesFixture.h"
 #include "common/TestFiles.h"
 
 #include <QCryptographicHash>
@@ -19,12 +20,7 @@
 
 namespace {
 
-class Window : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
+using panes_test::Window;
 
 // The real window over a program folder and a project folder of its own.
 class ProjectTest : public ::testing::Test {
