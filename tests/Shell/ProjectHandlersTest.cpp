@@ -3,7 +3,7 @@
 #include "Platform/Prompt.h"
 #include "Shell/HierarchyRefresh.h"
 
-#include "PanesFixture.h"
+#include "ProjectFixture.h"
 #include "common/TestFiles.h"
 
 #include <QDir>
@@ -16,32 +16,14 @@
 namespace {
 
 // The window's panel handlers over real files and scripted dialogs.
-class ProjectHandlersTest : public ::testing::Test {
+class ProjectHandlersTest : public project_test::ProjectFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(program.isValid());
-        ASSERT_TRUE(proj.isValid());
-        AppPaths::SetProgramDir(program.path());
-        prompt.Install();
-        w = std::make_unique<panes_test::Window>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        ProjectFixture::SetUp();
+        Open();
         topV = Write("top.v", "module top;\nsub u1 ();\nendmodule\n");
         subV = Write("sub.v", "module sub; endmodule\n");
         pins = Write("pins.xdc", "");
-    }
-    void TearDown() override {
-        EXPECT_TRUE(prompt.Done());
-        w.reset();
-        AppPaths::SetProgramDir(QString());
-    }
-    void WaitIdle() {
-        HierarchyRefresh* r = w->HierarchyRefresher();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !r->Building() && !r->RerunPending(); }, 10000));
-    }
-    QString Write(const QString& name, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(proj.filePath(name)).absolutePath());
-        return TestFiles::Write(proj, name, text);
     }
     QString Status() const { return w->StandingStatusText(); }
     // Runs the handler while a build is held, so its rebuild request waits and the handler's own
@@ -62,9 +44,6 @@ protected:
         return status;
     }
 
-    QTemporaryDir program, proj;
-    ScriptedPrompt prompt;
-    std::unique_ptr<panes_test::Window> w;
     QString topV, subV, pins;
     QSemaphore gate;
 };

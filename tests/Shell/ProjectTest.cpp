@@ -6,7 +6,7 @@
 #include "Shell/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 
-#include "PanesFixture.h"
+#include "ProjectFixture.h"
 #include "common/TestFiles.h"
 
 #include <QCryptographicHash>
@@ -20,34 +20,8 @@
 
 namespace {
 
-using panes_test::Window;
-
-// The real window over a program folder and a project folder of its own.
-class ProjectTest : public ::testing::Test {
+class ProjectTest : public project_test::ProjectFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(program.isValid());
-        ASSERT_TRUE(proj.isValid());
-        AppPaths::SetProgramDir(program.path());
-        prompt.Install();
-    }
-    void TearDown() override {
-        w.reset();
-        AppPaths::SetProgramDir(QString());
-    }
-    void Open() {
-        w = std::make_unique<Window>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
-        WaitIdle();
-    }
-    void WaitIdle() {
-        HierarchyRefresh* r = w->HierarchyRefresher();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !r->Building() && !r->RerunPending(); }, 10000));
-        QTest::qWait(20);
-        ASSERT_FALSE(r->Building());
-    }
-    QString Write(const QString& name, const QByteArray& text) { return TestFiles::Write(proj, name, text); }
     QStringList TopTexts() const {
         QStringList out;
         QTreeWidget* tree = w->DesignSources()->Tree();
@@ -62,10 +36,6 @@ protected:
         TestFiles::Write(program, ".korrin/last_project.txt", proj.path().toUtf8());
         TestFiles::Write(program, ".korrin/" + key + "/design_sources.json", json);
     }
-
-    QTemporaryDir program, proj;
-    ScriptedPrompt prompt;
-    std::unique_ptr<Window> w;
 };
 
 TEST_F(ProjectTest, FreshHomeKeepsTheBuiltInTreeWidth) {
