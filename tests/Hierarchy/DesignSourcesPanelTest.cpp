@@ -182,6 +182,23 @@ TEST_F(DesignSourcesPanelTest, HiddenUndefinedNodesStillCount) {
     EXPECT_EQ(panel.Header()->text(), "▼  Design Sources (3)");
 }
 
+TEST_F(DesignSourcesPanelTest, VendorCellsAndCyclesHaveTheirLooks) {
+    const QString top = Write("top.v", "module top;\nclk_wiz_0 u_clk ();\nxpm_fifo_sync u_f ();\na u_a ();\nendmodule\n");
+    const QString ab = Write("ab.v", "module a;\nb u_b ();\nendmodule\nmodule b;\na u_a2 ();\nendmodule\n");
+    panel.DisplayFileSets({Group({}, {top, ab})});
+    ASSERT_EQ(TopTexts(), QStringList{"top.v(3)"});
+    QTreeWidgetItem* root = panel.Tree()->topLevelItem(0);
+    ASSERT_EQ(ChildTexts(root), (QStringList{"u_clk : clk_wiz_0 (IP)", "u_f : xpm_fifo_sync (XPM)", "u_a : a (ab.v)(1)"}));
+    EXPECT_EQ(DesignSourcesPanel::IconKeyOf(root->child(0)), "knownExternal");
+    EXPECT_EQ(DesignSourcesPanel::IconKeyOf(root->child(1)), "knownExternal");
+    EXPECT_EQ(Fore(root->child(0)), Theme::ColorTheme::Current().TreeFg);
+    // The instance that closes the loop is cut and drawn amber.
+    QTreeWidgetItem* loop = root->child(2)->child(0)->child(0);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(DesignSourcesPanel::NodeOf(loop)->Status, NodeStatus::Cycle);
+    EXPECT_EQ(Fore(loop), QColor(255, 200, 80));
+}
+
 TEST_F(DesignSourcesPanelTest, GroupFontFollowsTheTreeFontSize) {
     const QString a = Write("a.v", "module a; endmodule\n");
     panel.SetTreeFontSize(12);
