@@ -3,7 +3,6 @@
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
 #include "Platform/Prompt.h"
-#include "Hierarchy/FolderWalk.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
 #include "Shell/ColorTheme.h"
@@ -943,7 +942,7 @@ bool DesignSourcesPanel::IsFilelistFile(const QString& path) {
     return name.size() > 2 && name.endsWith(QStringLiteral(".f"), Qt::CaseInsensitive);
 }
 
-bool DesignSourcesPanel::AcceptsDrop(const QStringList& paths) const {
+bool DesignSourcesPanel::AcceptsDrop(const QStringList& paths, const QPoint&) const {
     for (const QString& p : paths) {
         const QFileInfo info(p);
         if (info.isDir()) return true;
@@ -952,12 +951,12 @@ bool DesignSourcesPanel::AcceptsDrop(const QStringList& paths) const {
     return false;
 }
 
-bool DesignSourcesPanel::HandleDrop(const QStringList& paths) {
+bool DesignSourcesPanel::HandleDrop(const QStringList& paths, const QPoint&) {
     QStringList hdl, filelists, xdc;
     for (const QString& p : paths) {
         const QFileInfo info(p);
         if (info.isDir()) {
-            for (const QString& f : FolderWalk::Files(p, kDropLimit)) {
+            for (const QString& f : DropRouter::FolderFiles(p)) {
                 if (DropRouter::IsHdlFile(f))
                     hdl.append(f);
                 else if (DropRouter::IsXdcFile(f))

@@ -96,11 +96,12 @@ public:
     QTreeWidgetItem* SelectionAnchor() const { return m_anchor; }
 
     static bool IsFilelistFile(const QString& path);
-    // Some path is an existing folder, or an existing HDL, filelist or constraint file.
-    bool AcceptsDrop(const QStringList& paths) const;
-    // Sorts the dropped paths into filelists, HDL and constraint files (at most 500 of those) and
-    // raises their events; false when nothing was raised.
-    bool HandleDrop(const QStringList& paths);
+    // Whether the tree takes a drag of these files at a point of the panel: some path is an
+    // existing folder, or an existing HDL, filelist or constraint file (anywhere on the panel).
+    bool AcceptsDrop(const QStringList& paths, const QPoint& position) const;
+    // A drop on the tree: sorts the paths into filelists, HDL and constraint files (at most 500 of
+    // those) and raises their events; true when it raised one (the window then only logs it).
+    bool HandleDrop(const QStringList& paths, const QPoint& position);
     static constexpr int kDropLimit = 500;
 
     std::function<bool(const QString&)> OpenFileTest;

@@ -5,7 +5,6 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/FilelistParser.h"
-#include "Hierarchy/FolderWalk.h"
 #include "Platform/Prompt.h"
 #include "Shell/DropRouter.h"
 #include "Shell/HierarchyRefresh.h"
@@ -251,7 +250,7 @@ void MainForm::OnDesignSourcesAddFolder() {
         Prompt::Current().Folder(this, QStringLiteral("选择包含 .v/.sv/.xdc 文件的文件夹"), QString());
     if (folder.isEmpty()) return;
     QStringList hdl, xdc;
-    for (const QString& f : FolderWalk::Files(folder)) {
+    for (const QString& f : DropRouter::FolderFiles(folder)) {
         const QString lower = f.toLower();
         if (lower.endsWith(QStringLiteral(".v")) || lower.endsWith(QStringLiteral(".sv")) ||
             lower.endsWith(QStringLiteral(".svh")))

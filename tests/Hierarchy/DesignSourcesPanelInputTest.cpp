@@ -328,7 +328,7 @@ TEST_F(PanelInputTest, DropsSortAndCut) {
     QSignalSpy files(&panel, &DesignSourcesPanel::FilesDropped);
     QSignalSpy lists(&panel, &DesignSourcesPanel::FilelistDropped);
     QSignalSpy xdc(&panel, &DesignSourcesPanel::XdcDropped);
-    EXPECT_TRUE(panel.HandleDrop({many.path()}));
+    EXPECT_TRUE(panel.HandleDrop({many.path()}, QPoint()));
     ASSERT_EQ(files.count(), 1);
     const QStringList first = files[0][0].toStringList();
     ASSERT_EQ(first.size(), 500);
@@ -336,7 +336,7 @@ TEST_F(PanelInputTest, DropsSortAndCut) {
     ASSERT_EQ(prompt.Log().size(), 1u);
     EXPECT_EQ(prompt.Log()[0].text, "文件数量超过 500 个，已截取前 500 个文件。\n建议选择更具体的子文件夹。");
 
-    EXPECT_TRUE(panel.HandleDrop({mixed.path()}));
+    EXPECT_TRUE(panel.HandleDrop({mixed.path()}, QPoint()));
     EXPECT_EQ(files[1][0].toStringList().size(), 400);
     ASSERT_EQ(xdc.count(), 1);
     EXPECT_EQ(xdc[0][0].toStringList().size(), 100);
@@ -347,15 +347,15 @@ TEST_F(PanelInputTest, DropsSortAndCut) {
     QObject::connect(&panel, &DesignSourcesPanel::FilelistDropped, [&] { order.append("f"); });
     QObject::connect(&panel, &DesignSourcesPanel::FilesDropped, [&] { order.append("v"); });
     QObject::connect(&panel, &DesignSourcesPanel::XdcDropped, [&] { order.append("x"); });
-    EXPECT_TRUE(panel.AcceptsDrop({txt, misc.filePath("sub")}));
-    EXPECT_TRUE(panel.HandleDrop({x, misc.filePath("sub"), f, txt}));
+    EXPECT_TRUE(panel.AcceptsDrop({txt, misc.filePath("sub")}, QPoint()));
+    EXPECT_TRUE(panel.HandleDrop({x, misc.filePath("sub"), f, txt}, QPoint()));
     EXPECT_EQ(order, (QList<QString>{"f", "v", "x"}));
     EXPECT_EQ(files[0][0].toStringList(), (QStringList{w, v}));
     EXPECT_EQ(lists[0][0].toStringList(), QStringList{f});
     EXPECT_EQ(xdc[0][0].toStringList(), QStringList{x});
 
-    EXPECT_FALSE(panel.AcceptsDrop({txt, misc.filePath("gone.v")}));
-    EXPECT_FALSE(panel.HandleDrop({txt, misc.filePath("gone.v")}));
+    EXPECT_FALSE(panel.AcceptsDrop({txt, misc.filePath("gone.v")}, QPoint()));
+    EXPECT_FALSE(panel.HandleDrop({txt, misc.filePath("gone.v")}, QPoint()));
     EXPECT_EQ(order.size(), 3);
     EXPECT_EQ(prompt.Log().size(), 2u);
 }
