@@ -1,16 +1,36 @@
 #pragma once
 
 #include "Hierarchy/FileSet.h"
+#include "Hierarchy/FileSetGroup.h"
 #include "Hierarchy/HierarchyNode.h"
 
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
 #include <QList>
-#include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QMenu;
+
+// The project tree: double-clicks never expand or collapse, Shift+wheel scrolls sideways.
+class TreeViewEx : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeViewEx(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
 
 // The project tree beside the left pane. It knows nothing of the main window: it raises events
 // and asks the callbacks the window assigns after construction.
@@ -18,6 +38,71 @@ class DesignSourcesPanel : public QWidget {
     Q_OBJECT
 public:
     explicit DesignSourcesPanel(QWidget* parent = nullptr);
+    ~DesignSourcesPanel() override;
+
+    // A label the mouse passes through to the tree beneath.
+    class MousePassthroughLabel : public QLabel {
+    public:
+        explicit MousePassthroughLabel(QWidget* parent = nullptr);
+    };
+
+    // Rebuilds every item from the groups: filelist groups first, then the directly added files.
+    void DisplayFileSets(const QList<FileSetGroup>& groups);
+    void ClearTree();
+    // The first displayed group with a result that holds the file; null for none.
+    const FileSetGroup* FindGroupForFile(const QString& path) const;
+    static bool IsFileUnderNode(const HierarchyNode* node, const QString& path);
+    // The result of the only displayed group; null unless exactly one is displayed.
+    std::shared_ptr<const HierarchyResult> SingleResult() const { return m_singleResult; }
+    const QList<FileSetGroup>& DisplayedGroups() const { return m_groups; }
+    // 9..12 points; other sizes are ignored.
+    void SetTreeFontSize(int size);
+    // When on, undefined modules get no items (they still count).
+    bool HideUndefined() const { return m_hideUndefined; }
+    void SetHideUndefined(bool on) { m_hideUndefined = on; }
+    void ApplyUndefinedNodesVisibility();
+
+    static QString FormatNodeLabel(const HierarchyNode& node, const HierarchyResult* result);
+    static QColor StateColorForNode(const HierarchyNode& node, const QColor& fallback, bool nonUtf8);
+
+    TreeViewEx* Tree() const { return m_tree; }
+    QLabel* Header() const { return m_header; }
+    QLabel* CloseButton() const { return m_close; }
+    QLabel* Hint() const { return m_hint; }
+    // The node of an item, null for a group item or none.
+    static HierarchyNode* NodeOf(const QTreeWidgetItem* item);
+    // "top", "subtop", "normal" or "knownExternal"; empty for a group item.
+    static QString IconKeyOf(const QTreeWidgetItem* item);
+    // The group of a group item, null otherwise.
+    const FileSetGroup* GroupOf(const QTreeWidgetItem* item) const;
+    // Items of a file, in creation order (normalised path).
+    QList<QTreeWidgetItem*> ItemsForFile(const QString& path) const;
+    bool IsNonUtf8(const QString& path) const;
+    const QString& LinkedFile() const { return m_linked; }
+    // The menu shown now, closed before a rebuild frees the nodes.
+    void SetOpenMenu(QMenu* menu);
+    QMenu* OpenMenu() const { return m_openMenu; }
+
+    // Opens what a node stands for, or says in the status line why it cannot.
+    void ActivateNode(const HierarchyNode* node, bool keepPosition);
+    // The four context menus, not yet shown; the panel deletes them once closed.
+    QMenu* BuildGroupMenu(QTreeWidgetItem* item);
+    QMenu* BuildNodeMenu(QTreeWidgetItem* item);
+    QMenu* BuildMultiMenu();
+    QMenu* BuildBlankMenu();
+    // Whether some displayed tree holds an undefined module.
+    bool HasUndefinedModule() const;
+    const QList<QTreeWidgetItem*>& SelectionSet() const { return m_selection; }
+    QTreeWidgetItem* SelectionAnchor() const { return m_anchor; }
+
+    static bool IsFilelistFile(const QString& path);
+    // Whether the tree takes a drag of these files at a point of the panel: some path is an
+    // existing folder, or an existing HDL, filelist or constraint file (anywhere on the panel).
+    bool AcceptsDrop(const QStringList& paths, const QPoint& position) const;
+    // A drop on the tree: sorts the paths into filelists, HDL and constraint files (at most 500 of
+    // those) and raises their events; true when it raised one (the window then only logs it).
+    bool HandleDrop(const QStringList& paths, const QPoint& position);
+    static constexpr int kDropLimit = 500;
 
     std::function<bool(const QString&)> OpenFileTest;
     std::function<bool(const QString&)> VerilogFileTest;
@@ -27,14 +112,58 @@ public:
     void RefreshColors();
     // Marks the nodes of that file as linked to the active tab; none clears the marks.
     void HighlightNodeByFile(const std::optional<QString>& path);
-    HierarchyNode* SelectedNode() const { return nullptr; }
+    HierarchyNode* SelectedNode() const;
     // Appends the node's path and, depth first, those below it; each path once, empty ones skipped.
     static void CollectFiles(const HierarchyNode* node, QStringList& list);
     void NotifyFilesConverted(const QStringList& paths);
-    // Whether the tree takes a drag of these files at a point of the panel.
-    bool AcceptsDrop(const QStringList& paths, const QPoint& position) const;
-    // A drop on the tree: true when the panel handled it itself (the window then only logs it).
-    bool HandleDrop(const QStringList& paths, const QPoint& position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ItemDelegate;
+    friend class ItemDelegate;
+    int AppendGroupContents(const FileSetGroup& group, QTreeWidgetItem* parent, QList<QTreeWidgetItem*>& top);
+    QTreeWidgetItem* CreateTreeNode(const HierarchyNode& node, const HierarchyResult* result);
+    HierarchyNode* CreateXdcNode(const QString& path, NodeStatus status);
+    void AddItem(QTreeWidgetItem* item, QTreeWidgetItem* parent, QList<QTreeWidgetItem*>& top);
+    QString NormCached(const QString& path);
+    void UpdateAllNodeColors();
+    // Measured once per text (and font); emptied when the font or the theme changes.
+    int TextWidth(const QString& text, bool bold);
+    void FitColumnWidth();
+    void UpdateHint();
+    void CloseOpenMenu();
+    void ClearSelectionSet();
+    QTreeWidgetItem* ItemOnRow(const QPoint& pos) const;
+    void OnLeftButtonDown(const QPoint& pos, Qt::KeyboardModifiers mods);
+    void OnRightButtonUp(const QPoint& pos);
+    void OnItemDoubleClicked(QTreeWidgetItem* item);
+    void ShowMenu(QMenu* menu, const QPoint& globalPos);
+    QMenu* NewMenu();
+    void AddSharedItems(QMenu* menu, bool instanceSwitch);
+    void Redisplay();
+    QList<QTreeWidgetItem*> PreOrderItems() const;
+
+    QLabel* m_header = nullptr;
+    QLabel* m_close = nullptr;
+    QWidget* m_host = nullptr;
+    TreeViewEx* m_tree = nullptr;
+    MousePassthroughLabel* m_hint = nullptr;
+    QIcon m_icons[4];  // top, subtop, normal, knownExternal
+    QList<FileSetGroup> m_groups;
+    std::shared_ptr<const HierarchyResult> m_singleResult;
+    std::vector<std::unique_ptr<HierarchyNode>> m_xdcNodes;  // constraint nodes of the shown groups
+    QHash<QString, QList<QTreeWidgetItem*>> m_itemIndex;
+    QSet<QString> m_nonUtf8;
+    QHash<QString, QString> m_normCache;  // for one rebuild
+    QHash<QString, int> m_textWidths;
+    QHash<QString, int> m_boldWidths;
+    QString m_linked;
+    bool m_hideUndefined = false;
+    QMenu* m_openMenu = nullptr;
+    QList<QTreeWidgetItem*> m_selection;
+    QTreeWidgetItem* m_anchor = nullptr;
 
 Q_SIGNALS:
     void FilesDropped(const QStringList& paths);

@@ -6,6 +6,7 @@
 #include "Editor/SciResources.h"
 #include "Platform/AppPaths.h"
 #include "Platform/WindowChrome.h"
+#include "Shell/HierarchyRefresh.h"
 #include "Shell/MainLayout.h"
 #include "Tools/DiffService.h"
 #include "Tools/LintService.h"
@@ -293,6 +294,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveConfig();
+    if (m_hierarchyRefresh) m_hierarchyRefresh->SetClosing();
     event->accept();
 }
 

@@ -41,6 +41,8 @@ class ColumnSequenceApplier;
 class DesignSourcesPanel;
 class MiniMap;
 class EditorActionMap;
+class HierarchyRefresh;
+struct HierarchyResult;
 class QMouseEvent;
 class DiffService;
 class FileService;
@@ -758,12 +760,33 @@ public:
     void ExportDesignDoc();
     void ExportDesignDoc(HierarchyNode* node);
     void ExportPortList(const std::optional<QString>& path);
+    // The result navigation uses for a file: its displayed group's, else the only group's.
+    std::shared_ptr<const HierarchyResult> CurrentResultFor(const QString& path) const;
+    // Takes the paths out of the set of the displayed group holding each, else out of the direct
+    // files; the number of entries removed.
+    int RemovePathsFromHierarchy(const QStringList& paths);
+    // The background build of the project, made on first use.
+    HierarchyRefresh* HierarchyRefresher();
+    const QStringList& ProjectFiles() const { return m_projectFiles; }
+    const QList<FileSet>& FileSets() const { return m_fileSets; }
+    const QString& GlobalTop() const { return m_globalTop; }
+    const QString& ProjectRoot() const { return m_projectRoot; }
+    const DesignSourcesConfig& SourcesConfig() const { return m_designSourcesConfig; }
 
 private:
     QStringList m_projectFiles;  // directly added files
     QList<FileSet> m_fileSets;
     DesignSourcesConfig m_designSourcesConfig;
-    QDateTime m_lastHierarchyBuild;
+    QDateTime m_lastHierarchyBuild = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);  // UTC
+    QString m_globalTop;    // manual top of the direct files; empty: automatic
+    QString m_projectRoot;  // the folder whose design-sources file is read and written
+    HierarchyRefresh* m_hierarchyRefresh = nullptr;
+    // RefreshHierarchy with its failure in the status line.
+    void RefreshGuarded();
+    // The live set a panel event's copy stands for; null for the direct files or none.
+    FileSet* LiveFileSet(const FileSet* shown);
+    // Closes the file's tab in the left pane, else the right one; false when none was closed.
+    bool CloseTabOfFile(const QString& path);
     QString m_trackedSignal;
     QList<int> m_trackedPositions;
     int m_trackedIndex = -1;

@@ -1,0 +1,209 @@
+#include "Hierarchy/FilelistParser.h"
+
+#include "Shell/DropRouter.h"
+#include "Shell/FileService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// A list that keeps the first occurrence of each entry.
+struct OrderedSet {
+    QStringList list;
+    QSet<QString> seen;
+    void Add(const QString& s) {
+        if (!seen.contains(s)) {
+            seen.insert(s);
+            list.append(s);
+        }
+    }
+};
+
+const QRegularExpression& EnvPattern() {
+    static const QRegularExpression re(QStringLiteral(R"(\$\{(\w+)\}|\$\((\w+)\)|\$(\w+))"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+// The absolute, cleaned form; nullopt for a path the platform rejects.
+std::optional<QString> FullPath(const QString& path) {
+    if (path.isEmpty() || path.contains(QChar(0))) return std::nullopt;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+QString FolderOf(const QString& fullPath) {
+    const qsizetype slash = fullPath.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return {};
+    return slash == 0 ? QStringLiteral("/") : fullPath.left(slash);
+}
+
+void AddAll(QStringList& list, const QStringList& tokens) {
+    for (const QString& t : tokens)
+        if (!t.isEmpty()) list.append(t);
+}
+
+}  // namespace
+
+struct FilelistParser::State {
+    FilelistParseResult result;
+    QSet<QString> read;
+    OrderedSet sources, xdc, missing, undefinedVars;
+};
+
+FilelistParseResult FilelistParser::Parse(const QString& path) {
+    const std::optional<QString> full = FullPath(path);
+    if (!full || !QFileInfo(*full).isFile()) return {};
+    State state;
+    ParseInner(state, *full, QString(), 0);
+    state.result.Sources = state.sources.list;
+    state.result.XdcFiles = state.xdc.list;
+    state.result.Missing = state.missing.list;
+    state.result.UndefinedVars = state.undefinedVars.list;
+    return state.result;
+}
+
+void FilelistParser::ParseInner(State& state, const QString& path, const QString& baseFolder, int depth) {
+    const std::optional<QString> full = FullPath(path);
+    // Recorded only once read: a list first met too deep is still read where a shallower line names it.
+    if (!full || state.read.contains(*full) || depth > kMaxDepth) return;
+    QString text;
+    try {
+        text = FileService::ReadTextFile(*full);
+    } catch (...) {
+        return;
+    }
+    state.read.insert(*full);
+    ++state.result.FilelistCount;
+    const QString thisFolder = FolderOf(*full);
+    const QString base = baseFolder.isEmpty() ? thisFolder : baseFolder;
+
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        QString line = StripInlineComment(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QStringLiteral("//"))) continue;
+        bool undefined = false;
+        line = ExpandEnv(state, line, undefined).trimmed();
+        if (line.isEmpty()) continue;
+        if (line.startsWith(QLatin1Char('+'))) {
+            // Of the plus-arguments only the include folders matter; the others are no file names.
+            if (line.startsWith(QStringLiteral("+incdir+"))) AddAll(state.result.IncDirs, SplitTokens(line.mid(8)));
+            continue;
+        }
+        if (!line.startsWith(QLatin1Char('-'))) {
+            for (const QString& token : SplitTokens(line)) AddSource(state, token, base, undefined);
+            continue;
+        }
+        qsizetype ws = 0;
+        while (ws < line.size() && !line.at(ws).isSpace()) ++ws;
+        const QString option = line.left(ws);
+        const QString argument = ws < line.size() ? line.mid(ws + 1).trimmed() : QString();
+        const QStringList tokens = SplitTokens(argument);
+        if (option == u"-f") {
+            for (const QString& token : tokens)
+                if (const auto nested = ResolvePath(state, token, thisFolder, undefined))
+                    ParseInner(state, *nested, QString(), depth + 1);
+        } else if (option == u"-F") {
+            for (const QString& token : tokens)
+                if (const auto nested = ResolvePath(state, token, base, undefined))
+                    ParseInner(state, *nested, base, depth + 1);
+        } else if (option == u"-v") {
+            if (!tokens.isEmpty() && !tokens.front().startsWith(QLatin1Char('-')))
+                AddSource(state, tokens.front(), base, undefined);
+        } else if (option == u"-y") {
+            AddAll(state.result.IncDirs, tokens);
+        }
+    }
+}
+
+QString FilelistParser::StripInlineComment(const QString& line) {
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('/') && line.at(i + 1) == QLatin1Char('/') &&
+                   (i == 0 || line.at(i - 1) != QLatin1Char('\\'))) {
+            return line.left(i);
+        }
+    }
+    return line;
+}
+
+QString FilelistParser::ExpandEnv(State& state, const QString& line, bool& undefined) {
+    QString out;
+    qsizetype last = 0;
+    auto it = EnvPattern().globalMatch(line);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString name = m.captured(1);
+        if (name.isEmpty()) name = m.captured(2);
+        if (name.isEmpty()) name = m.captured(3);
+        out += QStringView(line).mid(last, m.capturedStart() - last);
+        if (qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
+            out += qEnvironmentVariable(name.toLocal8Bit().constData());
+        } else {
+            out += m.captured(0);
+            state.undefinedVars.Add(name);
+            undefined = true;
+        }
+        last = m.capturedEnd();
+    }
+    out += QStringView(line).mid(last);
+    return out;
+}
+
+QStringList FilelistParser::SplitTokens(const QString& text) {
+    QStringList tokens;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (true) {
+        while (i < n && text.at(i).isSpace()) ++i;
+        if (i >= n) break;
+        if (text.at(i) == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            tokens.append(text.mid(i + 1, end - i - 1));
+            i = close < 0 ? n : close + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && !text.at(i).isSpace()) ++i;
+            tokens.append(text.mid(start, i - start));
+        }
+    }
+    return tokens;
+}
+
+std::optional<QString> FilelistParser::ResolvePath(State& state, const QString& token, const QString& folder,
+                                                   bool undefined) {
+    const QString t = token.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (undefined) {
+        state.missing.Add(t);
+        return std::nullopt;
+    }
+    const bool absolute = t.startsWith(QLatin1Char('/'));
+    return FullPath(absolute || folder.isEmpty() ? t : folder + QLatin1Char('/') + t);
+}
+
+void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined) {
+    const std::optional<QString> path = ResolvePath(state, token, baseFolder, undefined);
+    if (!path) return;
+    const bool hdl = DropRouter::IsHdlFile(*path);
+    if (!hdl && !DropRouter::IsXdcFile(*path)) return;
+    if (!QFileInfo(*path).isFile())
+        state.missing.Add(*path);
+    else
+        (hdl ? state.sources : state.xdc).Add(*path);
+}
+
+QStringList FilelistParser::BuildExportLines(const std::optional<QStringList>& files) {
+    QStringList lines{QStringLiteral("// tarvik 导出 filelist（绝对路径，每行一个）")};
+    if (!files) return lines;
+    for (const QString& f : *files) {
+        if (f.isEmpty()) continue;
+        lines.append(FullPath(f).value_or(f));
+    }
+    return lines;
+}

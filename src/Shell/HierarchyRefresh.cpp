@@ -1,0 +1,189 @@
+#include "Shell/HierarchyRefresh.h"
+
+#include "Editor/FileUtil.h"
+#include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/HierarchyBuilder.h"
+#include "Shell/DropRouter.h"
+#include "Shell/FileService.h"
+
+#include <QFile>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <exception>
+
+#include <sys/stat.h>
+
+HierarchyRefresh::HierarchyRefresh(Host host, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_builder(&HierarchyRefresh::Build) {}
+
+HierarchyRefresh::~HierarchyRefresh() { m_worker.waitForFinished(); }
+
+HierarchySnapshot HierarchyRefresh::TakeSnapshot() const {
+    HierarchySnapshot s;
+    s.GlobalFiles = *m_host.GlobalFiles;
+    s.GlobalTop = *m_host.GlobalTop;
+    s.Sets = *m_host.Sets;
+    s.TakenUtc = QDateTime::currentDateTimeUtc();
+    return s;
+}
+
+void HierarchyRefresh::Refresh() {
+    if (m_host.GlobalFiles->isEmpty() && m_host.Sets->isEmpty()) {
+        m_host.GlobalTop->clear();
+        if (DesignSourcesPanel* panel = m_host.Panel ? m_host.Panel() : nullptr) panel->ClearTree();
+        if (m_host.Save) m_host.Save();
+        return;
+    }
+    if (m_building) {
+        m_rerun = true;
+        return;
+    }
+    m_building = true;
+    try {
+        HierarchySnapshot snapshot = TakeSnapshot();
+        qsizetype n = snapshot.GlobalFiles.size();
+        for (const FileSet& set : snapshot.Sets) n += set.Files.size();
+        m_host.SetStatus(QStringLiteral("📂 开始读取 %1 个文件...").arg(n), std::nullopt);
+        if (m_host.RepaintStatus) m_host.RepaintStatus();
+        ++m_started;
+        Builder builder = m_builder;
+        m_worker = QtConcurrent::run([this, builder, snapshot = std::move(snapshot)] {
+            HierarchyBuildOutput output;
+            try {
+                output = builder(snapshot);
+            } catch (const std::exception& e) {
+                output.Error = QString::fromUtf8(e.what());
+            } catch (...) {
+                output.Error = QStringLiteral("未知错误");
+            }
+            // The destructor waits for this thread, so the object is still there to post to.
+            QMetaObject::invokeMethod(
+                this, [this, snapshot, output = std::move(output)]() mutable { Complete(snapshot, std::move(output)); },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::exception& e) {
+        m_building = false;
+        m_host.SetErrorStatus(QStringLiteral("层次树构建失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+HierarchyBuildOutput HierarchyRefresh::Build(const HierarchySnapshot& snapshot) {
+    HierarchyBuildOutput output;
+    FileSet direct;
+    direct.Name = QStringLiteral("直接添加");
+    direct.ManualTop = snapshot.GlobalTop;
+    for (const QString& f : snapshot.GlobalFiles) direct.AddFile(f);
+    auto result = BuildGroupResult(snapshot.GlobalFiles, {}, snapshot.GlobalTop, &output.Failures);
+    output.Groups.append(FileSetGroup{direct, result});
+    for (const FileSet& set : snapshot.Sets)
+        output.Groups.append(FileSetGroup{set, BuildGroupResult(set.Files, set.Missing, set.ManualTop, &output.Failures)});
+    return output;
+}
+
+std::shared_ptr<const HierarchyResult> HierarchyRefresh::BuildGroupResult(const QStringList& files,
+                                                                          const QStringList& missing,
+                                                                          const QString& top, QStringList* failures) {
+    std::vector<SourceUnit> units;
+    units.reserve(files.size());
+    for (const QString& f : files) {
+        if (DropRouter::IsXdcFile(f)) continue;
+        try {
+            units.push_back({f, FileService::ReadTextFile(f)});
+        } catch (const FileError& e) {
+            if (failures) failures->append(f.mid(f.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char('(') + e.Reason() + QLatin1Char(')'));
+        }
+    }
+    HierarchyBuilder builder;
+    for (const QString& m : missing)
+        if (!DropRouter::IsXdcFile(m)) builder.MissingFiles.append(m);
+    return std::make_shared<const HierarchyResult>(builder.Build(units, top));
+}
+
+int HierarchyRefresh::CountGlobalFiles(const QStringList& direct, const QList<FileSet>* sets) {
+    QSet<QString> seen(direct.begin(), direct.end());
+    if (sets)
+        for (const FileSet& set : *sets)
+            for (const QString& f : set.Files) seen.insert(f);
+    return static_cast<int>(seen.size());
+}
+
+QStringList HierarchyRefresh::AllHierarchyFiles(const QStringList& direct, const QList<FileSet>& sets) {
+    QStringList all = direct;
+    QSet<QString> seen(direct.begin(), direct.end());
+    for (const FileSet& set : sets)
+        for (const QString& f : set.Files)
+            if (!seen.contains(f)) {
+                seen.insert(f);
+                all.append(f);
+            }
+    return all;
+}
+
+int HierarchyRefresh::FirstChangedFile(const QStringList& files, const QDateTime& since) {
+    // One stat per file and no time-zone conversion: this runs on every activation of the window.
+    const qint64 sinceMs = since.toMSecsSinceEpoch();
+    for (int i = 0; i < files.size(); ++i) {
+        struct stat st;
+        if (::stat(QFile::encodeName(files.at(i)).constData(), &st) != 0) continue;
+        const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        if (ms > sinceMs) return i;
+    }
+    return -1;
+}
+
+void HierarchyRefresh::Complete(const HierarchySnapshot& snapshot, HierarchyBuildOutput output) {
+    m_building = false;
+    if (m_closing) return;
+    try {
+        if (output.Error) {
+            m_host.SetErrorStatus(QStringLiteral("层次树构建失败: ") + *output.Error);
+        } else {
+            ShowOutcome(snapshot, output);
+        }
+    } catch (const std::exception& e) {
+        m_host.SetErrorStatus(QStringLiteral("层次树构建失败: ") + QString::fromUtf8(e.what()));
+    }
+    Q_EMIT Completed();
+    if (m_rerun) {
+        m_rerun = false;
+        Refresh();
+    }
+}
+
+void HierarchyRefresh::ShowOutcome(const HierarchySnapshot& snapshot, const HierarchyBuildOutput& output) {
+    // Manual tops the build no longer found are forgotten.
+    for (const FileSetGroup& group : output.Groups) {
+        if (!group.Result || !group.Result->AutoTop) continue;
+        if (group.Set.SourcePath.isEmpty()) {
+            if (!snapshot.GlobalTop.isEmpty() && *m_host.GlobalTop == snapshot.GlobalTop) m_host.GlobalTop->clear();
+        } else if (!group.Set.ManualTop.isEmpty()) {
+            for (FileSet& live : *m_host.Sets)
+                if (live.SourcePath == group.Set.SourcePath) live.ManualTop.clear();
+        }
+    }
+    if (DesignSourcesPanel* panel = m_host.Panel ? m_host.Panel() : nullptr) panel->DisplayFileSets(output.Groups);
+
+    const int files = CountGlobalFiles(snapshot.GlobalFiles, &snapshot.Sets);
+    int duplicates = 0;
+    for (const FileSetGroup& group : output.Groups)
+        if (group.Result) duplicates += group.Result->DuplicateModuleCount;
+    const qsizetype failed = output.Failures.size();
+    if (failed == 0 && files <= kLargeProject) m_largeWarned = false;
+    if (failed > 0) {
+        QString text = QStringLiteral("⚠️ 读取失败 %1 个：").arg(failed) + output.Failures.mid(0, 3).join(QStringLiteral(", "));
+        if (failed > 3) text += QStringLiteral("…");
+        m_host.SetStatus(text, QColor(255, 90, 90));
+    } else if (duplicates > 0) {
+        m_host.SetStatus(QStringLiteral("有同名文件"), QColor(180, 150, 40));
+    } else if (files <= kLargeProject || m_largeWarned) {
+        m_host.SetStatus(QStringLiteral("层次树已更新"), QColor(150, 150, 150));
+    } else {
+        m_host.SetStatus(QStringLiteral("文件数 %1 超过 %2，性能可能下降").arg(files).arg(kLargeProject),
+                         QColor(180, 150, 40));
+        m_largeWarned = true;
+    }
+    // The snapshot's time: a file written while the worker ran is newer and brings another build.
+    *m_host.LastRefresh = snapshot.TakenUtc;
+    if (m_host.Save) m_host.Save();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Hierarchy/FileSet.h"
+#include "Hierarchy/FileSetGroup.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesignSourcesPanel;
+
+// What a build works on: copies of the project lists, taken on the user-interface thread.
+struct HierarchySnapshot {
+    QStringList GlobalFiles;
+    QString GlobalTop;
+    QList<FileSet> Sets;
+    QDateTime TakenUtc;  // when the copies were made
+};
+
+// What a build hands back: one group per set (the direct files first) and the read failures.
+struct HierarchyBuildOutput {
+    QList<FileSetGroup> Groups;
+    QStringList Failures;  // "<file name>(<reason>)"
+    std::optional<QString> Error;  // the build as a whole failed
+};
+
+// Rebuilds the project's hierarchy on a worker thread, one build at a time; a request during a
+// build brings exactly one more. The completion shows the groups and reports in the status bar.
+class HierarchyRefresh : public QObject {
+    Q_OBJECT
+public:
+    // The window's project state and operations; the lists outlive this object.
+    struct Host {
+        QStringList* GlobalFiles = nullptr;
+        QList<FileSet>* Sets = nullptr;
+        QString* GlobalTop = nullptr;
+        QDateTime* LastRefresh = nullptr;  // UTC
+        std::function<DesignSourcesPanel*()> Panel;
+        std::function<void(const QString&, std::optional<QColor>)> SetStatus;
+        std::function<void(const QString&)> SetErrorStatus;
+        std::function<void()> RepaintStatus;
+        std::function<void()> Save;
+    };
+    using Builder = std::function<HierarchyBuildOutput(const HierarchySnapshot&)>;
+
+    static constexpr int kLargeProject = 2000;
+
+    HierarchyRefresh(Host host, QObject* parent = nullptr);
+    // Waits for a running worker.
+    ~HierarchyRefresh() override;
+
+    void Refresh();
+    // From now on completions do nothing (the window is closing).
+    void SetClosing() { m_closing = true; }
+    // Tests put a blocking builder here.
+    void SetBuilder(Builder builder) { m_builder = std::move(builder); }
+
+    bool Building() const { return m_building; }
+    bool RerunPending() const { return m_rerun; }
+    bool LargeProjectWarned() const { return m_largeWarned; }
+    int BuildsStarted() const { return m_started; }
+
+    HierarchySnapshot TakeSnapshot() const;
+    // The worker's whole build.
+    static HierarchyBuildOutput Build(const HierarchySnapshot& snapshot);
+    // Reads the non-constraint files and builds one result; failures appended when a list is given.
+    static std::shared_ptr<const HierarchyResult> BuildGroupResult(const QStringList& files,
+                                                                   const QStringList& missing, const QString& top,
+                                                                   QStringList* failures);
+    // Distinct files of the direct files and every set; missing files not counted.
+    static int CountGlobalFiles(const QStringList& direct, const QList<FileSet>* sets);
+    // The first existing file written after `since` (UTC), or -1.
+    static int FirstChangedFile(const QStringList& files, const QDateTime& since);
+    // The direct files, then every set's files not yet listed.
+    static QStringList AllHierarchyFiles(const QStringList& direct, const QList<FileSet>& sets);
+
+Q_SIGNALS:
+    // After each completion has been shown (tests wait on it).
+    void Completed();
+
+private:
+    void Complete(const HierarchySnapshot& snapshot, HierarchyBuildOutput output);
+    void ShowOutcome(const HierarchySnapshot& snapshot, const HierarchyBuildOutput& output);
+
+    Host m_host;
+    Builder m_builder;
+    QFuture<void> m_worker;
+    bool m_building = false;
+    bool m_rerun = false;
+    bool m_largeWarned = false;
+    bool m_closing = false;
+    int m_started = 0;
+};

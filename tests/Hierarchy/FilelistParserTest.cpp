@@ -1,0 +1,173 @@
+#include "Hierarchy/FilelistParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A file of the tree; text nullptr makes a folder, "<fifo>" a FIFO.
+using TreeFile = std::pair<const char*, const char*>;
+// Name and value; value nullptr unsets the variable.
+using EnvVar = std::pair<const char*, const char*>;
+
+struct Row {
+    const char* name;
+    std::vector<TreeFile> files;  // the first is the filelist parsed
+    std::vector<EnvVar> env;
+    // Entries joined by "|"; "@" stands for the tree's folder.
+    const char* sources;
+    const char* xdc;
+    const char* incDirs;
+    const char* missing;
+    const char* undefinedVars;
+    int count;
+};
+
+const Row kRows[] = {
+    {"self inclusion", {{"top.f", "-f top.f\na.v\n"}, {"a.v", ""}}, {}, "@/a.v", "", "", "", "", 1},
+    {"mutual inclusion", {{"top.f", "-f b.f\n"}, {"b.f", "-f top.f\nb.v\n"}, {"b.v", ""}}, {}, "@/b.v", "", "", "",
+     "", 2},
+    {"comments and quotes",
+     {{"top.f", "rtl/top.v // main\n\"my dir/a.v\"\nmy dir/b.v\n# note\n  // whole line\nlib\\//c.v\n\"q//r.v\"\n"},
+      {"rtl/top.v", ""}, {"my dir/a.v", ""}, {"dir/b.v", ""}},
+     {}, "@/rtl/top.v|@/my dir/a.v|@/dir/b.v", "", "", "@/lib\\/c.v|@/q/r.v", "", 1},
+    {"variables set",
+     {{"top.f", "$TVK_PROJ/a.v\n${TVK_PROJ}/b.v\n$(TVK_PROJ)/c.v\n"}, {"a.v", ""}, {"b.v", ""}, {"c.v", ""}},
+     {{"TVK_PROJ", "@"}}, "@/a.v|@/b.v|@/c.v", "", "", "", "", 1},
+    {"variable empty", {{"top.f", "$TVK_PROJ/a.v\n"}}, {{"TVK_PROJ", ""}}, "", "", "", "/a.v", "", 1},
+    {"variables unset", {{"top.f", "$TVK_PROJ/rtl/a.v\n${TVK_PROJ}/b.v x.v\n$(TVK_Q)/c.v\n-f $TVK_PROJ/n.f\n"}, {"x.v", ""}},
+     {{"TVK_PROJ", nullptr}, {"TVK_Q", nullptr}}, "", "", "",
+     "$TVK_PROJ/rtl/a.v|${TVK_PROJ}/b.v|x.v|$(TVK_Q)/c.v|$TVK_PROJ/n.f", "TVK_PROJ|TVK_Q", 1},
+    {"plus arguments",
+     {{"top.f", "+incdir+../inc\n+incdir+a+b \"c d\"\n+define+WIDTH=8\n+libext+.v\n+libext+.v+.sv\na.v\n"}, {"a.v", ""}},
+     {}, "@/a.v", "", "../inc|a+b|c d", "", "", 1},
+    {"options",
+     {{"top.f", "-v lib/cells.v extra.v\n-v -x.v\n-y lib\n-sv\n-timescale 1ns/1ps\n"}, {"lib/cells.v", ""},
+      {"extra.v", ""}},
+     {}, "@/lib/cells.v", "", "lib", "", "", 1},
+    {"-F resolves against the top folder", {{"top.f", "-F sub/list.f\n"}, {"sub/list.f", "x.v\n"}, {"x.v", ""}},
+     {}, "@/x.v", "", "", "", "", 2},
+    {"-f resolves against its own folder", {{"top.f", "-f sub/list.f\n"}, {"sub/list.f", "x.v\n"}, {"sub/x.v", ""}},
+     {}, "@/sub/x.v", "", "", "", "", 2},
+    {"repeats and case", {{"top.f", "a.v\na.v\nA.V\nb.v\nb.v\n"}, {"a.v", ""}, {"A.V", ""}}, {}, "@/a.v|@/A.V", "",
+     "", "@/b.v", "", 1},
+    {"kinds", {{"top.f", "e.vhd\nt.sdc\npins.xdc\nnone.XDC\nreadme.txt\n"}, {"e.vhd", ""}, {"t.sdc", ""}, {"pins.xdc", ""}},
+     {}, "@/e.vhd", "@/pins.xdc", "", "@/none.XDC", "", 1},
+    {"unreadable lists skipped",
+     {{"top.f", "-f x.f\n-f y.f\n-f gone.f\na.v\n"}, {"x.f", nullptr}, {"y.f", "<fifo>"}, {"a.v", ""}}, {}, "@/a.v",
+     "", "", "", "", 1},
+};
+
+QStringList Expand(const char* entries, const QString& dir) {
+    const QString text = QString::fromUtf8(entries);
+    if (text.isEmpty()) return {};
+    QStringList list = text.split(QLatin1Char('|'));
+    for (QString& e : list) e.replace(QLatin1Char('@'), dir);
+    return list;
+}
+
+void MakeTree(const QTemporaryDir& dir, const std::vector<TreeFile>& files) {
+    for (const auto& [name, text] : files) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        if (!text) {
+            ASSERT_TRUE(QDir().mkpath(path));
+            continue;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (QByteArray(text) == "<fifo>") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            continue;
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+}
+
+TEST(FilelistParserTest, TableOfFilelists) {
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        MakeTree(dir, row.files);
+        for (const auto& [name, value] : row.env) {
+            if (value)
+                qputenv(name, QString::fromUtf8(value).replace(QLatin1Char('@'), dir.path()).toUtf8());
+            else
+                qunsetenv(name);
+        }
+        const FilelistParseResult r = FilelistParser::Parse(dir.filePath(QString::fromUtf8(row.files.front().first)));
+        for (const auto& [name, value] : row.env) qunsetenv(name);
+        EXPECT_EQ(r.Sources, Expand(row.sources, dir.path()));
+        EXPECT_EQ(r.XdcFiles, Expand(row.xdc, dir.path()));
+        EXPECT_EQ(r.IncDirs, Expand(row.incDirs, dir.path()));
+        EXPECT_EQ(r.Missing, Expand(row.missing, dir.path()));
+        EXPECT_EQ(r.UndefinedVars, Expand(row.undefinedVars, dir.path()));
+        EXPECT_EQ(r.FilelistCount, row.count);
+    }
+}
+
+// l0.f names l1.f and so on; every list also names its own source file.
+void WriteChain(const QTemporaryDir& dir, int lists, const QString& lastLine) {
+    for (int i = 0; i < lists; ++i) {
+        QString text = QStringLiteral("f%1.v\n").arg(i);
+        text += i + 1 < lists ? QStringLiteral("-f l%1.f\n").arg(i + 1) : lastLine;
+        QFile f(dir.filePath(QStringLiteral("l%1.f").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        QFile src(dir.filePath(QStringLiteral("f%1.v").arg(i)));
+        ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+    }
+}
+
+TEST(FilelistParserTest, NestingStopsBelowSixteenLevels) {
+    QTemporaryDir dir;
+    WriteChain(dir, 18, QString());
+    const FilelistParseResult r = FilelistParser::Parse(dir.filePath("l0.f"));
+    EXPECT_EQ(r.FilelistCount, 17);
+    ASSERT_EQ(r.Sources.size(), 17);
+    EXPECT_EQ(r.Sources.back(), dir.filePath("f16.v"));
+}
+
+TEST(FilelistParserTest, ListMetTooDeepIsReadWhereAShallowerLineNamesIt) {
+    QTemporaryDir dir;
+    // top.f (depth 0) names l0.f .. l15.f (depth 16), which names deep.f at depth 17; then top.f
+    // names deep.f itself.
+    WriteChain(dir, 16, QStringLiteral("-f deep.f\n"));
+    QFile deep(dir.filePath("deep.f"));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write("deep.v\n");
+    deep.close();
+    QFile(dir.filePath("deep.v")).open(QIODevice::WriteOnly);
+    QFile top(dir.filePath("top.f"));
+    ASSERT_TRUE(top.open(QIODevice::WriteOnly));
+    top.write("-f l0.f\n-f deep.f\n");
+    top.close();
+    const FilelistParseResult r = FilelistParser::Parse(dir.filePath("top.f"));
+    EXPECT_EQ(r.FilelistCount, 1 + 16 + 1);
+    EXPECT_TRUE(r.Sources.contains(dir.filePath("deep.v")));
+    EXPECT_EQ(r.Sources.count(dir.filePath("deep.v")), 1);
+}
+
+TEST(FilelistParserTest, AbsentListGivesEmptyResult) {
+    EXPECT_EQ(FilelistParser::Parse(QString()).FilelistCount, 0);
+    EXPECT_EQ(FilelistParser::Parse(QStringLiteral("/no/such/list.f")).FilelistCount, 0);
+}
+
+TEST(FilelistParserTest, ExportLines) {
+    const QString header = QStringLiteral("// tarvik 导出 filelist（绝对路径，每行一个）");
+    EXPECT_EQ(FilelistParser::BuildExportLines(std::nullopt), QStringList{header});
+    EXPECT_EQ(FilelistParser::BuildExportLines(QStringList{QString(), QStringLiteral("rel/a.v")}),
+              (QStringList{header, QDir::current().absoluteFilePath("rel/a.v")}));
+}
+
+}  // namespace
