@@ -135,6 +135,39 @@ void ShowLintReport(MainForm& w, const LintResult& r, const QString& shownName) 
     w.SetTimedStatus(text, colour);
 }
 
+// Runs `lint` on a worker; on the user-interface thread, while it is still the window's latest
+// full lint, `show` gets its result, or the failure's message goes into the output pane.
+template <typename Lint, typename Show>
+void RunLintJob(MainForm& window, Lint lint, Show show) {
+    const int ticket = window.NextFullLintTicket();
+    QPointer<MainForm> self(&window);
+    (void)QtConcurrent::run([self, ticket, lint = std::move(lint), show = std::move(show)]() mutable {
+        std::optional<LintResult> result;
+        QString failure;
+        try {
+            auto job = std::move(lint);  // goes, with a temporary file it holds, when the lint ends
+            result = job();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown failure");
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ticket, result = std::move(result), failure, show] {
+                MainForm* w = self.data();
+                if (!w || !w->IsLatestFullLint(ticket)) return;
+                try {
+                    if (!result) throw std::runtime_error(failure.toStdString());
+                    show(*w, *result);
+                } catch (const std::exception& e) {
+                    ShowLintFailure(*w, QString::fromUtf8(e.what()));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QString Counted(int n, const char* noun) {
     return QString::number(n) + u' ' + QLatin1StringView(noun) + (n >= 2 ? QStringLiteral("s") : QString());
 }
@@ -199,8 +232,6 @@ void MainForm::RunLint() {
     const TabInfo* tab = ActiveTabInfo();
     const QString shown = file ? QFileInfo(*file).fileName()
                                : (tab && !tab->Title.isEmpty() ? tab->Title : QStringLiteral("未保存"));
-    const int ticket = NextFullLintTicket();
-
     // The compiler reads a file: an untitled document's text goes into one of its own.
     std::shared_ptr<TempSourceFile> temp;
     QString path;
@@ -215,34 +246,9 @@ void MainForm::RunLint() {
         ShowLintFailure(*this, QString::fromUtf8(e.what()));
         return;
     }
-
-    QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, service = m_lint, text, path, temp = std::move(temp), shown, ticket]() mutable {
-        std::optional<LintResult> result;
-        QString failure;
-        try {
-            result = service->RunFullLint(text, path);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown failure");
-        }
-        temp.reset();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result = std::move(result), failure, shown, ticket] {
-                MainForm* w = self.data();
-                // A later F5 has started: its report is the one to show.
-                if (!w || !w->IsLatestFullLint(ticket)) return;
-                try {
-                    if (!result) throw std::runtime_error(failure.toStdString());
-                    ShowLintReport(*w, *result, shown);
-                } catch (const std::exception& e) {
-                    ShowLintFailure(*w, QString::fromUtf8(e.what()));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    RunLintJob(
+        *this, [service = m_lint, text, path, temp] { return service->RunFullLint(text, path); },
+        [shown](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown); });
 }
 
 void MainForm::RunAsyncLint(const QString& path, const QString& text) {
@@ -355,30 +361,9 @@ void MainForm::RunLintFile(const QString& path) {
         return;
     }
     const QString shown = QFileInfo(path).fileName();
-    const int ticket = NextFullLintTicket();
-    QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, service = m_lint, text, path, shown, ticket] {
-        std::optional<LintResult> result;
-        QString failure;
-        try {
-            result = service->RunFullLint(text, path);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown failure");
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result = std::move(result), failure, shown, ticket] {
-                MainForm* w = self.data();
-                if (!w || !w->IsLatestFullLint(ticket)) return;
-                if (result)
-                    ShowLintReport(*w, *result, shown);
-                else
-                    ShowLintFailure(*w, failure);
-            },
-            Qt::QueuedConnection);
-    });
+    RunLintJob(
+        *this, [service = m_lint, text, path] { return service->RunFullLint(text, path); },
+        [shown](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown); });
 }
 
 void MainForm::RunLintAll(HierarchyNode* node) {
@@ -402,35 +387,15 @@ void MainForm::RunLintAll(HierarchyNode* node) {
         return;
     }
     SetTimedStatus(QStringLiteral("🔍 Lint 所有：%1 个文件...").arg(files.size()));
-    const int ticket = NextFullLintTicket();
-    QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, service = m_lint, files, ticket] {
-        std::optional<LintResult> result;
-        QString failure;
-        try {
-            result = service->Runner().RunIverilogMulti(files);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown failure");
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result = std::move(result), failure, files, ticket] {
-                MainForm* w = self.data();
-                if (!w || !w->IsLatestFullLint(ticket)) return;
-                if (!result) {
-                    ShowLintFailure(*w, failure);
-                    return;
-                }
-                w->EnsureRightPanelOpen();
-                w->SetOutput(LintOutputFormatter::FormatMulti(*result, files, w->LintFileMap()), 0);
-                w->ApplyLintHighlighting(!result->Errors.isEmpty(), !result->Warnings.isEmpty());
-                const auto [text, colour] = LintAllStatus(*result, files.size());
-                w->SetTimedStatus(text, colour);
-            },
-            Qt::QueuedConnection);
-    });
+    RunLintJob(
+        *this, [service = m_lint, files] { return service->Runner().RunIverilogMulti(files); },
+        [files](MainForm& w, const LintResult& r) {
+            w.EnsureRightPanelOpen();
+            w.SetOutput(LintOutputFormatter::FormatMulti(r, files, w.LintFileMap()), 0);
+            w.ApplyLintHighlighting(!r.Errors.isEmpty(), !r.Warnings.isEmpty());
+            const auto [text, colour] = LintAllStatus(r, files.size());
+            w.SetTimedStatus(text, colour);
+        });
 }
 
 bool MainForm::TryParseLintNav(const QString& lineText, QString& file, int& line) const {
