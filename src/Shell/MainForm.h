@@ -663,6 +663,8 @@ public:
     void RunAsyncLint(const QString& path, const QString& text);
     void RunLintFile(const QString& path);
     void RunLintAll(HierarchyNode* node);
+    // F5 on a Python document: the Python linter's report.
+    void RunPythonLint();
     // (parsed, file, 1-based line) of a lint report line.
     bool TryParseLintNav(const QString& lineText, QString& file, int& line) const;
     // Colours the output pane as a lint report; the flags choose the header title's colour.

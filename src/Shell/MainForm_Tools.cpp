@@ -8,7 +8,10 @@
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
+#include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/HierarchyNode.h"
 #include "Shell/ColorTheme.h"
+#include "Shell/FileService.h"
 #include "Shell/TempSourceFile.h"
 #include "Tools/CharCounter.h"
 #include "Tools/DiffService.h"
@@ -17,6 +20,10 @@
 #include "Tools/LintService.h"
 #include "Tools/PinoutLoaderFactory.h"
 #include "Tools/PortExtractorFactory.h"
+#include "Tools/PythonLinter.h"
+#include "Tools/PythonRunner.h"
+#include "Tools/TbGenerator.h"
+#include "Tools/VerilogParser.h"
 #include "Tools/VerilogXdcChecker.h"
 #include "Tools/XdcGenerator.h"
 #include "Tools/XdcTemplateGenerator.h"
@@ -128,8 +135,73 @@ void ShowLintReport(MainForm& w, const LintResult& r, const QString& shownName) 
     w.SetTimedStatus(text, colour);
 }
 
+// Runs `lint` on a worker; on the user-interface thread, while it is still the window's latest
+// full lint, `show` gets its result, or the failure's message goes into the output pane.
+template <typename Lint, typename Show>
+void RunLintJob(MainForm& window, Lint lint, Show show) {
+    const int ticket = window.NextFullLintTicket();
+    QPointer<MainForm> self(&window);
+    (void)QtConcurrent::run([self, ticket, lint = std::move(lint), show = std::move(show)]() mutable {
+        std::optional<LintResult> result;
+        QString failure;
+        try {
+            auto job = std::move(lint);  // goes, with a temporary file it holds, when the lint ends
+            result = job();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown failure");
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ticket, result = std::move(result), failure, show] {
+                MainForm* w = self.data();
+                if (!w || !w->IsLatestFullLint(ticket)) return;
+                try {
+                    if (!result) throw std::runtime_error(failure.toStdString());
+                    show(*w, *result);
+                } catch (const std::exception& e) {
+                    ShowLintFailure(*w, QString::fromUtf8(e.what()));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QString Counted(int n, const char* noun) {
     return QString::number(n) + u' ' + QLatin1StringView(noun) + (n >= 2 ? QStringLiteral("s") : QString());
+}
+
+const QString kConfigureIverilog = QStringLiteral("⚠️ 请先在 设置 → iverilog 路径 中配置 iverilog.exe");
+const QString kNoFile = QStringLiteral("⚠️ 文件不存在");
+const QString kEmptySource = QStringLiteral("⚠️ Source file is empty");
+
+// The untitled Python document's text as a file of its own; null for a saved document.
+std::shared_ptr<TempSourceFile> PythonTempFile(const QString& text) {
+    return std::make_shared<TempSourceFile>(QStringLiteral("MyTarvik_py_"), QStringLiteral(".py"), text);
+}
+
+// Shows a generator's failure: the parser's own after "// 错误: ", any other after "// Error: ".
+template <typename F>
+void WithGeneratorFailures(MainForm& w, F&& body) {
+    try {
+        body();
+    } catch (const VerilogParser::HdlError& e) {
+        w.SetErrorOutput(e.Message(), QStringLiteral("// 错误: "));
+    } catch (const std::exception& e) {
+        w.SetErrorOutput(QString::fromUtf8(e.what()), QStringLiteral("// Error: "));
+    }
+}
+
+// The status of a project lint; a run that failed or timed out never passes.
+std::pair<QString, QColor> LintAllStatus(const LintResult& r, qsizetype files) {
+    const qsizetype e = r.Errors.size();
+    const qsizetype w = r.Warnings.size();
+    if (e > 0) return {QStringLiteral("❌ Lint 所有：%1 错误, %2 警告").arg(e).arg(w), kFailure};
+    if (r.Error) return {QStringLiteral("❌ ") + *r.Error, kFailure};
+    if (r.TimedOut) return {QStringLiteral("⚠️ Lint 所有：iverilog 超时 (15s)"), kWarning};
+    if (w > 0) return {QStringLiteral("⚠ Lint 所有：%1 警告").arg(w), kWarning};
+    return {QStringLiteral("✅ Lint all: %1 files passed").arg(files), kSuccess};
 }
 
 }  // namespace
@@ -140,8 +212,14 @@ void MainForm::NotImplemented(const QString& caption) {
 
 void MainForm::RunLint() {
     // Python and constraint documents take routes of their own.
-    if (IsActivePython() || m_docIsConstraint) {
-        NotImplemented(QStringLiteral("语法Lint"));
+    if (IsActivePython()) {
+        RunPythonLint();
+        return;
+    }
+    const QString activePath = GetActiveFilePath().value_or(QString());
+    if (!FileService::IsVerilogFile(activePath) &&
+        (IsConstraintFile(activePath) || LooksLikeConstraint(GetActiveSource()))) {
+        CheckFpgaDevice(ActiveTabMgr());
         return;
     }
     const QString text = GetActiveSource();
@@ -154,8 +232,6 @@ void MainForm::RunLint() {
     const TabInfo* tab = ActiveTabInfo();
     const QString shown = file ? QFileInfo(*file).fileName()
                                : (tab && !tab->Title.isEmpty() ? tab->Title : QStringLiteral("未保存"));
-    const int ticket = NextFullLintTicket();
-
     // The compiler reads a file: an untitled document's text goes into one of its own.
     std::shared_ptr<TempSourceFile> temp;
     QString path;
@@ -170,34 +246,9 @@ void MainForm::RunLint() {
         ShowLintFailure(*this, QString::fromUtf8(e.what()));
         return;
     }
-
-    QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, service = m_lint, text, path, temp = std::move(temp), shown, ticket]() mutable {
-        std::optional<LintResult> result;
-        QString failure;
-        try {
-            result = service->RunFullLint(text, path);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown failure");
-        }
-        temp.reset();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result = std::move(result), failure, shown, ticket] {
-                MainForm* w = self.data();
-                // A later F5 has started: its report is the one to show.
-                if (!w || !w->IsLatestFullLint(ticket)) return;
-                try {
-                    if (!result) throw std::runtime_error(failure.toStdString());
-                    ShowLintReport(*w, *result, shown);
-                } catch (const std::exception& e) {
-                    ShowLintFailure(*w, QString::fromUtf8(e.what()));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    RunLintJob(
+        *this, [service = m_lint, text, path, temp] { return service->RunFullLint(text, path); },
+        [shown](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown); });
 }
 
 void MainForm::RunAsyncLint(const QString& path, const QString& text) {
@@ -244,8 +295,108 @@ std::pair<QString, QColor> MainForm::FullLintStatus(const LintResult& r) {
     if (w >= 1) return {QStringLiteral("⚠ %1 警告").arg(w), kWarning};
     return {QStringLiteral("✅ Lint 通过"), kSuccess};
 }
-void MainForm::RunLintFile(const QString&) { NotImplemented(QStringLiteral("语法Lint")); }
-void MainForm::RunLintAll(HierarchyNode*) { NotImplemented(QStringLiteral("语法Lint")); }
+
+void MainForm::RunPythonLint() {
+    EnsureRightPanelOpen();
+    const QString text = GetActiveSource();
+    if (text.trimmed().isEmpty()) {
+        SetOutput(QString(), 0);
+        SetTimedStatus(kEmptySource);
+        return;
+    }
+    const std::optional<QString> file = GetActiveFilePath();
+    std::shared_ptr<TempSourceFile> temp;
+    try {
+        if (!file) temp = PythonTempFile(text);
+    } catch (const std::exception& e) {
+        SetOutput(QStringLiteral("# ❌ ") + Message(e), 0);
+        SetTimedStatus(QStringLiteral("❌ Python 语法错误"), kFailure);
+        return;
+    }
+    const QString path = file ? *file : temp->Path();
+    // The untitled file sits in the shared temporary folder: no configuration from around it.
+    PythonLinter::Options options;
+    options.Isolated = !file;
+    const int ticket = NextFullLintTicket();
+    SetTimedStatus(QStringLiteral("🔍 Python Lint 中..."));
+    QPointer<MainForm> self(this);
+    (void)QtConcurrent::run([self, path, options, temp = std::move(temp), ticket]() mutable {
+        const QString report = PythonLinter::Lint(path, options);
+        temp.reset();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, report, ticket] {
+                MainForm* w = self.data();
+                if (!w || !w->IsLatestFullLint(ticket)) return;
+                w->EnsureRightPanelOpen();
+                w->SetOutput(report, 0);
+                w->ApplyLintHighlighting(report.contains(QLatin1StringView("\nerror:.v_")) ||
+                                             report.startsWith(QLatin1StringView("error:.v_")),
+                                         report.contains(QLatin1StringView("\nwarning:.v_")));
+                const bool pass = report.contains(QLatin1StringView("No syntax errors")) ||
+                                  report.contains(QLatin1StringView("No issues found"));
+                if (pass)
+                    w->SetTimedStatus(QStringLiteral("✅ Python 语法检查通过"), kSuccess);
+                else
+                    w->SetTimedStatus(QStringLiteral("❌ Python 语法错误"), kFailure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainForm::RunLintFile(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        SetTimedStatus(kNoFile, kWarning);
+        return;
+    }
+    if (!m_lint || !m_lint->Runner().IsAvailable()) {
+        SetTimedStatus(kConfigureIverilog, kWarning);
+        return;
+    }
+    QString text;
+    try {
+        text = ReadUtf8(path);
+    } catch (const std::exception& e) {
+        ShowLintFailure(*this, Message(e));
+        return;
+    }
+    const QString shown = QFileInfo(path).fileName();
+    RunLintJob(
+        *this, [service = m_lint, text, path] { return service->RunFullLint(text, path); },
+        [shown](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown); });
+}
+
+void MainForm::RunLintAll(HierarchyNode* node) {
+    if (!node || node->Children.empty()) {
+        SetTimedStatus(QStringLiteral("⚠️ 无子文件"), kWarning);
+        return;
+    }
+    if (!m_lint || !m_lint->Runner().IsAvailable()) {
+        SetTimedStatus(kConfigureIverilog, kWarning);
+        return;
+    }
+    QStringList all;
+    DesignSourcesPanel::CollectFiles(node, all);
+    QStringList files;
+    for (const QString& f : all)
+        if (f.endsWith(QLatin1StringView(".v"), Qt::CaseInsensitive) ||
+            f.endsWith(QLatin1StringView(".sv"), Qt::CaseInsensitive))
+            files << f;
+    if (files.isEmpty()) {
+        SetTimedStatus(QStringLiteral("⚠️ 无 Verilog 文件"), kWarning);
+        return;
+    }
+    SetTimedStatus(QStringLiteral("🔍 Lint 所有：%1 个文件...").arg(files.size()));
+    RunLintJob(
+        *this, [service = m_lint, files] { return service->Runner().RunIverilogMulti(files); },
+        [files](MainForm& w, const LintResult& r) {
+            w.EnsureRightPanelOpen();
+            w.SetOutput(LintOutputFormatter::FormatMulti(r, files, w.LintFileMap()), 0);
+            w.ApplyLintHighlighting(!r.Errors.isEmpty(), !r.Warnings.isEmpty());
+            const auto [text, colour] = LintAllStatus(r, files.size());
+            w.SetTimedStatus(text, colour);
+        });
+}
 
 bool MainForm::TryParseLintNav(const QString& lineText, QString& file, int& line) const {
     // The three report line forms: "file:line: error:", a lint line about the left document, and a
@@ -485,10 +636,95 @@ bool MainForm::LooksLikeConstraint(const QString& text) {
     return command.match(text).hasMatch();
 }
 
-void MainForm::GenInst(const std::optional<QString>&) { NotImplemented(QStringLiteral("生成例化")); }
+void MainForm::GenInst(const std::optional<QString>& path) {
+    const bool python = path ? path->endsWith(QLatin1StringView(".py"), Qt::CaseInsensitive) : IsActivePython();
+    QString text;
+    std::optional<QString> file;
+    if (path) {
+        if (!QFileInfo(*path).isFile()) {
+            SetTimedStatus(kNoFile, kWarning);
+            return;
+        }
+        file = *path;
+    } else {
+        file = GetActiveFilePath();
+    }
+    EnsureRightPanelOpen();
+    WithGeneratorFailures(*this, [&] {
+        text = path ? ReadUtf8(*path) : GetActiveSource();
+        if (text.trimmed().isEmpty()) {
+            SetOutput(QString(), 0);
+            SetTimedStatus(kEmptySource);
+            return;
+        }
+        if (!python) {
+            SetOutput(VerilogParser::GenHdlInst(text), 2);
+            SetTimedStatus(QStringLiteral("✅ Instantiation template generated"), kSuccess);
+            return;
+        }
+        std::shared_ptr<TempSourceFile> temp;
+        if (!file) temp = PythonTempFile(text);
+        const QString script = file ? *file : temp->Path();
+        SetTimedStatus(QStringLiteral("▶ Python 运行中..."));
+        QPointer<MainForm> self(this);
+        (void)QtConcurrent::run([self, script, temp = std::move(temp)]() mutable {
+            const QString report = PythonRunner::Run(script);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, report, temp = std::move(temp)]() mutable {
+                    if (MainForm* w = self.data()) {
+                        w->SetOutput(report, 0);
+                        if (report.contains(QString::fromUtf8(PythonRunner::kSuccessPrefix)))
+                            w->SetTimedStatus(QStringLiteral("✅ Python 运行成功"), kSuccess);
+                        else
+                            w->SetTimedStatus(QStringLiteral("❌ Python 运行失败"), kFailure);
+                    }
+                    temp.reset();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
 
-void MainForm::GenTestbench(const std::optional<QString>&, bool) {
-    NotImplemented(QStringLiteral("生成 Testbench"));
+void MainForm::GenTestbench(const std::optional<QString>& path, bool toOutputPane) {
+    if (path && !QFileInfo(*path).isFile()) {
+        SetTimedStatus(kNoFile, kWarning);
+        return;
+    }
+    if (!path && IsActivePython()) {
+        SetTimedStatus(QStringLiteral("⚠️ Testbench 生成仅适用于 Verilog 文件"), kWarning);
+        return;
+    }
+    WithGeneratorFailures(*this, [&] {
+        const QString text = path ? ReadUtf8(*path) : GetActiveSource();
+        if (text.trimmed().isEmpty()) {
+            EnsureRightPanelOpen();
+            SetOutput(QString(), 0);
+            SetTimedStatus(kEmptySource);
+            return;
+        }
+        const QString testbench = TbGenerator::Generate(text);
+        EnsureRightPanelOpen();
+        if (toOutputPane) {
+            SetOutput(testbench, 2);
+        } else {
+            const QString m = VerilogParser::FindModuleInternal(VerilogParser::StripCommentsInternal(text));
+            // A suffix only while a right-pane file already has the name.
+            const auto taken = [this](const QString& name) {
+                for (int i = 0; m_rightTabs && i < m_rightTabs->Count(); ++i) {
+                    const TabInfo* tab = m_rightTabs->GetTabDataNoSave(i);
+                    if (tab && !tab->FilePath.isEmpty() &&
+                        QFileInfo(tab->FilePath).fileName().compare(name, Qt::CaseInsensitive) == 0)
+                        return true;
+                }
+                return false;
+            };
+            QString name = m + QStringLiteral("_tb.v");
+            for (int k = 1; taken(name); ++k) name = m + QStringLiteral("_tb_%1.v").arg(k);
+            if (m_rightTabs) m_rightTabs->AddTab(QStringLiteral("🔬 ") + name, testbench, QString(), false);
+        }
+        SetTimedStatus(QStringLiteral("🔬 Testbench 已生成"), kSuccess);
+    });
 }
 
 void MainForm::FormatCode(const std::optional<QString>& path) {

@@ -236,18 +236,24 @@ QString VerilogParser::GenHdlInst(const QString& text) {
     }
     out += QLatin1Char('\n');
 
-    out += module;
-    if (!params.Names.isEmpty()) {
-        const qsizetype d = Stop(Longest(params.Names) + 10);
-        const qsizetype g = Stop(d + Longest(params.Values) + 5);
-        QStringList lines;
-        for (qsizetype i = 0; i < params.Names.size(); ++i)
-            lines.append(QStringLiteral("    .") + Pad(params.Names[i], d - 7) + QStringLiteral(" (") +
-                         Pad(params.Values[i], g - d - 2) + QStringLiteral(" )"));
-        out += QStringLiteral(" #(\n") + JoinListLines(lines) + QStringLiteral("\n)");
-    }
-    out += QStringLiteral(" inst1 (\n");
+    out += module + InstParamBlock(params) + QStringLiteral(" inst1 (\n");
+    out += InstPortMap(ports) + QLatin1Char('\n');
+    out += QStringLiteral(");\n");
+    return out;
+}
 
+QString VerilogParser::InstParamBlock(const ParamTable& params) {
+    if (params.Names.isEmpty()) return {};
+    const qsizetype d = Stop(Longest(params.Names) + 10);
+    const qsizetype g = Stop(d + Longest(params.Values) + 5);
+    QStringList lines;
+    for (qsizetype i = 0; i < params.Names.size(); ++i)
+        lines.append(QStringLiteral("    .") + Pad(params.Names[i], d - 7) + QStringLiteral(" (") +
+                     Pad(params.Values[i], g - d - 2) + QStringLiteral(" )"));
+    return QStringLiteral(" #(\n") + JoinListLines(lines) + QStringLiteral("\n)");
+}
+
+QString VerilogParser::InstPortMap(const PortTable& ports) {
     QStringList names;
     for (const QString& n : ports.Names) names.append(QString(n).remove(kTrailingArray).trimmed());
     const qsizetype m = Longest(names);
@@ -256,9 +262,7 @@ QString VerilogParser::GenHdlInst(const QString& text) {
     QStringList lines;
     for (const QString& n : names)
         lines.append(QStringLiteral("    .") + Pad(n, b - 6) + QLatin1Char('(') + Pad(n, e - b - 1) + QLatin1Char(')'));
-    out += JoinListLines(lines) + QLatin1Char('\n');
-    out += QStringLiteral(");\n");
-    return out;
+    return JoinListLines(lines);
 }
 
 const QHash<QString, QString>& VerilogParser::TbNetTypes() {

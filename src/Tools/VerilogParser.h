@@ -65,6 +65,10 @@ public:
     static QList<PortInfo> GetPortList(const QString& text);
     static DetailedPorts FindPortsDetailedInternal(const QString& text);
     static QString GenHdlInst(const QString& text);
+    // Pieces of the template: " #(" + the named parameters + ")" (empty without parameters), and
+    // the port connections, one a line joined by newlines.
+    static QString InstParamBlock(const ParamTable& params);
+    static QString InstPortMap(const PortTable& ports);
 
     // Testbench net type by exact direction text: input -> reg, output and inout -> wire.
     static const QHash<QString, QString>& TbNetTypes();

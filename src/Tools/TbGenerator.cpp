@@ -1,0 +1,157 @@
+#include "Tools/TbGenerator.h"
+
+#include "Tools/VerilogParser.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kEol = QStringLiteral("\r\n");
+
+qsizetype Longest(const QStringList& texts, qsizetype least = 0) {
+    qsizetype n = least;
+    for (const QString& t : texts) n = std::max(n, t.size());
+    return n;
+}
+
+QString RightTrimmed(QString s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace()) --n;
+    s.truncate(n);
+    return s;
+}
+
+bool Contains(const QString& name, const char* word) { return name.contains(QLatin1StringView(word), Qt::CaseInsensitive); }
+
+// A positive decimal integer, or 0.
+long long PositiveDecimal(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch()) return 0;
+    bool ok = false;
+    const long long v = t.toLongLong(&ok);
+    return ok && v > 0 ? v : 0;
+}
+
+// The first parameter naming a usable clock period decides. A period below 2 would make the
+// half period zero and the clock loop spin at time 0, so such a parameter does not decide.
+int ClockPeriod(const VerilogParser::ParamTable& params, int fallback) {
+    for (qsizetype i = 0; i < params.Names.size(); ++i) {
+        const long long v = PositiveDecimal(params.Values[i]);
+        if (v == 0) continue;
+        long long period = 0;
+        if (Contains(params.Names[i], "CLK_PERIOD"))
+            period = v;
+        else if (Contains(params.Names[i], "CLK_FREQ"))
+            period = 1000 / v;
+        else
+            continue;
+        if (period >= 2 && period <= std::numeric_limits<int>::max()) return int(period);
+    }
+    return fallback;
+}
+
+}  // namespace
+
+QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,
+                                    bool useLogic) {
+    QStringList types;
+    for (const QString& d : directions)
+        types << (useLogic ? QStringLiteral("logic") : VerilogParser::TbNetTypes().value(d, QStringLiteral("wire")));
+    const qsizetype typeWidth = Longest(types);
+    const qsizetype widthWidth = Longest(widths, 1);
+    const qsizetype nameWidth = Longest(names);
+    QStringList lines;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines << types[i].leftJustified(typeWidth) + QStringLiteral("   ") + widths.value(i).leftJustified(widthWidth) +
+                     QStringLiteral("  ") + names[i].leftJustified(nameWidth) + QStringLiteral("  ;");
+    return lines.join(u'\n');
+}
+
+QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options) {
+    const QString clean = VerilogParser::StripCommentsInternal(text);
+    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(clean);
+    const VerilogParser::ParamTable params = VerilogParser::FindParamsInternal(clean);
+    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(clean);
+
+    QStringList clocks;
+    QString reset;
+    QStringList stimulus;
+    for (qsizetype i = 0; i < ports.Names.size(); ++i) {
+        if (ports.Directions[i] != QLatin1StringView("input")) continue;
+        const QString& n = ports.Names[i];
+        if (Contains(n, "clk") || Contains(n, "clock")) clocks << n;
+        if (reset.isEmpty() && (Contains(n, "rst") || Contains(n, "reset"))) reset = n;
+    }
+    for (qsizetype i = 0; i < ports.Names.size(); ++i) {
+        const QString& n = ports.Names[i];
+        if (ports.Directions[i] == QLatin1StringView("input") && !clocks.contains(n) && n != reset) stimulus << n;
+    }
+    const int period = ClockPeriod(params, options.ClockPeriod);
+    static const QRegularExpression activeLowEnd(QStringLiteral("_[nN]$"));
+    const bool activeLow = activeLowEnd.match(reset).hasMatch() || Contains(reset, "neg");
+
+    QString r;
+    const auto line = [&r](const QString& s) { r += s + kEol; };
+    line(QStringLiteral("`timescale 1 ns/1 ns"));
+    line(QStringLiteral("module ") + m + QStringLiteral("_tb();"));
+    line({});
+    if (!params.Names.isEmpty()) {
+        for (qsizetype i = 0; i < params.Names.size(); ++i)
+            line(QStringLiteral("    localparam ") + params.Names[i] + QStringLiteral(" = ") + params.Values[i] +
+                 u';');
+        line({});
+    }
+    for (const QString& decl : BuildTbSigDecl(ports.Names, ports.Widths, ports.Directions, ports.UsesLogic).split(u'\n'))
+        line(RightTrimmed(QStringLiteral("    ") + decl));
+    line({});
+    line(QStringLiteral("    parameter CYCLE = ") + QString::number(period) + u';');
+    line({});
+    for (const QString& c : clocks) {
+        line(QStringLiteral("    initial begin"));
+        line(QStringLiteral("        ") + c + QStringLiteral(" = 1;"));
+        line(QStringLiteral("        forever"));
+        line(QStringLiteral("        #(CYCLE/2)"));
+        line(QStringLiteral("        ") + c + QStringLiteral(" = ~") + c + u';');
+        line(QStringLiteral("    end"));
+        line({});
+    }
+    if (!reset.isEmpty()) {
+        line(QStringLiteral("    initial begin"));
+        line(QStringLiteral("        ") + reset + (activeLow ? QStringLiteral(" = 0;") : QStringLiteral(" = 1;")));
+        // Without a clock there is no edge to count: a plain delay of ten cycles.
+        line(clocks.isEmpty() ? QStringLiteral("        #(10*CYCLE);")
+                              : QStringLiteral("        repeat(10) @(posedge ") + clocks.first() + QStringLiteral(");"));
+        line(QStringLiteral("        ") + reset + (activeLow ? QStringLiteral(" = 1;") : QStringLiteral(" = 0;")));
+        line(QStringLiteral("    end"));
+        line({});
+    }
+    r += QStringLiteral("    ") + m + VerilogParser::InstParamBlock(params) + QStringLiteral(" uut (\n");
+    for (const QString& map : RightTrimmed(VerilogParser::InstPortMap(ports)).split(u'\n'))
+        line(RightTrimmed(QStringLiteral("    ") + map));
+    line(QStringLiteral("    );"));
+    line({});
+    if (options.IncludeStimulus) {
+        line(QStringLiteral("    initial begin"));
+        const qsizetype width = Longest(stimulus);
+        for (const QString& s : stimulus) line(QStringLiteral("        ") + s.leftJustified(width) + QStringLiteral(" = 0;"));
+        line(QStringLiteral("        // TODO: 填写激励"));
+        line(QStringLiteral("        #1000;"));
+        line(QStringLiteral("        $finish;"));
+        line(QStringLiteral("    end"));
+        line({});
+    }
+    if (options.IncludeDump) {
+        line(QStringLiteral("    // ModelSim 用户可删除以下两行"));
+        line(QStringLiteral("    initial begin"));
+        line(QStringLiteral("        $dumpfile(\"") + m + QStringLiteral("_tb.vcd\");"));
+        line(QStringLiteral("        $dumpvars(0, ") + m + QStringLiteral("_tb);"));
+        line(QStringLiteral("    end"));
+        line({});
+    }
+    line(QStringLiteral("endmodule"));
+    return r;
+}

@@ -1,0 +1,184 @@
+// The testbench generator: its text, its clock and reset choices, and the real simulator running
+// what it writes to the end.
+#include "common/TestFiles.h"
+#include "Tools/TbGenerator.h"
+#include "Tools/VerilogParser.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A module with the parameters (one a line) and ports, and a body that uses them.
+QString Module(const QString& name, const QStringList& params, const QStringList& ports, const QString& body) {
+    QString t = "module " + name;
+    if (!params.isEmpty()) t += " #(\n    parameter " + params.join(",\n    parameter ") + "\n)";
+    return t + "(\n    " + ports.join(",\n    ") + "\n);\n" + body + "endmodule\n";
+}
+
+QString CycleLine(const QString& tb) {
+    for (const QString& line : tb.split("\r\n"))
+        if (line.startsWith("    parameter CYCLE")) return line;
+    return {};
+}
+
+// Compiles module and testbench with the real compiler and simulates: "finished" when the
+// simulation ended (a clock loop stuck at time 0 never ends), else what went wrong.
+QString Simulate(const QString& module, const QString& tb) {
+    QTemporaryDir dir;
+    const QString m = TestFiles::Write(dir, "dut.v", module.toUtf8());
+    const QString t = TestFiles::Write(dir, "dut_tb.v", tb.toUtf8());
+    QProcess cc;
+    cc.setWorkingDirectory(dir.path());
+    cc.start("iverilog", {"-g2012", "-o", dir.filePath("sim"), m, t});
+    if (!cc.waitForFinished(20000) || cc.exitCode() != 0)
+        return "compile failed: " + QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput());
+    QProcess sim;
+    sim.setWorkingDirectory(dir.path());
+    sim.start("vvp", {"-n", dir.filePath("sim")});
+    if (!sim.waitForFinished(20000)) {
+        sim.kill();
+        sim.waitForFinished();
+        return "simulation hung";
+    }
+    if (sim.exitCode() != 0) return "simulation failed: " + QString::fromUtf8(sim.readAllStandardError());
+    return QStringLiteral("finished");
+}
+
+const QStringList kPorts{"input clk", "input rst_n", "input en", "input [7:0] data", "output q"};
+const QString kBody = "assign q = en & data[0];\n";
+
+}  // namespace
+
+TEST(TbGenerator, WritesTheWholeTestbench) {
+    const QString text = Module("m", {"W = 8", "CLK_FREQ = 50"}, kPorts, kBody);
+    const QString expected =
+        "`timescale 1 ns/1 ns\r\n"
+        "module m_tb();\r\n"
+        "\r\n"
+        "    localparam W = 8;\r\n"
+        "    localparam CLK_FREQ = 50;\r\n"
+        "\r\n"
+        "    reg           clk    ;\r\n"
+        "    reg           rst_n  ;\r\n"
+        "    reg           en     ;\r\n"
+        "    reg    [7:0]  data   ;\r\n"
+        "    wire          q      ;\r\n"
+        "\r\n"
+        "    parameter CYCLE = 20;\r\n"
+        "\r\n"
+        "    initial begin\r\n"
+        "        clk = 1;\r\n"
+        "        forever\r\n"
+        "        #(CYCLE/2)\r\n"
+        "        clk = ~clk;\r\n"
+        "    end\r\n"
+        "\r\n"
+        "    initial begin\r\n"
+        "        rst_n = 0;\r\n"
+        "        repeat(10) @(posedge clk);\r\n"
+        "        rst_n = 1;\r\n"
+        "    end\r\n"
+        "\r\n"
+        "    m #(\n"
+        "    .W         (8  ),\n"
+        "    .CLK_FREQ  (50 ) \n"
+        ") uut (\n"
+        "        .clk   (clk    ),\r\n"
+        "        .rst_n (rst_n  ),\r\n"
+        "        .en    (en     ),\r\n"
+        "        .data  (data   ),\r\n"
+        "        .q     (q      )\r\n"
+        "    );\r\n"
+        "\r\n"
+        "    initial begin\r\n"
+        "        en   = 0;\r\n"
+        "        data = 0;\r\n"
+        "        // TODO: 填写激励\r\n"
+        "        #1000;\r\n"
+        "        $finish;\r\n"
+        "    end\r\n"
+        "\r\n"
+        "    // ModelSim 用户可删除以下两行\r\n"
+        "    initial begin\r\n"
+        "        $dumpfile(\"m_tb.vcd\");\r\n"
+        "        $dumpvars(0, m_tb);\r\n"
+        "    end\r\n"
+        "\r\n"
+        "endmodule\r\n";
+    const QString tb = TbGenerator::Generate(text);
+    EXPECT_EQ(tb.split('\n'), expected.split('\n'));
+    EXPECT_EQ(tb, expected);
+}
+
+TEST(TbGenerator, ClockPeriodFromTheFirstUsableParameter) {
+    struct Row {
+        QStringList params;
+        QString cycle;
+    } rows[] = {
+        {{}, "10"},
+        {{"CLK_FREQ = 50"}, "20"},
+        {{"CLK_FREQ = 600"}, "10"},
+        {{"CLK_FREQ = 100000000"}, "10"},
+        {{"CLK_PERIOD = 8", "CLK_FREQ = 50"}, "8"},
+        {{"CLK_PERIOD = 1"}, "10"},
+        {{"CLK_PERIOD = 1", "CLK_FREQ = 50"}, "20"},
+        {{"clk_period = 12"}, "12"},
+        {{"CLK_PERIOD = 8'd4", "CLK_FREQ = 25"}, "40"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CycleLine(TbGenerator::Generate(Module("m", r.params, kPorts, kBody))), "    parameter CYCLE = " + r.cycle + ";")
+            << r.params.join(", ").toStdString();
+}
+
+TEST(TbGenerator, ClocksResetAndSignalTypes) {
+    const QString twoClocks =
+        TbGenerator::Generate(Module("m", {}, {"input clk_a", "input clk_b", "input reset", "output q"}, ""));
+    EXPECT_TRUE(twoClocks.contains("        clk_a = ~clk_a;\r\n")) << twoClocks.toStdString();
+    EXPECT_TRUE(twoClocks.contains("        clk_b = ~clk_b;\r\n"));
+    EXPECT_TRUE(twoClocks.contains("        reset = 1;\r\n        repeat(10) @(posedge clk_a);\r\n        reset = 0;\r\n"));
+
+    // No clock: the reset waits ten cycles instead of edges of an undeclared clock.
+    const QString noClock = TbGenerator::Generate(Module("m", {}, {"input rst_neg", "input a", "output q"}, ""));
+    EXPECT_TRUE(noClock.contains("        rst_neg = 0;\r\n        #(10*CYCLE);\r\n        rst_neg = 1;\r\n"))
+        << noClock.toStdString();
+    EXPECT_FALSE(noClock.contains("posedge"));
+
+    const QString logic = TbGenerator::Generate(Module("m", {}, {"input clk", "output [3:0] q"}, "logic x;\n"));
+    EXPECT_TRUE(logic.contains("    logic          clk  ;\r\n    logic   [3:0]  q    ;\r\n")) << logic.toStdString();
+}
+
+TEST(TbGenerator, ModulesWithoutNameOrPortsFail) {
+    EXPECT_THROW(TbGenerator::Generate("module m;\nendmodule\n"), VerilogParser::HdlError);
+    EXPECT_THROW(TbGenerator::Generate("wire a;\n"), VerilogParser::HdlError);
+    TbGeneratorOptions options;
+    options.ModuleName = "other";
+    options.IncludeDump = false;
+    options.IncludeStimulus = false;
+    const QString tb = TbGenerator::Generate(Module("m", {}, kPorts, kBody), options);
+    EXPECT_TRUE(tb.startsWith("`timescale 1 ns/1 ns\r\nmodule other_tb();\r\n"));
+    EXPECT_FALSE(tb.contains("$finish") || tb.contains("$dumpfile"));
+}
+
+TEST(TbGenerator, TheSimulatorRunsEachTestbenchToItsFinish) {
+    struct Row {
+        const char* what;
+        QStringList params, ports;
+        QString body;
+    } rows[] = {
+        {"parameters and a reset", {"W = 8", "CLK_FREQ = 50"}, kPorts, kBody},
+        {"a frequency in hertz", {"CLK_FREQ = 100000000"}, kPorts, kBody},
+        {"a one-unit period", {"CLK_PERIOD = 1"}, kPorts, kBody},
+        {"no clock", {}, {"input rst_n", "input a", "output q"}, "assign q = a;\n"},
+        {"two clocks", {}, {"input clk_a", "input clk_b", "input rst", "output reg q"},
+         "always @(posedge clk_a) q <= rst;\n"},
+        {"SystemVerilog", {}, {"input logic clk", "input logic d", "output logic q"}, "always_ff @(posedge clk) q <= d;\n"},
+    };
+    for (const Row& r : rows) {
+        const QString module = Module("dut", r.params, r.ports, r.body);
+        const QString out = Simulate(module, TbGenerator::Generate(module));
+        EXPECT_EQ(out, "finished") << r.what;
+    }
+}
