@@ -8,6 +8,7 @@
 #include "Tools/CoreEngine.h"
 #include "Tools/EnvGuard.h"
 #include "Tools/LintService.h"
+#include "common/QuietForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +21,6 @@
 namespace {
 
 using SB = QsciScintillaBase;
-
-class QuietForm : public MainForm {
-public:
-    using MainForm::MainForm;
-    void SaveConfig() override {}
-    bool ConfirmExit() override { return true; }
-};
 
 QStringList ToolFolders(const QString& tmp = QDir::tempPath()) {
     return QDir(tmp).entryList({"tarvik-tool-*"}, QDir::Dirs | QDir::Hidden);
