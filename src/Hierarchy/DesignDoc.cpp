@@ -2,7 +2,10 @@
 
 #include "Editor/FileUtil.h"
 #include "Hierarchy/HdlName.h"
+#include "Hierarchy/HierarchyResult.h"
+#include "Tools/VerilogParser.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -151,12 +154,15 @@ QString PortListRenderer::Render(const std::optional<DesignPortModel>& model, co
 
 std::optional<QString> DocModelBuilder::ExtractPortComment(const QString& path, const QString& portName) {
     if (path.isEmpty() || portName.isEmpty()) return std::nullopt;
-    QString text;
     try {
-        text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+        return ExtractPortCommentFromText(FileUtil::DecodeText(FileUtil::ReadAllBytes(path)), portName);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<QString> DocModelBuilder::ExtractPortCommentFromText(const QString& text, const QString& portName) {
+    if (portName.isEmpty()) return std::nullopt;
     static const QRegularExpression comment(QStringLiteral(R"(//\s*(?:\w+\s*[:：]\s*)?(.+))"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(portName)),
@@ -172,4 +178,141 @@ std::optional<QString> DocModelBuilder::ExtractPortComment(const QString& path, 
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+QString DocModelBuilder::FormatNodeStatus(NodeStatus status) {
+    switch (status) {
+    case NodeStatus::UndefinedModule: return QStringLiteral("UndefinedModule");
+    case NodeStatus::Cycle: return QStringLiteral("Cycle");
+    case NodeStatus::KnownExternal: return QStringLiteral("KnownExternal");
+    default: return QStringLiteral("Ok");
+    }
+}
+
+namespace {
+
+QList<ParamRow> ParamsOf(const QString& text) {
+    QList<ParamRow> rows;
+    try {
+        const VerilogParser::ParamTable t = VerilogParser::FindParamsInternal(VerilogParser::StripCommentsInternal(text));
+        for (qsizetype i = 0; i < t.Names.size(); ++i) rows.append({t.Names[i], i < t.Values.size() ? t.Values[i] : QString()});
+    } catch (...) {
+    }
+    return rows;
+}
+
+// A module file's text with what was read from it, by path.
+struct FileFacts {
+    QString Text;
+    QList<VerilogParser::PortInfo> Ports;
+    QList<ParamRow> Params;
+};
+
+const FileFacts& FactsOf(const QString& path, QHash<QString, FileFacts>& cache) {
+    auto it = cache.find(path);
+    if (it != cache.end()) return *it;
+    FileFacts f;
+    try {
+        f.Text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+        f.Params = ParamsOf(f.Text);
+        f.Ports = VerilogParser::GetPortList(f.Text);
+    } catch (...) {
+    }
+    return *cache.insert(path, std::move(f));
+}
+
+ModuleDoc DescribeNode(const HierarchyNode& node, const HierarchyResult* result, QHash<QString, FileFacts>& cache) {
+    ModuleDoc d;
+    d.Name = node.Module;
+    d.File = node.File;
+    d.Line = node.Line;
+    d.Status = DocModelBuilder::FormatNodeStatus(node.Status);
+    if (!node.File.isEmpty() && QFileInfo::exists(node.File)) {
+        const FileFacts& f = FactsOf(node.File, cache);
+        for (const VerilogParser::PortInfo& p : f.Ports)
+            d.Ports.append({p.Direction, p.Name, p.Width,
+                            DocModelBuilder::ExtractPortCommentFromText(f.Text, p.Name).value_or(QStringLiteral("(待填写)"))});
+        d.Params = f.Params;
+    }
+    if (result) {
+        for (const ModuleDef& def : result->Modules) {
+            if (!HdlName::Equal(def.Name, node.Module)) continue;
+            for (const InstInfo& inst : def.Instances)
+                d.Instances.append({inst.InstanceName, inst.ModuleType, inst.Line, static_cast<int>(inst.PortMap.size())});
+            break;
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+std::optional<DesignDocModel> DocModelBuilder::Build(const HierarchyNode* node, const HierarchyResult* result,
+                                                     const QString& toolVersion, const QDateTime& now) {
+    if (!node) return std::nullopt;
+    DesignDocModel m;
+    m.TopModule = node->Module;
+    m.ToolVersion = toolVersion;
+    m.GeneratedAt = now;
+    QHash<QString, FileFacts> cache;
+    // Depth first, each node before its children; an explicit stack, however deep the tree.
+    std::vector<const HierarchyNode*> stack{node};
+    while (!stack.empty()) {
+        const HierarchyNode* n = stack.back();
+        stack.pop_back();
+        m.Modules.append(DescribeNode(*n, result, cache));
+        if (n->Status == NodeStatus::UndefinedModule) m.UndefinedInstances.append({n->Instance, n->Module, n->Line, 0});
+        for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) stack.push_back(it->get());
+    }
+    return m;
+}
+
+std::optional<DesignDocModel> DocModelBuilder::BuildSingle(const QString& text, const QString& toolVersion,
+                                                           const QDateTime& now) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    ModuleDoc d;
+    d.Name = VerilogParser::FindModuleInternal(VerilogParser::StripCommentsInternal(text));
+    d.Status = QStringLiteral("Ok");
+    for (const VerilogParser::PortInfo& p : VerilogParser::GetPortList(text))
+        d.Ports.append({p.Direction, p.Name, p.Width, QStringLiteral("(待填写)")});
+    d.Params = ParamsOf(text);
+    DesignDocModel m;
+    m.TopModule = d.Name;
+    m.ToolVersion = toolVersion;
+    m.GeneratedAt = now;
+    m.Modules.append(d);
+    return m;
+}
+
+std::optional<DesignPortModel> PortListService::ParseFromText(const QString& text, const QString& sourcePath) {
+    if (text.isEmpty()) return std::nullopt;
+    VerilogParser::DetailedPorts ports;
+    try {
+        ports = VerilogParser::FindPortsDetailedInternal(text);
+    } catch (const VerilogParser::HdlError&) {
+        return std::nullopt;
+    }
+    if (ports.Ports.isEmpty()) return std::nullopt;
+    DesignPortModel m;
+    m.ModuleName = ports.ModuleName.isEmpty() ? QStringLiteral("module") : ports.ModuleName;
+    m.SourcePath = sourcePath;
+    int i = 0;
+    for (const VerilogParser::PortDetail& p : ports.Ports) m.Items.append({++i, p.Name, p.Direction, p.Width});
+    return m;
+}
+
+std::optional<DesignPortModel> PortListService::Parse(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return std::nullopt;
+    try {
+        return ParseFromText(FileUtil::DecodeText(FileUtil::ReadAllBytes(path)), path);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString PortListService::GetDefaultFileName(const QString& path, const QString& text) {
+    std::optional<DesignPortModel> m;
+    if (!text.isEmpty()) m = ParseFromText(text, path);
+    if (!m && !path.isEmpty()) m = Parse(path);
+    return m ? m->ModuleName + QStringLiteral("_端口列表.md") : QStringLiteral("端口列表.md");
 }

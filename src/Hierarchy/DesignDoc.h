@@ -77,10 +77,34 @@ public:
     static QString Render(const std::optional<DesignPortModel>& model, const QDate& today = QDate::currentDate());
 };
 
-// Builds the design document model (the step that reads port comments from a module file).
+struct HierarchyNode;
+struct HierarchyResult;
+enum class NodeStatus;
+
+// Builds the design document model from a hierarchy subtree or from one text.
 class DocModelBuilder {
 public:
+    // None for no node. Every node of the subtree gives one module description; each module file
+    // is read once. `result` may be null.
+    static std::optional<DesignDocModel> Build(const HierarchyNode* node, const HierarchyResult* result,
+                                               const QString& toolVersion,
+                                               const QDateTime& now = QDateTime::currentDateTime());
+    // None for a blank text; throws VerilogParser::HdlError without a module or without ports.
+    static std::optional<DesignDocModel> BuildSingle(const QString& text, const QString& toolVersion,
+                                                     const QDateTime& now = QDateTime::currentDateTime());
+    static QString FormatNodeStatus(NodeStatus status);
     // The comment of a port: on the first line naming it as a whole word (case kept), else on the
     // line after; a "label:" before the text is dropped. The file is decoded by its encoding.
     static std::optional<QString> ExtractPortComment(const QString& path, const QString& portName);
+    static std::optional<QString> ExtractPortCommentFromText(const QString& text, const QString& portName);
+};
+
+// The port list of one module header.
+class PortListService {
+public:
+    static std::optional<DesignPortModel> ParseFromText(const QString& text, const QString& sourcePath);
+    // The file decoded by its encoding; none for an empty path or a missing file.
+    static std::optional<DesignPortModel> Parse(const QString& path);
+    // "<module>_端口列表.md" from the text, else from the file, else "端口列表.md".
+    static QString GetDefaultFileName(const QString& path, const QString& text);
 };

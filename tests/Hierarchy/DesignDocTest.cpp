@@ -2,6 +2,9 @@
 
 #include "common/TestFiles.h"
 #include "Editor/FileUtil.h"
+#include "Hierarchy/HierarchyBuilder.h"
+#include "Hierarchy/HierarchyResult.h"
+#include "Tools/VerilogParser.h"
 
 #include <QTemporaryDir>
 
@@ -189,4 +192,113 @@ TEST(DocModelBuilder, PortCommentOfAGbkFile) {
     QTemporaryDir dir;
     const QString path = TestFiles::Write(dir, QStringLiteral("g.v"), "module g(\n    input clk, // \xcf\xb5\xcd\xb3\xca\xb1\xd6\xd3\n);\n");
     EXPECT_EQ(DocModelBuilder::ExtractPortComment(path, QStringLiteral("clk")), QStringLiteral("系统时钟"));
+}
+
+namespace {
+
+struct Design {
+    QTemporaryDir dir;
+    HierarchyResult result;
+    QString top, sub;
+};
+
+// «top» instantiates «sub» twice and an undefined «bbox».
+void MakeDesign(Design& d) {
+    d.top = TestFiles::Write(d.dir, QStringLiteral("top.v"),
+                             "module top #(parameter W = 8) (\n"
+                             "    input clk,  // desc: system clock\n"
+                             "    output [7:0] q\n"
+                             ");\n"
+                             "  sub u_s0 (.a(clk), .b(q[0]));\n"
+                             "  sub u_s1 (.a(clk), .b(q[1]));\n"
+                             "  bbox u_bb (.x(clk));\n"
+                             "endmodule\n");
+    d.sub = TestFiles::Write(d.dir, QStringLiteral("sub.v"), "module sub(input a, output b);\nendmodule\n");
+    std::vector<SourceUnit> units;
+    for (const QString& p : {d.top, d.sub}) units.push_back({p, FileUtil::DecodeText(TestFiles::Read(p))});
+    d.result = HierarchyBuilder().Build(units, QStringLiteral("top"));
+}
+
+}  // namespace
+
+TEST(DocModelBuilder, TreeModelDescribesEveryNode) {
+    Design d;
+    MakeDesign(d);
+    ASSERT_NE(d.result.Root(), nullptr);
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5));
+    const std::optional<DesignDocModel> m = DocModelBuilder::Build(d.result.Root(), &d.result, QStringLiteral("V1.42"), at);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->TopModule, QStringLiteral("top"));
+    EXPECT_EQ(m->GeneratedAt, at);
+    QStringList names;
+    for (const ModuleDoc& doc : m->Modules) names << doc.Name + QLatin1Char('/') + doc.Status;
+    EXPECT_EQ(names, (QStringList{"top/Ok", "sub/Ok", "sub/Ok", "bbox/UndefinedModule"}));
+    const ModuleDoc& top = m->Modules.front();
+    ASSERT_EQ(top.Ports.size(), 2);
+    EXPECT_EQ(top.Ports[0].Description, QStringLiteral("system clock"));
+    EXPECT_EQ(top.Ports[1].Width, QStringLiteral("[7:0]"));
+    EXPECT_EQ(top.Ports[1].Description, QStringLiteral("(待填写)"));
+    ASSERT_EQ(top.Params.size(), 1);
+    EXPECT_EQ(top.Params[0].Name, QStringLiteral("W"));
+    ASSERT_EQ(top.Instances.size(), 3);
+    EXPECT_EQ(top.Instances[2].ModuleName, QStringLiteral("bbox"));
+    EXPECT_EQ(top.Instances[2].Line, 7);
+    EXPECT_EQ(top.Instances[2].PortCount, 1);
+    EXPECT_TRUE(m->Modules.back().Ports.isEmpty());  // no file: no ports
+    ASSERT_EQ(m->UndefinedInstances.size(), 1);
+    EXPECT_EQ(m->UndefinedInstances[0].InstanceName, QStringLiteral("u_bb"));
+
+    const QString doc = MarkdownRenderer::Render(m);
+    EXPECT_TRUE(doc.contains(QStringLiteral("| sub | %1 | 2 | ✅ |").arg(d.sub)));
+    EXPECT_EQ(doc.count(QStringLiteral("### 3.")), 3);
+    // The black box has no file, so its section holds no port table.
+    const qsizetype box = doc.indexOf(QStringLiteral("### 3.3 bbox"));
+    ASSERT_GE(box, 0);
+    EXPECT_FALSE(doc.mid(box, doc.indexOf(QStringLiteral("## 4."), box) - box).contains(QStringLiteral("#### 端口")));
+    EXPECT_EQ(DocModelBuilder::Build(nullptr, &d.result, QStringLiteral("V1.42")), std::nullopt);
+}
+
+TEST(DocModelBuilder, SingleTextModel) {
+    const std::optional<DesignDocModel> m =
+        DocModelBuilder::BuildSingle(QStringLiteral("// module x\nmodule m(input [3:0] a, output b);\nendmodule\n"),
+                                     QStringLiteral("V1.42"));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->Modules.size(), 1);
+    EXPECT_EQ(m->TopModule, QStringLiteral("m"));
+    EXPECT_EQ(m->Modules[0].File, QString());
+    EXPECT_EQ(m->Modules[0].Line, 0);
+    ASSERT_EQ(m->Modules[0].Ports.size(), 2);
+    EXPECT_EQ(m->Modules[0].Ports[1].Description, QStringLiteral("(待填写)"));
+    EXPECT_EQ(DocModelBuilder::BuildSingle(QStringLiteral("  \n"), QStringLiteral("V1.42")), std::nullopt);
+    try {
+        DocModelBuilder::BuildSingle(QStringLiteral("module m;\nendmodule\n"), QStringLiteral("V1.42"));
+        ADD_FAILURE() << "no error for a module without ports";
+    } catch (const VerilogParser::HdlError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("未找到 I/O 端口声明"));
+    }
+}
+
+TEST(PortListService, ModelsAndDefaultNames) {
+    QTemporaryDir dir;
+    const QString file = TestFiles::Write(dir, QStringLiteral("f.v"), "module f(input x);\nendmodule\n");
+    const std::optional<DesignPortModel> m =
+        PortListService::ParseFromText(QStringLiteral("module m(input [7:0] a, output b);\nendmodule\n"), QString());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->ModuleName, QStringLiteral("m"));
+    ASSERT_EQ(m->Items.size(), 2);
+    EXPECT_EQ(m->Items[1].Index, 2);
+    EXPECT_EQ(m->Items[1].Direction, QStringLiteral("output"));
+    EXPECT_EQ(PortListService::Parse(file)->Items.size(), 1);
+    EXPECT_EQ(PortListService::Parse(dir.filePath(QStringLiteral("none.v"))), std::nullopt);
+    struct Row {
+        QString path;
+        const char* text;
+        const char* name;
+    } rows[] = {
+        {file, "module t(input y);\nendmodule\n", "t_端口列表.md"},  // the text wins
+        {file, "", "f_端口列表.md"},
+        {QString(), "wire w;", "端口列表.md"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PortListService::GetDefaultFileName(r.path, QString::fromUtf8(r.text)), QString::fromUtf8(r.name)) << r.text;
 }
