@@ -4,14 +4,22 @@
 #include "Editor/BeginEndMatcher.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/DocType.h"
+#include "Editor/FileUtil.h"
+#include "Editor/TabManager.h"
 #include "Editor/SciResources.h"
 #include "Editor/XdcHighlighter.h"
+#include "Platform/Prompt.h"
+#include "Tools/VerilogParser.h"
+#include "Hierarchy/DesignDoc.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -231,6 +239,106 @@ bool MainForm::HasChildForCurrent(EditorControl*) const { return false; }
 bool MainForm::HorizontalAvailable(EditorControl*) const { return false; }
 bool MainForm::DefinitionAvailable(EditorControl*) const { return false; }
 
-void MainForm::ExportDesignDoc() { NotImplemented(QStringLiteral("导出设计文档")); }
+namespace {
+
+const QString kToolVersion = QStringLiteral("V1.42");
+const QString kMarkdownFilter = QStringLiteral("Markdown (*.md);;All (*)");
+
+bool IsVerilogContent(const QString& text) {
+    const QString kind = MainForm::DetectByContent(text);
+    return kind == u"Verilog" || kind == u"SystemVerilog";
+}
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* h = dynamic_cast<const VerilogParser::HdlError*>(&e)) return h->Message();
+    if (const auto* f = dynamic_cast<const FileError*>(&e)) return f->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// Shows the busy text and lets it paint, then renders and writes the Markdown with its mark;
+// `render` gives none when there is nothing to write.
+void WriteExport(MainForm& w, const QString& busy, const QString& out, const QString& done, const QString& none,
+                 const std::function<std::optional<QString>()>& render) {
+    w.SetMainLabel(busy);
+    QCoreApplication::processEvents();
+    try {
+        const std::optional<QString> text = render();
+        if (!text) {
+            w.SetMainLabel(none);
+            return;
+        }
+        FileUtil::WriteText(out, *text, true);
+        w.SetMainLabel(done + out);
+    } catch (const std::exception& e) {
+        w.SetMainLabel(QStringLiteral("❌ 导出失败：") + ErrorText(e));
+    }
+}
+
+}  // namespace
+
+void MainForm::ExportDesignDoc() {
+    const QString text = GetActiveSource();
+    if (text.trimmed().isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 请先打开或粘贴 Verilog 代码"));
+        return;
+    }
+    const QString suffix = QFileInfo(GetActiveFilePath().value_or(QString())).suffix().toLower();
+    if (suffix != u"v" && suffix != u"sv" && suffix != u"svh" && !IsVerilogContent(text)) {
+        SetMainLabel(QStringLiteral("⚠️ 当前内容不含 Verilog 代码"));
+        return;
+    }
+    QString module = QStringLiteral("module");
+    try {
+        module = VerilogParser::FindModuleInternal(VerilogParser::StripCommentsInternal(text));
+    } catch (const VerilogParser::HdlError&) {
+    }
+    const QString out = Prompt::Current().SaveFile(this, QStringLiteral("导出设计文档"),
+                                                   module + QStringLiteral("_设计文档.md"), kMarkdownFilter,
+                                                   QStringLiteral("md"));
+    if (out.isEmpty()) return;
+    WriteExport(*this, QStringLiteral("📄 正在解析…"), out, QStringLiteral("📄 设计文档已导出："),
+                QStringLiteral("⚠️ 解析失败，未找到 module 定义"), [&]() -> std::optional<QString> {
+                    const std::optional<DesignDocModel> model = DocModelBuilder::BuildSingle(text, kToolVersion);
+                    if (!model) return std::nullopt;
+                    return MarkdownRenderer::Render(model);
+                });
+}
+
 void MainForm::ExportDesignDoc(HierarchyNode*) { NotImplemented(QStringLiteral("导出设计文档")); }
-void MainForm::ExportPortList(const std::optional<QString>&) { NotImplemented(QStringLiteral("导出端口列表")); }
+void MainForm::ExportPortList(const std::optional<QString>& path) {
+    std::optional<QString> text = GetActiveSource();
+    const QString file = path.value_or(QString());
+    if (!file.isEmpty()) {
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix != u"v" && suffix != u"sv") {
+            SetMainLabel(QStringLiteral("⚠️ 仅支持 .v/.sv 文件"));
+            return;
+        }
+        text.reset();
+        for (TabManager* mgr : {m_rightTabs, m_leftTabs}) {
+            const int index = mgr ? mgr->FindTabByPath(file) : -1;
+            if (index < 0 || (mgr == m_rightTabs && index == 0)) continue;
+            if (const TabInfo* tab = mgr->GetTabData(index)) {
+                text = tab->Text;
+                break;
+            }
+        }
+    } else if (text->trimmed().isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 请先打开或粘贴 Verilog 代码"));
+        return;
+    } else if (!IsVerilogContent(*text)) {
+        SetMainLabel(QStringLiteral("⚠️ 当前内容不含 Verilog 代码"));
+        return;
+    }
+    const QString out = Prompt::Current().SaveFile(this, QStringLiteral("导出端口列表"),
+                                                   PortListService::GetDefaultFileName(file, text.value_or(QString())),
+                                                   kMarkdownFilter, QStringLiteral("md"));
+    if (out.isEmpty()) return;
+    WriteExport(*this, QStringLiteral("📋 正在解析…"), out, QStringLiteral("📋 端口列表已导出："),
+                QStringLiteral("⚠️ 文件无端口或解析失败"), [&]() -> std::optional<QString> {
+                    const std::optional<DesignPortModel> model =
+                        text ? PortListService::ParseFromText(*text, file) : PortListService::Parse(file);
+                    if (!model) return std::nullopt;
+                    return PortListRenderer::Render(model);
+                });
+}
