@@ -40,6 +40,8 @@ void MainForm::ClearJumpSourceSelection() {
         const long caret = ed->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
         ed->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
     }
+    for (TabManager* mgr : {m_leftTabs, m_rightTabs})
+        if (mgr) mgr->ClearSavedSelection();
 }
 
 void MainForm::TrackSignal(EditorControl* editor) {
@@ -223,9 +225,9 @@ void MainForm::JumpHorizontalAt(EditorControl*, const QString&, int, bool) {
 }
 
 void MainForm::ClearJumpHighlight(EditorControl* editor) {
-    if (!editor) return;
+    if (!editor || m_jumpInProgress) return;
     const long len = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, 12UL);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicJumpTarget));
     editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, len);
 }
 
