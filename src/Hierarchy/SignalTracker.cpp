@@ -1,9 +1,14 @@
 #include "Hierarchy/SignalTracker.h"
 
 #include "Editor/CondCompAnalyzer.h"
+#include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/SignalChain.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -260,4 +265,105 @@ SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& te
     else if (in) out.Direction = QStringLiteral("input");
     else if (outRole) out.Direction = QStringLiteral("output");
     return out;
+}
+
+QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& signal, const QStringList& files,
+                                                              const SignalChainResult* chain,
+                                                              const QString& activeFile) {
+    QList<TrackResult> results;
+    for (const char* supply : {"gnd", "vcc", "vdd", "vss"})
+        if (Same(signal, supply)) return results;
+    if (signal.isEmpty()) return results;
+
+    QHash<QString, QString> texts;  // normalised path -> text
+    ModuleTexts moduleTexts;
+    QStringList moduleNames;
+    for (const QString& file : files) {
+        QString text;
+        try {
+            if (!QFileInfo::exists(file)) continue;
+            text = FileUtil::DecodeText(FileUtil::ReadAllBytes(file));
+        } catch (...) {
+            continue;
+        }
+        texts.insert(PathUtil::NormPath(file), text);
+        const QString module = FindModuleName(text);
+        if (module.isEmpty()) continue;
+        moduleNames.append(module);
+        if (!moduleTexts.contains(HdlName::Key(module))) moduleTexts.insert(HdlName::Key(module), text);
+    }
+    const auto drives = [&](const QString& text, const QString& name) {
+        return IsOutputSource(text, name) || IsSignalInExternalInst(text, name, moduleNames);
+    };
+
+    QString overall;
+    bool anyChain = false;
+    for (const QString& file : files) {
+        const QString key = PathUtil::NormPath(file);
+        const auto textIt = texts.constFind(key);
+        if (textIt == texts.cend()) continue;
+        const QString& text = *textIt;
+        TrackResult r;
+        r.File = file;
+        r.ModuleName = FindModuleName(text);
+        const QStringList* aliases = nullptr;
+        if (chain) {
+            const auto it = chain->Aliases.constFind(key);
+            if (it != chain->Aliases.cend()) aliases = &*it;
+        }
+        if (!aliases) {
+            const int n = CountSignalInFile(text, signal);
+            if (n <= 0) continue;
+            r.LocalName = signal;
+            r.Direction = FindSignalDirection(text, signal);
+            r.Count = n;
+            r.FirstLine = FindSignalLine(text, signal);
+            r.IsDriver = Same(r.Direction, "output") && drives(text, signal);
+            results.append(r);
+            continue;
+        }
+        anyChain = true;
+        const bool notAliased = !chain->AliasedFiles.contains(key);
+        HdlNameSet seen;
+        int count = 0;
+        for (const QString& w : *aliases) {
+            if (!seen.Insert(w)) continue;
+            if (notAliased) count += CountSignalInFile(text, w);
+            QString d = FindSignalDirection(text, w);
+            if (d.isEmpty()) d = FindPortDirectionAnsi(text, w);
+            if (d.isEmpty()) {
+                const PortRole role = DerivePortRoleDirection(text, w, &moduleTexts);
+                d = role.Direction;
+                if (role.NameDiffers) r.PortRoleAliased = true;
+                if (role.Mixed) r.MixedPortRoles = true;
+            }
+            r.Direction = MergeDirection(r.Direction, d);
+            if (Same(d, "output") && drives(text, w)) r.IsDriver = true;
+            if (d.isEmpty() && !r.MixedPortRoles && drives(text, w)) r.DrivenWithoutDirection = true;
+            if (r.LocalName.isEmpty()) {
+                r.LocalName = w;
+                r.FirstLine = FindSignalLine(text, w);
+            }
+        }
+        overall = MergeDirection(overall, r.Direction);
+        r.Aliased = !notAliased;
+        r.Count = r.Aliased ? 0 : (count == 0 ? 1 : count);
+        r.AliasedDriver = r.IsDriver && r.Aliased;
+        r.NoDirection = r.Direction.isEmpty();
+        r.MatchedInstances = chain->MatchedInstances.value(key);
+        results.append(r);
+    }
+    if (anyChain)
+        for (TrackResult& r : results)
+            if (r.NoDirection) r.FallbackDirection = overall;
+    if (!chain || activeFile.isEmpty()) return results;
+    bool anyDriver = false;
+    for (const TrackResult& r : results) anyDriver = anyDriver || r.IsDriver;
+    if (!anyDriver) return results;
+    const QString active = PathUtil::NormPath(activeFile);
+    for (TrackResult& r : results)
+        if (!r.Direction.isEmpty() && PathUtil::NormPath(r.File) == active &&
+            (Same(r.Direction, "input") || Same(r.Direction, "both")))
+            r.InputOfCurrentFile = true;
+    return results;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+struct SignalChainResult;
 
 // Questions about one signal name in one Verilog text. Positions are character indexes, lines
 // 1-based. A direction is "input", "output", "inout", "both", or empty for none. Every query
@@ -61,4 +64,9 @@ public:
     // The role of sig from the ports of instantiated modules it is connected to by name;
     // `moduleTexts` may be null.
     static PortRole DerivePortRoleDirection(const QString& text, const QString& sig, const ModuleTexts* moduleTexts);
+
+    // One result per listed file that holds the signal (chain files always), in list order; the
+    // files are read from disk. `chain` may be null.
+    static QList<TrackResult> TrackCrossFile(const QString& signal, const QStringList& files,
+                                             const SignalChainResult* chain, const QString& activeFile);
 };
