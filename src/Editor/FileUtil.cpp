@@ -299,14 +299,14 @@ void FileUtil::ClearEncodingCache() {
 
 QByteArray FileUtil::Utf8NoBom(const QString& text) { return text.toUtf8(); }
 
-void FileUtil::WriteText(const QString& path, const QString& text) {
+void FileUtil::WriteText(const QString& path, const QString& text, bool withBom) {
     struct Drop {
         const QString& p;
         ~Drop() { FileUtil::InvalidateEncodingCache(p); }
     } drop{path};
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw FileError(path, f.errorString());
-    const QByteArray bytes = Utf8NoBom(text);
+    const QByteArray bytes = withBom ? QByteArray("\xEF\xBB\xBF") + Utf8NoBom(text) : Utf8NoBom(text);
     if (f.write(bytes) != bytes.size()) {
         const QString reason = f.errorString();
         f.cancelWriting();

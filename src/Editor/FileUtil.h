@@ -75,8 +75,8 @@ public:
     // The one encoding text files are written in: UTF-8 without a byte-order mark.
     static QByteArray Utf8NoBom(const QString& text);
     // Writes the text whole (temporary file renamed over the target) and drops the path's cache
-    // entry. Throws FileError.
-    static void WriteText(const QString& path, const QString& text);
+    // entry; `withBom` puts the UTF-8 byte-order mark first. Throws FileError.
+    static void WriteText(const QString& path, const QString& text, bool withBom = false);
     // Reads the whole file. Throws FileError.
     static QByteArray ReadAllBytes(const QString& path);
 

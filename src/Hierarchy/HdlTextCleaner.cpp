@@ -3,6 +3,7 @@
 #include "Editor/FileUtil.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -56,12 +57,11 @@ HdlTextCleaner::Ranges RangesOf(const QString& text, Found kind, bool stringsEnd
     return ranges;
 }
 
+// The ranges are sorted and disjoint: only the last one starting at or before the position can hold it.
 bool InRanges(qsizetype position, const HdlTextCleaner::Ranges& ranges) {
-    for (const auto& [start, end] : ranges) {
-        if (start > position) return false;
-        if (position < end) return true;
-    }
-    return false;
+    const auto it = std::upper_bound(ranges.begin(), ranges.end(), position,
+                                     [](qsizetype p, const HdlTextCleaner::Range& r) { return p < r.first; });
+    return it != ranges.begin() && position < std::prev(it)->second;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -774,6 +775,15 @@ public:
     const QString& GlobalTop() const { return m_globalTop; }
     const QString& ProjectRoot() const { return m_projectRoot; }
     const DesignSourcesConfig& SourcesConfig() const { return m_designSourcesConfig; }
+    // Caret word tracking (MainForm_Navigation.cpp).
+    void ClearSignalHighlights(EditorControl* editor);
+    void EnsureSigRegex(const QString& word);
+    QString ParseSignalInfo(const QString& text, const QString& word);
+    static int ParseBitWidth(const QString& range);
+    void TrackSignalCrossFile(const QString& word, int count);
+    // The design-sources tree's signal marks.
+    void ClearTreeSignalMarks();
+    void SetMainStatus(const QString& text, const QColor& colour);
 
 private:
     QStringList m_projectFiles;  // directly added files
@@ -794,4 +804,7 @@ private:
     int m_trackedIndex = -1;
     bool m_jumpInProgress = false;
     int m_lastCaretPos = -1;
+    QString m_rightTrackedSignal;
+    QString m_sigRegexWord;
+    QRegularExpression m_sigPortRe, m_sigNetRe, m_sigParamRe;
 };

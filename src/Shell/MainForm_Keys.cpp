@@ -432,7 +432,7 @@ QString MainForm::ComputeEnterIndent(EditorControl* editor, int position, int li
 void MainForm::NextTrackedSignal() {
     if (m_trackedPositions.isEmpty()) return;
     m_trackedIndex = (m_trackedIndex + 1) % m_trackedPositions.size();
-    EditorControl* ed = m_leftEditor && m_leftEditor->hasFocus() ? m_leftEditor : m_rightEditor;
+    EditorControl* ed = GetFocusedEditor();
     if (!ed) return;
     const int pos = m_trackedPositions[m_trackedIndex];
     Send(ed, SB::SCI_SETEMPTYSELECTION, pos);

@@ -490,6 +490,10 @@ void MainForm::ResetTrackedSignalState() {
     m_trackedIndex = -1;
     m_trackedPositions.clear();
     m_trackedSignal.clear();
+    m_rightTrackedSignal.clear();
+    m_lastCaretPos = -1;
+    ClearStatusLabel(StatusSlot::Signal);
+    ClearStatusLabel(StatusSlot::CrossFile);
 }
 
 void MainForm::OnLeftActiveTabChanged() {

@@ -1,9 +1,7 @@
-// Design sources, hierarchy and navigation commands of the window.
+// Design sources and hierarchy commands of the window.
 #include "Shell/MainForm.h"
 
-#include "Editor/BeginEndMatcher.h"
 #include "Editor/FileUtil.h"
-#include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/FilelistParser.h"
@@ -11,23 +9,9 @@
 #include "Shell/DropRouter.h"
 #include "Shell/HierarchyRefresh.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <exception>
-
-namespace {
-
-using SB = QsciScintillaBase;
-
-void ClearMarks(EditorControl* editor) {
-    const long length = editor->SendScintilla(SB::SCI_GETLENGTH);
-    editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
-    editor->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0UL, length);
-    BeginEndMatcher::ClearPairHighlights(editor);
-}
-
-}  // namespace
 
 void MainForm::LoadDesignSourcesConfig() {
     const std::optional<QString> root = DesignSourcesConfig::TryLoadLastProjectRoot();
@@ -407,90 +391,3 @@ void MainForm::OnExportFilelist(HierarchyNode* node) {
     }
 }
 
-void MainForm::ClearJumpSourceSelection() {
-    for (EditorControl* ed : {m_leftEditor, m_rightEditor}) {
-        if (!ed) continue;
-        const long caret = ed->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-        ed->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
-    }
-}
-
-void MainForm::TrackSignal(EditorControl* editor) {
-    if (!editor) return;
-    if (QApplication::keyboardModifiers() & Qt::AltModifier) return;
-    if (m_mouse.Dragged) return;
-    ClearMultiClickLineSelection(editor);
-    const int caret = editor->CurrentPosition();
-    if (caret == m_lastCaretPos) return;
-    m_lastCaretPos = caret;
-    if (m_jumpInProgress) return;
-    const bool left = editor == m_leftEditor;
-    const auto clear = [&] {
-        ClearMarks(editor);
-        if (left) {
-            ClearStatusLabel(StatusSlot::Signal);
-            ClearStatusLabel(StatusSlot::CrossFile);
-        }
-        m_trackedSignal.clear();
-        RestoreFormatStatus();
-    };
-    const int start = static_cast<int>(editor->SendScintilla(SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1L));
-    const int end = static_cast<int>(editor->SendScintilla(SB::SCI_WORDENDPOSITION, static_cast<unsigned long>(caret), 1L));
-    if (start >= end || caret <= start || caret >= end) {
-        clear();
-        return;
-    }
-    const QString word = editor->GetTextRange(start, end - start);
-    if (!BeginEndMatcher::IsBlockWord(word)) return;
-    ClearMarks(editor);
-    // The marks were just cleared: a remembered answer would not draw them again.
-    BeginEndMatcher::InvalidateCache();
-    const BeginEndMatcher::PairResult r = BeginEndMatcher::HighlightPair(editor, start, end, word);
-    m_trackedSignal.clear();
-    if (!left) return;
-    QString text;
-    QColor colour;
-    if (r.Matched) {
-        text = word + (r.IsOpen ? QStringLiteral(" → ") : QStringLiteral(" ← ")) + r.PartnerWord +
-               QStringLiteral(" (行") + QString::number(r.PartnerLine + 1) + QStringLiteral(")");
-        colour = QColor(150, 150, 150);
-    } else {
-        text = QStringLiteral("❌ 行") + QString::number(r.Line + 1) + QLatin1Char(' ') + word + QStringLiteral(": No ") +
-               BeginEndMatcher::GetPairCloseName(word);
-        colour = QColor(255, 90, 90);
-    }
-    SetMainLabel(text);
-    if (QLabel* label = StatusLabel(StatusSlot::Main))
-        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour.name()));
-}
-
-void MainForm::JumpSignalFind(bool) { NotImplemented(QStringLiteral("信号查找")); }
-
-void MainForm::OnJumpClick(EditorControl*, bool, int, int) {}
-
-bool MainForm::ExtractWordAt(EditorControl*, int, QString&, int&) const { return false; }
-
-void MainForm::JumpHorizontalAt(EditorControl*, const QString&, int, bool) {
-    NotImplemented(QStringLiteral("横向跳转"));
-}
-
-void MainForm::ClearJumpHighlight(EditorControl* editor) {
-    if (!editor) return;
-    const long len = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, 12UL);
-    editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, len);
-}
-
-void MainForm::JumpToDefinitionMenu(EditorControl*) { NotImplemented(QStringLiteral("转到定义")); }
-void MainForm::JumpForwardMenu(EditorControl*) { NotImplemented(QStringLiteral("向前跳转（父文件）")); }
-void MainForm::JumpBackwardMenu(EditorControl*) { NotImplemented(QStringLiteral("向后跳转（子文件）")); }
-void MainForm::JumpHorizontal(EditorControl*) { NotImplemented(QStringLiteral("横向跳转（本文件）")); }
-
-bool MainForm::HasParentForCurrent(EditorControl*) const { return false; }
-bool MainForm::HasChildForCurrent(EditorControl*) const { return false; }
-bool MainForm::HorizontalAvailable(EditorControl*) const { return false; }
-bool MainForm::DefinitionAvailable(EditorControl*) const { return false; }
-
-void MainForm::ExportDesignDoc() { NotImplemented(QStringLiteral("导出设计文档")); }
-void MainForm::ExportDesignDoc(HierarchyNode*) { NotImplemented(QStringLiteral("导出设计文档")); }
-void MainForm::ExportPortList(const std::optional<QString>&) { NotImplemented(QStringLiteral("导出端口列表")); }

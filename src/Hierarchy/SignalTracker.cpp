@@ -1,0 +1,369 @@
+#include "Hierarchy/SignalTracker.h"
+
+#include "Editor/CondCompAnalyzer.h"
+#include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
+#include "Hierarchy/HdlName.h"
+#include "Hierarchy/HdlPattern.h"
+#include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/SignalChain.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+using QRE = QRegularExpression;
+
+constexpr auto kI = QRE::CaseInsensitiveOption;
+constexpr auto kM = QRE::MultilineOption;
+constexpr auto kS = QRE::DotMatchesEverythingOption;
+
+// A pattern around the escaped signal name, written "%1" in `pattern`.
+QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions options) {
+    return QRE(QString::fromLatin1(pattern).arg(QRE::escape(sig)), options | QRE::UseUnicodePropertiesOption);
+}
+
+// One text with its comment and string ranges, each found once and only when asked for.
+class Scan {
+public:
+    explicit Scan(const QString& text) : m_text(text) {}
+    const QString& Text() const { return m_text; }
+    bool Hidden(qsizetype pos) {
+        if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
+        if (HdlTextCleaner::IsInComment(pos, *m_comments)) return true;
+        if (!m_strings) m_strings = HdlTextCleaner::FindStringRanges(m_text);
+        return HdlTextCleaner::IsInString(pos, *m_strings);
+    }
+    // The first match that starts outside comments and strings.
+    std::optional<QRegularExpressionMatch> FirstVisible(const QRE& re) {
+        auto it = re.globalMatch(m_text);
+        while (it.hasNext()) {
+            QRegularExpressionMatch m = it.next();
+            if (!Hidden(m.capturedStart())) return m;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const QString& m_text;
+    std::optional<HdlTextCleaner::Ranges> m_comments;
+    std::optional<HdlTextCleaner::Ranges> m_strings;
+};
+
+int LineOf(const QString& text, qsizetype pos) {
+    return static_cast<int>(QStringView(text).left(pos).count(u'\n')) + 1;
+}
+
+// Whole-word hits of `word`, case ignored by the name rule; `take(pos)` returns false to stop.
+template <typename Take>
+void ForEachWholeWord(const QString& text, const QString& word, Take&& take) {
+    if (text.isEmpty() || word.isEmpty()) return;
+    const QString hay = HdlName::Key(text);
+    const QString needle = HdlName::Key(word);
+    const qsizetype len = word.size();
+    for (qsizetype pos = hay.indexOf(needle); pos >= 0; pos = hay.indexOf(needle, pos + len)) {
+        const bool before = pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1]);
+        const bool after = pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len]);
+        if (!before && !after && !take(pos)) return;
+    }
+}
+
+bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The instantiations of the text outside comments and strings: (module type, connection list).
+template <typename Visit>
+bool AnyInstantiation(Scan& scan, Visit&& visit) {
+    static const QRE multi(QStringLiteral(R"(\b([A-Za-z_]\w*)\s+([A-Za-z_]\w*)\s*(\())"),
+                           kI | kM | QRE::UseUnicodePropertiesOption);
+    const QString& text = scan.Text();
+    auto it = multi.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (scan.Hidden(m.capturedStart())) continue;
+        const QString type = m.captured(1);
+        if (Same(type, "module") || Same(type, "function") || Same(type, "task") || Same(type, "primitive")) continue;
+        const qsizetype open = m.capturedStart(3);
+        int depth = 0;
+        qsizetype close = -1;
+        for (qsizetype i = open; i < text.size(); ++i) {
+            if (text[i] == u'(') ++depth;
+            else if (text[i] == u')' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close < 0) continue;
+        if (visit(type, text.mid(open + 1, close - open - 1))) return true;
+    }
+    return false;
+}
+
+bool ConnectsWholeWord(const QString& list, const QString& sig) {
+    static const QRE named = HdlPattern(R"(\.\w+\s*\(\s*([^)]*?)\s*\))", true);
+    auto it = named.globalMatch(list);
+    while (it.hasNext())
+        if (SignalTracker::ContainsWholeWord(it.next().captured(1), sig)) return true;
+    for (const QString& part : list.split(u',')) {
+        const QString p = part.trimmed();
+        if (!p.isEmpty() && !p.startsWith(u'.') && !p.contains(u'(') && SignalTracker::ContainsWholeWord(p, sig))
+            return true;
+    }
+    return false;
+}
+
+const char* const kPortDecl = R"(^[ \t]*(input|output|inout)\s+.*?\b%1\b)";
+
+}  // namespace
+
+int SignalTracker::CountSignalInFile(const QString& text, const QString& sig) {
+    Scan scan(text);
+    int n = 0;
+    ForEachWholeWord(text, sig, [&](qsizetype pos) {
+        if (!scan.Hidden(pos)) ++n;
+        return true;
+    });
+    return n;
+}
+
+bool SignalTracker::ContainsWholeWord(const QString& text, const QString& word) {
+    bool found = false;
+    ForEachWholeWord(text, word, [&](qsizetype) { return !(found = true); });
+    return found;
+}
+
+QString SignalTracker::FindModuleName(const QString& text) {
+    static const QRE re(QStringLiteral(R"(^\s*module\s+(\w+))"), kI | kM | QRE::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString SignalTracker::FindSignalDirection(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return {};
+    Scan scan(text);
+    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kI | kM));
+    return m ? m->captured(1).toLower() : QString();
+}
+
+int SignalTracker::FindSignalLine(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return -1;
+    Scan scan(text);
+    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kI | kM));
+    return m ? LineOf(text, m->capturedStart()) : -1;
+}
+
+int SignalTracker::FindDeclLine(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return -1;
+    Scan scan(text);
+    for (const char* p : {kPortDecl, R"(^[ \t]*(wire|reg|logic)\b.*?\b%1\b)",
+                          R"(^[ \t]*(parameter|localparam)\b\s+\w*\s*%1\b)"}) {
+        if (const auto m = scan.FirstVisible(SigPattern(p, sig, kI | kM))) return LineOf(text, m->capturedStart());
+    }
+    return -1;
+}
+
+bool SignalTracker::IsDeclaredInput(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return false;
+    Scan scan(text);
+    return scan.FirstVisible(SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, kI)).has_value();
+}
+
+bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return false;
+    Scan scan(text);
+    const QRegularExpressionMatch first =
+        SigPattern(R"(\bassign\s+%1(\s*\[[^\]]*\])?\s*=)", sig, kI | kM).match(text);
+    if (first.hasMatch() && !scan.Hidden(first.capturedStart())) return true;
+    static const QRE declHead = HdlPattern(R"(^\s*(input|output|inout|wire|reg|logic)\b)", true);
+    const QRE declInit = SigPattern(R"(\b(reg|wire|logic)\s+%1\b)", sig, kI);
+    auto it = SigPattern(R"(\b%1\s*(<=|=)(?!=))", sig, kI | kM).globalMatch(text);
+    while (it.hasNext()) {
+        const qsizetype pos = it.next().capturedStart();
+        if (scan.Hidden(pos)) continue;
+        const qsizetype from = text.lastIndexOf(u'\n', pos) + 1;
+        qsizetype to = text.indexOf(u'\n', pos);
+        if (to < 0) to = text.size();
+        const QString line = text.mid(from, to - from);
+        if (!declHead.match(line).hasMatch() && !declInit.match(line).hasMatch()) return true;
+    }
+    return false;
+}
+
+bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return false;
+    Scan scan(text);
+    return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
+}
+
+bool SignalTracker::IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames) {
+    if (text.isEmpty() || sig.isEmpty() || IsDeclaredInput(text, sig)) return false;
+    HdlNameSet known;
+    for (const QString& name : moduleNames) known.Insert(name);
+    Scan scan(text);
+    return AnyInstantiation(scan, [&](const QString& type, const QString& list) {
+        return !known.Contains(type) && ConnectsWholeWord(list, sig);
+    });
+}
+
+QString SignalTracker::MergeDirection(const QString& a, const QString& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    if (Same(a, "inout") || Same(b, "inout")) return QStringLiteral("inout");
+    if (Same(a, "both") || Same(b, "both") || a.compare(b, Qt::CaseInsensitive) != 0) return QStringLiteral("both");
+    return a;
+}
+
+QString SignalTracker::InverseDirection(const QString& d) {
+    if (d.isEmpty()) return {};
+    if (Same(d, "input")) return QStringLiteral("output");
+    if (Same(d, "output")) return QStringLiteral("input");
+    return QStringLiteral("inout");
+}
+
+QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return {};
+    static const QRE header(QStringLiteral(R"(\bmodule\s+\w+\s*(#\s*\([^;]*\))?\s*\(([^;]*)\)\s*;)"),
+                            kI | kS | QRE::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = header.match(text);
+    if (!m.hasMatch()) return {};
+    const QString ports = m.captured(2);
+    for (const char* d : {"input", "output", "inout"}) {
+        const QString pattern = QStringLiteral("\\b%1\\b[^,;()]*\\b%2\\b").arg(QLatin1String(d), QRE::escape(sig));
+        if (QRE(pattern, kI | QRE::UseUnicodePropertiesOption).match(ports).hasMatch()) return QLatin1String(d);
+    }
+    return {};
+}
+
+SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& text, const QString& sig,
+                                                               const ModuleTexts* moduleTexts) {
+    PortRole out;
+    if (text.isEmpty() || sig.isEmpty() || !moduleTexts) return out;
+    static const QRE named = HdlPattern(R"(\.(\w+)\s*\(\s*([^)]*?)\s*\))", true);
+    bool in = false, outRole = false, inout = false;
+    Scan scan(text);
+    AnyInstantiation(scan, [&](const QString& type, const QString& list) {
+        const auto child = moduleTexts->constFind(HdlName::Key(type));
+        if (child == moduleTexts->cend()) return false;
+        auto it = named.globalMatch(list);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (!ContainsWholeWord(m.captured(2), sig)) continue;
+            const QString port = m.captured(1);
+            if (!HdlName::Equal(port, sig)) out.NameDiffers = true;
+            QString dir = FindSignalDirection(*child, port);
+            if (dir.isEmpty()) dir = FindPortDirectionAnsi(*child, port);
+            const QString role = InverseDirection(dir);
+            if (role == u"input") in = true;
+            else if (role == u"output") outRole = true;
+            else if (role == u"inout") inout = true;
+        }
+        return false;
+    });
+    if (inout) out.Direction = QStringLiteral("inout");
+    else if (in && outRole) out.Mixed = true;
+    else if (in) out.Direction = QStringLiteral("input");
+    else if (outRole) out.Direction = QStringLiteral("output");
+    return out;
+}
+
+QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& signal, const QStringList& files,
+                                                              const SignalChainResult* chain,
+                                                              const QString& activeFile) {
+    QList<TrackResult> results;
+    for (const char* supply : {"gnd", "vcc", "vdd", "vss"})
+        if (Same(signal, supply)) return results;
+    if (signal.isEmpty()) return results;
+
+    QHash<QString, QString> texts;  // normalised path -> text
+    ModuleTexts moduleTexts;
+    QStringList moduleNames;
+    for (const QString& file : files) {
+        QString text;
+        try {
+            if (!QFileInfo::exists(file)) continue;
+            text = FileUtil::DecodeText(FileUtil::ReadAllBytes(file));
+        } catch (...) {
+            continue;
+        }
+        texts.insert(PathUtil::NormPath(file), text);
+        const QString module = FindModuleName(text);
+        if (module.isEmpty()) continue;
+        moduleNames.append(module);
+        if (!moduleTexts.contains(HdlName::Key(module))) moduleTexts.insert(HdlName::Key(module), text);
+    }
+    const auto drives = [&](const QString& text, const QString& name) {
+        return IsOutputSource(text, name) || IsSignalInExternalInst(text, name, moduleNames);
+    };
+
+    QString overall;
+    bool anyChain = false;
+    for (const QString& file : files) {
+        const QString key = PathUtil::NormPath(file);
+        const auto textIt = texts.constFind(key);
+        if (textIt == texts.cend()) continue;
+        const QString& text = *textIt;
+        TrackResult r;
+        r.File = file;
+        r.ModuleName = FindModuleName(text);
+        const QStringList* aliases = nullptr;
+        if (chain) {
+            const auto it = chain->Aliases.constFind(key);
+            if (it != chain->Aliases.cend()) aliases = &*it;
+        }
+        if (!aliases) {
+            const int n = CountSignalInFile(text, signal);
+            if (n <= 0) continue;
+            r.LocalName = signal;
+            r.Direction = FindSignalDirection(text, signal);
+            r.Count = n;
+            r.FirstLine = FindSignalLine(text, signal);
+            r.IsDriver = Same(r.Direction, "output") && drives(text, signal);
+            results.append(r);
+            continue;
+        }
+        anyChain = true;
+        const bool notAliased = !chain->AliasedFiles.contains(key);
+        HdlNameSet seen;
+        int count = 0;
+        for (const QString& w : *aliases) {
+            if (!seen.Insert(w)) continue;
+            if (notAliased) count += CountSignalInFile(text, w);
+            QString d = FindSignalDirection(text, w);
+            if (d.isEmpty()) d = FindPortDirectionAnsi(text, w);
+            if (d.isEmpty()) {
+                const PortRole role = DerivePortRoleDirection(text, w, &moduleTexts);
+                d = role.Direction;
+                if (role.NameDiffers) r.PortRoleAliased = true;
+                if (role.Mixed) r.MixedPortRoles = true;
+            }
+            r.Direction = MergeDirection(r.Direction, d);
+            if (Same(d, "output") && drives(text, w)) r.IsDriver = true;
+            if (d.isEmpty() && !r.MixedPortRoles && drives(text, w)) r.DrivenWithoutDirection = true;
+            if (r.LocalName.isEmpty()) {
+                r.LocalName = w;
+                r.FirstLine = FindSignalLine(text, w);
+            }
+        }
+        overall = MergeDirection(overall, r.Direction);
+        r.Aliased = !notAliased;
+        r.Count = r.Aliased ? 0 : (count == 0 ? 1 : count);
+        r.AliasedDriver = r.IsDriver && r.Aliased;
+        r.NoDirection = r.Direction.isEmpty();
+        r.MatchedInstances = chain->MatchedInstances.value(key);
+        results.append(r);
+    }
+    if (anyChain)
+        for (TrackResult& r : results)
+            if (r.NoDirection) r.FallbackDirection = overall;
+    if (!chain || activeFile.isEmpty()) return results;
+    bool anyDriver = false;
+    for (const TrackResult& r : results) anyDriver = anyDriver || r.IsDriver;
+    if (!anyDriver) return results;
+    const QString active = PathUtil::NormPath(activeFile);
+    for (TrackResult& r : results)
+        if (!r.Direction.isEmpty() && PathUtil::NormPath(r.File) == active &&
+            (Same(r.Direction, "input") || Same(r.Direction, "both")))
+            r.InputOfCurrentFile = true;
+    return results;
+}

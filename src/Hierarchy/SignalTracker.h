@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct SignalChainResult;
+
+// Questions about one signal name in one Verilog text. Positions are character indexes, lines
+// 1-based. A direction is "input", "output", "inout", "both", or empty for none. Every query
+// answers in the negative for an empty text or name.
+class SignalTracker {
+public:
+    // The per-file result of cross-file tracking.
+    struct TrackResult {
+        QString File;
+        QString ModuleName;
+        QString LocalName;
+        QString Direction;
+        QString FallbackDirection;
+        QStringList MatchedInstances;
+        int Count = 0;
+        int FirstLine = -1;
+        bool Aliased = false;
+        bool IsDriver = false;
+        bool NoDirection = false;
+        bool TopInput = false;
+        bool InputOfCurrentFile = false;
+        bool AliasedDriver = false;
+        bool DrivenWithoutDirection = false;
+        bool PortRoleAliased = false;
+        bool MixedPortRoles = false;
+    };
+
+    // HdlName::Key(module name) -> text of the file that defines it.
+    using ModuleTexts = QHash<QString, QString>;
+
+    struct PortRole {
+        QString Direction;
+        bool NameDiffers = false;
+        bool Mixed = false;
+    };
+
+    // Whole-word occurrences outside comments and strings.
+    static int CountSignalInFile(const QString& text, const QString& sig);
+    // From the first port declaration of sig outside comments and strings.
+    static QString FindSignalDirection(const QString& text, const QString& sig);
+    static int FindSignalLine(const QString& text, const QString& sig);
+    // Port, else net or variable, else parameter declaration; -1 without one.
+    static int FindDeclLine(const QString& text, const QString& sig);
+    // The text assigns to sig (not a declaration's initial value).
+    static bool IsOutputSource(const QString& text, const QString& sig);
+    static bool IsDeclaredInput(const QString& text, const QString& sig);
+    static bool IsSignalInAnyInstPort(const QString& text, const QString& sig);
+    // Not an input, and connected to an instance of a module outside `moduleNames`.
+    static bool IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames);
+    static bool ContainsWholeWord(const QString& text, const QString& word);
+    static QString FindModuleName(const QString& text);
+    static QString MergeDirection(const QString& a, const QString& b);
+    static QString InverseDirection(const QString& d);
+    // Direction of sig in a port list written inside the module header's parentheses.
+    static QString FindPortDirectionAnsi(const QString& text, const QString& sig);
+    // The role of sig from the ports of instantiated modules it is connected to by name;
+    // `moduleTexts` may be null.
+    static PortRole DerivePortRoleDirection(const QString& text, const QString& sig, const ModuleTexts* moduleTexts);
+
+    // One result per listed file that holds the signal (chain files always), in list order; the
+    // files are read from disk. `chain` may be null.
+    static QList<TrackResult> TrackCrossFile(const QString& signal, const QStringList& files,
+                                             const SignalChainResult* chain, const QString& activeFile);
+};

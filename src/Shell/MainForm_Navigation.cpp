@@ -1,0 +1,346 @@
+// Signal tracking, jumps between files and the design-document exports of the window.
+#include "Shell/MainForm.h"
+
+#include "Editor/BeginEndMatcher.h"
+#include "Editor/CondCompAnalyzer.h"
+#include "Editor/DocType.h"
+#include "Editor/FileUtil.h"
+#include "Editor/TabManager.h"
+#include "Editor/SciResources.h"
+#include "Editor/XdcHighlighter.h"
+#include "Platform/Prompt.h"
+#include "Tools/VerilogParser.h"
+#include "Hierarchy/DesignDoc.h"
+#include "Hierarchy/HdlName.h"
+#include "Hierarchy/HdlTextCleaner.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+const QColor kRed(255, 90, 90);
+// Occurrences marked and counted per tracking.
+constexpr int kMaxTrackedHits = 5000;
+
+QString StatusColour(const QColor& c) { return QStringLiteral("QLabel { color: %1; }").arg(c.name()); }
+
+}  // namespace
+
+void MainForm::ClearJumpSourceSelection() {
+    for (EditorControl* ed : {m_leftEditor, m_rightEditor}) {
+        if (!ed) continue;
+        const long caret = ed->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        ed->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret);
+    }
+    for (TabManager* mgr : {m_leftTabs, m_rightTabs})
+        if (mgr) mgr->ClearSavedSelection();
+}
+
+void MainForm::TrackSignal(EditorControl* editor) {
+    if (!editor) return;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) return;
+    if (m_mouse.Dragged) return;
+    ClearMultiClickLineSelection(editor);
+    const int caret = editor->CurrentPosition();
+    if (caret == m_lastCaretPos) return;
+    m_lastCaretPos = caret;
+    if (m_jumpInProgress) return;
+    const bool left = editor == m_leftEditor;
+    QString& tracked = editor == m_rightEditor ? m_rightTrackedSignal : m_trackedSignal;
+    const auto clear = [&] {
+        ClearSignalHighlights(editor);
+        ClearTreeSignalMarks();
+        tracked.clear();
+        RestoreFormatStatus();
+    };
+    const int start = static_cast<int>(editor->SendScintilla(SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1L));
+    const int end = static_cast<int>(editor->SendScintilla(SB::SCI_WORDENDPOSITION, static_cast<unsigned long>(caret), 1L));
+    if (start >= end || caret <= start || caret >= end) {
+        clear();
+        return;
+    }
+    const QString word = editor->GetTextRange(start, end - start);
+    if (BeginEndMatcher::IsBlockWord(word)) {
+        ClearSignalHighlights(editor);
+        // The marks were just cleared: a remembered answer would not draw them again.
+        BeginEndMatcher::InvalidateCache();
+        const BeginEndMatcher::PairResult r = BeginEndMatcher::HighlightPair(editor, start, end, word);
+        tracked.clear();
+        if (!left) return;
+        if (r.Matched)
+            SetMainStatus(word + (r.IsOpen ? QStringLiteral(" → ") : QStringLiteral(" ← ")) + r.PartnerWord +
+                              QStringLiteral(" (行") + QString::number(r.PartnerLine + 1) + QStringLiteral(")"),
+                          QColor(150, 150, 150));
+        else
+            SetMainStatus(QStringLiteral("❌ 行") + QString::number(r.Line + 1) + QLatin1Char(' ') + word +
+                              QStringLiteral(": No ") + BeginEndMatcher::GetPairCloseName(word),
+                          kRed);
+        return;
+    }
+
+    const int lexer = editor->Lexer();
+    const bool container = lexer == SciRes::LexerContainer;
+    const QSet<QString>* words = nullptr;
+    if (lexer == SciRes::LexerCFamily) words = &DocType::VerilogKeywordSet();
+    else if (lexer == SciRes::LexerPython) words = &DocType::PythonKeywordSet();
+    else if (container) words = &XdcHighlighter::XdcKeywordSet();
+    if (lexer == SciRes::LexerPython || container) ClearTreeSignalMarks();
+    const bool keyword = words && words->contains(word);
+    if (word.size() < 2 || (keyword && !container)) {
+        clear();
+        return;
+    }
+    if (word == tracked) return;
+    ClearSignalHighlights(editor);
+    tracked = word;
+    m_trackedPositions.clear();
+    m_trackedIndex = -1;
+
+    const QString text = editor->Text();
+    const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
+    // Byte offsets of increasing character indexes, counted on from the last one asked for.
+    const bool ascii = editor->SendScintilla(SB::SCI_GETLENGTH) == text.size();
+    qsizetype charAt = 0;
+    long byteAt = 0;
+    const auto byteOf = [&](qsizetype index) {
+        if (ascii) return static_cast<long>(index);
+        for (; charAt < index; ++charAt) {
+            const char16_t u = text[charAt].unicode();
+            byteAt += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isHighSurrogate(u) ? 4 : QChar::isLowSurrogate(u) ? 0 : 3;
+        }
+        return byteAt;
+    };
+    editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
+    const bool mark = !keyword;
+    const QString hay = HdlName::Key(text);
+    const QString needle = HdlName::Key(word);
+    const qsizetype len = word.size();
+    int n = 0, m = 0;
+    for (qsizetype pos = hay.indexOf(needle); pos >= 0 && n < kMaxTrackedHits; pos = hay.indexOf(needle, pos + 1)) {
+        if (pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1])) continue;
+        if (pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len])) continue;
+        if (HdlTextCleaner::IsInComment(pos, comments)) continue;
+        if (mark) {
+            const long from = byteOf(pos);
+            editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), byteOf(pos + len) - from);
+            m_trackedPositions.append(static_cast<int>(from));
+        }
+        ++n;
+        if (pos == 0 || text[pos - 1] != u'.') ++m;
+    }
+    if (!left) return;
+    const bool single = n == 1 && m == 1;
+    if (n > 0) SetMainStatus(word + QStringLiteral(": ") + QString::number(n), single ? kRed : QColor(0, 180, 0));
+    if (lexer == SciRes::LexerCFamily) TrackSignalCrossFile(word, n);
+    if (QLabel* info = StatusLabel(StatusSlot::Signal)) {
+        if (n > 0) {
+            info->setText(ParseSignalInfo(text, word));
+            info->setStyleSheet(StatusColour(single ? kRed : QColor(160, 100, 255)));
+        } else {
+            info->clear();
+        }
+    }
+}
+
+void MainForm::ClearSignalHighlights(EditorControl* editor) {
+    if (!editor) return;
+    const long length = editor->SendScintilla(SB::SCI_GETLENGTH);
+    editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
+    editor->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0UL, length);
+    BeginEndMatcher::ClearPairHighlights(editor);
+    if (editor != m_leftEditor) return;
+    m_trackedSignal.clear();
+    ClearStatusLabel(StatusSlot::Signal);
+    ClearStatusLabel(StatusSlot::CrossFile);
+}
+
+void MainForm::EnsureSigRegex(const QString& word) {
+    if (word == m_sigRegexWord && !m_sigPortRe.pattern().isEmpty()) return;
+    const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption |
+                         QRegularExpression::UseUnicodePropertiesOption;
+    const QString w = QRegularExpression::escape(word);
+    m_sigPortRe = QRegularExpression(DocType::PortDeclPattern() + w + QStringLiteral("\\b"), options);
+    m_sigNetRe = QRegularExpression(DocType::NetDeclPattern() + w + QStringLiteral("\\b"), options);
+    m_sigParamRe = QRegularExpression(DocType::ParamDeclPattern() + w + QStringLiteral("\\s*="), options);
+    m_sigRegexWord = word;
+}
+
+QString MainForm::ParseSignalInfo(const QString& text, const QString& word) {
+    EnsureSigRegex(word);
+    QString kind, range;
+    for (const QRegularExpression* re : {&m_sigPortRe, &m_sigNetRe}) {
+        const QRegularExpressionMatch match = re->match(text);
+        if (!match.hasMatch()) continue;
+        kind = match.captured(1).toLower();
+        if (match.capturedStart(2) >= 0) range = match.captured(2).trimmed();
+        break;
+    }
+    if (kind.isEmpty()) {
+        if (!m_sigParamRe.match(text).hasMatch()) return QStringLiteral("NoDeclare");
+        kind = QStringLiteral("param");
+    }
+    if (range.isEmpty()) return kind + QStringLiteral(" 1bit");
+    const int width = ParseBitWidth(range);
+    if (width == 0) return kind + QLatin1Char(' ') + range;
+    return kind + QLatin1Char(' ') + QString::number(width) + QStringLiteral("bit");
+}
+
+int MainForm::ParseBitWidth(const QString& range) {
+    const QRegularExpressionMatch match = DocType::BitRangePattern().match(range);
+    if (!match.hasMatch()) return 0;
+    // A bound beyond 32 bits gives 0, so the summary shows the range text.
+    bool okA = false, okB = false;
+    const qint64 a = match.captured(1).toInt(&okA);
+    const qint64 b = match.captured(2).toInt(&okB);
+    if (!okA || !okB) return 0;
+    const qint64 width = (a > b ? a - b : b - a) + 1;
+    return width > std::numeric_limits<int>::max() ? 0 : static_cast<int>(width);
+}
+
+void MainForm::TrackSignalCrossFile(const QString&, int) {}
+
+void MainForm::ClearTreeSignalMarks() {}
+
+void MainForm::SetMainStatus(const QString& text, const QColor& colour) {
+    SetMainLabel(text);
+    if (QLabel* label = StatusLabel(StatusSlot::Main)) label->setStyleSheet(StatusColour(colour));
+}
+
+void MainForm::JumpSignalFind(bool) { NotImplemented(QStringLiteral("信号查找")); }
+
+void MainForm::OnJumpClick(EditorControl*, bool, int, int) {}
+
+bool MainForm::ExtractWordAt(EditorControl*, int, QString&, int&) const { return false; }
+
+void MainForm::JumpHorizontalAt(EditorControl*, const QString&, int, bool) {
+    NotImplemented(QStringLiteral("横向跳转"));
+}
+
+void MainForm::ClearJumpHighlight(EditorControl* editor) {
+    if (!editor || m_jumpInProgress) return;
+    const long len = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicJumpTarget));
+    editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, len);
+}
+
+void MainForm::JumpToDefinitionMenu(EditorControl*) { NotImplemented(QStringLiteral("转到定义")); }
+void MainForm::JumpForwardMenu(EditorControl*) { NotImplemented(QStringLiteral("向前跳转（父文件）")); }
+void MainForm::JumpBackwardMenu(EditorControl*) { NotImplemented(QStringLiteral("向后跳转（子文件）")); }
+void MainForm::JumpHorizontal(EditorControl*) { NotImplemented(QStringLiteral("横向跳转（本文件）")); }
+
+bool MainForm::HasParentForCurrent(EditorControl*) const { return false; }
+bool MainForm::HasChildForCurrent(EditorControl*) const { return false; }
+bool MainForm::HorizontalAvailable(EditorControl*) const { return false; }
+bool MainForm::DefinitionAvailable(EditorControl*) const { return false; }
+
+namespace {
+
+const QString kToolVersion = QStringLiteral("V1.42");
+const QString kMarkdownFilter = QStringLiteral("Markdown (*.md);;All (*)");
+
+bool IsVerilogContent(const QString& text) {
+    const QString kind = MainForm::DetectByContent(text);
+    return kind == u"Verilog" || kind == u"SystemVerilog";
+}
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* h = dynamic_cast<const VerilogParser::HdlError*>(&e)) return h->Message();
+    if (const auto* f = dynamic_cast<const FileError*>(&e)) return f->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// Shows the busy text and lets it paint, then renders and writes the Markdown with its mark;
+// `render` gives none when there is nothing to write.
+void WriteExport(MainForm& w, const QString& busy, const QString& out, const QString& done, const QString& none,
+                 const std::function<std::optional<QString>()>& render) {
+    w.SetMainLabel(busy);
+    QCoreApplication::processEvents();
+    try {
+        const std::optional<QString> text = render();
+        if (!text) {
+            w.SetMainLabel(none);
+            return;
+        }
+        FileUtil::WriteText(out, *text, true);
+        w.SetMainLabel(done + out);
+    } catch (const std::exception& e) {
+        w.SetMainLabel(QStringLiteral("❌ 导出失败：") + ErrorText(e));
+    }
+}
+
+}  // namespace
+
+void MainForm::ExportDesignDoc() {
+    const QString text = GetActiveSource();
+    if (text.trimmed().isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 请先打开或粘贴 Verilog 代码"));
+        return;
+    }
+    const QString suffix = QFileInfo(GetActiveFilePath().value_or(QString())).suffix().toLower();
+    if (suffix != u"v" && suffix != u"sv" && suffix != u"svh" && !IsVerilogContent(text)) {
+        SetMainLabel(QStringLiteral("⚠️ 当前内容不含 Verilog 代码"));
+        return;
+    }
+    QString module = QStringLiteral("module");
+    try {
+        module = VerilogParser::FindModuleInternal(VerilogParser::StripCommentsInternal(text));
+    } catch (const VerilogParser::HdlError&) {
+    }
+    const QString out = Prompt::Current().SaveFile(this, QStringLiteral("导出设计文档"),
+                                                   module + QStringLiteral("_设计文档.md"), kMarkdownFilter,
+                                                   QStringLiteral("md"));
+    if (out.isEmpty()) return;
+    WriteExport(*this, QStringLiteral("📄 正在解析…"), out, QStringLiteral("📄 设计文档已导出："),
+                QStringLiteral("⚠️ 解析失败，未找到 module 定义"), [&]() -> std::optional<QString> {
+                    const std::optional<DesignDocModel> model = DocModelBuilder::BuildSingle(text, kToolVersion);
+                    if (!model) return std::nullopt;
+                    return MarkdownRenderer::Render(model);
+                });
+}
+
+void MainForm::ExportDesignDoc(HierarchyNode*) { NotImplemented(QStringLiteral("导出设计文档")); }
+void MainForm::ExportPortList(const std::optional<QString>& path) {
+    std::optional<QString> text = GetActiveSource();
+    const QString file = path.value_or(QString());
+    if (!file.isEmpty()) {
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix != u"v" && suffix != u"sv") {
+            SetMainLabel(QStringLiteral("⚠️ 仅支持 .v/.sv 文件"));
+            return;
+        }
+        text.reset();
+        for (TabManager* mgr : {m_rightTabs, m_leftTabs}) {
+            const int index = mgr ? mgr->FindTabByPath(file) : -1;
+            if (index < 0 || (mgr == m_rightTabs && index == 0)) continue;
+            if (const TabInfo* tab = mgr->GetTabData(index)) {
+                text = tab->Text;
+                break;
+            }
+        }
+    } else if (text->trimmed().isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 请先打开或粘贴 Verilog 代码"));
+        return;
+    } else if (!IsVerilogContent(*text)) {
+        SetMainLabel(QStringLiteral("⚠️ 当前内容不含 Verilog 代码"));
+        return;
+    }
+    const QString out = Prompt::Current().SaveFile(this, QStringLiteral("导出端口列表"),
+                                                   PortListService::GetDefaultFileName(file, text.value_or(QString())),
+                                                   kMarkdownFilter, QStringLiteral("md"));
+    if (out.isEmpty()) return;
+    WriteExport(*this, QStringLiteral("📋 正在解析…"), out, QStringLiteral("📋 端口列表已导出："),
+                QStringLiteral("⚠️ 文件无端口或解析失败"), [&]() -> std::optional<QString> {
+                    const std::optional<DesignPortModel> model =
+                        text ? PortListService::ParseFromText(*text, file) : PortListService::Parse(file);
+                    if (!model) return std::nullopt;
+                    return PortListRenderer::Render(model);
+                });
+}

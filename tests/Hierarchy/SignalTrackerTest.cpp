@@ -1,0 +1,198 @@
+#include "Hierarchy/SignalTracker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Q(const char* s) { return QString::fromUtf8(s); }
+
+const char* const kHeader =
+    "// ports\n"
+    "module top (\n"
+    "    input clk,\n"
+    "/*\n"
+    "    input data_in,\n"
+    "*/\n"
+    "    input wire [7:0] data_in,\n"
+    "    output reg q\n"
+    ");\n";
+
+}  // namespace
+
+TEST(SignalTracker, PortDirectionAndLine) {
+    struct Row {
+        const char* text;
+        const char* sig;
+        const char* dir;
+        int line;
+    } rows[] = {
+        {kHeader, "data_in", "input", 7},  // the commented one on line 5 is skipped
+        {kHeader, "in", "", -1},           // not a whole word
+        {kHeader, "Q", "output", 8},
+        {"INPUT DATA;\n", "data", "input", 1},
+        {"wire a; // output a\n", "a", "", -1},
+        {"  inout\n  pad;\n", "pad", "inout", 1},  // "\s" crosses the line end
+        {"", "a", "", -1},
+        {kHeader, "", "", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.text) + " / " + r.sig);
+        EXPECT_EQ(SignalTracker::FindSignalDirection(Q(r.text), Q(r.sig)), Q(r.dir));
+        EXPECT_EQ(SignalTracker::FindSignalLine(Q(r.text), Q(r.sig)), r.line);
+    }
+}
+
+TEST(SignalTracker, DeclLinePrefersPortThenNetThenParameter) {
+    QString late = QStringLiteral("module m;\n  wire w;\n");
+    for (int i = 0; i < 37; ++i) late += u'\n';
+    late += QStringLiteral("  output w;\n");  // line 40
+    struct Row {
+        QString text;
+        const char* sig;
+        int line;
+    } rows[] = {
+        {late, "w", 40},
+        {Q("  reg [3:0] cnt;\n  logic x;\n"), "x", 2},
+        {Q("parameter integer W = 8;\nlocalparam D=1;\n"), "W", 1},
+        {Q("parameter integer W = 8;\nlocalparam D=1;\n"), "D", 2},
+        {Q("/*\nwire w;\n*/\nassign w = 1;\n"), "w", -1},
+        {Q("wire ww;\n"), "w", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text.toStdString() + " / " + r.sig);
+        EXPECT_EQ(SignalTracker::FindDeclLine(r.text, Q(r.sig)), r.line);
+    }
+}
+
+TEST(SignalTracker, CountsWholeWordsOutsideCommentsAndStrings) {
+    const QString text = Q("wire clk; // clk\nassign x = CLK & clk_en;\n$display(\"clk\");\nfoo u(.clk(clk));\nμclk clk");
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("clk")), 5);  // ".clk" is a whole word too
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("")), 0);
+    EXPECT_EQ(SignalTracker::CountSignalInFile(Q("aaaa"), Q("aa")), 0);  // search resumes behind each hit
+    EXPECT_TRUE(SignalTracker::ContainsWholeWord(Q("// clk"), Q("CLK")));
+    EXPECT_FALSE(SignalTracker::ContainsWholeWord(Q("clk_in μclk"), Q("clk")));
+}
+
+TEST(SignalTracker, OutputSource) {
+    struct Row {
+        const char* text;
+        bool driven;
+    } rows[] = {
+        {"reg q = 1'b0;\n", false},
+        {"always @(posedge c) begin\n  q <= d;\nend\n", true},
+        {"if (q == 1) x = 0;\n", false},
+        {"assign q[3:0] = x;\n", true},
+        {"// assign q = x;\n", false},
+        {"output reg q = 0;\n", false},
+        {"wire a, q = b;\n", false},      // a declaration line by its head
+        {"x = 1; logic q = 1;\n", false}, // a declaration by "logic q"
+        {"for (i = 0; i < 4; i = i + 1) q = i;\n", true},
+        {"$display(\"q = 1\");\n", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(SignalTracker::IsOutputSource(Q(r.text), Q("q")), r.driven);
+    }
+}
+
+TEST(SignalTracker, DeclaredInputCrossesLines) {
+    EXPECT_TRUE(SignalTracker::IsDeclaredInput(Q("input a,\n      b,\n      c;\n"), Q("c")));
+    EXPECT_FALSE(SignalTracker::IsDeclaredInput(Q("input a;\noutput c;\n"), Q("c")));
+    EXPECT_FALSE(SignalTracker::IsDeclaredInput(Q("/* input c; */\n"), Q("c")));
+}
+
+TEST(SignalTracker, InstanceConnections) {
+    const QString text = Q(
+        "module top(input clk_in, output o);\n"
+        "  BUFG u0 (.I(clk_in), .O(clk));\n"
+        "  sub u1 (clk, {a, b}, rst);\n"
+        "  // sub u2 (.x(hidden));\n"
+        "  sub u3 (.y(f(g)), n);\n"
+        "endmodule\n");
+    struct Row {
+        const char* sig;
+        bool any;
+        bool external;
+    } rows[] = {
+        {"clk", true, true},     // BUFG is outside the project
+        {"clk_in", true, false}, // an input is never driven from outside
+        {"rst", true, false},    // positional, but only in a project module
+        {"a", true, false},      // "{a" holds a as a whole word
+        {"hidden", false, false},
+        {"n", true, false},
+        {"o", false, false},
+    };
+    const QStringList project{Q("SUB"), Q("top")};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sig);
+        EXPECT_EQ(SignalTracker::IsSignalInAnyInstPort(text, Q(r.sig)), r.any);
+        EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, Q(r.sig), project), r.external);
+    }
+    EXPECT_TRUE(SignalTracker::IsSignalInExternalInst(text, Q("rst"), {}));
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(Q("sub u (.a(x)"), Q("x")));  // no closing parenthesis
+}
+
+TEST(SignalTracker, ModuleName) {
+    EXPECT_EQ(SignalTracker::FindModuleName(Q("// x\n  MODULE Top_1 (a);\nmodule b;")), Q("Top_1"));
+    EXPECT_EQ(SignalTracker::FindModuleName(Q("/*\nmodule c\n*/")), Q("c"));  // comments are not excluded
+    EXPECT_EQ(SignalTracker::FindModuleName(Q("wire x;")), QString());
+}
+
+TEST(SignalTracker, MergeAndInverseDirections) {
+    struct Row {
+        const char* a;
+        const char* b;
+        const char* merged;
+    } rows[] = {
+        {"input", "output", "both"},  {"output", "inout", "inout"}, {"", "input", "input"},
+        {"output", "", "output"},     {"input", "INPUT", "input"},  {"both", "input", "both"},
+        {"both", "INOUT", "inout"},   {"", "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.a) + " / " + r.b);
+        EXPECT_EQ(SignalTracker::MergeDirection(Q(r.a), Q(r.b)), Q(r.merged));
+    }
+    const char* inverse[][2] = {{"", ""}, {"input", "output"}, {"Output", "input"}, {"inout", "inout"}, {"both", "inout"}};
+    for (const auto& r : inverse) EXPECT_EQ(SignalTracker::InverseDirection(Q(r[0])), Q(r[1])) << r[0];
+}
+
+TEST(SignalTracker, AnsiPortDirection) {
+    const QString text = Q("module m #(parameter W = 1)\n(input a, b,\n output [W-1:0] c, inout d);\nendmodule\n");
+    const char* rows[][2] = {{"a", "input"}, {"b", ""}, {"c", "output"}, {"d", "inout"}, {"m", ""}};
+    for (const auto& r : rows) EXPECT_EQ(SignalTracker::FindPortDirectionAnsi(text, Q(r[0])), Q(r[1])) << r[0];
+    EXPECT_EQ(SignalTracker::FindPortDirectionAnsi(Q("module m;\ninput a;\n"), Q("a")), QString());
+}
+
+TEST(SignalTracker, PortRoleFromChildren) {
+    SignalTracker::ModuleTexts children{
+        {Q("SINK"), Q("module sink(input d);\nendmodule\n")},
+        {Q("SRC"), Q("module src(q);\n  output q;\nendmodule\n")},
+        {Q("PAD"), Q("module pad(inout p);\nendmodule\n")},
+    };
+    struct Row {
+        const char* text;
+        const char* dir;
+        bool differs;
+        bool mixed;
+    } rows[] = {
+        {"sink u0 (.d(s));\n", "output", true, false},
+        {"Src u0 (.q(s));\n", "input", true, false},
+        {"sink a (.d(s));\nsrc b (.q(s));\n", "", true, true},
+        {"sink a (.d(s));\npad p (.p(s));\nsrc b (.q(s));\n", "inout", true, false},
+        {"src u0 (.q(s[3:0]));\n", "input", true, false},
+        {"sink u0 (s);\n", "", false, false},          // positional connections are not examined
+        {"other u0 (.d(s));\n", "", false, false},     // not among the module texts
+        {"sink u0 (.d(x));\n", "", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const SignalTracker::PortRole role = SignalTracker::DerivePortRoleDirection(Q(r.text), Q("s"), &children);
+        EXPECT_EQ(role.Direction, Q(r.dir));
+        EXPECT_EQ(role.NameDiffers, r.differs);
+        EXPECT_EQ(role.Mixed, r.mixed);
+    }
+    const SignalTracker::PortRole same = SignalTracker::DerivePortRoleDirection(Q("sink u (.D(d));"), Q("d"), &children);
+    EXPECT_EQ(same.Direction, Q("output"));
+    EXPECT_FALSE(same.NameDiffers);
+    EXPECT_EQ(SignalTracker::DerivePortRoleDirection(Q("sink u0 (.d(s));"), Q("s"), nullptr).Direction, QString());
+}
