@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/EditorActions.h"
+#include "Editor/EditorContextMenu.h"
 
 void MainForm::BuildEditorActions() {
     m_editorActions = std::make_shared<EditorActions>();
@@ -11,4 +12,7 @@ void MainForm::BuildEditorActions() {
 }
 
 void MainForm::AttachColumnEditor() {}
-void MainForm::BuildLeftEditorMenu() {}
+void MainForm::BuildLeftEditorMenu() {
+    if (m_leftEditor && m_leftActions && !m_leftMenu)
+        m_leftMenu = new EditorContextMenu(m_leftEditor, m_leftActions.get(), this);
+}
