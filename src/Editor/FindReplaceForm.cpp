@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <vector>
+
 using SB = QsciScintillaBase;
 
 FindReplaceForm::FindReplaceForm(Sci* editor, std::function<void(const QString&)> status, QWidget* parent)
@@ -124,16 +126,36 @@ void FindReplaceForm::ReplaceAll() {
     m_editor->DF(SB::SCI_SETSEARCHFLAGS, static_cast<uintptr_t>(SearchFlags()));
     const QByteArray replacement = m_replace->text().toUtf8();
     const QByteArray search = text.toUtf8();
+    // The matches first, then one replacement of the span they cover: every change of the text
+    // costs the component a count from the start of the document.
+    std::vector<std::pair<int, int>> matches;
+    const int length = m_editor->TextLength();
     m_editor->SetTargetStart(0);
-    m_editor->SetTargetEnd(m_editor->TextLength());
-    int count = 0;
+    m_editor->SetTargetEnd(length);
     while (m_editor->DF(SB::SCI_SEARCHINTARGET, static_cast<uintptr_t>(search.size()),
                         reinterpret_cast<intptr_t>(search.constData())) >= 0) {
-        m_editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(replacement.size()),
-                     reinterpret_cast<intptr_t>(replacement.constData()));
-        m_editor->SetTargetStart(m_editor->TargetEnd());
-        m_editor->SetTargetEnd(m_editor->TextLength());
-        ++count;
+        const int start = m_editor->TargetStart();
+        const int end = m_editor->TargetEnd();
+        matches.emplace_back(start, end);
+        if (end >= length) break;
+        m_editor->SetTargetStart(std::max(end, start + 1));
+        m_editor->SetTargetEnd(length);
     }
-    if (m_status) m_status(QStringLiteral("已替换 ") + QString::number(count) + QStringLiteral(" 处"));
+    if (!matches.empty()) {
+        const int first = matches.front().first;
+        const int last = matches.back().second;
+        const QByteArray span = m_editor->TextBytes().mid(first, last - first);
+        QByteArray out;
+        out.reserve(span.size() + static_cast<qsizetype>(matches.size()) * (replacement.size() - search.size()) + 16);
+        int at = first;
+        for (const auto& [start, end] : matches) {
+            out += span.mid(at - first, start - at);
+            out += replacement;
+            at = end;
+        }
+        m_editor->SetTargetStart(first);
+        m_editor->SetTargetEnd(last);
+        m_editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(out.size()), reinterpret_cast<intptr_t>(out.constData()));
+    }
+    if (m_status) m_status(QStringLiteral("已替换 ") + QString::number(matches.size()) + QStringLiteral(" 处"));
 }

@@ -93,18 +93,28 @@ TEST_F(FindReplaceFormTest, ReplaceGoesOnAfterTheNewText) {
     EXPECT_EQ(sci->Text().toStdString(), "x");
 }
 
-TEST_F(FindReplaceFormTest, ReplaceAllCountsAndEachIsAnUndoStep) {
+TEST_F(FindReplaceFormTest, ReplaceAllCountsAndOneUndoBringsAllBack) {
     Open("aaa", 0, "a", "aa");
     form->ReplaceAll();
     EXPECT_EQ(sci->Text().toStdString(), "aaaaaa");
     EXPECT_EQ(status.toStdString(), "已替换 3 处");
     sci->Undo();
-    EXPECT_EQ(sci->Text().toStdString(), "aaaaa");
+    EXPECT_EQ(sci->Text().toStdString(), "aaa");
 
     Open("x clk y clk", 0, "clk", "");
     form->ReplaceAll();
     EXPECT_EQ(sci->Text().toStdString(), "x  y ");
     EXPECT_EQ(status.toStdString(), "已替换 2 处");
+
+    form->WholeWord()->setChecked(true);
+    Open("clk_div clk 中clk clk", 3, "clk", "ck");
+    form->ReplaceAll();
+    EXPECT_EQ(sci->Text().toStdString(), "clk_div ck 中clk ck");
+    EXPECT_EQ(sci->SelectionStart(), 3);
+    form->FindBox()->setText("zz");
+    form->ReplaceAll();
+    EXPECT_EQ(status.toStdString(), "已替换 0 处");
+    form->WholeWord()->setChecked(false);
 }
 
 }  // namespace
