@@ -4,10 +4,12 @@
 #include "Editor/SciResources.h"
 #include "Shell/ColorTheme.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -475,6 +477,15 @@ void Sci::keyPressEvent(QKeyEvent* e) {
         }
     }
     QsciScintillaBase::keyPressEvent(e);
+}
+
+void Sci::contextMenuEvent(QContextMenuEvent* e) {
+    if (!m_contextMenu) {
+        QsciScintillaBase::contextMenuEvent(e);
+        return;
+    }
+    m_contextMenu->popup(e->globalPos());
+    e->accept();
 }
 
 void Sci::wheelEvent(QWheelEvent* e) {

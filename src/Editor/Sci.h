@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 
+class QMenu;
+
 struct CharAddedEventArgs {
     char16_t Char = 0;
 };
@@ -244,6 +246,9 @@ public:
     // Handler for Enter while the auto-completion list is open; true consumes the Enter.
     std::function<bool(const QString& entry)> AutoCEntrySelected;
 
+    // The menu a right click opens (null: none); the component's own popup is off then.
+    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+
     // True once the creation sequence has run.
     bool IsHandleCreated() const { return m_created; }
     // Runs the creation sequence now when it has not run yet.
@@ -266,6 +271,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void Create();
@@ -294,6 +300,7 @@ private:
     int m_wheelLines = 3;
     QString m_defaultFontName = QStringLiteral("Consolas");
 
+    QMenu* m_contextMenu = nullptr;
     // Wheel deltas smaller than a notch (touchpads) add up here.
     int m_wheelRest = 0;
 };

@@ -4,6 +4,7 @@
 #include "Editor/PathUtil.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
+#include "Editor/TemplateMenuBuilder.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
 
@@ -504,6 +505,7 @@ QWidget* TabStrip::DialogParent() const { return m_area ? m_area->window() : nul
 
 QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     auto* menu = new QMenu(parent);
+    TemplateMenuBuilder::AttachItem(menu);
     TabManager* mgr = m_manager;
     QPointer<TabManager> guard(mgr);
     const bool fixed = m_manager->IsFixed(index);
@@ -599,6 +601,7 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
 
 QMenu* TabStrip::BuildStripMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
+    TemplateMenuBuilder::AttachItem(menu);
     QPointer<TabManager> guard(m_manager);
     QObject::connect(menu->addAction(QStringLiteral("📄 新建文件")), &QAction::triggered, menu, [guard] {
         if (guard) guard->AddUntitledTab();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor/TabInfo.h"
+#include "Editor/TemplateDefinition.h"
 #include "Hierarchy/DesignSourcesConfig.h"
 #include "Hierarchy/FileSet.h"
 #include "Hierarchy/HierarchyNode.h"
@@ -40,6 +41,8 @@ class QDropEvent;
 class ColumnEditor;
 class ColumnSequenceApplier;
 class DesignSourcesPanel;
+class EditorContextMenu;
+class FindReplaceForm;
 class MiniMap;
 class EditorActionMap;
 class HierarchyRefresh;
@@ -330,10 +333,30 @@ public:
     void Unindent();
     void ShowFind();
     void GoToLine();
-    void InsertTemplate(EditorControl* editor, const QString& file);
+    // A template file's text at the left editor's caret.
+    void InsertTemplate(const QString& path);
     void InsertDivider(EditorControl* editor, const QString& id);
     void SaveSelectionAsUserComponent(EditorControl* editor);
     void ApplyColumnSequence(EditorControl* editor, int mode);
+
+    // Typing aids, template menus, right-click menus, find and go to line.
+    void ApplyEditorCase(bool upper);
+    void InsertBuiltinTemplate(const Templates::TemplateDefinition& t);
+    void SetTemplatePath();
+    void SetRightTemplatePath();
+    // The folder's own "*.v" then "*.sv" files (ignoring case), sorted, at most max.
+    static QStringList LoadTemplateFilesFromPath(const QString& folder, int max);
+    void BuildTemplateSubMenu(QMenu* item, const QString& folder, const QString& caption,
+                              const std::function<void()>& chooser);
+    static QString ResolveAutoCWord(const QString& chosen, const QString& current);
+    static bool ShouldHandleAutoCEnter(const QString& word, Templates::TemplateDefinition& t);
+    static std::optional<Templates::TemplateDefinition> ResolveTemplateForAutoCEnter(const QString& word,
+                                                                                    const QString& pending);
+    const QString& PendingTemplatePrefix() const { return m_pendingTemplatePrefix; }
+    // Applies the find window's search; the go-to-line dialog's OK (1-based line text).
+    FindReplaceForm* FindForm() const { return m_findForm; }
+    void ApplyGoToLineText(EditorControl* editor, const QString& text);
+    EditorContextMenu* ContextMenu(const EditorControl* editor) const;
 
 private:
     void BuildLeftPane();
@@ -371,6 +394,10 @@ private:
     std::shared_ptr<EditorActionMap> m_leftActions;
     std::shared_ptr<EditorActionMap> m_rightActions;
     QStringList m_rightClickTemplateFiles;
+    QString m_pendingTemplatePrefix;
+    FindReplaceForm* m_findForm = nullptr;  // a child of the window, kept after closing
+    EditorContextMenu* m_leftMenu = nullptr;
+    EditorContextMenu* m_rightMenu = nullptr;
     EditorMouseState m_mouse;
     PaneNavigation m_navigation;
     DocTypeHighlighter* m_docHighlighter = nullptr;  // a child of the window, made on first use
@@ -448,6 +475,8 @@ public:
         QMenu* iverilogPath = nullptr;
         QMenu* pythonPath = nullptr;
         QMenu* flake8Path = nullptr;
+        QMenu* menuTemplatePath = nullptr;   // "菜单模板路径"
+        QMenu* rightTemplatePath = nullptr;  // "右键模板路径"
         QWidget* saveButton = nullptr;
         QWidget* saveAllButton = nullptr;
     } m_filesUi;

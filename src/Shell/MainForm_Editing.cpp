@@ -4,6 +4,7 @@
 #include "Editor/ColumnEditor.h"
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActions.h"
+#include "Editor/EditorContextMenu.h"
 
 void MainForm::BuildEditorActions() {
     m_editorActions = std::make_shared<EditorActions>();
@@ -32,4 +33,7 @@ bool MainForm::TryColumnCase(EditorControl* editor, bool upper) {
     return true;
 }
 
-void MainForm::BuildLeftEditorMenu() {}
+void MainForm::BuildLeftEditorMenu() {
+    if (m_leftEditor && m_leftActions && !m_leftMenu)
+        m_leftMenu = new EditorContextMenu(m_leftEditor, m_leftActions.get(), this);
+}

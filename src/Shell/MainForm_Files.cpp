@@ -587,6 +587,10 @@ void MainForm::LoadConfig() {
     } catch (const std::exception&) {
         // A damaged settings file leaves what was applied so far and the defaults.
     }
+    RefreshTemplatePathMenu(m_filesUi.menuTemplatePath);
+    RefreshRightTemplatePathMenu(m_filesUi.rightTemplatePath);
+    m_menuTemplateFiles = LoadTemplateFilesFromPath(m_templatePath, 20);
+    m_rightClickTemplateFiles = LoadTemplateFilesFromPath(m_templatePathRight.value_or(QString()), 5);
     RefreshIverilogPathMenu();
     RefreshPythonPathMenu();
     RefreshFlake8PathMenu();
@@ -685,6 +689,11 @@ void FillToolMenu(QMenu* menu, const QString& path, const ToolMenu& m, const std
     if (reset) AddItem(menu, m.resetItem, reset);
 }
 }  // namespace
+
+void MainForm::BuildTemplateSubMenu(QMenu* item, const QString& folder, const QString& caption,
+                                    const std::function<void()>& chooser) {
+    FillToolMenu(item, folder, {caption, caption + QStringLiteral("..."), QStringLiteral("点击设置路径"), {}}, chooser, {});
+}
 
 void MainForm::RefreshIverilogPathMenu() {
     FillToolMenu(m_filesUi.iverilogPath, m_iverilogPath,

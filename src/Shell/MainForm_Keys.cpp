@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/ColumnSequenceApplier.h"
+#include "Editor/CompletionWords.h"
 #include "Editor/IndentEngine.h"
 #include "Editor/LineBlockPlanner.h"
 #include "Editor/SciResources.h"
@@ -423,7 +424,31 @@ void MainForm::SmartHome() {
     Send(ed, SB::SCI_GOTOPOS, static_cast<unsigned long>(caret == p && p > start ? start : p));
 }
 
-void MainForm::TriggerAutoC(EditorControl*, int) { NotImplemented(QStringLiteral("自动完成")); }
+void MainForm::TriggerAutoC(EditorControl* editor, int typedLength) {
+    if (!editor || typedLength < 2) return;
+    const auto wordBefore = [editor](int caret) {
+        const int start = static_cast<int>(Send(editor, SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1));
+        return start < caret ? editor->GetTextRange(start, caret - start) : QString();
+    };
+    QString word;
+    const int count = static_cast<int>(Send(editor, SB::SCI_GETSELECTIONS));
+    if (count > 1) {
+        QStringList words;
+        for (int i = 0; i < count; ++i) {
+            const QString w = wordBefore(static_cast<int>(Send(editor, SB::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(i))));
+            if (!w.isEmpty()) words.append(w);
+        }
+        word = CompletionWords::FindCommonPrefix(words);
+        if (word.size() < 2) return;
+    } else {
+        word = wordBefore(editor->CurrentPosition());
+    }
+    const QStringList candidates =
+        CompletionWords::Candidates(editor->Text(), word, editor->Lexer() == SciRes::LexerPython);
+    if (candidates.isEmpty()) return;
+    m_pendingTemplatePrefix.clear();
+    editor->DF(SB::SCI_AUTOCSHOW, static_cast<uintptr_t>(typedLength), candidates.join(QLatin1Char(' ')));
+}
 
 QString MainForm::ComputeEnterIndent(EditorControl* editor, int position, int line) {
     return IndentEngine::ComputeEnterIndent(editor, position, line);

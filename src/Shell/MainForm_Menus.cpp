@@ -2,8 +2,10 @@
 #include "Shell/MainForm.h"
 
 #include "Calc/Korrins.h"
+#include "Editor/FindReplaceForm.h"
 #include "Editor/MiniMap.h"
 #include "Editor/TabManager.h"
+#include "Editor/TemplateMenuBuilder.h"
 #include "Platform/AssociationStore.h"
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
@@ -20,6 +22,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QActionGroup>
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -228,7 +233,7 @@ void MainForm::BindCommands() {
     on("MoveLinesDown", [this] { MoveLines(+1); });
     onArg("InsertTemplate", [this](const QVariant& n) {
         const int i = n.toInt() - 1;
-        if (i >= 0 && i < m_menuTemplateFiles.size()) InsertTemplate(GetFocusedEditor(), m_menuTemplateFiles[i]);
+        if (i >= 0 && i < m_menuTemplateFiles.size()) InsertTemplate(m_menuTemplateFiles[i]);
     });
     on("NextTrackedSignal", [this] { NextTrackedSignal(); });
     on("SwitchPrev", [this] {
@@ -273,6 +278,8 @@ void MainForm::BuildMenuBar() {
     BuildSettingsMenu();
     BuildHelpMenu();
     m_menuBar->setStyleSheet(QStringLiteral("QMenuBar::item { margin: 0px; padding: 2px 1px; }"));
+    // After the style sheet, which wraps the renderer rather than replacing it.
+    TemplateMenuBuilder::AttachDropDownRenderer(m_menuBar);
 }
 
 void MainForm::BuildFileMenu() {
@@ -372,10 +379,10 @@ void MainForm::BuildViewMenu() {
 
 void MainForm::BuildSettingsMenu() {
     QMenu* m = AddTopMenu(QStringLiteral("设置(&S)"));
-    QMenu* menuTemplates = m->addMenu(QStringLiteral("菜单模板路径"));
-    RefreshTemplatePathMenu(menuTemplates);
-    QMenu* rightTemplates = m->addMenu(QStringLiteral("右键模板路径"));
-    RefreshRightTemplatePathMenu(rightTemplates);
+    m_filesUi.menuTemplatePath = m->addMenu(QStringLiteral("菜单模板路径"));
+    RefreshTemplatePathMenu(m_filesUi.menuTemplatePath);
+    m_filesUi.rightTemplatePath = m->addMenu(QStringLiteral("右键模板路径"));
+    RefreshRightTemplatePathMenu(m_filesUi.rightTemplatePath);
 
     const auto radio = [this](QMenu* sub, const QString& caption, const QString& id, const QVariant& value) {
         QAction* a = AddCommandItem(sub, caption, {}, id, value);
@@ -589,8 +596,6 @@ void MainForm::ApplyTreeWidthText(const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // Stand-ins of later builds
 
-void MainForm::FindNext() { NotImplemented(QStringLiteral("查找下一个")); }
-void MainForm::FindPrev() { NotImplemented(QStringLiteral("查找上一个")); }
 void MainForm::ShowColorConfig() {
     ColorConfigPanel dialog(this);
     dialog.exec();
@@ -625,21 +630,75 @@ void MainForm::SetMinimapVisible(bool visible) {
     if (visible) m_minimap->Panel()->update();
 }
 
-namespace {
-// A template submenu until the template menus are built: one item that says so.
-void StandInMenu(QMenu* menu, const QString& caption, const std::function<void()>& report) {
-    if (!menu) return;
-    menu->clear();
-    QObject::connect(menu->addAction(caption + QStringLiteral("...")), &QAction::triggered, menu, report);
+void MainForm::FindNext() {
+    if (m_findForm) m_findForm->DoFind(false);
 }
-}  // namespace
+
+void MainForm::FindPrev() {
+    if (m_findForm) m_findForm->DoFind(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template menus
 
 void MainForm::RefreshInsertMenu(QMenu* menu) {
-    StandInMenu(menu, QStringLiteral("插入模板"), [this] { NotImplemented(QStringLiteral("插入模板")); });
+    if (!menu) return;
+    // The submenus of the last opening go with their entries.
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->menu()->parent() == menu) a->menu()->deleteLater();
+    menu->clear();
+    const auto insert = [this](const Templates::TemplateDefinition& t) { InsertBuiltinTemplate(t); };
+    menu->addMenu(TemplateMenuBuilder::BuildSubMenu(insert, QStringLiteral("公共组件"), false, menu));
+    menu->addMenu(TemplateMenuBuilder::BuildSubMenu(insert, QStringLiteral("用户组件"), true, menu));
+    menu->addSeparator();
+    for (int i = 0; i < m_menuTemplateFiles.size(); ++i) {
+        const QString path = m_menuTemplateFiles[i];
+        const QString name = QFileInfo(path).fileName();
+        const QString caption = i < 5 ? QStringLiteral("Alt+%1  ").arg(i + 1) + name : name;
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, path] { InsertTemplate(path); });
+    }
+    if (m_menuTemplateFiles.isEmpty()) menu->addAction(QStringLiteral("(请先设置菜单模板路径)"))->setEnabled(false);
+    TemplateMenuBuilder::AttachItem(menu);
 }
+
 void MainForm::RefreshTemplatePathMenu(QMenu* menu) {
-    StandInMenu(menu, QStringLiteral("菜单模板路径"), [this] { NotImplemented(QStringLiteral("菜单模板路径")); });
+    BuildTemplateSubMenu(menu, m_templatePath, QStringLiteral("菜单模板路径"), [this] { SetTemplatePath(); });
 }
+
 void MainForm::RefreshRightTemplatePathMenu(QMenu* menu) {
-    StandInMenu(menu, QStringLiteral("右键模板路径"), [this] { NotImplemented(QStringLiteral("右键模板路径")); });
+    BuildTemplateSubMenu(menu, m_templatePathRight.value_or(QString()), QStringLiteral("右键模板路径"),
+                         [this] { SetRightTemplatePath(); });
+}
+
+QStringList MainForm::LoadTemplateFilesFromPath(const QString& folder, int max) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
+    QStringList paths;
+    const QDir dir(folder);
+    for (const char* pattern : {"*.v", "*.sv"})
+        for (const QFileInfo& f : dir.entryInfoList({QString::fromLatin1(pattern)}, QDir::Files))
+            paths.append(f.absoluteFilePath());
+    QCollator collator;
+    std::stable_sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return paths.mid(0, max);
+}
+
+void MainForm::SetTemplatePath() {
+    const QString folder = Prompt::Current().Folder(this, QStringLiteral("选择菜单模板路径"), m_templatePath);
+    if (!folder.isEmpty()) {
+        m_templatePath = folder;
+        RefreshTemplatePathMenu(m_filesUi.menuTemplatePath);
+        m_menuTemplateFiles = LoadTemplateFilesFromPath(folder, 20);
+    }
+    SaveConfig();
+}
+
+void MainForm::SetRightTemplatePath() {
+    const QString folder =
+        Prompt::Current().Folder(this, QStringLiteral("选择右键模板路径"), m_templatePathRight.value_or(QString()));
+    if (!folder.isEmpty()) {
+        m_templatePathRight = folder;
+        RefreshRightTemplatePathMenu(m_filesUi.rightTemplatePath);
+        m_rightClickTemplateFiles = LoadTemplateFilesFromPath(folder, 5);
+    }
+    SaveConfig();
 }

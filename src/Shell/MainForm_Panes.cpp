@@ -7,21 +7,31 @@
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActionMap.h"
 #include "Editor/EditorActions.h"
+#include "Editor/EditorContextMenu.h"
 #include "Editor/FileUtil.h"
+#include "Editor/FindReplaceForm.h"
 #include "Editor/HighlightConfig.h"
+#include "Editor/IndentEngine.h"
 #include "Editor/JsonHighlighter.h"
 #include "Editor/MiniMap.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
+#include "Editor/TemplateInserter.h"
+#include "Editor/TemplateLibrary.h"
+#include "Editor/TemplateManager.h"
 #include "Editor/VhdlHighlighter.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
 #include "Shell/FileService.h"
+#include "Shell/UIHelpers.h"
 #include "Shell/UiPrefs.h"
 #include "Tools/DiffService.h"
+#include "Tools/PythonIndentEngine.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -345,6 +355,9 @@ EditorControl* MainForm::CreateEditor(bool readOnly, bool lineNumbers) {
 
     ed->DF(SB::SCI_AUTOCSTOPS, 0, QStringLiteral(" \t\n\r.,;:()[]{}<>+-*/%&|^~!=?"));
     ed->DF(SB::SCI_AUTOCSETSEPARATOR, ' ');
+    // The list keeps the order it is given and filters ignoring case.
+    ed->DF(SB::SCI_AUTOCSETORDER, SB::SC_ORDER_CUSTOM);
+    ed->DF(SB::SCI_AUTOCSETIGNORECASE, 1);
 
     connect(ed, &Sci::CharAdded, this, [this, ed](const CharAddedEventArgs& e) { OnCharAdded(ed, e); });
     connect(ed, &Sci::CharAdded, this, [this, ed](const CharAddedEventArgs& e) { AutoCloseBracket(ed, e.Char); });
@@ -379,7 +392,7 @@ std::shared_ptr<EditorActionMap> MainForm::BuildActionMap(EditorControl* e) {
     for (int n = 1; n <= 5; ++n) {
         map->Set(QStringLiteral("insert_template_%1").arg(n), [this, e, n] {
             const QStringList files = RightClickTemplateFiles();
-            if (files.size() >= n) InsertTemplate(e, files[n - 1]);
+            if (files.size() >= n) InsertTemplate(files[n - 1]);
         });
     }
     map->Set("export_design_doc", [this] { ExportDesignDoc(); });
@@ -723,18 +736,153 @@ void MainForm::HighlightVhdl(EditorControl* editor) { VhdlHighlighter::Highlight
 // ---------------------------------------------------------------------------------------------
 // Entry points of later parts: subscribed above, empty until their parts land.
 
-void MainForm::OnCharAdded(EditorControl*, const CharAddedEventArgs&) {}
-void MainForm::OnAutoCSelection(EditorControl*, const AutoCSelectionEventArgs&) {}
-bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl*, const QString&) { return false; }
-void MainForm::OnLineBreakIndent(EditorControl*, const CharAddedEventArgs&) {}
-void MainForm::BuildRightEditorMenu() {}
-void MainForm::SaveAsTemplate(const TabInfo&) {}
-void MainForm::SaveUserComponentCore(const QString&, const QString&) {}
-void MainForm::ShowFind() { NotImplemented(QStringLiteral("查找")); }
-void MainForm::GoToLine() { NotImplemented(QStringLiteral("转到行")); }
-void MainForm::InsertTemplate(EditorControl*, const QString&) { NotImplemented(QStringLiteral("插入模板")); }
-void MainForm::InsertDivider(EditorControl*, const QString&) {}
-void MainForm::SaveSelectionAsUserComponent(EditorControl*) {}
+
+// ---------------------------------------------------------------------------------------------
+// Templates, right-click menus, find and go to line
+
+void MainForm::InsertBuiltinTemplate(const Templates::TemplateDefinition& t) {
+    EditorControl* ed = ActiveTabMgr() == m_rightTabs && m_rightTabs ? m_rightEditor : m_leftEditor;
+    if (!ed || ed->ReadOnly()) {
+        SetMainLabel(QStringLiteral("模板插入失败：编辑器只读或无文件"));
+        return;
+    }
+    Templates::TemplateInserter::Insert(ed, t);
+    SetMainLabel(QStringLiteral("📝 已插入模板: ") + t.Trigger + QStringLiteral(" — ") + t.Name);
+}
+
+void MainForm::InsertTemplate(const QString& path) {
+    // A read-only editor refuses the text: no insertion, and no report of one.
+    if (!m_leftEditor || m_leftEditor->ReadOnly()) {
+        SetMainLabel(QStringLiteral("模板插入失败：编辑器只读或无文件"));
+        return;
+    }
+    try {
+        const QString text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+        m_leftEditor->InsertText(m_leftEditor->CurrentPosition(), text);
+        SetMainLabel(QStringLiteral("📄 已插入: ") + QFileInfo(path).fileName());
+    } catch (const FileError& e) {
+        SetErrorStatus(e.Message());
+    }
+}
+
+void MainForm::InsertDivider(EditorControl* editor, const QString& id) {
+    if (!editor || editor->ReadOnly()) return;
+    const QChar c = id == QLatin1String("insert_divider_double") ? QLatin1Char('=') : QLatin1Char('-');
+    const QString text = QStringLiteral("\n//") + QString(60, c) + QStringLiteral("\n");
+    const int p = editor->CurrentPosition();
+    editor->InsertText(p, text);
+    editor->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(p + text.toUtf8().size()));
+}
+
+void MainForm::SaveSelectionAsUserComponent(EditorControl* editor) {
+    if (!editor) return;
+    const QString selected = editor->SelectedText();
+    if (selected.isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 请先选中代码块再保存为用户组件"));
+        return;
+    }
+    SaveUserComponentCore(selected, QString());
+}
+
+void MainForm::SaveUserComponentCore(const QString& text, const QString& title) {
+    using Templates::TemplateLibrary;
+    if (text.trimmed().isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 内容为空，无法保存为用户组件"));
+        return;
+    }
+    QString trigger, name;
+    if (!TemplateLibrary::TryParseTriggerComment(text, trigger, name)) {
+        SetMainLabel(QStringLiteral(
+            "⚠️ 格式不符合：请在代码首部注释写 // v#xxx - 名称（v#/sv# 开头），注释缺失或格式不对不保存"));
+        return;
+    }
+    const QString body = TemplateLibrary::StripTriggerCommentLine(text);
+    if (body.trimmed().isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 触发词注释外没有代码内容，无法保存为用户组件"));
+        return;
+    }
+    Templates::TemplateDefinition t;
+    t.Trigger = trigger;
+    t.Name = name;
+    t.Category = QStringLiteral("用户");
+    t.Body = body;
+    t.IsUser = true;
+    try {
+        TemplateLibrary::SaveUserTemplate(t);
+    } catch (const Templates::TemplateError& e) {
+        SetMainLabel(QStringLiteral("⚠️ 保存失败: ") + e.Message());
+        return;
+    } catch (const FileError& e) {
+        SetMainLabel(QStringLiteral("⚠️ 保存失败: ") + e.Message());
+        return;
+    }
+    TemplateLibrary::Unload();
+    TemplateLibrary::Load();
+    QString status = QStringLiteral("📦 已保存为用户组件: ") + trigger + QStringLiteral(" — ") + name;
+    if (!title.isEmpty()) status += QStringLiteral("（来自标签 ") + title + QStringLiteral("）");
+    SetMainLabel(status);
+}
+
+void MainForm::SaveAsTemplate(const TabInfo& tab) {
+    if (m_templatePath.isEmpty()) {
+        SetMainLabel(QStringLiteral("⚠️ 请先设置模板路径（设置 → 模板路径设置）"));
+        return;
+    }
+    QString path = QDir(m_templatePath).filePath(tab.Title);
+    if (!path.endsWith(QLatin1String(".v"), Qt::CaseInsensitive) && !path.endsWith(QLatin1String(".sv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".v");
+    try {
+        FileUtil::WriteText(path, tab.Text);
+        SetMainLabel(QStringLiteral("💾 已保存为模板: ") + QFileInfo(path).fileName());
+    } catch (const FileError& e) {
+        SetErrorStatus(e.Message());
+    }
+}
+
+EditorContextMenu* MainForm::ContextMenu(const EditorControl* editor) const {
+    if (editor && editor == m_leftEditor) return m_leftMenu;
+    if (editor && editor == m_rightEditor) return m_rightMenu;
+    return nullptr;
+}
+
+void MainForm::BuildRightEditorMenu() {
+    if (m_rightEditor && m_rightActions && !m_rightMenu)
+        m_rightMenu = new EditorContextMenu(m_rightEditor, m_rightActions.get(), this);
+}
+
+void MainForm::ShowFind() {
+    EditorControl* ed = GetFocusedEditor();
+    if (!ed) return;
+    if (!m_findForm || !m_findForm->isVisible() || m_findForm->Editor() != ed) {
+        // A closed window gives way; one still open for the other editor stays.
+        if (m_findForm && !m_findForm->isVisible()) m_findForm->deleteLater();
+        m_findForm = new FindReplaceForm(ed, [this](const QString& text) { SetMainLabel(text); }, this);
+    }
+    QString initial = ed->SelectedText();
+    if (initial.isEmpty() && ed == m_leftEditor) initial = m_trackedSignal;
+    if (initial.isEmpty()) {
+        const int caret = ed->CurrentPosition();
+        const int start = static_cast<int>(ed->DF(SB::SCI_WORDSTARTPOSITION, static_cast<uintptr_t>(caret), 1));
+        const int end = static_cast<int>(ed->DF(SB::SCI_WORDENDPOSITION, static_cast<uintptr_t>(caret), 1));
+        if (start < end) initial = ed->GetTextRange(start, end - start);
+    }
+    m_findForm->Show(initial);
+}
+
+void MainForm::GoToLine() {
+    EditorControl* ed = GetFocusedEditor();
+    if (!ed) return;
+    GoToLineDialog dialog(ed->LinesCount(), m_dark, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ApplyGoToLineText(ed, dialog.Edit()->text());
+}
+
+void MainForm::ApplyGoToLineText(EditorControl* editor, const QString& text) {
+    if (!editor) return;
+    const std::optional<int> line = GoToLineDialog::ParseLine(text, editor->LinesCount());
+    if (!line) return;
+    editor->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(editor->PositionFromLine(*line - 1)));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Editing commands of the focused editor
@@ -745,12 +893,20 @@ void MainForm::ToggleLineComment() {
 void MainForm::BlockComment() {
     if (m_editorActions) m_editorActions->BlockComment();
 }
-void MainForm::ToUpper() {
-    if (m_editorActions) m_editorActions->ToUpper();
+void MainForm::ToUpper() { ApplyEditorCase(true); }
+void MainForm::ToLower() { ApplyEditorCase(false); }
+
+void MainForm::ApplyEditorCase(bool upper) {
+    EditorControl* ed = GetFocusedEditor();
+    if (!ed || ed->ReadOnly() || !m_editorActions) return;
+    // A column selection changes case column by column; its message is not shown.
+    if (TryColumnCase(ed, upper)) return;
+    if (upper)
+        m_editorActions->ToUpper();
+    else
+        m_editorActions->ToLower();
 }
-void MainForm::ToLower() {
-    if (m_editorActions) m_editorActions->ToLower();
-}
+
 void MainForm::Indent() {
     if (m_editorActions) m_editorActions->Indent();
 }
@@ -837,6 +993,123 @@ void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
         }
     }
     editor->EndUndoAction();
+}
+
+void MainForm::OnCharAdded(EditorControl* editor, const CharAddedEventArgs& e) {
+    if (!editor || e.Char == u'\n' || e.Char == u'\r') return;
+    const int p = editor->CurrentPosition();
+    const int line = editor->LineFromPosition(p);
+    std::optional<QString> prefix;
+    if (line >= 0 && line < editor->LinesCount()) {
+        const int start = editor->PositionFromLine(line);
+        const QString before = editor->GetTextRange(start, p - start);
+        prefix = Templates::TemplateManager::ExtractPrefix(before, static_cast<int>(before.size()));
+    }
+    if (prefix) {
+        if (const auto t = Templates::TemplateManager::Find(*prefix)) {
+            m_pendingTemplatePrefix.clear();
+            if (editor->AutoCActive()) editor->AutoCCancel();
+            Templates::TemplateInserter::Insert(editor, *t);
+            return;
+        }
+        const QList<Templates::TemplateDefinition> matches = Templates::TemplateManager::Match(*prefix);
+        if (matches.isEmpty()) return;
+        m_pendingTemplatePrefix = *prefix;
+        QStringList triggers;
+        for (const auto& t : matches) triggers.append(t.Trigger);
+        editor->DF(SB::SCI_AUTOCSHOW, static_cast<uintptr_t>(prefix->toUtf8().size()), triggers.join(QLatin1Char(' ')));
+        return;
+    }
+    m_pendingTemplatePrefix.clear();
+    const int n = p - static_cast<int>(editor->DF(SB::SCI_WORDSTARTPOSITION, static_cast<uintptr_t>(p), 1));
+    if (n > 1) TriggerAutoC(editor, n);
+}
+
+QString MainForm::ResolveAutoCWord(const QString& chosen, const QString& current) {
+    if (!current.isEmpty()) return current;
+    return chosen;
+}
+
+bool MainForm::ShouldHandleAutoCEnter(const QString& word, Templates::TemplateDefinition& t) {
+    if (!word.startsWith(QLatin1String("v#"), Qt::CaseInsensitive) &&
+        !word.startsWith(QLatin1String("sv#"), Qt::CaseInsensitive))
+        return false;
+    const auto found = Templates::TemplateManager::Find(word);
+    if (!found) return false;
+    t = *found;
+    return true;
+}
+
+std::optional<Templates::TemplateDefinition> MainForm::ResolveTemplateForAutoCEnter(const QString& word,
+                                                                                   const QString& pending) {
+    if (!word.isEmpty()) {
+        Templates::TemplateDefinition t;
+        if (ShouldHandleAutoCEnter(word, t)) return t;
+        return std::nullopt;
+    }
+    if (pending.isEmpty()) return std::nullopt;
+    const auto matches = Templates::TemplateManager::Match(pending);
+    if (matches.isEmpty()) return std::nullopt;
+    return matches.first();
+}
+
+void MainForm::OnAutoCSelection(EditorControl* editor, const AutoCSelectionEventArgs& e) {
+    if (!editor) return;
+    const QString word = ResolveAutoCWord(e.Text, editor->AutoCGetCurrentText());
+    if (word.isEmpty()) return;
+    Templates::TemplateDefinition t;
+    if (ShouldHandleAutoCEnter(word, t)) {
+        // Cancelled inside the notification, the component inserts nothing.
+        editor->AutoCCancel();
+        QPointer<EditorControl> guard(editor);
+        QTimer::singleShot(0, this, [guard, t] {
+            if (guard) Templates::TemplateInserter::Insert(guard.data(), t);
+        });
+        return;
+    }
+    const int count = static_cast<int>(editor->DF(SB::SCI_GETSELECTIONS));
+    if (count < 2) return;
+    editor->AutoCCancel();
+    std::vector<int> carets;
+    for (int i = 0; i < count; ++i) carets.push_back(static_cast<int>(editor->DF(SB::SCI_GETSELECTIONNCARET, i)));
+    std::sort(carets.begin(), carets.end(), std::greater<int>());
+    carets.erase(std::unique(carets.begin(), carets.end()), carets.end());
+    const QByteArray bytes = word.toUtf8();
+    editor->BeginUndoAction();
+    for (int caret : carets) {
+        const int start = static_cast<int>(editor->DF(SB::SCI_WORDSTARTPOSITION, static_cast<uintptr_t>(caret), 1));
+        if (start >= caret) continue;
+        editor->SetTargetStart(start);
+        editor->SetTargetEnd(caret);
+        editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), reinterpret_cast<intptr_t>(bytes.constData()));
+    }
+    editor->EndUndoAction();
+}
+
+bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl* editor, const QString& entry) {
+    if (!editor) return false;
+    const auto t = ResolveTemplateForAutoCEnter(entry, m_pendingTemplatePrefix);
+    if (!t) return false;
+    editor->AutoCCancel();
+    QPointer<EditorControl> guard(editor);
+    QTimer::singleShot(0, this, [guard, t = *t] {
+        if (guard) Templates::TemplateInserter::Insert(guard.data(), t);
+    });
+    return true;
+}
+
+void MainForm::OnLineBreakIndent(EditorControl* editor, const CharAddedEventArgs& e) {
+    if (!editor || m_suppressIndent || (e.Char != u'\n' && e.Char != u'\r')) return;
+    const int caret = editor->CurrentPosition();
+    const int previous = editor->LineFromPosition(caret) - 1;
+    if (previous < 0) return;
+    const int start = editor->PositionFromLine(previous);
+    if (editor->GetTextRange(start, editor->GetLineEndPosition(previous) - start).trimmed().isEmpty()) return;
+    const QString indent = editor->Lexer() == SciRes::LexerPython ? PythonIndentEngine::GetEnterIndent(*editor, previous)
+                                                                  : IndentEngine::GetAutoIndent(editor, previous);
+    if (indent.isEmpty()) return;
+    editor->InsertText(caret, indent);
+    editor->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(caret + indent.toUtf8().size()));
 }
 
 void MainForm::OnBeginEndDoubleClick(EditorControl* editor, const DoubleClickEventArgs&) {

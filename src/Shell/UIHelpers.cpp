@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -288,6 +290,28 @@ TreeWidthDialog::TreeWidthDialog(int current, bool dark, QWidget* parent) : QDia
     }
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+GoToLineDialog::GoToLineDialog(int lineCount, bool dark, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("转到行"));
+    FixDialog(this, 260, 130);
+    StyleDialog(this, dark);
+    auto* label = new QLabel(QStringLiteral("输入行号 (1-%1):").arg(lineCount), this);
+    label->adjustSize();
+    label->move(12, 12);
+    m_edit = new QLineEdit(this);
+    m_edit->setGeometry(12, 36, 220, m_edit->sizeHint().height());
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->move(70, 66);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+std::optional<int> GoToLineDialog::ParseLine(const QString& text, int lineCount) {
+    bool ok = false;
+    const int v = QLocale().toInt(text.trimmed(), &ok);
+    if (!ok || v < 1 || v > lineCount) return std::nullopt;
+    return v;
 }
 
 std::optional<int> TreeWidthDialog::ParseWidth(const QString& text) {

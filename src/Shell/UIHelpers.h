@@ -106,3 +106,17 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };
+
+// "转到行": the line number of an editor with lineCount lines.
+class GoToLineDialog : public QDialog {
+public:
+    GoToLineDialog(int lineCount, bool dark, QWidget* parent = nullptr);
+    QLineEdit* Edit() const { return m_edit; }
+    QPushButton* OkButton() const { return m_ok; }
+    // The 1-based line a text names: a decimal integer of 1..lineCount, blanks and a sign allowed.
+    static std::optional<int> ParseLine(const QString& text, int lineCount);
+
+private:
+    QLineEdit* m_edit = nullptr;
+    QPushButton* m_ok = nullptr;
+};

@@ -1,4 +1,5 @@
 #include "Shell/MainForm.h"
+#include "Editor/TemplateLibrary.h"
 #include "Shell/UIHelpers.h"
 
 #include "Platform/Prompt.h"
@@ -114,7 +115,7 @@ std::vector<Row> ExpectedMenus(int fontSize) {
         {E, "块注释/取消", false, false, true, "BlockComment"},
         {E, "转到行...\tCtrl+G", false, false, true, "GoToLine"},
         {"", I, false, false, true, ""},
-        {I, "插入模板...", false, false, true, ""},
+        {I, "公共组件", false, false, true, ""},
         {"", T, false, false, true, ""},
         {T, "语法Lint\tF5", false, false, true, "RunLint"},
         {T, "生成例化\tF6", false, false, true, "GenInst"},
@@ -140,12 +141,20 @@ std::vector<Row> ExpectedMenus(int fontSize) {
         {V, "Design Sources", true, false, true, "ToggleDesignSources"},
         {V, "还原窗口", false, false, true, "OnRestoreWindow"},
         {"", S, false, false, true, ""},
-        {S, "菜单模板路径", false, false, true, ""},
-        {S + "/菜单模板路径", "菜单模板路径...", false, false, true, ""},
-        {S, "右键模板路径", false, false, true, ""},
-        {S + "/右键模板路径", "右键模板路径...", false, false, true, ""},
+        {S, "菜单模板路径...", false, false, true, ""},
+        {S + "/菜单模板路径...", "点击设置路径", false, false, true, ""},
+        {S, "右键模板路径...", false, false, true, ""},
+        {S + "/右键模板路径...", "点击设置路径", false, false, true, ""},
         {S, "字体设置", false, false, true, ""},
     };
+    // The built-in templates, the empty user submenu and the note on the missing folder.
+    const auto insertAt = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.text == "公共组件"; }) + 1;
+    std::vector<Row> templates;
+    for (const auto& t : Templates::TemplateLibrary::GetBuiltInTemplates())
+        templates.push_back({I + "/公共组件", t.Trigger + "   -   " + t.Name, false, false, true, ""});
+    templates.push_back({I, "用户组件", false, false, false, ""});
+    templates.push_back({I, "(请先设置菜单模板路径)", false, false, false, ""});
+    rows.insert(insertAt, templates.begin(), templates.end());
     for (const QString& f : kEditorFonts) rows.push_back({S + "/字体设置", f, true, f == "Courier New", true, "SetFont"});
     rows.push_back({S, "注释字体", false, false, true, ""});
     for (const QString& f : kCommentFonts)

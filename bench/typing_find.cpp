@@ -1,0 +1,52 @@
+// Completion candidates and replace-all on a 100 000-line Verilog file.
+#include "common/Generators.h"
+#include "common/QtBenchMain.h"
+#include "Editor/CompletionWords.h"
+#include "Editor/FindReplaceForm.h"
+#include "Editor/Sci.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString& Large() {
+    static const QString t = QString::fromStdString(BenchGen::VerilogModule(100000));
+    return t;
+}
+
+// The list for «al»: the editor's text is read and scanned on every typed character.
+void BM_CompletionCandidatesAl(benchmark::State& state) {
+    Sci ed;
+    ed.SetText(Large());
+    for (auto _ : state) benchmark::DoNotOptimize(CompletionWords::Candidates(ed.Text(), QStringLiteral("al"), false));
+}
+BENCHMARK(BM_CompletionCandidatesAl)->Unit(benchmark::kMillisecond);
+
+// A word occurring 100 000 times, one line each.
+void BM_ReplaceAll100k(benchmark::State& state) {
+    QString text;
+    text.reserve(100000 * 16);
+    for (int i = 0; i < state.range(0); ++i) text += QStringLiteral("assign q = dat;\n");
+    Sci ed;
+    ed.resize(800, 600);
+    ed.show();
+    QCoreApplication::processEvents();
+    FindReplaceForm form(&ed, {}, nullptr);
+    form.FindBox()->setText(QStringLiteral("dat"));
+    form.ReplaceBox()->setText(QStringLiteral("din"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ed.SetText(text);
+        ed.EmptyUndoBuffer();
+        state.ResumeTiming();
+        form.ReplaceAll();
+    }
+}
+BENCHMARK(BM_ReplaceAll100k)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(100000);
+
+}  // namespace
+
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

@@ -1,0 +1,161 @@
+#include "Editor/FindReplaceForm.h"
+
+#include "Editor/Sci.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <vector>
+
+using SB = QsciScintillaBase;
+
+FindReplaceForm::FindReplaceForm(Sci* editor, std::function<void(const QString&)> status, QWidget* parent)
+    : QDialog(parent), m_editor(editor), m_status(std::move(status)) {
+    setWindowTitle(QStringLiteral("查找和替换"));
+    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(440, 200);
+    if (parent) move(parent->window()->geometry().center() - QPoint(220, 100));
+
+    const QFont mono(QStringLiteral("Consolas"), 10);
+    const auto label = [this](const QString& text, int x, int y) {
+        auto* l = new QLabel(text, this);
+        l->adjustSize();
+        l->move(x, y);
+    };
+    const auto button = [this](const QString& text, int x, int y, int width) {
+        auto* b = new QPushButton(text, this);
+        b->setGeometry(x, y, width, b->sizeHint().height());
+        b->setAutoDefault(false);
+        return b;
+    };
+    label(QStringLiteral("查找:"), 10, 13);
+    m_find = new QLineEdit(this);
+    m_find->setFont(mono);
+    m_find->setGeometry(60, 10, 250, m_find->sizeHint().height());
+    m_next = button(QStringLiteral("查找下一个"), 320, 9, 90);
+    label(QStringLiteral("替换:"), 10, 43);
+    m_replace = new QLineEdit(this);
+    m_replace->setFont(mono);
+    m_replace->setGeometry(60, 40, 250, m_replace->sizeHint().height());
+    m_prev = button(QStringLiteral("查找上一个"), 320, 39, 90);
+    m_matchCase = new QCheckBox(QStringLiteral("区分大小写"), this);
+    m_matchCase->move(60, 70);
+    m_wholeWord = new QCheckBox(QStringLiteral("全词匹配"), this);
+    m_wholeWord->move(155, 70);
+    m_replaceOne = button(QStringLiteral("替换"), 240, 69, 60);
+    m_replaceAll = button(QStringLiteral("全部替换"), 305, 69, 80);
+
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { DoFind(false); });
+    connect(m_next, &QPushButton::clicked, this, [this] { DoFind(false); });
+    connect(m_prev, &QPushButton::clicked, this, [this] { DoFind(true); });
+    connect(m_replaceOne, &QPushButton::clicked, this, [this] { ReplaceOne(); });
+    connect(m_replaceAll, &QPushButton::clicked, this, [this] { ReplaceAll(); });
+}
+
+void FindReplaceForm::Show(const QString& initialText) {
+    show();
+    raise();
+    activateWindow();
+    if (!initialText.isEmpty()) m_find->setText(initialText);
+    m_find->setFocus();
+    m_find->selectAll();
+    m_anchor = m_editor->CurrentPosition();
+}
+
+int FindReplaceForm::SearchFlags() const {
+    return (m_matchCase->isChecked() ? SB::SCFIND_MATCHCASE : 0) | (m_wholeWord->isChecked() ? SB::SCFIND_WHOLEWORD : 0);
+}
+
+bool FindReplaceForm::SameAsSearch(const QString& text) const {
+    return text.compare(m_find->text(), m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+int FindReplaceForm::Search(int start, int end) {
+    m_editor->SetTargetStart(start);
+    m_editor->SetTargetEnd(end);
+    return m_editor->SearchInTarget(m_find->text());
+}
+
+void FindReplaceForm::DoFind(bool backward) {
+    const QString text = m_find->text();
+    if (text.isEmpty()) return;
+    m_editor->DF(SB::SCI_SETSEARCHFLAGS, static_cast<uintptr_t>(SearchFlags()));
+    const int length = m_editor->TextLength();
+    const int anchor = std::clamp(m_anchor, 0, length);
+    int found = backward ? Search(anchor, 0) : Search(anchor, length);
+    if (found < 0) found = backward ? Search(length, anchor) : Search(0, length);
+    if (found < 0) {
+        if (m_status) m_status(QStringLiteral("未找到: ") + text);
+        return;
+    }
+    const int start = m_editor->TargetStart();
+    const int end = m_editor->TargetEnd();
+    m_editor->DF(SB::SCI_SETSEL, static_cast<uintptr_t>(start), end);
+    const int line = m_editor->LineFromPosition(start);
+    const int first = m_editor->FirstVisibleLine();
+    if (line < first || line > first + m_editor->LinesOnScreen() - 1) {
+        QPointer<Sci> guard(m_editor);
+        QTimer::singleShot(0, m_editor, [guard, line] {
+            if (guard) guard->SetFirstVisibleLine(line);
+        });
+    }
+    m_anchor = backward ? start : end;
+    if (m_status) m_status(QStringLiteral("已找到"));
+}
+
+void FindReplaceForm::ReplaceOne() {
+    const QString selected = m_editor->SelectedText();
+    if (selected.isEmpty() || !SameAsSearch(selected)) DoFind(false);
+    const QString now = m_editor->SelectedText();
+    if (now.isEmpty() || !SameAsSearch(now)) return;
+    const int start = m_editor->SelectionStart();
+    const QString replacement = m_replace->text();
+    m_editor->DF(SB::SCI_REPLACESEL, 0, replacement);
+    // On from the end of the new text, which may hold the search text itself.
+    m_anchor = start + static_cast<int>(replacement.toUtf8().size());
+    DoFind(false);
+}
+
+void FindReplaceForm::ReplaceAll() {
+    const QString text = m_find->text();
+    if (text.isEmpty()) return;
+    m_editor->DF(SB::SCI_SETSEARCHFLAGS, static_cast<uintptr_t>(SearchFlags()));
+    const QByteArray replacement = m_replace->text().toUtf8();
+    const QByteArray search = text.toUtf8();
+    // The matches first, then one replacement of the span they cover: every change of the text
+    // costs the component a count from the start of the document.
+    std::vector<std::pair<int, int>> matches;
+    const int length = m_editor->TextLength();
+    m_editor->SetTargetStart(0);
+    m_editor->SetTargetEnd(length);
+    while (m_editor->DF(SB::SCI_SEARCHINTARGET, static_cast<uintptr_t>(search.size()),
+                        reinterpret_cast<intptr_t>(search.constData())) >= 0) {
+        const int start = m_editor->TargetStart();
+        const int end = m_editor->TargetEnd();
+        matches.emplace_back(start, end);
+        if (end >= length) break;
+        m_editor->SetTargetStart(std::max(end, start + 1));
+        m_editor->SetTargetEnd(length);
+    }
+    if (!matches.empty()) {
+        const int first = matches.front().first;
+        const int last = matches.back().second;
+        const QByteArray span = m_editor->TextBytes().mid(first, last - first);
+        QByteArray out;
+        out.reserve(span.size() + static_cast<qsizetype>(matches.size()) * (replacement.size() - search.size()) + 16);
+        int at = first;
+        for (const auto& [start, end] : matches) {
+            out += span.mid(at - first, start - at);
+            out += replacement;
+            at = end;
+        }
+        m_editor->SetTargetStart(first);
+        m_editor->SetTargetEnd(last);
+        m_editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(out.size()), reinterpret_cast<intptr_t>(out.constData()));
+    }
+    if (m_status) m_status(QStringLiteral("已替换 ") + QString::number(matches.size()) + QStringLiteral(" 处"));
+}
