@@ -38,9 +38,8 @@ class KeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prompt.Install();
-        w = std::make_unique<QuietForm>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        w = ShowQuietForm();
+        ASSERT_TRUE(w->FirstShowDone());
         w->activateWindow();
         QTest::qWaitForWindowActive(w.get());
         left = w->LeftEditor();

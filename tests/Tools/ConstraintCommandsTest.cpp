@@ -34,9 +34,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath("prog")));
         AppPaths::SetProgramDir(m_dir.filePath("prog"));
-        w = std::make_unique<QuietForm>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        w = ShowQuietForm();
+        ASSERT_TRUE(w->FirstShowDone());
     }
     void TearDown() override {
         w.reset();

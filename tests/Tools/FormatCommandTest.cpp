@@ -34,9 +34,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
-        w = std::make_unique<QuietForm>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        w = ShowQuietForm();
+        ASSERT_TRUE(w->FirstShowDone());
     }
     void TearDown() override {
         w.reset();

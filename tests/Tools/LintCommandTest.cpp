@@ -37,9 +37,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
-        w = std::make_unique<QuietForm>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        w = ShowQuietForm();
+        ASSERT_TRUE(w->FirstShowDone());
         tempBefore = LintTempFolders();
     }
     void TearDown() override {
