@@ -98,3 +98,15 @@ TEST_F(ColumnWindow, SequenceCommandReportsAndMenuEnablersFollowTheSelection) {
     LeftEd()->SetSelection(0, 3);
     EXPECT_FALSE(w->TryColumnCase(LeftEd(), true));
 }
+
+TEST_F(ColumnWindow, CaseCommandsChangeOnlyTheSelectedColumns) {
+    SetRect(2, 0, 3, 2);  // "li" of lines 2 and 3
+    ASSERT_TRUE(w->ActionMap(LeftEd())->IsColumnSelection());
+    w->RunCommand("ToUpper");
+    const QStringList lines = LeftEd()->Text().split('\n');
+    EXPECT_EQ(lines.mid(1, 4), (QStringList{"line 01", "LIne 02", "LIne 03", "line 04"}));
+    // Without a column selection the whole selection changes.
+    LeftEd()->DF(SB::SCI_SETSEL, uintptr_t(LeftEd()->PositionFromLine(4)), LeftEd()->PositionFromLine(5) - 1);
+    w->RunCommand("ToUpper");
+    EXPECT_EQ(LeftEd()->Text().split('\n').at(4), "LINE 04");
+}
