@@ -12,10 +12,13 @@ protected:
     void SetUp() override {
         ProjectFixture::SetUp();
         Open();
-        parent = Write("parent.v", "module parent(input sys_clk, output q);\nmid u_mid (.clk(sys_clk), .q(q));\nendmodule\n");
+        parent = Write("parent.v", "module parent(input sys_clk, output q);\nmid u_mid (.clk(sys_clk), .q(q));\n"
+                                   "other u_o (.en(sys_clk));\nendmodule\n");
+        // A sibling holding a wire of the same name it is not connected to.
+        other = Write("other.v", "module other(input en);\nwire clk;\nendmodule\n");
         mid = Write("mid.v", "module mid(input clk, output q);\nchild u_child (.clk_in(clk), .q(q));\nendmodule\n");
         child = Write("child.v", "module child(input clk_in, output q);\nassign q = clk_in;\nendmodule\n");
-        w->AddFilesToHierarchy({parent, mid, child});
+        w->AddFilesToHierarchy({parent, mid, child, other});
         WaitIdle();
         w->OpenFileAndJump(mid, 1);
     }
@@ -28,7 +31,7 @@ protected:
         const QList<QTreeWidgetItem*> items = w->DesignSources()->ItemsForFile(file);
         return items.isEmpty() ? nullptr : w->DesignSources()->MarkOf(items.front());
     }
-    QString parent, mid, child;
+    QString parent, mid, child, other;
 };
 
 }  // namespace
@@ -62,6 +65,8 @@ TEST_F(CrossFileTracking, FollowsThePortThroughParentAndChild) {
         EXPECT_EQ(m->Count, row.count);
         EXPECT_EQ(m->Color, row.colour);
     }
+    EXPECT_EQ(panel->TrackedResultFor(other), nullptr);
+    EXPECT_EQ(Mark(other), nullptr);
     // The root takes the signal as input.
     EXPECT_TRUE(Mark(parent)->TopInput);
 
