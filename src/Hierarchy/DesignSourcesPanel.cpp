@@ -150,6 +150,41 @@ public:
         painter->setFont(opt.font);
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, opt.text);
         painter->restore();
+        if (const SignalMark* mark = m_panel->MarkOf(m_panel->m_tree->itemFromIndex(index)))
+            DrawMark(painter, *mark, textRect, opt);
+    }
+
+    void DrawMark(QPainter* painter, const SignalMark& mark, const QRect& rect, const QStyleOptionViewItem& opt) const {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const int w = m_panel->TextWidth(opt.text, opt.font.bold());
+        const QString count = mark.Count > 0 ? QStringLiteral(" [%1]").arg(mark.Count) : QString();
+        int a = 0;
+        if (!count.isEmpty()) {
+            painter->setFont(opt.font);
+            painter->setPen(mark.Color);
+            const QRect box(rect.left() + w, rect.top(), std::max(rect.width() - w + 30, 40), rect.height());
+            painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, count);
+            a = QFontMetrics(opt.font).horizontalAdvance(count);
+        }
+        const QPointF origin(rect.left() + w + a + (count.isEmpty() ? 6 : 10), rect.top() + rect.height() / 2);
+        if (mark.NoDirection) {
+            QColor colour = mark.Color;
+            double width = 1.5;
+            if (mark.DrivenWithoutDirection) {
+                width = 3;
+                colour = mark.Aliased ? QColor(100, 180, 255) : QColor(80, 200, 120);
+            }
+            painter->setPen(QPen(colour, width));
+            painter->drawLine(origin, origin + QPointF(16, 0));
+        } else {
+            const QString shape = mark.CurrentFileInput ? QStringLiteral("output") : mark.Direction;
+            const bool thick = mark.CurrentFileInput || mark.Driver || mark.TopInput;
+            painter->setPen(QPen(mark.Color, thick ? 3 : 1.5));
+            const QList<QLineF> lines = ArrowSegments(shape, origin);
+            if (!lines.isEmpty()) painter->drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        painter->restore();
     }
 
 private:
@@ -293,6 +328,8 @@ void DesignSourcesPanel::DisplayFileSets(const QList<FileSetGroup>& groups) {
 
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
+    m_marks.clear();
+    m_markedItems.clear();
     m_groups = shown;
     int count = 0;
     QList<QTreeWidgetItem*> top;
@@ -497,6 +534,8 @@ void DesignSourcesPanel::ClearTree() {
     m_itemIndex.clear();
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
+    m_marks.clear();
+    m_markedItems.clear();
     m_tree->setUpdatesEnabled(true);
     m_xdcNodes.clear();
     m_header->setText(QStringLiteral("▼  Design Sources (0)"));
@@ -993,4 +1032,197 @@ bool DesignSourcesPanel::HandleDrop(const QStringList& paths, const QPoint&) {
         raised = true;
     }
     return raised;
+}
+
+namespace {
+
+bool SameFile(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString ResultKey(const QString& path) { return PathUtil::NormPath(path).toLower(); }
+
+bool HoldsFile(const HierarchyNode* node, const QString& path) {
+    std::vector<const HierarchyNode*> stack{node};
+    while (!stack.empty()) {
+        const HierarchyNode* n = stack.back();
+        stack.pop_back();
+        if (SameFile(n->File, path)) return true;
+        for (const auto& child : n->Children) stack.push_back(child.get());
+    }
+    return false;
+}
+
+// The first root (in order) of the file's group whose subtree holds the file.
+const HierarchyNode* RootHolding(const FileSetGroup* group, const QString& path) {
+    if (!group || !group->Result) return nullptr;
+    for (const auto& root : group->Result->Roots)
+        if (HoldsFile(root.get(), path)) return root.get();
+    return nullptr;
+}
+
+// The parent of the first node of the file in pre-order; null when it is the root or absent.
+const HierarchyNode* ParentOfFirst(const HierarchyNode* root, const QString& path) {
+    if (SameFile(root->File, path)) return nullptr;
+    std::vector<std::pair<const HierarchyNode*, const HierarchyNode*>> stack{{root, nullptr}};
+    while (!stack.empty()) {
+        auto [node, parent] = stack.back();
+        stack.pop_back();
+        if (SameFile(node->File, path)) return parent;
+        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) stack.emplace_back(it->get(), node);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QStringList DesignSourcesPanel::GetRelatedFiles(const QString& path) const {
+    QStringList files;
+    if (path.isEmpty()) return files;
+    if (const HierarchyNode* root = RootHolding(FindGroupForFile(path), path)) CollectFiles(root, files);
+    return files;
+}
+
+const SignalTracker::TrackResult* DesignSourcesPanel::TrackedResultFor(const QString& path) const {
+    auto it = m_resultsByFile.constFind(ResultKey(path));
+    return it == m_resultsByFile.constEnd() ? nullptr : &it.value();
+}
+
+const DesignSourcesPanel::SignalMark* DesignSourcesPanel::MarkOf(const QTreeWidgetItem* item) const {
+    auto it = m_marks.constFind(item);
+    return it == m_marks.constEnd() ? nullptr : &it.value();
+}
+
+QColor DesignSourcesPanel::GetSignalMarkerColor(bool multiple, const QString& direction, bool aliased, bool driver,
+                                                bool aliasedDriver) {
+    if (multiple) return {255, 80, 80};
+    if (driver && aliasedDriver) return {176, 132, 255};
+    if (driver) return {255, 200, 50};
+    if (direction == QLatin1String("input")) return aliased ? QColor(100, 180, 255) : QColor(80, 200, 120);
+    if (direction == QLatin1String("inout")) return {255, 80, 140};
+    if (direction == QLatin1String("output") || direction == QLatin1String("both"))
+        return aliased ? QColor(176, 132, 255) : QColor(255, 200, 50);
+    return {255, 200, 50};
+}
+
+QList<QLineF> DesignSourcesPanel::ArrowSegments(const QString& direction, const QPointF& o) {
+    const auto seg = [&o](double x1, double y1, double x2, double y2) {
+        return QLineF(o.x() + x1, o.y() + y1, o.x() + x2, o.y() + y2);
+    };
+    const QList<QLineF> leftHead{seg(0, 0, 5, -4), seg(0, 0, 5, 4)};
+    const QList<QLineF> rightHead{seg(16, 0, 11, -4), seg(16, 0, 11, 4)};
+    if (direction == QLatin1String("input")) return QList<QLineF>{seg(2, 0, 16, 0)} + leftHead;
+    if (direction == QLatin1String("output")) return QList<QLineF>{seg(0, 0, 14, 0)} + rightHead;
+    if (direction == QLatin1String("inout") || direction == QLatin1String("both"))
+        return QList<QLineF>{seg(2, 0, 14, 0)} + leftHead + rightHead;
+    return {};
+}
+
+void DesignSourcesPanel::ClearLastMarkers() {
+    const QColor fallback = Theme::ColorTheme::Current().TreeFg;
+    for (QTreeWidgetItem* item : m_markedItems)
+        if (const HierarchyNode* node = NodeOf(item))
+            item->setForeground(0, StateColorForNode(*node, fallback, m_nonUtf8.contains(item->data(0, PathRole).toString())));
+    m_marks.clear();
+    m_markedItems.clear();
+}
+
+void DesignSourcesPanel::ClearSignalTracking() {
+    if (!m_signalTracked && m_resultsByFile.isEmpty()) return;
+    m_trackedSignal.clear();
+    m_signalTracked = false;
+    m_resultsByFile.clear();
+    m_resultOrder.clear();
+    m_tree->setUpdatesEnabled(false);
+    ClearLastMarkers();
+    m_tree->setUpdatesEnabled(true);
+}
+
+void DesignSourcesPanel::SetSignalTracking(const QString& signal, const QList<SignalTracker::TrackResult>& results,
+                                           const QString& currentFile) {
+    m_tree->setUpdatesEnabled(false);
+    ClearLastMarkers();
+    m_multiDriverFiles.clear();
+    m_trackedSignal = signal;
+    m_signalTracked = true;
+    m_resultsByFile.clear();
+    m_resultOrder.clear();
+
+    // Two or more sibling files that drive the signal.
+    if (!currentFile.isEmpty() && !results.isEmpty()) {
+        if (const HierarchyNode* root = RootHolding(FindGroupForFile(currentFile), currentFile)) {
+            QStringList siblings;
+            if (const HierarchyNode* parent = ParentOfFirst(root, currentFile)) {
+                for (const auto& child : parent->Children) {
+                    const QString& f = child->File;
+                    if (f.isEmpty() || SameFile(f, currentFile) || siblings.contains(f, Qt::CaseInsensitive)) continue;
+                    siblings.append(f);
+                }
+            }
+            QList<const SignalTracker::TrackResult*> drivers;
+            for (const SignalTracker::TrackResult& r : results)
+                if (siblings.contains(r.File) &&
+                    (r.Direction == QLatin1String("output") || r.Direction == QLatin1String("inout")))
+                    drivers.append(&r);
+            if (drivers.size() >= 2)
+                for (const SignalTracker::TrackResult* r : drivers) m_multiDriverFiles.insert(ResultKey(r->File));
+        }
+    }
+
+    for (const SignalTracker::TrackResult& r : results) {
+        const QString key = ResultKey(r.File);
+        if (m_resultsByFile.contains(key)) continue;
+        m_resultsByFile.insert(key, r);
+        m_resultOrder.append(key);
+    }
+    ApplyMarksFromResults();
+    m_tree->setUpdatesEnabled(true);
+    m_tree->viewport()->update();
+}
+
+bool DesignSourcesPanel::IsGroupRoot(const HierarchyNode* node) const {
+    const FileSetGroup* group = FindGroupForFile(node->File);
+    if (!group || !group->Result) return false;
+    for (const auto& root : group->Result->Roots) {
+        if (root.get() == node) return true;
+        if (root->Module.compare(node->Module, Qt::CaseInsensitive) == 0 && SameFile(root->File, node->File)) return true;
+    }
+    return false;
+}
+
+void DesignSourcesPanel::ApplyMarksFromResults() {
+    const QColor fallback = Theme::ColorTheme::Current().TreeFg;
+    for (const QString& key : m_resultOrder) {
+        SignalTracker::TrackResult& r = m_resultsByFile[key];
+        if (r.Count <= 0 && r.Direction.isEmpty() && !r.NoDirection) continue;
+        for (QTreeWidgetItem* item : m_itemIndex.value(PathUtil::NormPath(r.File))) {
+            const HierarchyNode* node = NodeOf(item);
+            if (!node || node->File.isEmpty()) continue;
+            if (!node->Instance.isEmpty() && !r.MatchedInstances.isEmpty() &&
+                !r.MatchedInstances.contains(node->Instance, Qt::CaseInsensitive))
+                continue;
+            const QString lower = r.Direction.toLower();
+            if ((lower == QLatin1String("input") || lower == QLatin1String("both")) && IsGroupRoot(node))
+                r.TopInput = true;
+            SignalMark mark;
+            mark.Count = r.Count > 0 ? r.Count : 0;
+            const bool aliased = r.Aliased || r.PortRoleAliased;
+            if (r.MixedPortRoles) {
+                mark.Color = fallback;
+            } else {
+                const QString d = r.NoDirection && !r.FallbackDirection.isEmpty() ? r.FallbackDirection : r.Direction;
+                mark.Color = GetSignalMarkerColor(m_multiDriverFiles.contains(ResultKey(node->File)), d.toLower(),
+                                                  aliased, r.IsDriver, r.AliasedDriver);
+                if (r.DrivenWithoutDirection) mark.Color = aliased ? QColor(100, 180, 255) : QColor(80, 200, 120);
+            }
+            mark.Direction = r.Direction;
+            mark.Driver = r.IsDriver;
+            mark.CurrentFileInput = r.InputOfCurrentFile;
+            mark.TopInput = !r.InputOfCurrentFile && r.TopInput;
+            mark.NoDirection = r.NoDirection;
+            mark.DrivenWithoutDirection = r.NoDirection && r.DrivenWithoutDirection;
+            mark.Aliased = r.Aliased;
+            m_marks.insert(item, mark);
+            item->setForeground(0, StateColorForNode(*node, fallback, m_nonUtf8.contains(item->data(0, PathRole).toString())));
+            m_markedItems.append(item);
+        }
+    }
 }

@@ -3,11 +3,13 @@
 #include "Hierarchy/FileSet.h"
 #include "Hierarchy/FileSetGroup.h"
 #include "Hierarchy/HierarchyNode.h"
+#include "Hierarchy/SignalTracker.h"
 
 #include <QColor>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QLineF>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -117,6 +119,35 @@ public:
     static void CollectFiles(const HierarchyNode* node, QStringList& list);
     void NotifyFilesConverted(const QStringList& paths);
 
+    // Signal-tracking marks of the tree items.
+    struct SignalMark {
+        QColor Color;
+        QString Direction;  // empty for none
+        int Count = 0;      // 0: no count text
+        bool Driver = false;
+        bool TopInput = false;
+        bool CurrentFileInput = false;
+        bool NoDirection = false;
+        bool DrivenWithoutDirection = false;
+        bool Aliased = false;  // the file's result is aliased
+    };
+    // The files of the module tree that holds the path: its root's file and those below it.
+    QStringList GetRelatedFiles(const QString& path) const;
+    // Replaces all marks by those of the results; `currentFile` is the active editor's file.
+    void SetSignalTracking(const QString& signal, const QList<SignalTracker::TrackResult>& results,
+                           const QString& currentFile);
+    void ClearSignalTracking();
+    const QString& TrackedSignal() const { return m_trackedSignal; }
+    // The first result of a file (any spelling of its path); null for none.
+    const SignalTracker::TrackResult* TrackedResultFor(const QString& path) const;
+    // Null for an unmarked item.
+    const SignalMark* MarkOf(const QTreeWidgetItem* item) const;
+    const QList<QTreeWidgetItem*>& MarkedItems() const { return m_markedItems; }
+    static QColor GetSignalMarkerColor(bool multiple, const QString& direction, bool aliased, bool driver,
+                                       bool aliasedDriver);
+    // The line segments of a direction's arrow from its origin; none for an unknown direction.
+    static QList<QLineF> ArrowSegments(const QString& direction, const QPointF& origin);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -164,6 +195,17 @@ private:
     QMenu* m_openMenu = nullptr;
     QList<QTreeWidgetItem*> m_selection;
     QTreeWidgetItem* m_anchor = nullptr;
+    // Signal tracking.
+    void ClearLastMarkers();
+    void ApplyMarksFromResults();
+    bool IsGroupRoot(const HierarchyNode* node) const;
+    QString m_trackedSignal;
+    bool m_signalTracked = false;
+    QStringList m_resultOrder;  // lower-cased normalised paths, insertion order
+    QHash<QString, SignalTracker::TrackResult> m_resultsByFile;
+    QHash<const QTreeWidgetItem*, SignalMark> m_marks;
+    QList<QTreeWidgetItem*> m_markedItems;
+    QSet<QString> m_multiDriverFiles;  // lower-cased normalised paths
 
 Q_SIGNALS:
     void FilesDropped(const QStringList& paths);

@@ -5,6 +5,7 @@
 #include "Hierarchy/DesignSourcesConfig.h"
 #include "Hierarchy/FileSet.h"
 #include "Hierarchy/HierarchyNode.h"
+#include "Hierarchy/SignalTracker.h"
 #include "Shell/DropRouter.h"
 #include "Shell/EditorControl.h"
 
@@ -41,6 +42,7 @@ class QDropEvent;
 class ColumnEditor;
 class ColumnSequenceApplier;
 class DesignSourcesPanel;
+struct SignalChainResult;
 class EditorContextMenu;
 class FindReplaceForm;
 class MiniMap;
@@ -810,6 +812,11 @@ public:
     QString ParseSignalInfo(const QString& text, const QString& word);
     static int ParseBitWidth(const QString& range);
     void TrackSignalCrossFile(const QString& word, int count);
+    // Only the results of files the signal reaches through connections; `chain` may be null.
+    QList<SignalTracker::TrackResult> FilterResultsByPortMap(const QList<SignalTracker::TrackResult>& results,
+                                                             const QString& word, const QString& path,
+                                                             const SignalChainResult* chain) const;
+    void UpdateCrossFileStatus(const QString& word, int count, const QList<SignalTracker::TrackResult>& results);
     // The design-sources tree's signal marks.
     void ClearTreeSignalMarks();
     void SetMainStatus(const QString& text, const QColor& colour);

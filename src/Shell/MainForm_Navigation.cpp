@@ -11,14 +11,20 @@
 #include "Platform/Prompt.h"
 #include "Tools/VerilogParser.h"
 #include "Hierarchy/DesignDoc.h"
+#include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/HierarchyResult.h"
+#include "Hierarchy/SignalChain.h"
+#include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -205,9 +211,80 @@ int MainForm::ParseBitWidth(const QString& range) {
     return width > std::numeric_limits<int>::max() ? 0 : static_cast<int>(width);
 }
 
-void MainForm::TrackSignalCrossFile(const QString&, int) {}
+void MainForm::TrackSignalCrossFile(const QString& word, int count) {
+    if (!m_leftTabs || !m_designSources) return;
+    const QString path = m_leftTabs->ActiveFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QString content = FileUtil::DecodeText(file.readAll());
+        QString dir = SignalTracker::FindSignalDirection(content, word);
+        if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, word);
+        if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, word)) {
+            m_designSources->ClearSignalTracking();
+            return;
+        }
+        const QStringList files = m_designSources->GetRelatedFiles(path);
+        const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
+        const SignalChainResult chain = SignalChainResolver::Resolve(hierarchy ? &hierarchy->Modules : nullptr, path, word);
+        QList<SignalTracker::TrackResult> results = SignalTracker::TrackCrossFile(word, files, &chain, path);
+        const bool hasActive = std::any_of(results.cbegin(), results.cend(), [&](const SignalTracker::TrackResult& r) {
+            return r.File.compare(path, Qt::CaseInsensitive) == 0;
+        });
+        if (!hasActive) {
+            SignalTracker::TrackResult own;
+            own.File = path;
+            own.ModuleName = SignalTracker::FindModuleName(content);
+            own.LocalName = word;
+            own.Direction = dir;
+            own.Count = count;
+            own.FirstLine = 0;
+            own.IsDriver = dir.compare(QLatin1String("output"), Qt::CaseInsensitive) == 0 &&
+                           SignalTracker::IsOutputSource(content, word);
+            results.append(own);
+        }
+        results = FilterResultsByPortMap(results, word, path, &chain);
+        m_designSources->SetSignalTracking(word, results, path);
+        UpdateCrossFileStatus(word, count, results);
+    } catch (const std::exception&) {
+        // The in-editor marks stay.
+    }
+}
 
-void MainForm::ClearTreeSignalMarks() {}
+QList<SignalTracker::TrackResult> MainForm::FilterResultsByPortMap(const QList<SignalTracker::TrackResult>& results,
+                                                                   const QString& word, const QString& path,
+                                                                   const SignalChainResult* chain) const {
+    const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
+    if (!hierarchy || hierarchy->Modules.empty()) return results;
+    SignalChainResult own;
+    if (!chain) {
+        own = SignalChainResolver::Resolve(&hierarchy->Modules, path, word);
+        chain = &own;
+    }
+    QList<SignalTracker::TrackResult> kept;
+    for (const SignalTracker::TrackResult& r : results)
+        if (chain->Files.contains(PathUtil::NormPath(r.File))) kept.append(r);
+    return kept;
+}
+
+void MainForm::UpdateCrossFileStatus(const QString&, int, const QList<SignalTracker::TrackResult>& results) {
+    QLabel* label = StatusLabel(StatusSlot::CrossFile);
+    if (results.isEmpty()) {
+        if (m_designSources) m_designSources->ClearSignalTracking();
+        ClearStatusLabel(StatusSlot::CrossFile);
+        return;
+    }
+    if (!label) return;
+    int total = 0;
+    for (const SignalTracker::TrackResult& r : results) total += r.Count;
+    label->setText(QStringLiteral("| %1个文件 %2处").arg(results.size()).arg(total));
+    label->setStyleSheet(StatusColour(results.size() > 1 ? QColor(200, 80, 255) : QColor(150, 150, 150)));
+}
+
+void MainForm::ClearTreeSignalMarks() {
+    if (m_designSources) m_designSources->ClearSignalTracking();
+}
 
 void MainForm::SetMainStatus(const QString& text, const QColor& colour) {
     SetMainLabel(text);

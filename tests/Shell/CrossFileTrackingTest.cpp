@@ -1,0 +1,77 @@
+// Cross-file signal tracking in the real window over a small project on disk.
+#include "ProjectFixture.h"
+
+#include "Hierarchy/DesignSourcesPanel.h"
+
+#include <QLabel>
+
+namespace {
+
+class CrossFileTracking : public project_test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        Open();
+        parent = Write("parent.v", "module parent(input sys_clk, output q);\nmid u_mid (.clk(sys_clk), .q(q));\n"
+                                   "other u_o (.en(sys_clk));\nendmodule\n");
+        // A sibling holding a wire of the same name it is not connected to.
+        other = Write("other.v", "module other(input en);\nwire clk;\nendmodule\n");
+        mid = Write("mid.v", "module mid(input clk, output q);\nchild u_child (.clk_in(clk), .q(q));\nendmodule\n");
+        child = Write("child.v", "module child(input clk_in, output q);\nassign q = clk_in;\nendmodule\n");
+        w->AddFilesToHierarchy({parent, mid, child, other});
+        WaitIdle();
+        w->OpenFileAndJump(mid, 1);
+    }
+    void CaretOn(const char* needle, int offset) {
+        EditorControl* ed = w->LeftEditor();
+        ed->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(ed->TextBytes().indexOf(needle) + offset));
+        w->TrackSignal(ed);
+    }
+    const DesignSourcesPanel::SignalMark* Mark(const QString& file) const {
+        const QList<QTreeWidgetItem*> items = w->DesignSources()->ItemsForFile(file);
+        return items.isEmpty() ? nullptr : w->DesignSources()->MarkOf(items.front());
+    }
+    QString parent, mid, child, other;
+};
+
+}  // namespace
+
+TEST_F(CrossFileTracking, FollowsThePortThroughParentAndChild) {
+    CaretOn("input clk", 7);
+    DesignSourcesPanel* panel = w->DesignSources();
+    EXPECT_EQ(panel->TrackedSignal(), "clk");
+    QLabel* status = w->StatusLabel(MainForm::StatusSlot::CrossFile);
+    EXPECT_EQ(status->text(), QStringLiteral("| 3个文件 2处"));
+    EXPECT_TRUE(status->styleSheet().contains(QColor(200, 80, 255).name()));
+
+    struct Row {
+        QString file;
+        QString local;
+        int count;
+        QColor colour;
+    } rows[] = {
+        {parent, "sys_clk", 0, QColor(100, 180, 255)},
+        {mid, "clk", 2, QColor(80, 200, 120)},
+        {child, "clk_in", 0, QColor(100, 180, 255)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.toStdString());
+        const SignalTracker::TrackResult* r = panel->TrackedResultFor(row.file);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->LocalName, row.local);
+        EXPECT_EQ(r->Direction, "input");
+        const DesignSourcesPanel::SignalMark* m = Mark(row.file);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->Count, row.count);
+        EXPECT_EQ(m->Color, row.colour);
+    }
+    EXPECT_EQ(panel->TrackedResultFor(other), nullptr);
+    EXPECT_EQ(Mark(other), nullptr);
+    // The root takes the signal as input.
+    EXPECT_TRUE(Mark(parent)->TopInput);
+
+    // An instance name is no signal: the marks go.
+    CaretOn("u_child", 2);
+    EXPECT_TRUE(panel->MarkedItems().isEmpty());
+    EXPECT_TRUE(panel->TrackedSignal().isEmpty());
+}
