@@ -28,16 +28,6 @@ const char* const kBinChars = "01_ +-*/&|^~<>()";
 
 bool IsFullWidthParen(QChar c) { return c == QChar(0xFF08) || c == QChar(0xFF09); }
 
-void SetColours(QWidget* w, const QColor& fore, const QColor& back) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, fore);
-    p.setColor(QPalette::WindowText, fore);
-    p.setColor(QPalette::Base, back);
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 }  // namespace
 
 CalcForm::CalcForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -49,7 +39,7 @@ CalcForm::CalcForm(QWidget* parent) : QWidget(parent, Qt::Window) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(225, 350));
     }
-    SetColours(this, CalcDisplay::kDefault, Qt::black);
+    UIHelpers::SetColours(this, Qt::black, CalcDisplay::kDefault);
 
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +60,7 @@ CalcForm::CalcForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_input->setFont(textFont);
     m_input->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_input->setTabChangesFocus(true);
-    SetColours(m_input, CalcDisplay::kDefault, Qt::black);
+    UIHelpers::SetColours(m_input, Qt::black, CalcDisplay::kDefault);
     inputLayout->addWidget(m_input, 1);
 
     auto* radixColumn = new QWidget(inputRow);
@@ -87,7 +77,7 @@ CalcForm::CalcForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(2);
-    SetColours(bar, QColor(38, 38, 38), QColor(38, 38, 38));
+    UIHelpers::SetColours(bar, QColor(38, 38, 38), QColor(38, 38, 38));
     rows->addWidget(bar);
 
     m_results = new QTextEdit(this);
@@ -98,7 +88,7 @@ CalcForm::CalcForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    SetColours(m_results, CalcDisplay::kDefault, Qt::black);
+    UIHelpers::SetColours(m_results, Qt::black, CalcDisplay::kDefault);
     rows->addWidget(m_results, 1);
 
     m_menu = new QMenu(this);

@@ -2,6 +2,7 @@
 
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
+#include "Shell/UIHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,16 +37,6 @@ private:
     const ThemeConfigPanel* m_panel;
 };
 
-void Colours(QWidget* w, const QColor& background, const QColor& text) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, background);
-    p.setColor(QPalette::Base, background);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Text, text);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 }  // namespace
 
 QString ThemeConfigPanel::StripMark(const QString& text) {
@@ -57,7 +48,7 @@ ThemeConfigPanel::ThemeConfigPanel(QWidget* parent) : FixedDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(420, 330);
     setFont(QFont(QStringLiteral("Microsoft YaHei"), 9));
-    Colours(this, QColor(43, 43, 46), QColor(220, 220, 220));
+    UIHelpers::SetColours(this, QColor(43, 43, 46), QColor(220, 220, 220));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -66,7 +57,7 @@ ThemeConfigPanel::ThemeConfigPanel(QWidget* parent) : FixedDialog(parent) {
     m_list->setFrameShape(QFrame::Box);
     m_list->setUniformItemSizes(true);
     m_list->setItemDelegate(new ItemPainter(this));
-    Colours(m_list, QColor(30, 30, 30), QColor(220, 220, 220));
+    UIHelpers::SetColours(m_list, QColor(30, 30, 30), QColor(220, 220, 220));
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { SyncNameBox(); });
     root->addWidget(m_list, 1);
 
@@ -76,10 +67,10 @@ ThemeConfigPanel::ThemeConfigPanel(QWidget* parent) : FixedDialog(parent) {
     nameLayout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("主题名："));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Colours(label, QColor(43, 43, 46), QColor(220, 220, 220));
+    UIHelpers::SetColours(label, QColor(43, 43, 46), QColor(220, 220, 220));
     m_name = new QLineEdit;
     m_name->setFrame(true);
-    Colours(m_name, QColor(30, 30, 30), QColor(230, 230, 230));
+    UIHelpers::SetColours(m_name, QColor(30, 30, 30), QColor(230, 230, 230));
     m_name->installEventFilter(this);
     nameLayout->addWidget(label);
     nameLayout->addWidget(m_name, 1);
@@ -98,12 +89,12 @@ ThemeConfigPanel::ThemeConfigPanel(QWidget* parent) : FixedDialog(parent) {
 
     auto* bar = new QWidget;
     bar->setFixedHeight(44);
-    Colours(bar, QColor(37, 37, 38), QColor(220, 220, 220));
+    UIHelpers::SetColours(bar, QColor(37, 37, 38), QColor(220, 220, 220));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 0, 0);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
-    Colours(m_status, QColor(37, 37, 38), kOk);
+    UIHelpers::SetColours(m_status, QColor(37, 37, 38), kOk);
     barLayout->addWidget(m_status, 1);
     barLayout->addSpacing(16);
     barLayout->addWidget(MakeBtn(QStringLiteral("关闭"), [this] { reject(); }));

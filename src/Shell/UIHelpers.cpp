@@ -320,3 +320,13 @@ std::optional<int> TreeWidthDialog::ParseWidth(const QString& text) {
     if (!ok || v < 100 || v > 800) return std::nullopt;
     return v;
 }
+
+void UIHelpers::SetColours(QWidget* w, const QColor& background, const QColor& text) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}

@@ -58,6 +58,8 @@ public:
     static QWidget* PanelInner(QWidget* panel);
     static void ApplyMenuFont(QMenuBar* menuBar);
     static void ApplyDropFont(QMenu* menu, const QFont& font);
+    // Background (window and base) and text colours of a widget, which then fills its background.
+    static void SetColours(QWidget* w, const QColor& background, const QColor& text);
 };
 
 // The tool bar's look as style-sheet rules: no button background, the state shown only by the
