@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 enum Role { NodeRole = Qt::UserRole, GroupRole, PathRole, IconRole };
@@ -1179,13 +1181,19 @@ void DesignSourcesPanel::SetSignalTracking(const QString& signal, const QList<Si
 }
 
 bool DesignSourcesPanel::IsGroupRoot(const HierarchyNode* node) const {
+    const auto rootOf = [node](const FileSetGroup& group) {
+        if (!group.Result) return false;
+        for (const auto& root : group.Result->Roots) {
+            if (root.get() == node) return true;
+            if (root->Module.compare(node->Module, Qt::CaseInsensitive) == 0 && SameFile(root->File, node->File))
+                return true;
+        }
+        return false;
+    };
+    // Roots are few and finding the group walks its trees: most nodes are no root of any group.
+    if (std::none_of(m_groups.cbegin(), m_groups.cend(), rootOf)) return false;
     const FileSetGroup* group = FindGroupForFile(node->File);
-    if (!group || !group->Result) return false;
-    for (const auto& root : group->Result->Roots) {
-        if (root.get() == node) return true;
-        if (root->Module.compare(node->Module, Qt::CaseInsensitive) == 0 && SameFile(root->File, node->File)) return true;
-    }
-    return false;
+    return group && rootOf(*group);
 }
 
 void DesignSourcesPanel::ApplyMarksFromResults() {

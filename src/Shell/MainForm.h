@@ -380,7 +380,8 @@ private:
     bool OpenInNewWindowFrom(const TabInfo& tab);
     friend class EditorPaneFilter;
     void OnEditorFocusIn(EditorControl* editor);
-    void OnEditorMousePress(EditorControl* editor, QMouseEvent* e);
+    // True when the press is taken and the editor must not see it.
+    bool OnEditorMousePress(EditorControl* editor, QMouseEvent* e);
     void OnEditorMouseMove(EditorControl* editor, QMouseEvent* e);
     void OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e);
 
@@ -781,12 +782,21 @@ public:
     void OnJumpClick(EditorControl* editor, bool forward, int x, int y);
     // (word, start position, found) of the identifier at a byte position.
     bool ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const;
+    // The word at the last right-click point, if any.
+    bool GetWordAtClick(EditorControl* editor, QString& word, int& start) const;
+    void JumpToDefinition(const QString& word, const QString& path, const QString& text, EditorControl* editor,
+                          bool forward);
+    // Shows the file at a 1-based line with the word boxed; false when the file could not be shown.
+    bool JumpToFile(const QString& path, int line, const QString& word);
+    void HighlightWordInLine(EditorControl* editor, int line, const QString& word);
     void JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward);
     void ClearJumpHighlight(EditorControl* editor);
     void JumpToDefinitionMenu(EditorControl* editor);
     void JumpForwardMenu(EditorControl* editor);
     void JumpBackwardMenu(EditorControl* editor);
     void JumpHorizontal(EditorControl* editor);
+    // An enabler of the right-click jumps up (forward) or down.
+    bool HasHierarchyJump(EditorControl* editor, bool forward) const;
     bool HasParentForCurrent(EditorControl* editor) const;
     bool HasChildForCurrent(EditorControl* editor) const;
     bool HorizontalAvailable(EditorControl* editor) const;

@@ -17,12 +17,15 @@
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/JumpResolver.h"
+#include "Shell/ColorTheme.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -291,14 +294,160 @@ void MainForm::SetMainStatus(const QString& text, const QColor& colour) {
     if (QLabel* label = StatusLabel(StatusSlot::Main)) label->setStyleSheet(StatusColour(colour));
 }
 
-void MainForm::JumpSignalFind(bool) { NotImplemented(QStringLiteral("信号查找")); }
+// ---------------------------------------------------------------------------------------------
+// Jumps
 
-void MainForm::OnJumpClick(EditorControl*, bool, int, int) {}
+namespace {
 
-bool MainForm::ExtractWordAt(EditorControl*, int, QString&, int&) const { return false; }
+const QColor kAmber(255, 200, 80);
+const QColor kOrange(255, 160, 0);
+const QColor kGrey(150, 150, 150);
 
-void MainForm::JumpHorizontalAt(EditorControl*, const QString&, int, bool) {
-    NotImplemented(QStringLiteral("横向跳转"));
+}  // namespace
+
+bool MainForm::ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const {
+    if (!editor || position < 0 || position >= editor->TextLength()) return false;
+    const QString text = editor->Text();
+    const qsizetype index = HdlTextCleaner::CharIndexFromBytePos(text, position);
+    if (HdlTextCleaner::IsInComment(index, HdlTextCleaner::FindCommentRanges(text)) ||
+        HdlTextCleaner::IsInString(index, HdlTextCleaner::FindStringRanges(text)))
+        return false;
+    const int from = static_cast<int>(editor->SendScintilla(SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L));
+    const int to = static_cast<int>(editor->SendScintilla(SB::SCI_WORDENDPOSITION, static_cast<unsigned long>(position), 1L));
+    if (from >= to) return false;
+    const QString found = editor->GetTextRange(from, to - from);
+    if (found.trimmed().isEmpty() || found.size() < 2) return false;
+    if (found[0] >= u'0' && found[0] <= u'9') return false;
+    if (DocType::VerilogKeywordSet().contains(found)) return false;
+    word = found;
+    start = position;
+    return true;
+}
+
+bool MainForm::GetWordAtClick(EditorControl* editor, QString& word, int& start) const {
+    const QPoint p = m_mouse.LastRightClick;
+    if (!editor || p.isNull()) return false;
+    return ExtractWordAt(editor, editor->PositionFromPoint(p.x(), p.y()), word, start);
+}
+
+void MainForm::OnJumpClick(EditorControl* editor, bool forward, int x, int y) {
+    if (!editor) return;
+    const QString text = editor->Text();
+    if (text.trimmed().isEmpty()) return;
+    QString word;
+    int start = 0;
+    if (!ExtractWordAt(editor, editor->PositionFromPoint(x, y), word, start)) return;
+    JumpToDefinition(word, GetActiveFilePath().value_or(QString()), text, editor, forward);
+}
+
+void MainForm::JumpToDefinition(const QString& word, const QString& path, const QString& text, EditorControl* editor,
+                                bool forward) {
+    if (!editor) return;
+    const std::shared_ptr<const HierarchyResult> result = path.isEmpty() ? nullptr : CurrentResultFor(path);
+    const int caretLine = editor->LineFromPosition(editor->CurrentPosition()) + 1;
+    const JumpResolver::JumpTarget t =
+        JumpResolver::Resolve(result ? &result->Modules : nullptr, path, text, word, forward, caretLine);
+    if (t.Kind == 3) {
+        SetTimedStatus(t.Message, kRed);
+        return;
+    }
+    // A file that cannot be shown keeps the open's own failure in the status.
+    if (!JumpToFile(t.File.value_or(QString()), t.Line, t.Word.value_or(QString()))) return;
+    SetTimedStatus(t.Message, t.Kind == 0 ? QColor(0, 180, 0) : t.Kind == 1 ? kAmber : kGrey);
+}
+
+bool MainForm::JumpToFile(const QString& path, int line, const QString& word) {
+    if (path.isEmpty() || !m_leftTabs) return false;
+    ClearJumpSourceSelection();
+    // Caret moves caused by the jump neither track the word nor clear the jump's box.
+    m_jumpInProgress = true;
+    QTimer::singleShot(0, this, [this] { m_jumpInProgress = false; });
+    const int first = std::max(0, line - 6);
+    const QString full = PathUtil::NormPath(path);
+    EditorControl* editor = m_leftEditor;
+    TabManager* mgr = m_leftTabs;
+    if (const int i = m_leftTabs->FindTabByPath(full); i >= 0) {
+        m_leftTabs->SwitchTo(i, true, false);
+    } else if (const int j = m_rightTabs ? m_rightTabs->FindTabByPath(full) : -1; j > 0) {
+        m_rightTabs->SwitchTo(j, true, false);
+        EnsureRightPanelOpen();
+        editor = m_rightEditor;
+        mgr = m_rightTabs;
+    } else {
+        OpenOrSwitchFile(full);
+        if (m_leftTabs->FindTabByPath(full) < 0) {
+            if (!m_rightTabs || m_rightTabs->FindTabByPath(full) <= 0) return false;
+            editor = m_rightEditor;
+            mgr = m_rightTabs;
+        }
+    }
+    editor->SendScintilla(SB::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(editor->CurrentPosition()));
+    if (line > 0 && line <= editor->LinesCount()) {
+        editor->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(editor->PositionFromLine(line - 1)));
+        editor->SetFirstVisibleLine(first);
+        // A switch to an open tab has posted the restore of its old view: let it keep this one.
+        mgr->PendingFirstVisibleLine = first;
+        HighlightWordInLine(editor, line, word);
+    }
+    editor->setFocus();
+    return true;
+}
+
+void MainForm::HighlightWordInLine(EditorControl* editor, int line, const QString& word) {
+    if (!editor || word.isEmpty() || line < 1 || line > editor->LinesCount()) return;
+    const long length = editor->SendScintilla(SB::SCI_GETLENGTH);
+    const auto indic = static_cast<unsigned long>(SciRes::IndicJumpTarget);
+    editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, indic);
+    editor->SendScintilla(SB::SCI_INDICATORCLEARRANGE, 0UL, length);
+    editor->SendScintilla(SB::SCI_INDICSETSTYLE, indic, static_cast<long>(SB::INDIC_STRAIGHTBOX));
+    const QColor c = Theme::ColorTheme::Current().JumpHighlight;
+    editor->SendScintilla(SB::SCI_INDICSETFORE, indic, Sci::ToColorref(c));
+    editor->SendScintilla(SB::SCI_INDICSETALPHA, indic, 140L);
+    const int lineStart = editor->PositionFromLine(line - 1);
+    const QString text = editor->GetTextRange(lineStart, editor->GetLineEndPosition(line - 1) - lineStart);
+    const QString hay = HdlName::Key(text);
+    const QString needle = HdlName::Key(word);
+    const long wordBytes = word.toUtf8().size();
+    for (qsizetype pos = hay.indexOf(needle); pos >= 0; pos = hay.indexOf(needle, pos + needle.size())) {
+        if (pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1])) continue;
+        if (pos + word.size() < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + word.size()])) continue;
+        const long from = lineStart + QStringView(text).left(pos).toUtf8().size();
+        editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), wordBytes);
+    }
+}
+
+void MainForm::JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward) {
+    if (!editor) return;
+    const QString text = editor->Text();
+    const HorizontalResolver::Step step =
+        upward ? HorizontalResolver::Previous(text, word, position) : HorizontalResolver::Next(text, word, position);
+    if (step.Count < 2) {
+        SetTimedStatus(QStringLiteral("[WARN] %1 本文件仅 %2 处，无需查找").arg(word).arg(step.Count), kOrange);
+        return;
+    }
+    const int line = editor->LineFromPosition(step.Target);
+    JumpToFile(GetActiveFilePath().value_or(QString()), line + 1, word);
+    if (EditorControl* focused = GetFocusedEditor(); focused && step.Target <= focused->TextLength()) {
+        focused->SendScintilla(SB::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(step.Target));
+        focused->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(step.Target));
+    }
+    SetTimedStatus(QStringLiteral("[H] %1 %2 %3/%4 @ :%5")
+                       .arg(upward ? QStringLiteral("↑") : QStringLiteral("↓"), word)
+                       .arg(step.Index)
+                       .arg(step.Count)
+                       .arg(line + 1),
+                   kAmber);
+}
+
+void MainForm::JumpSignalFind(bool upward) {
+    EditorControl* editor = GetFocusedEditor();
+    QString word;
+    int start = 0;
+    if (!editor || !ExtractWordAt(editor, editor->CurrentPosition(), word, start)) {
+        SetTimedStatus(QStringLiteral("[WARN] 光标处无信号词，无法查找"), kOrange);
+        return;
+    }
+    JumpHorizontalAt(editor, word, start, upward);
 }
 
 void MainForm::ClearJumpHighlight(EditorControl* editor) {
@@ -308,15 +457,66 @@ void MainForm::ClearJumpHighlight(EditorControl* editor) {
     editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, len);
 }
 
-void MainForm::JumpToDefinitionMenu(EditorControl*) { NotImplemented(QStringLiteral("转到定义")); }
-void MainForm::JumpForwardMenu(EditorControl*) { NotImplemented(QStringLiteral("向前跳转（父文件）")); }
-void MainForm::JumpBackwardMenu(EditorControl*) { NotImplemented(QStringLiteral("向后跳转（子文件）")); }
-void MainForm::JumpHorizontal(EditorControl*) { NotImplemented(QStringLiteral("横向跳转（本文件）")); }
+void MainForm::JumpToDefinitionMenu(EditorControl* editor) {
+    QString word;
+    int start = 0;
+    if (!GetWordAtClick(editor, word, start)) return;
+    const int line = SignalTracker::FindDeclLine(editor->Text(), word);
+    if (line < 1) {
+        SetTimedStatus(QStringLiteral("⚠️ 未找到 '%1' 的声明").arg(word), kRed);
+        return;
+    }
+    if (JumpToFile(GetActiveFilePath().value_or(QString()), line, word))
+        SetTimedStatus(QStringLiteral("→ 声明 :%1").arg(line), kGrey);
+}
 
-bool MainForm::HasParentForCurrent(EditorControl*) const { return false; }
-bool MainForm::HasChildForCurrent(EditorControl*) const { return false; }
-bool MainForm::HorizontalAvailable(EditorControl*) const { return false; }
-bool MainForm::DefinitionAvailable(EditorControl*) const { return false; }
+void MainForm::JumpForwardMenu(EditorControl* editor) {
+    QString word;
+    int start = 0;
+    if (GetWordAtClick(editor, word, start))
+        JumpToDefinition(word, GetActiveFilePath().value_or(QString()), editor->Text(), editor, true);
+}
+
+void MainForm::JumpBackwardMenu(EditorControl* editor) {
+    QString word;
+    int start = 0;
+    if (GetWordAtClick(editor, word, start))
+        JumpToDefinition(word, GetActiveFilePath().value_or(QString()), editor->Text(), editor, false);
+}
+
+void MainForm::JumpHorizontal(EditorControl* editor) {
+    QString word;
+    int start = 0;
+    if (GetWordAtClick(editor, word, start)) JumpHorizontalAt(editor, word, editor->CurrentPosition(), false);
+}
+
+bool MainForm::HasHierarchyJump(EditorControl* editor, bool forward) const {
+    QString word;
+    int start = 0;
+    if (!GetWordAtClick(editor, word, start)) return false;
+    const QString path = GetActiveFilePath().value_or(QString());
+    if (path.isEmpty()) return false;
+    const std::shared_ptr<const HierarchyResult> result = CurrentResultFor(path);
+    if (!result || result->Modules.empty()) return false;
+    const QString text = editor->Text();
+    return forward ? JumpResolver::CanJumpForward(&result->Modules, path, word, text)
+                   : JumpResolver::CanJumpBackward(&result->Modules, path, word, text);
+}
+
+bool MainForm::HasParentForCurrent(EditorControl* editor) const { return HasHierarchyJump(editor, true); }
+bool MainForm::HasChildForCurrent(EditorControl* editor) const { return HasHierarchyJump(editor, false); }
+
+bool MainForm::HorizontalAvailable(EditorControl* editor) const {
+    QString word;
+    int start = 0;
+    return GetWordAtClick(editor, word, start) && HorizontalResolver::Collect(editor->Text(), word).size() > 1;
+}
+
+bool MainForm::DefinitionAvailable(EditorControl* editor) const {
+    QString word;
+    int start = 0;
+    return GetWordAtClick(editor, word, start) && SignalTracker::FindDeclLine(editor->Text(), word) > 0;
+}
 
 namespace {
 
@@ -383,7 +583,26 @@ void MainForm::ExportDesignDoc() {
                 });
 }
 
-void MainForm::ExportDesignDoc(HierarchyNode*) { NotImplemented(QStringLiteral("导出设计文档")); }
+void MainForm::ExportDesignDoc(HierarchyNode* node) {
+    if (!node || !m_designSources) return;
+    // Both results stay alive through the dialog and the paint below, so the node does too.
+    const FileSetGroup* group = m_designSources->FindGroupForFile(node->File);
+    const std::shared_ptr<const HierarchyResult> groupResult = group ? group->Result : nullptr;
+    const std::shared_ptr<const HierarchyResult> single = m_designSources->SingleResult();
+    const HierarchyResult* result = group ? groupResult.get() : single.get();
+    const QString module = node->Module.isEmpty() ? QStringLiteral("design") : node->Module;
+    const QString out = Prompt::Current().SaveFile(this, QStringLiteral("导出设计文档"),
+                                                   module + QStringLiteral("_设计文档.md"), kMarkdownFilter,
+                                                   QStringLiteral("md"));
+    if (out.isEmpty()) return;
+    WriteExport(*this, QStringLiteral("📄 正在解析…"), out, QStringLiteral("📄 设计文档已导出："),
+                QStringLiteral("⚠️ 节点无数据，导出失败"), [&]() -> std::optional<QString> {
+                    const std::optional<DesignDocModel> model = DocModelBuilder::Build(node, result, kToolVersion);
+                    if (!model) return std::nullopt;
+                    return MarkdownRenderer::Render(model);
+                });
+}
+
 void MainForm::ExportPortList(const std::optional<QString>& path) {
     std::optional<QString> text = GetActiveSource();
     const QString file = path.value_or(QString());

@@ -57,7 +57,8 @@ public:
         switch (event->type()) {
         case QEvent::FocusIn: m_window->OnEditorFocusIn(m_editor); break;
         case QEvent::MouseButtonPress:
-            if (watched == m_editor->viewport()) m_window->OnEditorMousePress(m_editor, static_cast<QMouseEvent*>(event));
+            if (watched == m_editor->viewport() && m_window->OnEditorMousePress(m_editor, static_cast<QMouseEvent*>(event)))
+                return true;
             break;
         case QEvent::MouseMove:
             if (watched == m_editor->viewport()) m_window->OnEditorMouseMove(m_editor, static_cast<QMouseEvent*>(event));
@@ -594,7 +595,7 @@ void MainForm::OnEditorFocusIn(EditorControl* editor) {
     UpdateTitle();
 }
 
-void MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
+bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     ClearJumpHighlight(editor);
     if (editor == m_leftEditor) {
         TabManager::SetLastActive(m_leftTabs);
@@ -613,10 +614,12 @@ void MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     if (e->button() == Qt::RightButton) m_mouse.LastRightClick = pt;
     if (left && (mods & Qt::ShiftModifier)) m_mouse.ShiftClick = pt;
     if (left && (mods & Qt::ControlModifier)) {
+        // The jump may show another document: the press must not put a caret into it.
         if (m_navigation.JumpClick) m_navigation.JumpClick(editor, true, pt.x(), pt.y());
-        return;
+        return true;
     }
     if (left && (mods & Qt::AltModifier)) m_mouse.AltClick = pt;
+    return false;
 }
 
 void MainForm::OnEditorMouseMove(EditorControl*, QMouseEvent* e) {
@@ -632,21 +635,29 @@ void MainForm::OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     const auto near = [&pt](const QPoint& p) { return std::abs(pt.x() - p.x()) < 8 && std::abs(pt.y() - p.y()) < 8; };
     const Qt::KeyboardModifiers mods = e->modifiers();
+    // The jumps run after the editor has taken the release, so its own caret and selection
+    // handling does not undo them.
+    const QPointer<EditorControl> ed(editor);
     if ((mods & Qt::AltModifier) && m_mouse.AltClick) {
         const QPoint p = *m_mouse.AltClick;
         m_mouse.AltClick.reset();
-        if (near(p) && m_navigation.JumpClick) m_navigation.JumpClick(editor, false, pt.x(), pt.y());
+        if (near(p))
+            QTimer::singleShot(0, this, [this, ed, pt] {
+                if (ed && m_navigation.JumpClick) m_navigation.JumpClick(ed, false, pt.x(), pt.y());
+            });
     }
     if ((mods & Qt::ShiftModifier) && m_mouse.ShiftClick) {
         const QPoint p = *m_mouse.ShiftClick;
         m_mouse.ShiftClick.reset();
-        if (near(p) && m_navigation.WordAt) {
-            QString word;
-            int start = 0;
-            if (m_navigation.WordAt(editor, editor->PositionFromPoint(pt.x(), pt.y()), word, start) &&
-                m_navigation.JumpHorizontalAt)
-                m_navigation.JumpHorizontalAt(editor, word, start, false);
-        }
+        if (near(p))
+            QTimer::singleShot(0, this, [this, ed, pt] {
+                if (!ed || !m_navigation.WordAt) return;
+                QString word;
+                int start = 0;
+                if (m_navigation.WordAt(ed, ed->PositionFromPoint(pt.x(), pt.y()), word, start) &&
+                    m_navigation.JumpHorizontalAt)
+                    m_navigation.JumpHorizontalAt(ed, word, start, false);
+            });
     }
 }
 

@@ -27,6 +27,14 @@ public:
     bool ConfirmExit() override { return true; }
 };
 
+// A mouse event on the editor's text area, with the buttons held after it.
+inline void SendMouse(Sci* ed, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* vp = ed->viewport();
+    QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)), button, held, mods);
+    QApplication::sendEvent(vp, &e);
+}
+
 class PanesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,12 +71,9 @@ protected:
                 QTest::sendKeyEvent(QTest::Click, ed, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-    // A mouse event on the editor's text area, with the buttons held after it.
     static void Mouse(Sci* ed, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
                       Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* vp = ed->viewport();
-        QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)), button, held, mods);
-        QApplication::sendEvent(vp, &e);
+        SendMouse(ed, type, at, button, held, mods);
     }
     QString Write(const QString& name, const QByteArray& bytes) { return TestFiles::Write(dir, name, bytes); }
     static QByteArray Read(const QString& p) { return TestFiles::Read(p); }

@@ -133,6 +133,7 @@ TEST_F(PanesTest, ModifiedClicksReachTheirOperations) {
     const auto click = [&](QPoint down, QPoint up, Qt::KeyboardModifiers mods) {
         Mouse(LeftEd(), QEvent::MouseButtonPress, down, Qt::LeftButton, Qt::LeftButton, mods);
         Mouse(LeftEd(), QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton, mods);
+        QTest::qWait(0);  // Alt and Shift jumps run after the editor took the release
     };
 
     click(p, p, Qt::ControlModifier);
