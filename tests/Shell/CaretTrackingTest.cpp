@@ -38,17 +38,7 @@ protected:
         return static_cast<int>(ed->TextBytes().indexOf(needle, from)) + offset;
     }
     // The (start, end) byte runs of the tracked-signal indicator.
-    static Runs Marks(Sci* ed) {
-        Runs runs;
-        const int len = static_cast<int>(ed->DF(SB::SCI_GETLENGTH));
-        for (int pos = 0; pos < len;) {
-            const int end = static_cast<int>(ed->DF(SB::SCI_INDICATOREND, SciRes::IndicSignal, pos));
-            if (ed->DF(SB::SCI_INDICATORVALUEAT, SciRes::IndicSignal, pos)) runs.emplace_back(pos, end);
-            if (end <= pos) break;
-            pos = end;
-        }
-        return runs;
-    }
+    static Runs Marks(Sci* ed) { return panes_test::IndicatorRuns(ed, SciRes::IndicSignal); }
     QString Label(MainForm::StatusSlot slot) const { return w->StatusLabel(slot)->text(); }
     bool LabelColour(MainForm::StatusSlot slot, const QColor& c) const {
         return w->StatusLabel(slot)->styleSheet().contains(c.name());

@@ -61,8 +61,7 @@ protected:
     void Click(int pos, Qt::KeyboardModifiers mods, QPoint releaseShift = {}) {
         const QPoint p = PointAt(pos);
         panes_test::SendMouse(Ed(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
-        panes_test::SendMouse(Ed(), QEvent::MouseButtonRelease, p + releaseShift, Qt::LeftButton,
-                                        Qt::NoButton, mods);
+        panes_test::SendMouse(Ed(), QEvent::MouseButtonRelease, p + releaseShift, Qt::LeftButton, Qt::NoButton, mods);
         QTest::qWait(5);
     }
     void RightPress(int pos) {
@@ -76,17 +75,7 @@ protected:
         return w->StatusLabel(MainForm::StatusSlot::Main)->styleSheet().contains(c.name());
     }
     // The runs of the jump box.
-    Runs Boxes() const {
-        Runs runs;
-        const int len = static_cast<int>(Ed()->DF(SB::SCI_GETLENGTH));
-        for (int pos = 0; pos < len;) {
-            const int end = static_cast<int>(Ed()->DF(SB::SCI_INDICATOREND, SciRes::IndicJumpTarget, pos));
-            if (Ed()->DF(SB::SCI_INDICATORVALUEAT, SciRes::IndicJumpTarget, pos)) runs.emplace_back(pos, end);
-            if (end <= pos) break;
-            pos = end;
-        }
-        return runs;
-    }
+    Runs Boxes() const { return panes_test::IndicatorRuns(Ed(), SciRes::IndicJumpTarget); }
     // The run of the first whole word on a 1-based line.
     Runs WordOnLine(int line, const char* word) const {
         const QByteArray text = Ed()->TextBytes();

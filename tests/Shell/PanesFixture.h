@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace panes_test {
 
@@ -33,6 +35,19 @@ inline void SendMouse(Sci* ed, QEvent::Type type, QPoint at, Qt::MouseButton but
     QWidget* vp = ed->viewport();
     QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)), button, held, mods);
     QApplication::sendEvent(vp, &e);
+}
+
+// The (start, end) byte runs an indicator covers.
+inline std::vector<std::pair<int, int>> IndicatorRuns(Sci* ed, int indicator) {
+    std::vector<std::pair<int, int>> runs;
+    const int len = static_cast<int>(ed->DF(SB::SCI_GETLENGTH));
+    for (int pos = 0; pos < len;) {
+        const int end = static_cast<int>(ed->DF(SB::SCI_INDICATOREND, static_cast<uintptr_t>(indicator), pos));
+        if (ed->DF(SB::SCI_INDICATORVALUEAT, static_cast<uintptr_t>(indicator), pos)) runs.emplace_back(pos, end);
+        if (end <= pos) break;
+        pos = end;
+    }
+    return runs;
 }
 
 class PanesFixture : public ::testing::Test {
