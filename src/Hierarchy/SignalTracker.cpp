@@ -20,9 +20,22 @@ constexpr auto kI = QRE::CaseInsensitiveOption;
 constexpr auto kM = QRE::MultilineOption;
 constexpr auto kS = QRE::DotMatchesEverythingOption;
 
-// A pattern around the escaped signal name, written "%1" in `pattern`.
+// A pattern around the escaped signal name, written "%1" in `pattern`. The patterns of the last
+// name asked for are kept, so tracking one word over many files builds each of them once.
 QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions options) {
-    return QRE(QString::fromLatin1(pattern).arg(QRE::escape(sig)), options | QRE::UseUnicodePropertiesOption);
+    thread_local QString word;
+    thread_local QHash<QPair<const char*, int>, QRE> built;
+    if (sig != word) {
+        built.clear();
+        word = sig;
+    }
+    const QPair<const char*, int> key(pattern, options.toInt());
+    const auto it = built.constFind(key);
+    if (it != built.cend()) return *it;
+    QRE re(QString::fromLatin1(pattern).arg(QRE::escape(sig)), options | QRE::UseUnicodePropertiesOption);
+    re.optimize();
+    built.insert(key, re);
+    return re;
 }
 
 // One text with its comment and string ranges, each found once and only when asked for.
@@ -196,14 +209,22 @@ bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& si
     return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
 }
 
-bool SignalTracker::IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames) {
-    if (text.isEmpty() || sig.isEmpty() || IsDeclaredInput(text, sig)) return false;
-    HdlNameSet known;
-    for (const QString& name : moduleNames) known.Insert(name);
+namespace {
+
+bool InExternalInst(const QString& text, const QString& sig, const HdlNameSet& known) {
+    if (text.isEmpty() || sig.isEmpty() || SignalTracker::IsDeclaredInput(text, sig)) return false;
     Scan scan(text);
     return AnyInstantiation(scan, [&](const QString& type, const QString& list) {
         return !known.Contains(type) && ConnectsWholeWord(list, sig);
     });
+}
+
+}  // namespace
+
+bool SignalTracker::IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames) {
+    HdlNameSet known;
+    for (const QString& name : moduleNames) known.Insert(name);
+    return InExternalInst(text, sig, known);
 }
 
 QString SignalTracker::MergeDirection(const QString& a, const QString& b) {
@@ -228,10 +249,11 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
     const QRegularExpressionMatch m = header.match(text);
     if (!m.hasMatch()) return {};
     const QString ports = m.captured(2);
-    for (const char* d : {"input", "output", "inout"}) {
-        const QString pattern = QStringLiteral("\\b%1\\b[^,;()]*\\b%2\\b").arg(QLatin1String(d), QRE::escape(sig));
-        if (QRE(pattern, kI | QRE::UseUnicodePropertiesOption).match(ports).hasMatch()) return QLatin1String(d);
-    }
+    static const std::pair<const char*, const char*> kinds[] = {{"input", R"(\binput\b[^,;()]*\b%1\b)"},
+                                                                {"output", R"(\boutput\b[^,;()]*\b%1\b)"},
+                                                                {"inout", R"(\binout\b[^,;()]*\b%1\b)"}};
+    for (const auto& [d, pattern] : kinds)
+        if (SigPattern(pattern, sig, kI).match(ports).hasMatch()) return QLatin1String(d);
     return {};
 }
 
@@ -277,7 +299,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
 
     QHash<QString, QString> texts;  // normalised path -> text
     ModuleTexts moduleTexts;
-    QStringList moduleNames;
+    HdlNameSet moduleNames;
     for (const QString& file : files) {
         QString text;
         try {
@@ -289,11 +311,11 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         texts.insert(PathUtil::NormPath(file), text);
         const QString module = FindModuleName(text);
         if (module.isEmpty()) continue;
-        moduleNames.append(module);
+        moduleNames.Insert(module);
         if (!moduleTexts.contains(HdlName::Key(module))) moduleTexts.insert(HdlName::Key(module), text);
     }
     const auto drives = [&](const QString& text, const QString& name) {
-        return IsOutputSource(text, name) || IsSignalInExternalInst(text, name, moduleNames);
+        return IsOutputSource(text, name) || InExternalInst(text, name, moduleNames);
     };
 
     QString overall;
