@@ -45,7 +45,10 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
     });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) Q_EMIT TextChanged();
+                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+                    m_cachedTextValid = false;
+                    Q_EMIT TextChanged();
+                }
             });
     connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
         Q_EMIT HotspotClick(HotspotClickEventArgs{position, modifiers});
@@ -185,6 +188,18 @@ QByteArray Sci::TextBytes() {
 }
 
 QString Sci::Text() { return QString::fromUtf8(TextBytes()); }
+
+QString Sci::CachedText() {
+    const long doc = DF(SCI_GETDOCPOINTER);
+    const long bytes = DF(SCI_GETLENGTH);
+    if (!m_cachedTextValid || doc != m_cachedTextDoc || bytes != m_cachedTextBytes) {
+        m_cachedText = Text();
+        m_cachedTextValid = true;
+        m_cachedTextDoc = doc;
+        m_cachedTextBytes = bytes;
+    }
+    return m_cachedText;
+}
 
 void Sci::SetTextBytes(const QByteArray& bytes) {
     // SCI_SETTEXT stops at the first NUL byte; appending with the length keeps every byte.

@@ -99,6 +99,9 @@ public:
 
     // ---- text and positions
     QString Text();
+    // The same text, kept from one change of the document to the next: for the many reads of
+    // caret tracking between two edits. Writers read Text().
+    QString CachedText();
     void SetText(const QString& text);
     // The raw bytes, for callers that must not lose anything to decoding.
     QByteArray TextBytes();
@@ -303,4 +306,8 @@ private:
     QMenu* m_contextMenu = nullptr;
     // Wheel deltas smaller than a notch (touchpads) add up here.
     int m_wheelRest = 0;
+    QString m_cachedText;
+    bool m_cachedTextValid = false;
+    long m_cachedTextDoc = 0;
+    long m_cachedTextBytes = 0;
 };

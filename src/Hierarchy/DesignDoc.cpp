@@ -201,10 +201,10 @@ QList<ParamRow> ParamsOf(const QString& text) {
     return rows;
 }
 
-// A module file's text with what was read from it, by path.
+// What was read from a module file, by path: every node of the file shares it.
 struct FileFacts {
-    QString Text;
-    QList<VerilogParser::PortInfo> Ports;
+    bool Exists = false;
+    QList<PortRow> Ports;
     QList<ParamRow> Params;
 };
 
@@ -212,11 +212,16 @@ const FileFacts& FactsOf(const QString& path, QHash<QString, FileFacts>& cache) 
     auto it = cache.find(path);
     if (it != cache.end()) return *it;
     FileFacts f;
-    try {
-        f.Text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
-        f.Params = ParamsOf(f.Text);
-        f.Ports = VerilogParser::GetPortList(f.Text);
-    } catch (...) {
+    f.Exists = QFileInfo::exists(path);
+    if (f.Exists) {
+        try {
+            const QString text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+            f.Params = ParamsOf(text);
+            for (const VerilogParser::PortInfo& p : VerilogParser::GetPortList(text))
+                f.Ports.append({p.Direction, p.Name, p.Width,
+                                DocModelBuilder::ExtractPortCommentFromText(text, p.Name).value_or(QStringLiteral("(待填写)"))});
+        } catch (...) {
+        }
     }
     return *cache.insert(path, std::move(f));
 }
@@ -227,11 +232,9 @@ ModuleDoc DescribeNode(const HierarchyNode& node, const HierarchyResult* result,
     d.File = node.File;
     d.Line = node.Line;
     d.Status = DocModelBuilder::FormatNodeStatus(node.Status);
-    if (!node.File.isEmpty() && QFileInfo::exists(node.File)) {
+    if (!node.File.isEmpty()) {
         const FileFacts& f = FactsOf(node.File, cache);
-        for (const VerilogParser::PortInfo& p : f.Ports)
-            d.Ports.append({p.Direction, p.Name, p.Width,
-                            DocModelBuilder::ExtractPortCommentFromText(f.Text, p.Name).value_or(QStringLiteral("(待填写)"))});
+        d.Ports = f.Ports;
         d.Params = f.Params;
     }
     if (result) {

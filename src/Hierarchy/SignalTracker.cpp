@@ -113,7 +113,9 @@ bool AnyInstantiation(Scan& scan, Visit&& visit) {
     return false;
 }
 
-bool ConnectsWholeWord(const QString& list, const QString& sig) {
+// `key` is HdlName::Key(sig): a list without it holds no whole-word hit.
+bool ConnectsWholeWord(const QString& list, const QString& sig, const QString& key) {
+    if (!HdlName::Key(list).contains(key)) return false;
     static const QRE named = HdlPattern(R"(\.\w+\s*\(\s*([^)]*?)\s*\))", true);
     auto it = named.globalMatch(list);
     while (it.hasNext())
@@ -206,7 +208,8 @@ bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
 bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
-    return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
+    const QString key = HdlName::Key(sig);
+    return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig, key); });
 }
 
 namespace {
@@ -214,8 +217,9 @@ namespace {
 bool InExternalInst(const QString& text, const QString& sig, const HdlNameSet& known) {
     if (text.isEmpty() || sig.isEmpty() || SignalTracker::IsDeclaredInput(text, sig)) return false;
     Scan scan(text);
+    const QString key = HdlName::Key(sig);
     return AnyInstantiation(scan, [&](const QString& type, const QString& list) {
-        return !known.Contains(type) && ConnectsWholeWord(list, sig);
+        return !known.Contains(type) && ConnectsWholeWord(list, sig, key);
     });
 }
 

@@ -853,4 +853,11 @@ private:
     QString m_rightTrackedSignal;
     QString m_sigRegexWord;
     QRegularExpression m_sigPortRe, m_sigNetRe, m_sigParamRe;
+    // The text the last tracking searched and its upper-cased form, reused while the editor's
+    // cached text is the same.
+    struct SearchedText {
+        QString Text;
+        QString Key;
+    };
+    SearchedText m_searched[2];
 };

@@ -113,7 +113,11 @@ void MainForm::TrackSignal(EditorControl* editor) {
     m_trackedPositions.clear();
     m_trackedIndex = -1;
 
-    const QString text = editor->Text();
+    const QString text = editor->CachedText();
+    SearchedText& searched = m_searched[left ? 0 : 1];
+    if (searched.Text.constData() != text.constData() || searched.Text.size() != text.size())
+        searched = {text, HdlName::Key(text)};
+    const QString& hay = searched.Key;
     const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
     // Byte offsets of increasing character indexes, counted on from the last one asked for.
     const bool ascii = editor->SendScintilla(SB::SCI_GETLENGTH) == text.size();
@@ -129,7 +133,6 @@ void MainForm::TrackSignal(EditorControl* editor) {
     };
     editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
     const bool mark = !keyword;
-    const QString hay = HdlName::Key(text);
     const QString needle = HdlName::Key(word);
     const qsizetype len = word.size();
     int n = 0, m = 0;
