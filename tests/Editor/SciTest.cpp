@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -87,6 +88,32 @@ TEST_F(SciFixture, TextKeepsEveryByteAndPositionsAreBytes) {
     EXPECT_EQ(sci->SelectedText(), "two");
     EXPECT_EQ(sci->Lines().Count(), 1);
     EXPECT_EQ(sci->Lines()[0].Text(), "one two");
+}
+
+TEST_F(SciFixture, CachedTextFollowsEveryChange) {
+    sci->SetText("wire a;\n");
+    EXPECT_EQ(sci->CachedText(), "wire a;\n");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"typing", [&] { sci->DF(Sci::SCI_GOTOPOS, 6); QTest::keyClicks(sci.get(), "bc"); }},
+        {"a same-length replacement", [&] { sci->DF(Sci::SCI_SETSEL, 5, 6); sci->DF(Sci::SCI_REPLACESEL, 0, "z"); }},
+        {"a deletion", [&] { sci->DF(Sci::SCI_DELETERANGE, 0, 5); }},
+        {"undo", [&] { sci->Undo(); }},
+        {"redo", [&] { sci->Redo(); }},
+        {"a new text", [&] { sci->SetText("中x"); }},
+        {"another document", [&] {
+             const long doc = sci->DF(Sci::SCI_CREATEDOCUMENT, 0, 0);
+             sci->DF(Sci::SCI_SETDOCPOINTER, 0, doc);
+             sci->DF(Sci::SCI_RELEASEDOCUMENT, 0, doc);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(sci->CachedText(), sci->Text());
+    }
 }
 
 TEST_F(SciFixture, PositionFromColumn) {
