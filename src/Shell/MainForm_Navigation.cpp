@@ -310,7 +310,7 @@ const QColor kGrey(150, 150, 150);
 
 bool MainForm::ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const {
     if (!editor || position < 0 || position >= editor->TextLength()) return false;
-    const QString text = editor->Text();
+    const QString text = editor->CachedText();
     const qsizetype index = HdlTextCleaner::CharIndexFromBytePos(text, position);
     if (HdlTextCleaner::IsInComment(index, HdlTextCleaner::FindCommentRanges(text)) ||
         HdlTextCleaner::IsInString(index, HdlTextCleaner::FindStringRanges(text)))
@@ -335,7 +335,7 @@ bool MainForm::GetWordAtClick(EditorControl* editor, QString& word, int& start) 
 
 void MainForm::OnJumpClick(EditorControl* editor, bool forward, int x, int y) {
     if (!editor) return;
-    const QString text = editor->Text();
+    const QString text = editor->CachedText();
     if (text.trimmed().isEmpty()) return;
     QString word;
     int start = 0;
@@ -421,7 +421,7 @@ void MainForm::HighlightWordInLine(EditorControl* editor, int line, const QStrin
 
 void MainForm::JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward) {
     if (!editor) return;
-    const QString text = editor->Text();
+    const QString text = editor->CachedText();
     const HorizontalResolver::Step step =
         upward ? HorizontalResolver::Previous(text, word, position) : HorizontalResolver::Next(text, word, position);
     if (step.Count < 2) {
@@ -464,7 +464,7 @@ void MainForm::JumpToDefinitionMenu(EditorControl* editor) {
     QString word;
     int start = 0;
     if (!GetWordAtClick(editor, word, start)) return;
-    const int line = SignalTracker::FindDeclLine(editor->Text(), word);
+    const int line = SignalTracker::FindDeclLine(editor->CachedText(), word);
     if (line < 1) {
         SetTimedStatus(QStringLiteral("⚠️ 未找到 '%1' 的声明").arg(word), kRed);
         return;
@@ -477,14 +477,14 @@ void MainForm::JumpForwardMenu(EditorControl* editor) {
     QString word;
     int start = 0;
     if (GetWordAtClick(editor, word, start))
-        JumpToDefinition(word, GetActiveFilePath().value_or(QString()), editor->Text(), editor, true);
+        JumpToDefinition(word, GetActiveFilePath().value_or(QString()), editor->CachedText(), editor, true);
 }
 
 void MainForm::JumpBackwardMenu(EditorControl* editor) {
     QString word;
     int start = 0;
     if (GetWordAtClick(editor, word, start))
-        JumpToDefinition(word, GetActiveFilePath().value_or(QString()), editor->Text(), editor, false);
+        JumpToDefinition(word, GetActiveFilePath().value_or(QString()), editor->CachedText(), editor, false);
 }
 
 void MainForm::JumpHorizontal(EditorControl* editor) {
@@ -501,7 +501,7 @@ bool MainForm::HasHierarchyJump(EditorControl* editor, bool forward) const {
     if (path.isEmpty()) return false;
     const std::shared_ptr<const HierarchyResult> result = CurrentResultFor(path);
     if (!result || result->Modules.empty()) return false;
-    const QString text = editor->Text();
+    const QString text = editor->CachedText();
     return forward ? JumpResolver::CanJumpForward(&result->Modules, path, word, text)
                    : JumpResolver::CanJumpBackward(&result->Modules, path, word, text);
 }
@@ -512,13 +512,13 @@ bool MainForm::HasChildForCurrent(EditorControl* editor) const { return HasHiera
 bool MainForm::HorizontalAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) && HorizontalResolver::Collect(editor->Text(), word).size() > 1;
+    return GetWordAtClick(editor, word, start) && HorizontalResolver::Collect(editor->CachedText(), word).size() > 1;
 }
 
 bool MainForm::DefinitionAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) && SignalTracker::FindDeclLine(editor->Text(), word) > 0;
+    return GetWordAtClick(editor, word, start) && SignalTracker::FindDeclLine(editor->CachedText(), word) > 0;
 }
 
 namespace {
