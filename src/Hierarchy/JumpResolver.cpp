@@ -6,6 +6,7 @@
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalTracker.h"
+#include "Hierarchy/WholeWords.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -235,22 +236,18 @@ QString JumpResolver::SafeReadFile(const QString& path) {
 QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString& text, const QString& word) {
     QList<Occurrence> out;
     if (text.isEmpty() || word.isEmpty()) return out;
-    const QString hay = HdlName::Key(text);
-    const QString needle = HdlName::Key(word);
-    const qsizetype len = word.size();
     std::optional<HdlTextCleaner::Ranges> comments, strings;
     std::vector<int> bytes;
-    for (qsizetype pos = hay.indexOf(needle); pos >= 0; pos = hay.indexOf(needle, pos + len)) {
-        if (pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1])) continue;
-        if (pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len])) continue;
+    WholeWords::ForEach(text, word, [&](qsizetype pos) {
         if (!comments) {
             comments = HdlTextCleaner::FindCommentRanges(text);
             strings = HdlTextCleaner::FindStringRanges(text);
             bytes = FileUtil::BuildCharToByteMap(text);
         }
-        if (HdlTextCleaner::IsInComment(pos, *comments) || HdlTextCleaner::IsInString(pos, *strings)) continue;
-        out.append(Occurrence{pos, bytes[static_cast<std::size_t>(pos)]});
-    }
+        if (!HdlTextCleaner::IsInComment(pos, *comments) && !HdlTextCleaner::IsInString(pos, *strings))
+            out.append(Occurrence{pos, bytes[static_cast<std::size_t>(pos)]});
+        return true;
+    });
     return out;
 }
 

@@ -1,12 +1,12 @@
 #include "Hierarchy/SignalTracker.h"
 
-#include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalChain.h"
+#include "Hierarchy/WholeWords.h"
 
 #include <QFileInfo>
 
@@ -69,20 +69,6 @@ int LineOf(const QString& text, qsizetype pos) {
     return static_cast<int>(QStringView(text).left(pos).count(u'\n')) + 1;
 }
 
-// Whole-word hits of `word`, case ignored by the name rule; `take(pos)` returns false to stop.
-template <typename Take>
-void ForEachWholeWord(const QString& text, const QString& word, Take&& take) {
-    if (text.isEmpty() || word.isEmpty()) return;
-    const QString hay = HdlName::Key(text);
-    const QString needle = HdlName::Key(word);
-    const qsizetype len = word.size();
-    for (qsizetype pos = hay.indexOf(needle); pos >= 0; pos = hay.indexOf(needle, pos + len)) {
-        const bool before = pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1]);
-        const bool after = pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len]);
-        if (!before && !after && !take(pos)) return;
-    }
-}
-
 bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The instantiations of the text outside comments and strings: (module type, connection list).
@@ -135,7 +121,7 @@ const char* const kPortDecl = R"(^[ \t]*(input|output|inout)\s+.*?\b%1\b)";
 int SignalTracker::CountSignalInFile(const QString& text, const QString& sig) {
     Scan scan(text);
     int n = 0;
-    ForEachWholeWord(text, sig, [&](qsizetype pos) {
+    WholeWords::ForEach(text, sig, [&](qsizetype pos) {
         if (!scan.Hidden(pos)) ++n;
         return true;
     });
@@ -144,7 +130,7 @@ int SignalTracker::CountSignalInFile(const QString& text, const QString& sig) {
 
 bool SignalTracker::ContainsWholeWord(const QString& text, const QString& word) {
     bool found = false;
-    ForEachWholeWord(text, word, [&](qsizetype) { return !(found = true); });
+    WholeWords::ForEach(text, word, [&](qsizetype) { return !(found = true); });
     return found;
 }
 

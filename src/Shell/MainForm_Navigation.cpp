@@ -2,7 +2,6 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/BeginEndMatcher.h"
-#include "Editor/CondCompAnalyzer.h"
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
@@ -18,6 +17,7 @@
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/JumpResolver.h"
+#include "Hierarchy/WholeWords.h"
 #include "Shell/ColorTheme.h"
 
 #include <QCoreApplication>
@@ -117,7 +117,6 @@ void MainForm::TrackSignal(EditorControl* editor) {
     SearchedText& searched = m_searched[left ? 0 : 1];
     if (searched.Text.constData() != text.constData() || searched.Text.size() != text.size())
         searched = {text, HdlName::Key(text)};
-    const QString& hay = searched.Key;
     const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
     // Byte offsets of increasing character indexes, counted on from the last one asked for.
     const bool ascii = editor->SendScintilla(SB::SCI_GETLENGTH) == text.size();
@@ -133,13 +132,10 @@ void MainForm::TrackSignal(EditorControl* editor) {
     };
     editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
     const bool mark = !keyword;
-    const QString needle = HdlName::Key(word);
     const qsizetype len = word.size();
     int n = 0, m = 0;
-    for (qsizetype pos = hay.indexOf(needle); pos >= 0 && n < kMaxTrackedHits; pos = hay.indexOf(needle, pos + 1)) {
-        if (pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1])) continue;
-        if (pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len])) continue;
-        if (HdlTextCleaner::IsInComment(pos, comments)) continue;
+    WholeWords::ForEach(text, searched.Key, word, [&](qsizetype pos) {
+        if (HdlTextCleaner::IsInComment(pos, comments)) return true;
         if (mark) {
             const long from = byteOf(pos);
             editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), byteOf(pos + len) - from);
@@ -147,7 +143,8 @@ void MainForm::TrackSignal(EditorControl* editor) {
         }
         ++n;
         if (pos == 0 || text[pos - 1] != u'.') ++m;
-    }
+        return n < kMaxTrackedHits;
+    });
     if (!left) return;
     const bool single = n == 1 && m == 1;
     if (n > 0) SetMainStatus(word + QStringLiteral(": ") + QString::number(n), single ? kRed : QColor(0, 180, 0));
@@ -408,15 +405,12 @@ void MainForm::HighlightWordInLine(EditorControl* editor, int line, const QStrin
     editor->SendScintilla(SB::SCI_INDICSETALPHA, indic, 140L);
     const int lineStart = editor->PositionFromLine(line - 1);
     const QString text = editor->GetTextRange(lineStart, editor->GetLineEndPosition(line - 1) - lineStart);
-    const QString hay = HdlName::Key(text);
-    const QString needle = HdlName::Key(word);
     const long wordBytes = word.toUtf8().size();
-    for (qsizetype pos = hay.indexOf(needle); pos >= 0; pos = hay.indexOf(needle, pos + needle.size())) {
-        if (pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1])) continue;
-        if (pos + word.size() < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + word.size()])) continue;
+    WholeWords::ForEach(text, word, [&](qsizetype pos) {
         const long from = lineStart + QStringView(text).left(pos).toUtf8().size();
         editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), wordBytes);
-    }
+        return true;
+    });
 }
 
 void MainForm::JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward) {
