@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -16,30 +17,108 @@ bool IsSeparator(const QString& line) {
     return re.match(line).hasMatch();
 }
 
-bool IsWordEnd(QChar c) { return c.isSpace() || c == u';' || c == u'[' || c == u'{'; }
+// Where a bracket, brace or quote group ends: past its closer, or the line end when unclosed.
+struct GroupEnd {
+    qsizetype End = 0;
+    bool Closed = false;
+};
 
-}  // namespace
-
-QString XdcFormatter::Format(const QString& text) {
-    if (TextLines::IsBlank(text)) return text;
-    const QStringList lines = TextLines::Split(text);
-    QString out;
-    out.reserve(text.size() + text.size() / 4);
-    bool first = true;
-    for (const Block& block : SplitBlocks(lines)) {
-        if (!first) out += kCrLf;
-        first = false;
-        AppendAlignedBlock(out, lines, block);
+// The group that opens at i. Braces count only braces; a quote ends at the next quote; a
+// bracket holds a command, where nested brackets and the braces and quotes that open a word
+// are skipped whole. A backslash escapes the next character everywhere.
+GroupEnd SkipGroup(const QString& s, qsizetype i) {
+    const qsizetype n = s.size();
+    std::vector<char16_t> open{s.at(i).unicode()};
+    bool wordStart = true;
+    for (++i; i < n;) {
+        const QChar c = s.at(i);
+        const char16_t top = open.back();
+        if (c == u'\\') {
+            i += 2;
+            wordStart = false;
+            continue;
+        }
+        ++i;
+        bool closes = false;
+        if (top == u'{') {
+            if (c == u'{') open.push_back(u'{');
+            else closes = c == u'}';
+        } else if (top == u'"') {
+            closes = c == u'"';
+        } else if (c == u']') {
+            closes = true;
+        } else if (c == u'[' || (wordStart && (c == u'{' || c == u'"'))) {
+            open.push_back(c.unicode());
+            wordStart = c == u'[';
+            continue;
+        }
+        if (closes) {
+            open.pop_back();
+            if (open.empty()) return {i, true};
+            wordStart = false;
+            continue;
+        }
+        wordStart = c.isSpace() || c == u';';
     }
-    qsizetype end = out.size();
-    while (end > 0 && (out.at(end - 1) == u'\r' || out.at(end - 1) == u'\n')) --end;
-    out.truncate(end);
-    out += kCrLf;
-    return out;
+    return {n, false};
 }
 
-QList<XdcFormatter::Block> XdcFormatter::SplitBlocks(const QStringList& lines) {
-    QList<Block> blocks;
+struct Token {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    bool Semicolon = false;
+    bool OneBracket = false;  // exactly one "[...]" group, its closer the last character
+};
+
+// A word runs to a blank or ";" outside groups. A "{" opens a group only at the start of a
+// word, as in Tcl; "[" and quotes open one anywhere, so "LEDR[0]" stays one word.
+QList<Token> ScanTokens(const QString& line) {
+    QList<Token> tokens;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = line.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.Start = i;
+        if (c == u';') {
+            t.End = ++i;
+            t.Semicolon = true;
+            tokens.append(t);
+            continue;
+        }
+        qsizetype groupEnd = -1;
+        if (c == u'{' || c == u'[') {
+            const GroupEnd g = SkipGroup(line, i);
+            i = g.End;
+            if (c == u'[' && g.Closed) groupEnd = i;
+        }
+        while (i < n) {
+            const QChar d = line.at(i);
+            if (d.isSpace() || d == u';') break;
+            if (d == u'\\') i += 2;
+            else if (d == u'[' || d == u'"') i = SkipGroup(line, i).End;
+            else ++i;
+        }
+        t.End = std::min(i, n);
+        i = t.End;
+        t.OneBracket = groupEnd == t.End;
+        tokens.append(t);
+    }
+    return tokens;
+}
+
+bool EndsInBackslash(const QString& s) {
+    qsizetype k = s.size();
+    while (k > 0 && s.at(k - 1) == u'\\') --k;
+    return (s.size() - k) % 2 == 1;
+}
+
+QList<XdcFormatter::Block> SplitBlocksHeld(const QStringList& lines, const QList<bool>& held) {
+    QList<XdcFormatter::Block> blocks;
     int blankRun = 0;
     int start = -1;
     int lastNonBlank = -1;
@@ -49,11 +128,11 @@ QList<XdcFormatter::Block> XdcFormatter::SplitBlocks(const QStringList& lines) {
     };
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
-        if (line.isEmpty()) {
+        if (line.isEmpty() && !held.at(i)) {
             if (++blankRun == 3) close();
             continue;
         }
-        if (IsSeparator(line)) close();
+        if (!held.at(i) && IsSeparator(line)) close();
         if (start < 0) start = i;
         lastNonBlank = i;
         blankRun = 0;
@@ -62,10 +141,91 @@ QList<XdcFormatter::Block> XdcFormatter::SplitBlocks(const QStringList& lines) {
     return blocks;
 }
 
+}  // namespace
+
+QString XdcFormatter::Format(const QString& text) {
+    if (TextLines::IsBlank(text)) return text;
+    const QStringList lines = TextLines::Split(text);
+    const QList<bool> held = HeldLines(lines);
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    bool first = true;
+    for (const Block& block : SplitBlocksHeld(lines, held)) {
+        if (!first) out += kCrLf;
+        first = false;
+        AppendAlignedBlock(out, lines, block, held);
+    }
+    qsizetype end = out.size();
+    while (end > 0 && (out.at(end - 1) == u'\r' || out.at(end - 1) == u'\n')) --end;
+    out.truncate(end);
+    out += kCrLf;
+    return out;
+}
+
+QList<XdcFormatter::Block> XdcFormatter::SplitBlocks(const QStringList& lines) {
+    return SplitBlocksHeld(lines, HeldLines(lines));
+}
+
+QList<bool> XdcFormatter::HeldLines(const QStringList& lines) {
+    QList<bool> held(lines.size(), false);
+    std::vector<char16_t> open;  // groups still open at the end of the line before
+    bool continued = false;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        held[k] = continued || (!open.empty() && open.back() == u'"');
+        const QString& s = lines.at(k);
+        const qsizetype n = s.size();
+        // A newline ends a command at the top level and inside a bracket.
+        bool commandStart = !continued && (open.empty() || open.back() == u'[');
+        bool wordStart = true;
+        continued = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = s.at(i);
+            const char16_t top = open.empty() ? 0 : open.back();
+            if (c == u'\\') {
+                if (i + 1 == n) continued = true;
+                ++i;
+                wordStart = commandStart = false;
+                continue;
+            }
+            if (top == u'{') {
+                if (c == u'{') open.push_back(u'{');
+                else if (c == u'}') open.pop_back();
+                continue;
+            }
+            if (top == u'"') {
+                if (c == u'"') open.pop_back();
+                continue;
+            }
+            if (commandStart && c == u'#') {
+                continued = EndsInBackslash(s);  // a comment goes on past a final backslash
+                break;
+            }
+            if (c.isSpace()) {
+                wordStart = true;
+                continue;
+            }
+            if (c == u';' || c == u'[') {
+                if (c == u'[') open.push_back(u'[');
+                wordStart = commandStart = true;
+                continue;
+            }
+            if (c == u']' && top == u'[') open.pop_back();
+            else if (wordStart && (c == u'{' || c == u'"')) open.push_back(c.unicode());
+            wordStart = commandStart = false;
+        }
+    }
+    return held;
+}
+
 void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block) {
+    AppendAlignedBlock(output, lines, block, HeldLines(lines));
+}
+
+void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
+                                      const QList<bool>& held) {
     QList<ParsedLine> dict, keyValue, other;
     for (int i = block.First; i <= block.Last; ++i) {
-        if (!IsAlignable(lines.at(i))) continue;
+        if (held.at(i) || !IsAlignable(lines.at(i))) continue;
         ParsedLine p = ParseLine(lines.at(i), i);
         if (IsDictLine(p)) dict.append(std::move(p));
         else if (IsKeyValueLine(p)) keyValue.append(std::move(p));
@@ -93,60 +253,33 @@ bool XdcFormatter::IsAlignable(const QString& line) {
 XdcFormatter::ParsedLine XdcFormatter::ParseLine(const QString& line, int index) {
     ParsedLine p;
     p.Index = index;
-    p.Tokens = Tokenize(line);
-    if (!p.Tokens.isEmpty() && p.Tokens.last() == u";") {
-        p.Tokens.removeLast();
-        p.HasSemicolon = true;
-    }
-    // The closing bracket of a trailing command gets a column of its own.
-    if (!p.Tokens.isEmpty()) {
-        const QString last = p.Tokens.last();
-        if (last.startsWith(u'[') && last.endsWith(u']') && last.size() > 2) {
-            p.Tokens.last() = last.left(last.size() - 1);
-            p.Tokens.append(QStringLiteral("]"));
+    const QList<Token> tokens = ScanTokens(line);
+    bool lastOneBracket = false;
+    for (const Token& t : tokens) {
+        if (t.Semicolon) {
+            // A comment or a further command after the ";" stays exactly as written.
+            p.HasSemicolon = true;
+            const QString tail = line.mid(t.End);
+            if (!TextLines::IsBlank(tail)) p.Tail = tail;
+            break;
         }
+        p.Tokens.append(line.mid(t.Start, t.End - t.Start));
+        lastOneBracket = t.OneBracket;
+    }
+    // The closing bracket of a trailing command gets a column of its own; the blanks before it
+    // become the one blank of the join, so a second run finds the same tokens.
+    if (lastOneBracket && p.Tokens.last().size() > 2) {
+        QString& last = p.Tokens.last();
+        last.chop(1);
+        while (last.size() > 1 && last.back().isSpace()) last.chop(1);
+        p.Tokens.append(QStringLiteral("]"));
     }
     return p;
 }
 
 QStringList XdcFormatter::Tokenize(const QString& line) {
     QStringList tokens;
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = line.at(i);
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        if (c == u';') {
-            ++i;
-        } else if (c == u'[' || c == u'{') {
-            // Only brackets of the same kind nest; an unclosed one runs to the line end.
-            const QChar close = c == u'[' ? u']' : u'}';
-            int depth = 0;
-            for (; i < n; ++i) {
-                if (line.at(i) == c) ++depth;
-                else if (line.at(i) == close && --depth == 0) {
-                    ++i;
-                    break;
-                }
-            }
-        } else {
-            // A word; a quoted string inside it is kept whole, blanks and all.
-            while (i < n && !IsWordEnd(line.at(i))) {
-                if (line.at(i) != u'"') {
-                    ++i;
-                    continue;
-                }
-                for (++i; i < n && line.at(i) != u'"'; ++i)
-                    if (line.at(i) == u'\\' && i + 1 < n) ++i;
-                if (i < n) ++i;  // the closing quote
-            }
-        }
-        tokens.append(line.mid(start, i - start));
-    }
+    for (const Token& t : ScanTokens(line)) tokens.append(line.mid(t.Start, t.End - t.Start));
     return tokens;
 }
 
@@ -195,6 +328,7 @@ void XdcFormatter::AlignGroup(QMap<int, QString>& result, const QList<ParsedLine
         if (p.HasSemicolon) {
             if (s.size() < semiCol) s += QString(semiCol - s.size(), u' ');
             s += u';';
+            s += p.Tail;
         }
         result.insert(p.Index, s);
     }

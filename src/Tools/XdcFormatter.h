@@ -7,7 +7,8 @@
 
 // Lays out constraint text (XDC, SDC and similar Tcl-style files) so that the words of consecutive
 // "set..." commands stand in columns. Comments, blank lines and other lines are copied unchanged.
-// The result always has CR LF line ends.
+// Only blanks between Tcl words and the blank before a closing "]" change: every word stays one
+// word. The result always has CR LF line ends.
 class XdcFormatter {
 public:
     // A range of line indexes, both inclusive, aligned as one unit.
@@ -17,19 +18,28 @@ public:
         bool operator==(const Block&) const = default;
     };
 
-    // One alignable line: its tokens (without a final ";"), its index, and whether it ended with ";".
+    // One alignable line: the tokens of its first command, its index, whether that command ended
+    // with ";", and what follows that ";" (a comment or further commands) exactly as written.
     struct ParsedLine {
         QStringList Tokens;
         int Index = 0;
         bool HasSemicolon = false;
+        QString Tail;
     };
 
     static QString Format(const QString& text);
 
     static QList<Block> SplitBlocks(const QStringList& lines);
+    // Lines whose start lies inside a quoted string or continues a line ending in a backslash:
+    // they are text of an earlier command and are copied unchanged.
+    static QList<bool> HeldLines(const QStringList& lines);
     static void AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block);
+    static void AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
+                                   const QList<bool>& held);
     static bool IsAlignable(const QString& line);
     static ParsedLine ParseLine(const QString& line, int index);
+    // Tcl words, with ";" as a token of its own. A word runs to a blank or ";" outside brackets,
+    // braces and quotes, so "LEDR[0]" and "[get_ports {a b}]" are single tokens.
     static QStringList Tokenize(const QString& line);
     static bool IsDictLine(const ParsedLine& line);
     static bool IsKeyValueLine(const ParsedLine& line);

@@ -1,6 +1,12 @@
 #include "Tools/XdcFormatter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 QString Lines(std::initializer_list<const char*> lines) {
@@ -70,4 +76,223 @@ TEST(XdcFormatter, TokenizerKeepsBracketsAndStrings) {
     EXPECT_EQ(XdcFormatter::Tokenize("set x [unclosed y"), QStringList({"set", "x", "[unclosed y"}));
     EXPECT_EQ(XdcFormatter::Tokenize("set d \"a [b; {c\"x y"), QStringList({"set", "d", "\"a [b; {c\"x", "y"}));
     EXPECT_EQ(XdcFormatter::Tokenize("set d \"open to the end"), QStringList({"set", "d", "\"open to the end"}));
+}
+
+TEST(XdcFormatter, EveryTclWordStaysOneWord) {
+    struct Row {
+        const char* name;
+        const char* input;
+        QString expected;
+    } rows[] = {
+        {"a braced bus bit", "set_property PACKAGE_PIN E3 [get_ports {led[0]}]",
+         Lines({"set_property PACKAGE_PIN E3 [get_ports {led[0]} ]"})},
+        {"a bus bit glued to its name", "set_location_assignment PIN_A8 -to LEDR[0]",
+         Lines({"set_location_assignment PIN_A8 -to LEDR[0]"})},
+        {"a bare bus bit inside brackets", "set_property PACKAGE_PIN U16 [get_ports data[7]]",
+         Lines({"set_property PACKAGE_PIN U16 [get_ports data[7] ]"})},
+        {"a comment after the semicolon is kept byte for byte",
+         "set_property -dict { PACKAGE_PIN E3 IOSTANDARD LVCMOS33 } [get_ports { CLK100MHZ }]; #IO_L12P_T1_MRCC_35 Sch=gclk[100]",
+         Lines({"set_property -dict { PACKAGE_PIN E3 IOSTANDARD LVCMOS33 } [get_ports { CLK100MHZ } ] ; "
+                "#IO_L12P_T1_MRCC_35 Sch=gclk[100]"})},
+        {"a quoted value and a bus bit", "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]",
+         Lines({"set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]"})},
+        {"a command not starting with set", "create_clock -period 10.000 -name clk [get_ports clk]",
+         Lines({"create_clock -period 10.000 -name clk [get_ports clk]"})},
+        {"a brace holding a closing bracket", "set_property LOC X1 [get_cells {u/a]}]",
+         Lines({"set_property LOC X1 [get_cells {u/a]} ]"})},
+        {"a bracket glued to what follows it", "set x [get_ports a]_b [f]x",
+         Lines({"set x [get_ports a]_b [f]x"})},
+        {"a brace inside a word is a plain character", "set  x  a{b  c}", Lines({"set x a{b c}"})},
+        {"a second command after the semicolon is kept as written", "set a 1;set  b  2", Lines({"set a 1 ;set  b  2"})},
+        {"an escaped blank stays in its word", "set  a  b\\ c\\ ", Lines({"set a b\\ c\\ "})},
+        {"a comment right after the semicolon", "set a 1;#c  d", Lines({"set a 1 ;#c  d"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XdcFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected.toStdString());
+    }
+}
+
+TEST(XdcFormatter, AlignedBlocksKeepEveryWordAndComment) {
+    EXPECT_EQ(XdcFormatter::Format("set_location_assignment PIN_A8 -to LEDR[0]\n"
+                                   "set_location_assignment PIN_AB12 -to LEDR[10]\n"
+                                   "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\n")
+                  .toStdString(),
+              Lines({"set_location_assignment PIN_A8   -to         LEDR[0]",
+                     "set_location_assignment PIN_AB12 -to         LEDR[10]",
+                     "set_instance_assignment -name    IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]"})
+                  .toStdString());
+    EXPECT_EQ(XdcFormatter::Format(
+                  "set_property -dict { PACKAGE_PIN J15   IOSTANDARD LVCMOS33 } [get_ports { sw[0] }]; "
+                  "#IO_L24N_T3_RS0_15 Sch=sw[0]\n"
+                  "set_property -dict { PACKAGE_PIN L16   IOSTANDARD LVCMOS33 } [get_ports { sw[10] }];"
+                  "#IO_L3N_T0_DQS_EMCCLK_14 Sch=sw[10]\n")
+                  .toStdString(),
+              Lines({"set_property -dict { PACKAGE_PIN J15   IOSTANDARD LVCMOS33 } [get_ports { sw[0] }  ] ; "
+                     "#IO_L24N_T3_RS0_15 Sch=sw[0]",
+                     "set_property -dict { PACKAGE_PIN L16   IOSTANDARD LVCMOS33 } [get_ports { sw[10] } ] ;"
+                     "#IO_L3N_T0_DQS_EMCCLK_14 Sch=sw[10]"})
+                  .toStdString());
+}
+
+TEST(XdcFormatter, TextOfAnEarlierCommandIsCopied) {
+    struct Row {
+        const char* name;
+        const char* input;
+        QString expected;
+    } rows[] = {
+        {"a quoted string over lines",
+         "set_property DESCRIPTION \"two\nset  x  1\n\n\n\n# ======\n  done\" [get_cells u]\nset  y  2",
+         Lines({"set_property DESCRIPTION \"two", "set  x  1", "", "", "", "# ======", "  done\" [get_cells u]",
+                "set          y           2"})},
+        {"a backslash continues the command", "set_property PACKAGE_PIN E3 \\\n  set_x  [get_ports clk]",
+         Lines({"set_property PACKAGE_PIN E3 \\", "  set_x  [get_ports clk]"})},
+        {"a backslash continues a comment", "# note \\\nset  x  1\nset  y  2",
+         Lines({"# note \\", "set  x  1", "set y 2"})},
+        {"a quote inside a comment or a brace opens nothing", "# don't \"quote\nset  x  {\"}\nset  y  2",
+         Lines({"# don't \"quote", "set x {\"}", "set y 2"})},
+        {"an escaped backslash ends nothing", "set  a  b\\\\\nset  c  d", Lines({"set a b\\\\", "set c d"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XdcFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected.toStdString());
+    }
+}
+
+namespace {
+
+// A line seen as its non-blank characters and, between each neighbouring pair, whether blanks
+// stood there.
+struct Shape {
+    QString chars;
+    QList<bool> gaps;
+};
+
+Shape ShapeOf(const QString& line) {
+    Shape s;
+    bool blank = false;
+    for (const QChar c : line) {
+        if (c == u' ' || c == u'\t') {
+            blank = true;
+            continue;
+        }
+        if (!s.chars.isEmpty()) s.gaps.append(blank);
+        s.chars += c;
+        blank = false;
+    }
+    return s;
+}
+
+// Only blanks after "[" / "{" and before "]" / "}" / ";" may come or go.
+::testing::AssertionResult SameWords(const QString& in, const QString& out) {
+    const Shape a = ShapeOf(in), b = ShapeOf(out);
+    if (a.chars != b.chars) return ::testing::AssertionFailure() << "characters differ:\n" << in.toStdString() << "\n" << out.toStdString();
+    for (qsizetype i = 0; i < a.gaps.size(); ++i) {
+        if (a.gaps.at(i) == b.gaps.at(i)) continue;
+        if (QStringLiteral("[{").contains(a.chars.at(i)) || QStringLiteral("]};").contains(a.chars.at(i + 1))) continue;
+        return ::testing::AssertionFailure() << "blank changed after \"" << a.chars.left(i + 1).toStdString()
+                                             << "\":\n" << in.toStdString() << "\n" << out.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QStringList NonEmptyLines(const QString& text) {
+    QStringList lines;
+    for (const QString& l : text.split(QRegularExpression("\r\n|\r|\n")))
+        if (!l.isEmpty()) lines.append(l);
+    return lines;
+}
+
+void ExpectMeaningKept(const QString& input) {
+    const QString once = XdcFormatter::Format(input);
+    EXPECT_EQ(XdcFormatter::Format(once).toStdString(), once.toStdString()) << "a second run changes the text";
+    const QStringList in = NonEmptyLines(input), out = NonEmptyLines(once);
+    ASSERT_EQ(in.size(), out.size()) << once.toStdString();
+    static const QRegularExpression trailingComment(QStringLiteral(";[ \\t]*(#.*)$"));
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        EXPECT_TRUE(SameWords(in.at(i), out.at(i)));
+        if (in.at(i).trimmed().startsWith(u'#')) {
+            EXPECT_EQ(out.at(i).toStdString(), in.at(i).toStdString());
+        } else if (const auto m = trailingComment.match(in.at(i)); m.hasMatch()) {
+            EXPECT_TRUE(out.at(i).endsWith(m.captured(1))) << out.at(i).toStdString();
+        }
+    }
+}
+
+// A constraint file of varied commands, spacing and comments.
+QString GeneratedConstraints(std::mt19937& rng) {
+    const auto pick = [&](std::initializer_list<const char*> xs) {
+        return QString::fromUtf8(*(xs.begin() + std::uniform_int_distribution<int>(0, int(xs.size()) - 1)(rng)));
+    };
+    const auto num = [&](int lo, int hi) { return QString::number(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    const auto gap = [&] { return pick({" ", " ", " ", "  ", "\t", "   "}); };
+    const auto bit = [&] { return pick({"led", "LEDR", "sw", "data_in", "gpio", "HEX0"}) + "[" + num(0, 15) + "]"; };
+    const auto port = [&] {
+        switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+        case 0: return pick({"clk", "rst_n", "CLK100MHZ", "uart_txd"});
+        case 1: return bit();
+        case 2: return "{" + bit() + "}";
+        case 3: return "{ " + bit() + " }";
+        case 4: return "{" + bit() + " " + bit() + "}";
+        default: return pick({"led", "sw"}) + "[*]";
+        }
+    };
+    const auto comment = [&] { return "#IO_L" + num(1, 24) + "P_T" + num(0, 3) + "_" + num(14, 35) + " Sch=" + bit(); };
+    const auto join = [&](const QStringList& words) {
+        QString s;
+        for (const QString& w : words) s += (s.isEmpty() ? QString() : gap()) + w;
+        return s;
+    };
+    QString text;
+    const int lines = std::uniform_int_distribution<int>(1, 24)(rng);
+    for (int l = 0; l < lines; ++l) {
+        QString line;
+        switch (std::uniform_int_distribution<int>(0, 12)(rng)) {
+        case 0:
+            line = join({"set_property", "PACKAGE_PIN", pick({"E3", "J15", "AB12"}), "[get_ports" + gap() + port() + "]"});
+            break;
+        case 1:
+            line = join({"set_property", "-dict", "{" + gap() + "PACKAGE_PIN " + pick({"E3", "L16"}) + gap() +
+                                                      "IOSTANDARD LVCMOS33" + gap() + "}",
+                         "[get_ports" + gap() + port() + "]"}) +
+                   pick({";", "; ", ";  "}) + comment();
+            break;
+        case 2: line = join({"set_location_assignment", "PIN_" + pick({"A8", "V16", "AF14"}), "-to", bit()}); break;
+        case 3: line = join({"set_instance_assignment", "-name", "IO_STANDARD", "\"3.3-V LVTTL\"", "-to", bit()}); break;
+        case 4: line = join({"create_clock", "-period", "10.000", "-name", "clk", "[get_ports clk]"}); break;
+        case 5: line = join({"set_false_path", "-from", "[get_clocks a]", "-to", "[get_clocks {b c}]"}); break;
+        case 6: line = join({"set", pick({"x", "idx"}), "[expr {$a" + gap() + "+ 1}]"}) + pick({"", ";"}); break;
+        case 7: line = "#" + join({"set_property", "-dict", "{ PACKAGE_PIN M13 }", "[get_ports {" + bit() + "}];"}) + " " + comment(); break;
+        case 8: line = pick({"# ======", "## LEDs", "", "", "  ", "\t# indented note"}); break;
+        case 9:
+            line = join({"set_property", "IOSTANDARD", "LVCMOS33", "[get_ports " + port() + "]"}) + pick({";", " ;"}) +
+                   pick({"", " ", "set_property SLEW FAST [get_ports b]", " # trailing, with [brackets]"});
+            break;
+        case 10: line = join({"set_property", "DESCRIPTION", "\"a" + gap() + "b\"", "[get_cells u1]"}); break;
+        case 11: line = join({"set_property", "LOC", "X" + num(0, 9) + "Y" + num(0, 9), "[get_cells {u/r[" + num(0, 7) + "]}]"}); break;
+        default: line = join({"set", "a" + bit(), "b"}); break;
+        }
+        text += pick({"", "", "", "  ", "\t"}) + line + pick({"", "", " ", "  "}) + pick({"\n", "\n", "\r\n"});
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(XdcFormatter, PropertyEveryWordAndCommentIsKept) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        const QString text = GeneratedConstraints(rng);
+        SCOPED_TRACE(text.toStdString());
+        ExpectMeaningKept(text);
+    }
+    const QDir dir(QStringLiteral(TARVIK_SOURCE_DIR "/tests/Tools/fixtures/constraints"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 4);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ExpectMeaningKept(QString::fromUtf8(f.readAll()));
+    }
 }
