@@ -1,5 +1,12 @@
 #include "Tools/PythonFormatter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 TEST(PythonFormatter, FormatsByTheTable) {
@@ -39,4 +46,82 @@ TEST(PythonFormatter, FormatsByTheTable) {
 
 TEST(PythonFormatter, BlankTextIsReturnedUnchanged) {
     for (const QString& s : {QString(), QString(""), QString(" \n\t")}) EXPECT_EQ(PythonFormatter::Format(s), s);
+}
+
+TEST(PythonFormatter, StringsAndCommentsStayExactly) {
+    struct Row {
+        const char* name;
+        const char* input;
+        const char* expected;
+    } rows[] = {
+        {"triple double quotes over lines: commas, trailing blanks, import lines",
+         "T = \"\"\"\nname,value  \nimport sys\nimport abc\n  \n\"\"\"\nx = f(a,b)\n",
+         "T = \"\"\"\r\nname,value  \r\nimport sys\r\nimport abc\r\n  \r\n\"\"\"\r\nx = f(a, b)\r\n"},
+        {"triple single quotes with a lone quote inside", "s = '''it's,x \n  import os\n'''  \ny = (1,2)",
+         "s = '''it's,x \r\n  import os\r\n'''\r\ny = (1, 2)\r\n"},
+        {"prefixed strings over lines", "p = r\"\"\"\\d,\\d  \n\"\"\"+b'''a,b\n'''+Rb\"\"\"c,d \n\"\"\"\n",
+         "p = r\"\"\"\\d,\\d  \r\n\"\"\"+b'''a,b\r\n'''+Rb\"\"\"c,d \r\n\"\"\"\r\n"},
+        {"an escaped quote does not end a triple string", "s = \"\"\"a\\\"\"\",b\n\"\"\",c\n",
+         "s = \"\"\"a\\\"\"\",b\r\n\"\"\", c\r\n"},
+        {"a docstring keeps its blank and trailing-blank lines",
+         "def f(a,b):\n    \"\"\"Doc,one.  \n    \n    a,b\n    \"\"\"\n    return a,b  \n",
+         "def f(a, b):\r\n    \"\"\"Doc,one.  \r\n    \r\n    a,b\r\n    \"\"\"\r\n    return a, b\r\n"},
+        {"f-strings with commas", "s = f\"{a,b},{c}\"+f'{d[\"k,l\"]},{e:>{w}},{g!r}'\nprint(f\"{a},{b}\",c)\n",
+         "s = f\"{a,b},{c}\"+f'{d[\"k,l\"]},{e:>{w}},{g!r}'\r\nprint(f\"{a},{b}\", c)\r\n"},
+        {"an f-string field holding a string with a closing brace", "s = f\"{'}'},x\",y\n", "s = f\"{'}'},x\", y\r\n"},
+        {"doubled braces are plain text", "s = f\"{{,}}\",t\n", "s = f\"{{,}}\", t\r\n"},
+        {"a comment with commas and quotes", "x = 1  # a,b,'c\ny = (1,2)\n", "x = 1  # a,b,'c\r\ny = (1, 2)\r\n"},
+        {"a line continuation inside brackets", "call(a,\n     b,c)\n", "call(a,\r\n     b, c)\r\n"},
+        {"a one-line string continued by a backslash", "s = \"a,b \\\n c,d\",e\n", "s = \"a,b \\\r\n c,d\", e\r\n"},
+        {"an unclosed one-line string ends at its line end", "s = \"abc\nx = (1,2)\n", "s = \"abc\r\nx = (1, 2)\r\n"},
+        {"a name ending in a prefix letter is no prefix", "if\"{\":x = (1,2)\n", "if\"{\":x = (1, 2)\r\n"},
+        {"an import line that opens a string is not sorted",
+         "import os; T = \"\"\"\nx\n\"\"\"\nimport abc\n", "import os; T = \"\"\"\r\nx\r\n\"\"\"\r\nimport abc\r\n"},
+        {"a text ending inside a string keeps its last lines", "s = '''a\n\n\n", "s = '''a\r\n\r\n\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PythonFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected);
+    }
+    EXPECT_EQ(PythonFormatter::FixCommaSpacing("f(a,'b,c',d)  # e,f").toStdString(), "f(a, 'b,c', d)  # e,f");
+}
+
+namespace {
+
+QString FixtureDir() { return QStringLiteral(TARVIK_SOURCE_DIR "/tests/Tools/fixtures"); }
+
+QString Python() {
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+}  // namespace
+
+// The real Python parser compares each fixture with its formatted text: the same syntax tree
+// (runs of imports as sets) and every string constant unchanged.
+TEST(PythonFormatter, PropertySyntaxTreeAndStringsAreKept) {
+    const QString python = Python();
+    ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir dir(FixtureDir() + "/python");
+    const QStringList files = dir.entryList({"*.py"}, QDir::Files);
+    ASSERT_GE(files.size(), 3);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile in(dir.filePath(name));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(in.readAll());
+        const QString once = PythonFormatter::Format(source);
+        EXPECT_EQ(PythonFormatter::Format(once).toStdString(), once.toStdString()) << "a second run changes the text";
+        QFile out(tmp.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(once.toUtf8());
+        out.close();
+        QProcess p;
+        p.start(python, {FixtureDir() + "/same_ast.py", dir.filePath(name), out.fileName()});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    }
 }
