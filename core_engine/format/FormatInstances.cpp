@@ -228,6 +228,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             if (r.separator.empty() && (m_.Group(3) == ";" || m_.Group(5) == ";" || dropped_semicolon))
                 r.separator = ",";
             r.comment = match_text_of(7);
+            r.implicit = !m_.Matched(4);
             b.row_of_piece.push_back(static_cast<int>(b.rows.size()));
             b.rows.push_back(std::move(r));
         }
@@ -273,6 +274,17 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             }
             const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];
             std::string row = row_prefix + "." + r.port;
+            if (r.implicit) {
+                // «.clk,» connects clk by name: it never gains an empty "()", which would leave the port open.
+                row += r.separator;
+                if (!r.comment.empty()) {
+                    pad_to(row, row_prefix.size() + Iw + 1);
+                    row += "   " + r.comment;
+                }
+                row.resize(trim_right_ws(row).size());
+                out.push_back(std::move(row));
+                continue;
+            }
             pad_to(row, row_prefix.size() + Pw - 2);
             row += " (";
             std::string sig = r.signal;

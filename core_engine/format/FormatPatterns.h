@@ -24,6 +24,8 @@ struct FormatPatterns {
     R endmodule_line{R"(^\s*endmodule\b)", I};
     R comment_line{R"(^\s*//)"};
     R python_guard{R"(^\s*(def |class |import |from \w+ import|#!.*python))", I};
+    // A SystemVerilog package import («import a::*, b::c;») or DPI import is no Python import.
+    R sv_import{R"(^\s*import\s+(?:"DPI(?:-C)?"|\w+\s*::\s*(?:\w+|\*)(?:\s*,\s*\w+\s*::\s*(?:\w+|\*))*\s*;))", I};
     R block_head{R"(^\s*(always_ff|always_comb|always|initial)\b)", I};
     R generate_line{R"(^\s*generate\b)", I};
     R endgenerate_line{R"(^\s*endgenerate\b)", I};

@@ -34,7 +34,11 @@ bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t&
 
 }  // namespace
 
-bool VerilogFormatter::is_python_script(std::string_view text) { return m_.Search(Patterns().python_guard, text); }
+bool VerilogFormatter::is_python_script(std::string_view text) {
+    const auto& P = Patterns();
+    if (!m_.Search(P.python_guard, text)) return false;
+    return !m_.Search(P.sv_import, text);
+}
 
 std::string VerilogFormatter::Format(std::string_view src) {
     if (is_blank_text(src)) return "\n";

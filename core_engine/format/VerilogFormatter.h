@@ -100,6 +100,7 @@ struct InstanceHead {
 struct ConnectionRow {
     int piece = 0;
     std::string port, signal, separator, comment;
+    bool implicit = false;  // «.name» without parentheses
 };
 
 // Position in a line list read as one text with LF between the lines.

@@ -207,3 +207,30 @@ TEST_F(FormatCommand, BlankDocumentEmptiesTheOutputAndKeepsTheCount) {
     EXPECT_EQ(Main()->text(), "⚠️ Source file is empty");
     EXPECT_EQ(Count()->text(), count);
 }
+
+// F8 on real shapes of each kind of file: the output means what the file meant, and only then
+// is the count label green. The document itself is never rewritten.
+TEST_F(FormatCommand, F8KeepsWhatEachFileMeans) {
+    Open("top.sv",
+         "import axi_pkg::*;\nmodule top;\n  wire a;\nsub u_sub (\n  .clk,\n  .rst_n , // reset\n  .d(a),\n  .*\n);\n"
+         "endmodule\n");
+    const QString sv = w->LeftEditor()->Text();
+    PressF8();
+    ExpectFormatted("import axi_pkg::*;\nmodule top;\nwire    a   ;\nsub u_sub (\n    .clk,\n"
+                    "    .rst_n,         // reset\n    .d     (a  ),\n    .*\n);\nendmodule\n");
+    EXPECT_EQ(w->LeftEditor()->Text(), sv);
+
+    const QByteArray qsf("set_location_assignment PIN_V16 -to LEDR[0]\n"
+                         "set_location_assignment PIN_AB12 -to LEDR[10]\n"
+                         "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\n");
+    Open("pins.qsf", qsf);
+    PressF8();
+    ExpectFormatted("set_location_assignment PIN_V16  -to         LEDR[0]\r\n"
+                    "set_location_assignment PIN_AB12 -to         LEDR[10]\r\n"
+                    "set_instance_assignment -name    IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\r\n");
+
+    const QString tmpl = "T = \"\"\"module ${name} (\r\n    input  wire clk,   \r\nimport x\r\n);\r\n\"\"\"\r\n";
+    Open("gen.py", (tmpl + "emit(T,a)\r\n").toUtf8());
+    PressF8();
+    ExpectFormatted(tmpl + "emit(T, a)\r\n");
+}

@@ -197,6 +197,13 @@ TEST(Instances, Rows) {
             {"text behind the close", "m u (\n  .a(a)); end // done", "m u (\n    .a (a  )\n); end // done"},
             {"blank between hash and paren on a parameter list", "m # (.W(8),\n  .D(4)\n) u (\n  .a(a)\n);",
              "m #(\n    .W(8),\n    .D(4)\n) u (\n    .a (a  )\n);"},
+            // A connection by name alone keeps its form; it never gains an empty "()".
+            {"implicit connections among named ones",
+             "m u (\n  .clk,\n  .rst_n , // reset\n  .d(data),\n  .*\n);",
+             "m u (\n    .clk,\n    .rst_n,             // reset\n    .d     (data   ),\n    .*\n);"},
+            {"implicit connection last and with a stray semicolon", "m u (\n  .a(a),\n  .clk;\n  .rst_n);",
+             "m u (\n    .a     (a  ),\n    .clk,\n    .rst_n\n);"},
+            {"explicit empty parentheses stay", "m u (\n  .a(),\n  .b\n);", "m u (\n    .a (   ),\n    .b\n);"},
             {"first connection's comment stays with it", "m u (.a(a), // first\n  .b(b)\n);",
              "m u (\n    .a (a  ),   // first\n    .b (b  )\n);"},
         },

@@ -65,6 +65,27 @@ TEST(FormatterPipeline, MendRows) {
     }, Fmt);
 }
 
+// A leading SystemVerilog import is no Python import: the text is formatted.
+TEST(FormatterPipeline, PackageImportIsNotPython) {
+    RunRows({
+        {"import first", "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n",
+         "import pkg::*;\nmodule m;\nwire    a   ;\nendmodule\n"},
+        {"several imports and an export, blanks and CR LF",
+         "\r\n  import axi_pkg::*;\r\nimport  cfg_pkg :: width_t , cfg_pkg::depth;\r\nexport axi_pkg::*;\r\n"
+         "module m;\r\n    assign x = 1;\r\nendmodule\r\n",
+         "\n  import axi_pkg::*;\nimport  cfg_pkg :: width_t , cfg_pkg::depth;\nexport axi_pkg::*;\nmodule m;\n"
+         "assign x = 1;\nendmodule\n"},
+        {"DPI import", "import \"DPI-C\" function int f(input int a);\nmodule m;\n  wire a;\nendmodule\n",
+         "import \"DPI-C\" function int f(input int a);\nmodule m;\nwire    a   ;\nendmodule\n"},
+        // Python text keeps the guard.
+        {"python import list", "import os, sys\nx = 1\n", "import os, sys\nx = 1\n"},
+        {"python import with a semicolon", "import os; import a\nx = 1\n", "import os; import a\nx = 1\n"},
+        {"python import with a comment naming a scope", "import os  # see a::b;\nx = 1\n",
+         "import os  # see a::b;\nx = 1\n"},
+        {"python from import", "from a import b\nx = 1\n", "from a import b\nx = 1\n"},
+    }, Fmt);
+}
+
 TEST(FormatterPipeline, LiteralRows) {
     RunRows({
         {"begin with a comment is not exactly begin",
@@ -77,8 +98,6 @@ TEST(FormatterPipeline, LiteralRows) {
         {"a sized literal label alone does not indent the next line",
          "always @(*) begin\ncase (sel)\n2'b00:\ny = a;\nIDLE:\ny = b;\nendcase\nend\n",
          "always @(*) begin\n    case (sel)\n        2'b00:\n        y = a;\n        IDLE:\n            y = b;\n    endcase\nend\n"},
-        {"import first: unchanged", "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n",
-         "import pkg::*;\nmodule m;\n  wire a;\nendmodule\n"},
     }, Fmt);
 }
 
