@@ -73,12 +73,11 @@ bool FormatPrefix(const QString& s, qsizetype i) {
 }
 
 // Scans one line from the state `open` left by the line before and leaves the state at its
-// end. Calls code(i) for every character outside strings and comments; gives where a comment
-// starts, or -1.
+// end. Calls code(i) for every character outside strings and comments. Gives whether the line
+// ends inside a string, also one that is left unterminated there.
 template <class Code>
-qsizetype ScanLine(const QString& s, Open& open, Code code) {
+bool ScanLine(const QString& s, Open& open, Code code) {
     const qsizetype n = s.size();
-    qsizetype comment = -1;
     bool escapedEnd = false;
     const auto openString = [&](qsizetype i) {
         Frame f;
@@ -91,10 +90,7 @@ qsizetype ScanLine(const QString& s, Open& open, Code code) {
     for (qsizetype i = 0; i < n;) {
         const QChar c = s.at(i);
         if (open.empty()) {
-            if (c == u'#') {
-                comment = i;
-                break;
-            }
+            if (c == u'#') break;
             if (c == u'\'' || c == u'"') {
                 i = openString(i);
                 continue;
@@ -144,6 +140,7 @@ qsizetype ScanLine(const QString& s, Open& open, Code code) {
         }
         ++i;
     }
+    const bool inString = !open.empty();
     // A one-line string that reaches the line end without a backslash is unterminated: it ends
     // here, with every field inside it, so the next line starts outside it.
     if (!escapedEnd) {
@@ -153,16 +150,18 @@ qsizetype ScanLine(const QString& s, Open& open, Code code) {
                 break;
             }
     }
-    return comment;
+    return inString;
 }
 
-// Comma spacing in the code of one line, from the state left by the line before.
-QString SpaceCommas(const QString& line, Open& open) {
+// Comma spacing in the code of one line, from the state left by the line before; inString
+// tells whether the line ends inside a string.
+QString SpaceCommas(const QString& line, Open& open, bool* inString = nullptr) {
     QList<qsizetype> commas;
     const qsizetype n = line.size();
-    ScanLine(line, open, [&](qsizetype i) {
+    const bool endsInString = ScanLine(line, open, [&](qsizetype i) {
         if (line.at(i) == u',' && i + 1 < n && line.at(i + 1) != u' ' && line.at(i + 1) != u'\t') commas.append(i);
     });
+    if (inString) *inString = endsInString;
     if (commas.isEmpty()) return line;
     QString out;
     out.reserve(n + commas.size());
@@ -186,8 +185,7 @@ LineStates StatesOf(const QStringList& lines) {
     Open open;
     for (const QString& line : lines) {
         st.StartsInCode.push_back(open.empty());
-        ScanLine(line, open, [](qsizetype) {});
-        st.EndsInCode.push_back(open.empty());
+        st.EndsInCode.push_back(!ScanLine(line, open, [](qsizetype) {}));
     }
     return st;
 }
@@ -207,8 +205,9 @@ QString PythonFormatter::Format(const QString& text) {
             line = QString("");
             continue;
         }
-        line = SpaceCommas(line, open);
-        if (open.empty()) line = TrimEnd(line);
+        bool inString = false;
+        line = SpaceCommas(line, open, &inString);
+        if (!inString) line = TrimEnd(line);
     }
     while (lastInCode && lines.size() >= 2 && lines.at(lines.size() - 1).isEmpty() &&
            lines.at(lines.size() - 2).isEmpty())

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 TEST(PythonFormatter, FormatsByTheTable) {
     struct Row {
         const char* name;
@@ -95,33 +98,98 @@ QString Python() {
     return QFileInfo(system).isExecutable() ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
+// A string literal of a random kind: prefix, quote, one or three quotes, and contents with
+// commas, blanks before line ends, import lines, escapes and the other quote.
+QString GeneratedString(std::mt19937& rng) {
+    const auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    static const char* const kPrefixes[] = {"", "", "r", "b", "rb", "Rb", "f", "F", "fr", "u", "R", "BR"};
+    const QString prefix = QString::fromLatin1(kPrefixes[roll(12)]);
+    const bool format = prefix.contains(u'f', Qt::CaseInsensitive);
+    const bool raw = prefix.contains(u'r', Qt::CaseInsensitive);
+    const QChar quote = roll(2) ? u'"' : u'\'';
+    const QChar other = quote == u'"' ? u'\'' : u'"';
+    const bool triple = roll(2);
+    QString body;
+    for (int k = roll(8); k >= 0; --k) {
+        switch (roll(11)) {
+        case 0: body += ","; break;
+        case 1: body += "a,b"; break;
+        case 2: body += ", "; break;
+        case 3: body += triple ? "  \n" : "  "; break;
+        case 4: body += triple ? "\nimport os\n" : "import os"; break;
+        case 5: body += other; break;
+        case 6: body += QString("\\") + quote; break;
+        case 7: body += raw ? "\\d" : "\\n"; break;
+        case 8: body += format ? "{x},{y!r}" : "{x,y}"; break;
+        case 9: body += format ? "{{,}}" : "}{"; break;
+        default: body += "# not,a comment"; break;
+        }
+    }
+    const QString q = triple ? QString(3, quote) : QString(quote);
+    return prefix + q + body + q;
+}
+
+// A small module of imports, strings, calls, comments and continued lines.
+QString GeneratedModule(std::mt19937& rng) {
+    const auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const auto comma = [&] { return QString::fromLatin1(roll(2) ? "," : ", "); };
+    QString text;
+    for (int k = roll(12); k >= 0; --k) {
+        QString line;
+        switch (roll(8)) {
+        case 0: line = QString::fromLatin1(roll(2) ? "import os\nimport abc\nimport Sys" : "from a import b" ) + comma() + "c"; break;
+        case 1: line = "x = " + GeneratedString(rng); break;
+        case 2: line = "f(a" + comma() + GeneratedString(rng) + comma() + "b)"; break;
+        case 3: line = "t = (" + GeneratedString(rng) + comma() + "\n     " + GeneratedString(rng) + comma() + "2)"; break;
+        case 4: line = "y = [1" + comma() + GeneratedString(rng) + "]  # c,d 'e\"f"; break;
+        case 5: line = "def g(a" + comma() + "b):\n    " + GeneratedString(rng) + "\n    return a" + comma() + "b"; break;
+        case 6: line = "s = \"a,b \\\n" + QString::fromLatin1(roll(2) ? " c,d" : "") + "\"" + comma() + "1"; break;
+        default: line = "z = " + GeneratedString(rng) + " + " + GeneratedString(rng); break;
+        }
+        for (const QString& l : line.split(u'\n'))
+            text += l + QString::fromLatin1(roll(3) || l.endsWith(u'\\') ? "" : "  ") +
+                    QString::fromLatin1(roll(4) ? "\n" : "\r\n");
+    }
+    return text;
+}
+
 }  // namespace
 
-// The real Python parser compares each fixture with its formatted text: the same syntax tree
-// (runs of imports as sets) and every string constant unchanged.
+// The real Python parser compares each text with its formatted form: the same syntax tree (runs
+// of imports as sets) and every string constant unchanged. Over the fixtures and generated modules.
 TEST(PythonFormatter, PropertySyntaxTreeAndStringsAreKept) {
     const QString python = Python();
     ASSERT_FALSE(python.isEmpty()) << "python3 is needed";
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
+    QList<std::pair<QString, QString>> cases;  // name, text
     const QDir dir(FixtureDir() + "/python");
     const QStringList files = dir.entryList({"*.py"}, QDir::Files);
     ASSERT_GE(files.size(), 3);
     for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
         QFile in(dir.filePath(name));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        const QString source = QString::fromUtf8(in.readAll());
-        const QString once = PythonFormatter::Format(source);
-        EXPECT_EQ(PythonFormatter::Format(once).toStdString(), once.toStdString()) << "a second run changes the text";
-        QFile out(tmp.filePath(name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(once.toUtf8());
-        out.close();
-        QProcess p;
-        p.start(python, {FixtureDir() + "/same_ast.py", dir.filePath(name), out.fileName()});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+        cases.append({name, QString::fromUtf8(in.readAll())});
     }
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        cases.append({QString("generated_%1.py").arg(seed), GeneratedModule(rng)});
+    }
+    QStringList args{FixtureDir() + "/same_ast.py"};
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString once = PythonFormatter::Format(text);
+        EXPECT_EQ(PythonFormatter::Format(once).toStdString(), once.toStdString()) << "a second run changes the text";
+        for (const auto& [suffix, content] : {std::pair{QString(".in.py"), text}, std::pair{QString(".out.py"), once}}) {
+            QFile f(tmp.filePath(name + suffix));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content.toUtf8());
+            args.append(f.fileName());
+        }
+    }
+    QProcess p;
+    p.start(python, args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 }
