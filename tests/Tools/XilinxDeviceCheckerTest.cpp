@@ -90,6 +90,17 @@ TEST(XilinxDeviceChecker, TheShippedDataKnowsEveryBall) {
     }
 }
 
+TEST(XilinxDeviceChecker, LocOnAPortIsCheckedAsItsPin) {
+    XilinxPinoutLoader shipped;
+    const PinMap pins = shipped.Load("embedded:xc7a100tcsg324");
+    const FpgaCheckResult r = XilinxDeviceChecker::Check(
+        "set_property LOC E3 [get_ports clk]\nset_property -dict {LOC A12 IOSTANDARD LVCMOS33} [get_ports led]\n"
+        "set_property LOC SLICE_X0Y0 [get_cells u0]\n",
+        pins, "xc7a100tcsg324");
+    EXPECT_EQ(r.ConstrainedPins, 2);
+    EXPECT_EQ(Messages(r), QStringList({"ERROR: Pin A12 is a GND pin, cannot be used as regular I/O (port led)"}));
+}
+
 TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
     const FpgaCheckResult r =
         XilinxDeviceChecker::Check(Pin("a", "B6") + Pin("b", "b6") + Pin("c", "Y16"), Pins("xcfix"), "xcfix");
