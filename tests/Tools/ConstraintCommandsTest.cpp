@@ -185,6 +185,18 @@ TEST_F(ConstraintCommands, F12ReportsTheThreeOutcomesByItsLabel) {
     }
 }
 
+// LOC on a port is its pin, a wildcard names no port, and a bus of a hundred million bits is
+// counted, not spelt out.
+TEST_F(ConstraintCommands, F12ReadsLocAndWildcardsAndCountsAWideBus) {
+    Open("top.v", "module top #(parameter W = 100000000) (input clk, input [W-1:0] d);\nendmodule\n");
+    const QByteArray text = "set_property LOC E3 [get_ports clk]\n"
+                            "set_property -dict {LOC A1 IOSTANDARD LVCMOS33} [get_ports d[7]]\n"
+                            "set_property IOSTANDARD LVCMOS33 [get_ports {d[*]}]\n";
+    w->RightTabs()->AddTab("pins.xdc", QString::fromUtf8(text), Write("pins.xdc", text), false);
+    Press(Qt::Key_F12);
+    EXPECT_EQ(Status(), "⚠️ 端口缺少(pins.xdc): 99999999 缺失（Verilog 2 端口，XDC 2 已约束）");
+}
+
 TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
     w->SetOutput("set_property PACKAGE_PIN E3 [get_ports clk]", 0);
     struct Case {
