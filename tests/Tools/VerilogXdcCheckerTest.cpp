@@ -159,7 +159,7 @@ TEST(XdcTemplateGenerator, OtherVendorsSortAndAnUnknownOneSaysSo) {
     int ports = 0;
     const QString gowin = XdcTemplateGenerator::Generate("module m(input zeta, input alpha);", XdcVendor::Gowin, ports);
     EXPECT_TRUE(gowin.contains("# Vendor: Gowin\r\n"));
-    EXPECT_LT(gowin.indexOf("IO_LOC \"alpha\""), gowin.indexOf("IO_LOC \"zeta \""));
+    EXPECT_LT(gowin.indexOf("IO_LOC \"alpha\""), gowin.indexOf("IO_LOC \"zeta\" "));
     EXPECT_FALSE(gowin.contains("Differential"));
     const QString unknown = XdcTemplateGenerator::Generate("module m(input a);", static_cast<XdcVendor>(7), ports);
     EXPECT_TRUE(
