@@ -17,10 +17,10 @@ const RE kRangeLeft(QStringLiteral("\\[(.+?)\\s*:\\s*.+?\\]"));
 // ---- tokens ----------------------------------------------------------------------------------
 
 struct Token {
-    enum Kind { Ident, Number, String, Punct };
+    enum Kind : quint8 { Ident, Number, String, Punct };
+    int pos;
+    int len;
     Kind kind;
-    qsizetype pos;
-    qsizetype len;
     bool spaceBefore;  // blanks or a comment stood before it
 };
 
@@ -124,12 +124,13 @@ private:
     }
 
     void Add(Token::Kind kind, qsizetype pos, qsizetype end, bool& space) {
-        if (Active()) m_tokens.append({kind, pos, end - pos, space});
+        if (Active()) m_tokens.append({int(pos), int(end - pos), kind, space});
         space = false;
     }
 
     void Run() {
         const qsizetype n = m_s.size();
+        m_tokens.reserve(n / 4 + 16);
         bool space = false;
         qsizetype i = 0;
         while (i < n) {
@@ -443,7 +444,10 @@ private:
     void Read() {
         const qsizetype n = m_t.size();
         for (const Token& t : m_t)
-            if (t.kind == Token::Ident && Text(t) == QLatin1StringView("logic")) m_h.usesLogic = true;
+            if (t.len == 5 && t.kind == Token::Ident && Text(t) == QLatin1StringView("logic")) {
+                m_h.usesLogic = true;
+                break;
+            }
         qsizetype i = 0;
         while (i < n && !(m_t[i].kind == Token::Ident &&
                           (Text(m_t[i]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
