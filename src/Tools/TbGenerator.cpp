@@ -77,7 +77,7 @@ QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList&
 
 QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options) {
     const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text);
-    const VerilogParser::ParamTable params = VerilogParser::FindParamsInternal(text);
+    const VerilogParser::ParamTable params = VerilogParser::FindRangeParamsInternal(text);
     const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text);
 
     QStringList clocks;

@@ -204,6 +204,7 @@ struct Header {
     bool hasModule = false;
     QString module;
     QList<Param> params;
+    QList<Param> bodyLocals;  // module-level localparams of a non-ANSI module
     QList<VerilogParser::PortInfo> ports;
     bool listClosed = false;  // the port list (when there is one) ends with its ")"
     bool usesLogic = false;
@@ -281,7 +282,7 @@ private:
     }
 
     // Parameter items; kind carries from one item to the next.
-    void ReadParamItems(qsizetype from, qsizetype to, bool local) {
+    void ReadParamItems(qsizetype from, qsizetype to, bool local, QList<Param>& into) {
         for (const auto& [a, b] : Items(from, to)) {
             for (qsizetype i = a; i < b; ++i) {
                 if (Is(i, QLatin1StringView("localparam"))) local = true;
@@ -299,7 +300,7 @@ private:
                 --n;
             }
             if (n < a || m_t[n].kind != Token::Ident) continue;
-            m_h.params.append({Text(m_t[n]).toString(), Join(eq + 1, b), local});
+            into.append({Text(m_t[n]).toString(), Join(eq + 1, b), local});
         }
     }
 
@@ -423,7 +424,12 @@ private:
             if (depth != 0) continue;
             if (wantParams && w == QLatin1StringView("parameter")) {
                 const qsizetype e = StatementEnd(i, to);
-                ReadParamItems(i, e, false);
+                ReadParamItems(i, e, false, m_h.params);
+                i = e;
+            } else if (!portNames.isEmpty() && w == QLatin1StringView("localparam")) {
+                // the declarations that follow may size ports with it
+                const qsizetype e = StatementEnd(i, to);
+                ReadParamItems(i, e, true, m_h.bodyLocals);
                 i = e;
             } else if (!portNames.isEmpty() && IsDirection(w.toString().toLower())) {
                 const qsizetype e = StatementEnd(i, to);
@@ -465,7 +471,7 @@ private:
         if (IsPunct(i, '#') && IsPunct(i + 1, '(')) {
             hasParamList = true;
             const qsizetype e = GroupEnd(i + 1);
-            ReadParamItems(i + 2, e, false);
+            ReadParamItems(i + 2, e, false, m_h.params);
             i = e + 1;
         }
         QStringList listNames;  // the names of a non-ANSI list
@@ -554,9 +560,9 @@ QString JoinListLines(const QStringList& lines) {
     return out;
 }
 
-VerilogParser::ParamTable ParamTableOf(const Header& h) {
+VerilogParser::ParamTable ParamTableOf(const QList<Param>& params) {
     VerilogParser::ParamTable t;
-    for (const Param& p : h.params) {
+    for (const Param& p : params) {
         t.Names.append(p.name);
         t.Values.append(p.value);
         t.Local.append(p.local);
@@ -620,7 +626,22 @@ QString VerilogParser::StripCommentsInternal(const QString& text) {
 QString VerilogParser::FindModuleInternal(const QString& text) { return ModuleOf(HeaderReader(text).Result()); }
 
 VerilogParser::ParamTable VerilogParser::FindParamsInternal(const QString& text) {
-    return ParamTableOf(HeaderReader(text).Result());
+    return ParamTableOf(HeaderReader(text).Result().params);
+}
+
+VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text) {
+    const HeaderReader reader(text);
+    const Header& h = reader.Result();
+    ParamTable header = ParamTableOf(h.params);
+    if (h.bodyLocals.isEmpty() || h.ports.isEmpty()) return header;
+    const ParamTable used = ParamsUsedByRanges(ParamTableOf(h.params + h.bodyLocals), PortTableOf(h));
+    for (qsizetype i = 0; i < used.Names.size(); ++i) {
+        if (!used.Local.value(i) || header.Names.contains(used.Names[i])) continue;
+        header.Names << used.Names[i];
+        header.Values << used.Values[i];
+        header.Local << true;
+    }
+    return header;
 }
 
 VerilogParser::PortTable VerilogParser::FindPortsInternal(const QString& text) {
@@ -680,12 +701,12 @@ VerilogParser::ParamTable VerilogParser::ParamsUsedByRanges(const ParamTable& pa
 QString VerilogParser::GenHdlInst(const QString& text) {
     const HeaderReader reader(text);
     const QString module = ModuleOf(reader.Result());
-    const ParamTable params = ParamTableOf(reader.Result());
+    const ParamTable params = ParamTableOf(reader.Result().params);
     const PortTable ports = PortTableOf(reader.Result());
 
     QString out;
     // The wires' ranges may name the child's parameters, which the parent does not have.
-    const ParamTable used = ParamsUsedByRanges(params, ports);
+    const ParamTable used = ParamsUsedByRanges(ParamTableOf(reader.Result().params + reader.Result().bodyLocals), ports);
     for (qsizetype i = 0; i < used.Names.size(); ++i)
         out += QStringLiteral("localparam ") + used.Names[i] + QStringLiteral(" = ") + used.Values[i] +
                QStringLiteral(";\n");

@@ -70,6 +70,9 @@ public:
     static QString FindModuleInternal(const QString& text);
     static ParamTable FindParamsInternal(const QString& text);
     static PortTable FindPortsInternal(const QString& text);
+    // The parameters the port ranges may name: those of FindParamsInternal, then, for a non-ANSI
+    // module, the module-level localparams its port declarations need (marked local).
+    static ParamTable FindRangeParamsInternal(const QString& text);
     static QList<PortInfo> GetPortList(const QString& text);
     static DetailedPorts FindPortsDetailedInternal(const QString& text);
     static QString GenHdlInst(const QString& text);

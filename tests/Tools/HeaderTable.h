@@ -64,6 +64,11 @@ inline const QList<Row>& Rows() {
          "  always @(posedge clk) q <= d;\n  assign r = f(clk);\nendmodule\n",
          {{"W", "4"}},
          {P("input", "clk"), P("input", "d", "[W-1:0]"), P("output", "q", "[W-1:0]"), P("output", "r")}},
+        {"non-ANSI ports sized by a localparam of the body",
+         "module nl (a, y);\n  localparam W = 4;\n  localparam H = W / 2;\n  localparam Z = 9;\n"
+         "  input [H*2-1:0] a;\n  output y;\n  assign y = ^a;\nendmodule\n",
+         {},
+         {P("input", "a", "[H*2-1:0]"), P("output", "y")}},
         {"SystemVerilog logic, signed and packed dimensions",
          "module sv (\n  input logic clk,\n  input logic signed [7:0] a,\n  output logic [3:0][7:0] q\n);\n"
          "  always_ff @(posedge clk) q <= {4{a}};\nendmodule\n",

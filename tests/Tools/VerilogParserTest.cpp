@@ -171,6 +171,16 @@ TEST(VerilogParser, Parameters) {
               ");\n");
 }
 
+TEST(VerilogParser, RangeParametersOfANonAnsiModule) {
+    const QString text = "module nl (a);\n  parameter P = 1;\n  localparam W = 4;\n  localparam H = W / 2;\n"
+                         "  localparam Z = 9;\n  input [H-1:0] a;\nendmodule\n";
+    const VP::ParamTable p = VP::FindRangeParamsInternal(text);
+    EXPECT_EQ(p.Names, QStringList({"P", "W", "H"}));
+    EXPECT_EQ(p.Local, QList<bool>({false, true, true}));
+    EXPECT_EQ(VP::FindParamsInternal(text).Names, QStringList({"P"}));
+    EXPECT_TRUE(VP::GenHdlInst(text).startsWith("localparam W = 4;\nlocalparam H = W / 2;\n\nwire"));
+}
+
 TEST(VerilogParser, Comments) {
     EXPECT_EQ(VP::StripCommentsInternal("a // x\nb /* y\nz */ c"), "a \nb  c");
     EXPECT_EQ(VP::StripCommentsInternal("a /* x // y */ b \"//s\" // z /* w\nc"), "a  b \"//s\" \nc");
