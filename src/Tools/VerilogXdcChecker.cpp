@@ -14,7 +14,7 @@ namespace {
 
 // The header's parameters, for ranges such as [W-1:0].
 PortNameHelper::Params ParamsOf(const QString& verilogText) {
-    const VerilogParser::ParamTable t = VerilogParser::FindParamsInternal(verilogText);
+    const VerilogParser::ParamTable t = VerilogParser::FindRangeParamsInternal(verilogText);
     PortNameHelper::Params params;
     for (qsizetype i = 0; i < t.Names.size(); ++i) params.insert(t.Names[i], t.Values[i]);
     return params;

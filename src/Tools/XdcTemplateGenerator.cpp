@@ -19,7 +19,7 @@ constexpr qint64 kListedBits = 1024;
 
 QString XdcTemplateGenerator::Generate(const QString& verilogText, XdcVendor vendor, int& portCount) {
     const QList<VerilogParser::PortInfo> ports = VerilogParser::GetPortList(verilogText);
-    const VerilogParser::ParamTable table = VerilogParser::FindParamsInternal(verilogText);
+    const VerilogParser::ParamTable table = VerilogParser::FindRangeParamsInternal(verilogText);
     PortNameHelper::Params params;
     for (qsizetype i = 0; i < table.Names.size(); ++i) params.insert(table.Names[i], table.Values[i]);
     portCount = static_cast<int>(ports.size());
