@@ -69,7 +69,11 @@ AppConfigLoad AppConfigLoad::FromMap(const Json& map) {
     r.font_size = Int32(map, "font_size");
     r.comment_italic = Bool(map, "comment_italic");
     r.comment_font = String(map, "comment_font");
-    if (const auto vendor = String(map, "xdc_vendor")) r.xdc_vendor = AppConfig::ParseVendor(*vendor);
+    // A name, its number as text, or the number itself.
+    if (const auto vendor = String(map, "xdc_vendor"))
+        r.xdc_vendor = AppConfig::ParseVendor(*vendor);
+    else
+        r.xdc_vendor = Int32(map, "xdc_vendor");
     r.fpga_device = String(map, "fpga_device");
     r.iverilog_path = String(map, "iverilog_path");
     r.python_path = String(map, "python_path");

@@ -868,9 +868,9 @@ void MainForm::CheckVerilogXdc() {
         const IPortExtractor& extractor = PortExtractorFactory::Create(XdcGenerator::CurrentVendor());
         const VerilogXdcCheckResult r = VerilogXdcChecker::Check(left, right, extractor);
         const QString matched = QString::number(r.Matched.size());
-        const QString missing = QString::number(r.Missing.size());
+        const QString missing = QString::number(r.MissingCount);
         const QString declared = QString::number(r.VerilogPortCount);
-        if (r.Missing.isEmpty() && r.Extra.isEmpty())
+        if (!r.HasIssues())
             SetTimedStatus(QStringLiteral("✅ 端口匹配(") + label + QStringLiteral("): ") + matched +
                                QStringLiteral(" 个端口均已约束"),
                            QColor(0, 180, 0));

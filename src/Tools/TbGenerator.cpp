@@ -59,8 +59,12 @@ int ClockPeriod(const VerilogParser::ParamTable& params, int fallback) {
 QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,
                                     bool useLogic) {
     QStringList types;
-    for (const QString& d : directions)
-        types << (useLogic ? QStringLiteral("logic") : VerilogParser::TbNetTypes().value(d, QStringLiteral("wire")));
+    for (const QString& d : directions) {
+        // An inout port needs a net: a logic variable cannot be connected to it.
+        const bool inout = d.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0;
+        types << (useLogic && !inout ? QStringLiteral("logic")
+                                     : VerilogParser::TbNetTypes().value(d, QStringLiteral("wire")));
+    }
     const qsizetype typeWidth = Longest(types);
     const qsizetype widthWidth = Longest(widths, 1);
     const qsizetype nameWidth = Longest(names);
@@ -72,24 +76,28 @@ QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList&
 }
 
 QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options) {
-    const QString clean = VerilogParser::StripCommentsInternal(text);
-    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(clean);
-    const VerilogParser::ParamTable params = VerilogParser::FindParamsInternal(clean);
-    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(clean);
+    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text);
+    const VerilogParser::ParamTable params = VerilogParser::FindRangeParamsInternal(text);
+    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text);
 
     QStringList clocks;
     QString reset;
     QStringList stimulus;
+    QStringList arrays;  // array inputs: no scalar stimulus
     for (qsizetype i = 0; i < ports.Names.size(); ++i) {
-        if (ports.Directions[i] != QLatin1StringView("input")) continue;
+        if (ports.Directions[i] != QLatin1StringView("input") || !ports.Ports[i].Unpacked.isEmpty()) continue;
         const QString& n = ports.Names[i];
         if (Contains(n, "clk") || Contains(n, "clock")) clocks << n;
         if (reset.isEmpty() && (Contains(n, "rst") || Contains(n, "reset"))) reset = n;
     }
     for (qsizetype i = 0; i < ports.Names.size(); ++i) {
         const QString& n = ports.Names[i];
-        if (ports.Directions[i] == QLatin1StringView("input") && !clocks.contains(n) && n != reset) stimulus << n;
+        if (ports.Directions[i] != QLatin1StringView("input") || clocks.contains(n) || n == reset) continue;
+        (ports.Ports[i].Unpacked.isEmpty() ? stimulus : arrays) << n;
     }
+    QStringList declared;
+    for (const VerilogParser::PortInfo& p : ports.Ports)
+        declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + u' ' + p.Unpacked);
     const int period = ClockPeriod(params, options.ClockPeriod);
     static const QRegularExpression activeLowEnd(QStringLiteral("_[nN]$"));
     const bool activeLow = activeLowEnd.match(reset).hasMatch() || Contains(reset, "neg");
@@ -105,7 +113,7 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
                  u';');
         line({});
     }
-    for (const QString& decl : BuildTbSigDecl(ports.Names, ports.Widths, ports.Directions, ports.UsesLogic).split(u'\n'))
+    for (const QString& decl : BuildTbSigDecl(declared, ports.Widths, ports.Directions, ports.UsesLogic).split(u'\n'))
         line(RightTrimmed(QStringLiteral("    ") + decl));
     line({});
     line(QStringLiteral("    parameter CYCLE = ") + QString::number(period) + u';');
@@ -138,6 +146,7 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
         line(QStringLiteral("    initial begin"));
         const qsizetype width = Longest(stimulus);
         for (const QString& s : stimulus) line(QStringLiteral("        ") + s.leftJustified(width) + QStringLiteral(" = 0;"));
+        for (const QString& a : arrays) line(QStringLiteral("        // ") + a + QStringLiteral(": 数组端口，请按元素赋值"));
         line(QStringLiteral("        // TODO: 填写激励"));
         line(QStringLiteral("        #1000;"));
         line(QStringLiteral("        $finish;"));

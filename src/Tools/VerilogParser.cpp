@@ -1,6 +1,7 @@
 #include "Tools/VerilogParser.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,34 +10,494 @@ namespace {
 
 using RE = QRegularExpression;
 
-const RE kLineComment(QStringLiteral("//[^\\n]*"));
-const RE kBlockComment(QStringLiteral("/\\*[\\s\\S]*?\\*/"));
-const RE kModuleName(QStringLiteral("module\\s+(\\w+)"), RE::CaseInsensitiveOption);
-const RE kParameter(QStringLiteral("parameter\\s+(?:integer\\s+)?(\\w+)\\s*=\\s*([^,;\\n]+)"));
-const RE kPortDecl(QStringLiteral("(input|output|inout)\\s+(?:(wire|reg|logic)\\s+)?(?:(signed)\\s+)?"
-                                  "(\\[[^\\]]*\\]\\s*)?(.+?)"
-                                  "(?=\\s*(?:input|output|inout)\\b|\\s*;|\\s*\\)|$)"),
-                   RE::CaseInsensitiveOption | RE::MultilineOption);
-const RE kLogicUse(QStringLiteral("\\blogic\\b"));
-const RE kBlanks(QStringLiteral("\\s+"));
-const RE kTrailingArray(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
-const RE kAnsiStart(QStringLiteral("module\\s+\\w+\\s*(?:#\\s*\\([^)]*\\))?\\s*\\("), RE::CaseInsensitiveOption);
-const RE kEntryDirection(QStringLiteral("^\\s*(input|output|inout)\\s+"), RE::CaseInsensitiveOption);
-const RE kEntryType(QStringLiteral("^(wire|reg|logic)\\s+"), RE::CaseInsensitiveOption);
-const RE kEntrySigned(QStringLiteral("^signed\\s+"), RE::CaseInsensitiveOption);
-const RE kEntryRange(QStringLiteral("^\\s*(\\[[^\\]]*\\])\\s*"));
-const RE kEntryName(QStringLiteral("^([^\\[,]+?)(?:\\s*(\\[.*)?)?$"));
-const RE kArrayBracket(QStringLiteral("^\\s*(\\[[^\\]]*\\])"));
 const RE kNumericRange(QStringLiteral("\\[(\\d+)\\s*:\\s*(\\d+)\\]"));
 const RE kSingleSize(QStringLiteral("\\[(\\d+)\\]"));
 const RE kRangeLeft(QStringLiteral("\\[(.+?)\\s*:\\s*.+?\\]"));
 
-// Removes the match at the front of text and returns it.
-QRegularExpressionMatch TakeFront(const RE& re, QString& text) {
-    QRegularExpressionMatch m = re.match(text);
-    if (m.hasMatch()) text.remove(0, m.capturedEnd());
-    return m;
-}
+// ---- tokens ----------------------------------------------------------------------------------
+
+struct Token {
+    enum Kind : quint8 { Ident, Number, String, Punct };
+    int pos;
+    int len;
+    Kind kind;
+    bool spaceBefore;  // blanks or a comment stood before it
+};
+
+bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// The active tokens of a Verilog text: comments, attributes and compiler directives skipped,
+// `ifdef / `ifndef / `elsif / `else / `endif evaluated with the macros the text itself defines.
+class Lexer {
+public:
+    explicit Lexer(const QString& text) : m_s(text) { Run(); }
+    const QList<Token>& Tokens() const { return m_tokens; }
+
+private:
+    const QString& m_s;
+    QList<Token> m_tokens;
+    QSet<QString> m_defined;
+    struct Cond {
+        bool parentActive;
+        bool active;
+        bool taken;
+    };
+    QList<Cond> m_conds;
+
+    bool Active() const { return m_conds.isEmpty() || m_conds.last().active; }
+    QChar At(qsizetype i) const { return i < m_s.size() ? m_s.at(i) : QChar(); }
+
+    qsizetype SkipBlanksInLine(qsizetype i) const {
+        while (i < m_s.size() && m_s.at(i) != u'\n' && m_s.at(i).isSpace()) ++i;
+        return i;
+    }
+    QString WordAt(qsizetype& i) const {
+        const qsizetype start = i;
+        while (i < m_s.size() && IsIdentChar(m_s.at(i))) ++i;
+        return m_s.mid(start, i - start);
+    }
+    // The end of the line, honouring backslash continuations.
+    qsizetype LineEnd(qsizetype i) const {
+        while (i < m_s.size()) {
+            if (m_s.at(i) == u'\n' && (i == 0 || m_s.at(i - 1) != u'\\')) return i;
+            ++i;
+        }
+        return i;
+    }
+
+    // A compiler directive at i (the backtick); returns the position after it, or -1 when the
+    // backtick starts a macro use.
+    qsizetype Directive(qsizetype i) {
+        qsizetype j = i + 1;
+        const QString word = WordAt(j);
+        static const QSet<QString> skipped = {
+            QStringLiteral("include"),       QStringLiteral("timescale"),     QStringLiteral("default_nettype"),
+            QStringLiteral("resetall"),      QStringLiteral("celldefine"),    QStringLiteral("endcelldefine"),
+            QStringLiteral("unconnected_drive"), QStringLiteral("nounconnected_drive"), QStringLiteral("pragma"),
+            QStringLiteral("line"),          QStringLiteral("begin_keywords"), QStringLiteral("end_keywords"),
+            QStringLiteral("undefineall"),   QStringLiteral("default_decay_time"), QStringLiteral("default_trireg_strength"),
+            QStringLiteral("delay_mode_distributed"), QStringLiteral("delay_mode_path"), QStringLiteral("delay_mode_unit"),
+            QStringLiteral("delay_mode_zero")};
+        if (word == QLatin1String("define") || word == QLatin1String("undef")) {
+            qsizetype k = SkipBlanksInLine(j);
+            const QString name = WordAt(k);
+            if (Active() && !name.isEmpty()) {
+                if (word == QLatin1String("define"))
+                    m_defined.insert(name);
+                else
+                    m_defined.remove(name);
+            }
+            return LineEnd(k);
+        }
+        if (word == QLatin1String("ifdef") || word == QLatin1String("ifndef") || word == QLatin1String("elsif")) {
+            qsizetype k = SkipBlanksInLine(j);
+            const QString name = WordAt(k);
+            const bool defined = m_defined.contains(name);
+            const bool wanted = word == QLatin1String("ifndef") ? !defined : defined;
+            if (word == QLatin1String("elsif")) {
+                if (!m_conds.isEmpty()) {
+                    Cond& c = m_conds.last();
+                    c.active = c.parentActive && !c.taken && wanted;
+                    c.taken = c.taken || c.active;
+                }
+            } else {
+                const bool parent = Active();
+                m_conds.append({parent, parent && wanted, parent && wanted});
+            }
+            return k;
+        }
+        if (word == QLatin1String("else")) {
+            if (!m_conds.isEmpty()) {
+                Cond& c = m_conds.last();
+                c.active = c.parentActive && !c.taken;
+                c.taken = true;
+            }
+            return j;
+        }
+        if (word == QLatin1String("endif")) {
+            if (!m_conds.isEmpty()) m_conds.removeLast();
+            return j;
+        }
+        if (skipped.contains(word)) return LineEnd(j);
+        return -1;
+    }
+
+    void Add(Token::Kind kind, qsizetype pos, qsizetype end, bool& space) {
+        if (Active()) m_tokens.append({int(pos), int(end - pos), kind, space});
+        space = false;
+    }
+
+    void Run() {
+        const qsizetype n = m_s.size();
+        m_tokens.reserve(n / 4 + 16);
+        bool space = false;
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = m_s.at(i);
+            if (c.isSpace()) {
+                space = true;
+                ++i;
+            } else if (c == u'/' && At(i + 1) == u'/') {
+                while (i < n && m_s.at(i) != u'\n') ++i;
+                space = true;
+            } else if (c == u'/' && At(i + 1) == u'*') {
+                const qsizetype end = m_s.indexOf(QStringLiteral("*/"), i + 2);
+                i = end < 0 ? n : end + 2;
+                space = true;
+            } else if (c == u'(' && At(i + 1) == u'*' && At(i + 2) != u')') {
+                const qsizetype end = m_s.indexOf(QStringLiteral("*)"), i + 2);
+                i = end < 0 ? n : end + 2;
+                space = true;
+            } else if (c == u'"') {
+                qsizetype j = i + 1;
+                while (j < n && m_s.at(j) != u'"' && m_s.at(j) != u'\n') j += m_s.at(j) == u'\\' ? 2 : 1;
+                j = std::min(j + 1, n);
+                Add(Token::String, i, j, space);
+                i = j;
+            } else if (c == u'`') {
+                const qsizetype after = Directive(i);
+                if (after >= 0) {
+                    i = after;
+                    space = true;
+                } else {
+                    qsizetype j = i + 1;
+                    while (j < n && IsIdentChar(m_s.at(j))) ++j;
+                    Add(Token::Ident, i, j, space);
+                    i = j;
+                }
+            } else if (c == u'\\') {
+                qsizetype j = i + 1;
+                while (j < n && !m_s.at(j).isSpace()) ++j;
+                Add(Token::Ident, i, j, space);
+                i = j;
+            } else if (IsIdentStart(c)) {
+                qsizetype j = i + 1;
+                while (j < n && IsIdentChar(m_s.at(j))) ++j;
+                Add(Token::Ident, i, j, space);
+                i = j;
+            } else if (c.isDigit() || (c == u'\'' && IsIdentChar(At(i + 1)))) {
+                qsizetype j = i + 1;
+                while (j < n && (IsIdentChar(m_s.at(j)) || m_s.at(j) == u'\'' || m_s.at(j) == u'.' || m_s.at(j) == u'?'))
+                    ++j;
+                Add(Token::Number, i, j, space);
+                i = j;
+            } else {
+                Add(Token::Punct, i, i + 1, space);
+                ++i;
+            }
+        }
+    }
+};
+
+// ---- the header -------------------------------------------------------------------------------
+
+using Toks = QList<Token>;
+
+struct Param {
+    QString name;
+    QString value;
+    bool local = false;
+};
+
+struct Header {
+    bool hasModule = false;
+    QString module;
+    QList<Param> params;
+    QList<Param> bodyLocals;  // module-level localparams of a non-ANSI module
+    QList<VerilogParser::PortInfo> ports;
+    bool listClosed = false;  // the port list (when there is one) ends with its ")"
+    bool usesLogic = false;
+};
+
+class HeaderReader {
+public:
+    explicit HeaderReader(const QString& text) : m_s(text), m_lexer(text), m_t(m_lexer.Tokens()) { Read(); }
+    const Header& Result() const { return m_h; }
+
+private:
+    const QString& m_s;
+    Lexer m_lexer;
+    const Toks& m_t;
+    Header m_h;
+
+    QStringView Text(const Token& t) const { return QStringView(m_s).mid(t.pos, t.len); }
+    bool Is(qsizetype i, QLatin1StringView word) const { return i < m_t.size() && Text(m_t[i]) == word; }
+    bool IsPunct(qsizetype i, char c) const {
+        return i < m_t.size() && m_t[i].kind == Token::Punct && m_s.at(m_t[i].pos) == QLatin1Char(c);
+    }
+    static bool Opens(QChar c) { return c == u'(' || c == u'[' || c == u'{'; }
+    static bool Closes(QChar c) { return c == u')' || c == u']' || c == u'}'; }
+    QChar PunctAt(qsizetype i) const { return m_t[i].kind == Token::Punct ? m_s.at(m_t[i].pos) : QChar(); }
+
+    // Tokens [from, to) joined, a blank where the source had blanks or a comment.
+    QString Join(qsizetype from, qsizetype to) const {
+        QString out;
+        for (qsizetype i = from; i < to; ++i) {
+            if (i > from && m_t[i].spaceBefore) out += QLatin1Char(' ');
+            out += Text(m_t[i]);
+        }
+        return out;
+    }
+
+    // The index of the token that closes the group opened at i, or the end.
+    qsizetype GroupEnd(qsizetype i) const {
+        int depth = 0;
+        for (; i < m_t.size(); ++i) {
+            const QChar c = PunctAt(i);
+            if (Opens(c)) ++depth;
+            if (Closes(c) && --depth == 0) return i;
+        }
+        return m_t.size();
+    }
+
+    // Splits [from, to) at the commas outside any brackets.
+    QList<std::pair<qsizetype, qsizetype>> Items(qsizetype from, qsizetype to) const {
+        QList<std::pair<qsizetype, qsizetype>> items;
+        int depth = 0;
+        qsizetype start = from;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = PunctAt(i);
+            if (Opens(c)) ++depth;
+            if (Closes(c) && depth > 0) --depth;
+            if (c == u',' && depth == 0) {
+                items.append({start, i});
+                start = i + 1;
+            }
+        }
+        items.append({start, to});
+        return items;
+    }
+
+    // The first "=" of [from, to) outside brackets, or to.
+    qsizetype AssignIn(qsizetype from, qsizetype to) const {
+        int depth = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = PunctAt(i);
+            if (Opens(c)) ++depth;
+            if (Closes(c) && depth > 0) --depth;
+            if (c == u'=' && depth == 0) return i;
+        }
+        return to;
+    }
+
+    // Parameter items; kind carries from one item to the next.
+    void ReadParamItems(qsizetype from, qsizetype to, bool local, QList<Param>& into) {
+        for (const auto& [a, b] : Items(from, to)) {
+            for (qsizetype i = a; i < b; ++i) {
+                if (Is(i, QLatin1StringView("localparam"))) local = true;
+                if (Is(i, QLatin1StringView("parameter"))) local = false;
+            }
+            const qsizetype eq = AssignIn(a, b);
+            if (eq >= b) continue;
+            qsizetype n = eq - 1;
+            while (n >= a && PunctAt(n) == u']') {  // unpacked dimensions after the name
+                int depth = 0;
+                for (; n >= a; --n) {
+                    if (Closes(PunctAt(n))) ++depth;
+                    if (Opens(PunctAt(n)) && --depth == 0) break;
+                }
+                --n;
+            }
+            if (n < a || m_t[n].kind != Token::Ident) continue;
+            into.append({Text(m_t[n]).toString(), Join(eq + 1, b), local});
+        }
+    }
+
+    static bool IsDirection(QStringView w) {
+        return w == QLatin1StringView("input") || w == QLatin1StringView("output") ||
+               w == QLatin1StringView("inout") || w == QLatin1StringView("ref");
+    }
+    bool IsDirectionAt(qsizetype i) const {
+        return i < m_t.size() && m_t[i].kind == Token::Ident && IsDirection(Text(m_t[i]).toString().toLower());
+    }
+
+    // One port item [a, b): [direction] [type words, signed, packed ranges] name [unpacked] [= value].
+    // Without its own direction it carries the previous port's; without its own type and range also
+    // its type, signedness and range. False when the item names no port.
+    bool ReadPortItem(qsizetype a, qsizetype b, VerilogParser::PortInfo& carried, bool& haveCarried) {
+        VerilogParser::PortInfo p;
+        qsizetype i = a;
+        const bool ownDirection = IsDirectionAt(i);
+        if (ownDirection) {
+            p.Direction = Text(m_t[i]).toString();
+            ++i;
+        } else if (!haveCarried) {
+            return false;
+        }
+        b = AssignIn(i, b);
+        qsizetype n = b - 1;
+        qsizetype unpackedStart = b;
+        while (n >= i && PunctAt(n) == u']') {
+            int depth = 0;
+            for (; n >= i; --n) {
+                if (Closes(PunctAt(n))) ++depth;
+                if (Opens(PunctAt(n)) && --depth == 0) break;
+            }
+            unpackedStart = n;
+            --n;
+        }
+        if (n < i || m_t[n].kind != Token::Ident) return false;
+        p.Name = Text(m_t[n]).toString();
+        if (unpackedStart < b) p.Unpacked = Join(unpackedStart, b);
+        QStringList type;
+        QString packed;
+        for (qsizetype k = i; k < n; ++k) {
+            if (PunctAt(k) == u'[') {
+                const qsizetype e = std::min(GroupEnd(k), n - 1);
+                if (!packed.isEmpty() && m_t[k].spaceBefore) packed += QLatin1Char(' ');
+                packed += Join(k, e + 1);
+                k = e;
+            } else if (Text(m_t[k]) == QLatin1StringView("signed")) {
+                p.Signed = true;
+            } else if (Text(m_t[k]) != QLatin1StringView("unsigned")) {
+                const qsizetype start = k;
+                while (k + 1 < n && PunctAt(k + 1) != u'[' && Text(m_t[k + 1]) != QLatin1StringView("signed") &&
+                       Text(m_t[k + 1]) != QLatin1StringView("unsigned") && !m_t[k + 1].spaceBefore)
+                    ++k;
+                type << Join(start, k + 1);
+            }
+        }
+        p.Type = type.join(QLatin1Char(' '));
+        p.Width = packed;
+        if (!ownDirection) {
+            p.Direction = carried.Direction;
+            if (p.Type.isEmpty() && p.Width.isEmpty() && !p.Signed) {
+                p.Type = carried.Type;
+                p.Width = carried.Width;
+                p.Signed = carried.Signed;
+            }
+        }
+        carried = p;
+        haveCarried = true;
+        m_h.ports.append(p);
+        return true;
+    }
+
+    // Block keywords that open and close a nesting level in a module body.
+    static int Nesting(QStringView w) {
+        static const QHash<QString, int> words = {
+            {QStringLiteral("begin"), 1},        {QStringLiteral("end"), -1},
+            {QStringLiteral("fork"), 1},         {QStringLiteral("join"), -1},
+            {QStringLiteral("join_any"), -1},    {QStringLiteral("join_none"), -1},
+            {QStringLiteral("function"), 1},     {QStringLiteral("endfunction"), -1},
+            {QStringLiteral("task"), 1},         {QStringLiteral("endtask"), -1},
+            {QStringLiteral("generate"), 1},     {QStringLiteral("endgenerate"), -1},
+            {QStringLiteral("specify"), 1},      {QStringLiteral("endspecify"), -1},
+            {QStringLiteral("class"), 1},        {QStringLiteral("endclass"), -1},
+            {QStringLiteral("covergroup"), 1},   {QStringLiteral("endgroup"), -1},
+            {QStringLiteral("property"), 1},     {QStringLiteral("endproperty"), -1},
+            {QStringLiteral("sequence"), 1},     {QStringLiteral("endsequence"), -1},
+            {QStringLiteral("clocking"), 1},     {QStringLiteral("endclocking"), -1},
+        };
+        return words.value(w.toString(), 0);
+    }
+
+    // The index of the ";" ending the statement that starts at i, or the end.
+    qsizetype StatementEnd(qsizetype i, qsizetype end) const {
+        int depth = 0;
+        for (; i < end; ++i) {
+            const QChar c = PunctAt(i);
+            if (Opens(c)) ++depth;
+            if (Closes(c) && depth > 0) --depth;
+            if (c == u';' && depth == 0) return i;
+        }
+        return end;
+    }
+
+    // Module-level declarations of the body [from, to): parameters (only wanted when the header has
+    // no #( ) list) and port directions (only wanted for a non-ANSI list).
+    void ReadBody(qsizetype from, qsizetype to, bool wantParams, const QStringList& portNames) {
+        QHash<QString, VerilogParser::PortInfo> declared;
+        int depth = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            if (m_t[i].kind != Token::Ident) continue;
+            const QStringView w = Text(m_t[i]);
+            if (const int d = Nesting(w)) {
+                // "wait fork", "disable fork" and "extern function" open nothing
+                if (w == QLatin1StringView("fork") && i > 0 &&
+                    (Is(i - 1, QLatin1StringView("wait")) || Is(i - 1, QLatin1StringView("disable"))))
+                    continue;
+                depth = std::max(0, depth + d);
+                continue;
+            }
+            if (depth != 0) continue;
+            if (wantParams && w == QLatin1StringView("parameter")) {
+                const qsizetype e = StatementEnd(i, to);
+                ReadParamItems(i, e, false, m_h.params);
+                i = e;
+            } else if (!portNames.isEmpty() && w == QLatin1StringView("localparam")) {
+                // the declarations that follow may size ports with it
+                const qsizetype e = StatementEnd(i, to);
+                ReadParamItems(i, e, true, m_h.bodyLocals);
+                i = e;
+            } else if (!portNames.isEmpty() && IsDirection(w.toString().toLower())) {
+                const qsizetype e = StatementEnd(i, to);
+                const qsizetype before = m_h.ports.size();
+                VerilogParser::PortInfo carried;
+                bool have = false;
+                for (const auto& [a, b] : Items(i, e)) ReadPortItem(a, b, carried, have);
+                for (qsizetype k = before; k < m_h.ports.size(); ++k)
+                    if (!declared.contains(m_h.ports[k].Name)) declared.insert(m_h.ports[k].Name, m_h.ports[k]);
+                m_h.ports.resize(before);
+                i = e;
+            }
+        }
+        for (const QString& n : portNames)
+            if (const auto it = declared.constFind(n); it != declared.constEnd()) m_h.ports.append(*it);
+    }
+
+    void Read() {
+        const qsizetype n = m_t.size();
+        for (const Token& t : m_t)
+            if (t.len == 5 && t.kind == Token::Ident && Text(t) == QLatin1StringView("logic")) {
+                m_h.usesLogic = true;
+                break;
+            }
+        qsizetype i = 0;
+        while (i < n && !(m_t[i].kind == Token::Ident &&
+                          (Text(m_t[i]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
+                           Text(m_t[i]) == QLatin1StringView("macromodule"))))
+            ++i;
+        if (i + 1 >= n) return;
+        ++i;
+        if (Is(i, QLatin1StringView("static")) || Is(i, QLatin1StringView("automatic"))) ++i;
+        if (i >= n || m_t[i].kind != Token::Ident) return;
+        m_h.hasModule = true;
+        m_h.module = Text(m_t[i]).toString();
+        ++i;
+        while (Is(i, QLatin1StringView("import"))) i = StatementEnd(i, n) + 1;
+        bool hasParamList = false;
+        if (IsPunct(i, '#') && IsPunct(i + 1, '(')) {
+            hasParamList = true;
+            const qsizetype e = GroupEnd(i + 1);
+            ReadParamItems(i + 2, e, false, m_h.params);
+            i = e + 1;
+        }
+        QStringList listNames;  // the names of a non-ANSI list
+        m_h.listClosed = true;
+        if (IsPunct(i, '(')) {
+            const qsizetype e = GroupEnd(i);
+            m_h.listClosed = e < n;
+            VerilogParser::PortInfo carried;
+            bool have = false;
+            for (const auto& [a, b] : Items(i + 1, e)) {
+                if (a >= b) continue;
+                if (ReadPortItem(a, b, carried, have)) continue;
+                if (have) continue;
+                // non-ANSI: a name, or .name(expression)
+                if (IsPunct(a, '.') && a + 1 < b && m_t[a + 1].kind == Token::Ident)
+                    listNames << Text(m_t[a + 1]).toString();
+                else if (b == a + 1 && m_t[a].kind == Token::Ident)
+                    listNames << Text(m_t[a]).toString();
+            }
+            i = e + 1;
+        }
+        qsizetype end = i;
+        while (end < n && !(m_t[end].kind == Token::Ident && Text(m_t[end]) == QLatin1StringView("endmodule"))) ++end;
+        if (!hasParamList || !listNames.isEmpty()) ReadBody(i, end, !hasParamList, listNames);
+    }
+};
 
 // |m - l| + 1 for [m:l], n for [n], otherwise 0.
 qlonglong NumericSize(const QString& bracket) {
@@ -52,29 +513,24 @@ QString LeftPart(const QString& bracket) {
     return m.hasMatch() ? m.captured(1) : bracket;
 }
 
-QString SizeText(const QString& bracket) {
-    const qlonglong n = NumericSize(bracket);
-    return n > 0 ? QString::number(n) : LeftPart(bracket);
+// The bracket groups of a dimensions text.
+QStringList Groups(const QString& dims) {
+    QStringList groups;
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < dims.size(); ++i) {
+        if (dims.at(i) == u'[' && depth++ == 0) start = i;
+        if (dims.at(i) == u']' && depth > 0 && --depth == 0) groups << dims.mid(start, i - start + 1);
+    }
+    return groups;
 }
 
-// Commas inside square brackets do not split.
-QStringList SplitOutsideBrackets(const QString& list) {
-    QStringList parts;
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar c = list.at(i);
-        if (c == u'[') {
-            ++depth;
-        } else if (c == u']') {
-            if (depth > 0) --depth;
-        } else if (c == u',' && depth == 0) {
-            parts.append(list.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.append(list.mid(start));
-    return parts;
+// The element count of the dimensions when all are numeric, else the first one's left part.
+QString SizeText(const QString& dims) {
+    const QStringList groups = Groups(dims);
+    qlonglong product = groups.isEmpty() ? 0 : 1;
+    for (const QString& g : groups) product *= NumericSize(g);
+    return product > 0 ? QString::number(product) : LeftPart(groups.value(0, dims));
 }
 
 QString RightTrimmed(const QString& s) {
@@ -104,133 +560,167 @@ QString JoinListLines(const QStringList& lines) {
     return out;
 }
 
+VerilogParser::ParamTable ParamTableOf(const QList<Param>& params) {
+    VerilogParser::ParamTable t;
+    for (const Param& p : params) {
+        t.Names.append(p.name);
+        t.Values.append(p.value);
+        t.Local.append(p.local);
+    }
+    return t;
+}
+
+VerilogParser::PortTable PortTableOf(const Header& h) {
+    if (h.ports.isEmpty()) throw VerilogParser::HdlError(QStringLiteral("未找到 I/O 端口声明"));
+    VerilogParser::PortTable t;
+    bool logicType = false;
+    for (const VerilogParser::PortInfo& p : h.ports) {
+        t.Names.append(p.Name);
+        t.Widths.append(p.Width);
+        t.Directions.append(p.Direction);
+        if (p.Type.split(QLatin1Char(' ')).contains(QLatin1String("logic"), Qt::CaseInsensitive)) logicType = true;
+    }
+    t.Ports = h.ports;
+    t.UsesLogic = logicType || h.usesLogic;
+    return t;
+}
+
+QString ModuleOf(const Header& h) {
+    if (!h.hasModule) throw VerilogParser::HdlError(QStringLiteral("未找到 module 声明"));
+    return h.module;
+}
+
 }  // namespace
 
 VerilogParser::HdlError::HdlError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message) {}
 
 QString VerilogParser::StripCommentsInternal(const QString& text) {
-    QString s = text;
-    s.remove(kLineComment);
-    s.remove(kBlockComment);
-    return s;
+    // One pass, so that "//" inside a block comment or a string, or "/*" after "//", is read as
+    // the language reads it.
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'/' && i + 1 < n && text.at(i + 1) == u'/') {
+            while (i < n && text.at(i) != u'\n') ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && text.at(j) != u'"' && text.at(j) != u'\n') j += text.at(j) == u'\\' ? 2 : 1;
+            j = std::min(j + 1, n);
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
-QString VerilogParser::FindModuleInternal(const QString& text) {
-    const QRegularExpressionMatch m = kModuleName.match(text);
-    if (!m.hasMatch()) throw HdlError(QStringLiteral("未找到 module 声明"));
-    return m.captured(1);
-}
+QString VerilogParser::FindModuleInternal(const QString& text) { return ModuleOf(HeaderReader(text).Result()); }
 
 VerilogParser::ParamTable VerilogParser::FindParamsInternal(const QString& text) {
-    ParamTable t;
-    for (auto it = kParameter.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        t.Names.append(m.captured(1).trimmed());
-        t.Values.append(m.captured(2).trimmed());
+    return ParamTableOf(HeaderReader(text).Result().params);
+}
+
+VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text) {
+    const HeaderReader reader(text);
+    const Header& h = reader.Result();
+    ParamTable header = ParamTableOf(h.params);
+    if (h.bodyLocals.isEmpty() || h.ports.isEmpty()) return header;
+    const ParamTable used = ParamsUsedByRanges(ParamTableOf(h.params + h.bodyLocals), PortTableOf(h));
+    for (qsizetype i = 0; i < used.Names.size(); ++i) {
+        if (!used.Local.value(i) || header.Names.contains(used.Names[i])) continue;
+        header.Names << used.Names[i];
+        header.Values << used.Values[i];
+        header.Local << true;
     }
-    return t;
+    return header;
 }
 
 VerilogParser::PortTable VerilogParser::FindPortsInternal(const QString& text) {
-    PortTable t;
-    bool logicType = false;
-    for (auto it = kPortDecl.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString direction = m.captured(1);
-        const QString width = m.captured(4).trimmed();
-        if (m.captured(2).compare(QLatin1String("logic"), Qt::CaseInsensitive) == 0) logicType = true;
-        for (const QString& piece : m.captured(5).split(QLatin1Char(','))) {
-            const QString name = piece.section(QLatin1Char('='), 0, 0).trimmed().replace(kBlanks, QStringLiteral(" "));
-            if (name.isEmpty()) continue;
-            t.Names.append(name);
-            t.Widths.append(width);
-            t.Directions.append(direction);
-        }
-    }
-    if (t.Names.isEmpty()) throw HdlError(QStringLiteral("未找到 I/O 端口声明"));
-    t.UsesLogic = logicType || kLogicUse.match(text).hasMatch();
-    return t;
+    return PortTableOf(HeaderReader(text).Result());
 }
 
 QList<VerilogParser::PortInfo> VerilogParser::GetPortList(const QString& text) {
-    const PortTable t = FindPortsInternal(StripCommentsInternal(text));
-    QList<PortInfo> ports;
-    ports.reserve(t.Names.size());
-    for (qsizetype i = 0; i < t.Names.size(); ++i) ports.append({t.Names[i], t.Widths[i], t.Directions[i]});
-    return ports;
+    return FindPortsInternal(text).Ports;
 }
 
 VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QString& text) {
-    const QString clean = StripCommentsInternal(text);
-    DetailedPorts result{FindModuleInternal(clean), {}};
-
-    QString list;
-    if (const QRegularExpressionMatch start = kAnsiStart.match(clean); start.hasMatch()) {
-        int depth = 1;
-        for (qsizetype i = start.capturedEnd(); i < clean.size(); ++i) {
-            const QChar c = clean.at(i);
-            if (c == u'(') ++depth;
-            if (c == u')' && --depth == 0) {
-                list = clean.mid(start.capturedEnd(), i - start.capturedEnd());
-                break;
-            }
-        }
-    }
-
-    QString carriedDirection;
-    QString carriedRange;
-    for (const QString& piece : SplitOutsideBrackets(list)) {
-        QString entry = piece.trimmed();
-        if (entry.isEmpty()) continue;
-
-        QString direction = carriedDirection;
-        const QRegularExpressionMatch own = TakeFront(kEntryDirection, entry);
-        if (own.hasMatch()) direction = own.captured(1).toLower();
-        if (direction.isEmpty()) continue;
-        TakeFront(kEntryType, entry);
-        TakeFront(kEntrySigned, entry);
-
-        QString range = own.hasMatch() ? QString() : carriedRange;
-        if (const QRegularExpressionMatch r = TakeFront(kEntryRange, entry); r.hasMatch()) range = r.captured(1);
-
-        QString name;
-        QString array;
-        if (const QRegularExpressionMatch n = kEntryName.match(entry); n.hasMatch()) {
-            name = n.captured(1).trimmed();
-            const QRegularExpressionMatch a = kArrayBracket.match(n.captured(2));
-            if (a.hasMatch()) array = a.captured(1);
-        } else {
-            const qsizetype bracket = entry.indexOf(QLatin1Char('['));
-            name = (bracket > 0 ? entry.left(bracket) : entry).trimmed();
-        }
-        if (name.isEmpty()) continue;
-
-        PortDetail d{name, direction, range, range.isEmpty() ? QStringLiteral("1") : SizeText(range), false};
-        if (!array.isEmpty()) {
-            d.Width += QStringLiteral("×") + SizeText(array);
+    const HeaderReader reader(text);
+    const Header& h = reader.Result();
+    DetailedPorts result{ModuleOf(h), {}};
+    if (!h.listClosed) return result;
+    for (const PortInfo& p : h.ports) {
+        PortDetail d{p.Name, p.Direction.toLower(), p.Width,
+                     p.Width.isEmpty() ? QStringLiteral("1") : SizeText(p.Width), false};
+        if (!p.Unpacked.isEmpty()) {
+            d.Width += QStringLiteral("×") + SizeText(p.Unpacked);
             d.IsArray = true;
         }
         result.Ports.append(d);
-        carriedDirection = direction;
-        carriedRange = range;
     }
     return result;
 }
 
+QStringList VerilogParser::IdentifiersOf(const QString& expression) {
+    QStringList names;
+    const Lexer lexer(expression);
+    for (const Token& t : lexer.Tokens())
+        if (t.kind == Token::Ident) names << expression.mid(t.pos, t.len);
+    return names;
+}
+
+VerilogParser::ParamTable VerilogParser::ParamsUsedByRanges(const ParamTable& params, const PortTable& ports) {
+    QSet<QString> wanted;
+    QStringList pending;
+    for (const PortInfo& p : ports.Ports) pending << IdentifiersOf(p.Width + p.Unpacked);
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeLast();
+        const qsizetype i = params.Names.indexOf(name);
+        if (i < 0 || wanted.contains(name)) continue;
+        wanted.insert(name);
+        pending << IdentifiersOf(params.Values[i]);
+    }
+    ParamTable used;
+    for (qsizetype i = 0; i < params.Names.size(); ++i) {
+        if (!wanted.contains(params.Names[i])) continue;
+        used.Names << params.Names[i];
+        used.Values << params.Values[i];
+        used.Local << params.Local.value(i);
+    }
+    return used;
+}
+
 QString VerilogParser::GenHdlInst(const QString& text) {
-    const QString clean = StripCommentsInternal(text);
-    const QString module = FindModuleInternal(clean);
-    const ParamTable params = FindParamsInternal(clean);
-    const PortTable ports = FindPortsInternal(clean);
+    const HeaderReader reader(text);
+    const QString module = ModuleOf(reader.Result());
+    const ParamTable params = ParamTableOf(reader.Result().params);
+    const PortTable ports = PortTableOf(reader.Result());
 
     QString out;
+    // The wires' ranges may name the child's parameters, which the parent does not have.
+    const ParamTable used = ParamsUsedByRanges(ParamTableOf(reader.Result().params + reader.Result().bodyLocals), ports);
+    for (qsizetype i = 0; i < used.Names.size(); ++i)
+        out += QStringLiteral("localparam ") + used.Names[i] + QStringLiteral(" = ") + used.Values[i] +
+               QStringLiteral(";\n");
+    if (!used.Names.isEmpty()) out += QLatin1Char('\n');
+
+    QStringList declared;
+    for (const PortInfo& p : ports.Ports)
+        declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + QLatin1Char(' ') + p.Unpacked);
     const qsizetype a = Stop(4 + 5);
     const qsizetype c = Stop(a + std::max<qsizetype>(Longest(ports.Widths), 1) + 5);
-    const qsizetype f = Stop(c + Longest(ports.Names) + 4);
-    for (qsizetype i = 0; i < ports.Names.size(); ++i) {
+    const qsizetype f = Stop(c + Longest(declared) + 4);
+    for (qsizetype i = 0; i < declared.size(); ++i) {
         const QString line = Pad(QStringLiteral("wire"), a - 2) + QStringLiteral("  ") +
-                             Pad(ports.Widths[i], c - a - 2) + QStringLiteral("  ") + Pad(ports.Names[i], f - c - 1) +
+                             Pad(ports.Widths[i], c - a - 2) + QStringLiteral("  ") + Pad(declared[i], f - c - 1) +
                              QStringLiteral(" ;");
         out += RightTrimmed(line) + QLatin1Char('\n');
     }
@@ -243,19 +733,25 @@ QString VerilogParser::GenHdlInst(const QString& text) {
 }
 
 QString VerilogParser::InstParamBlock(const ParamTable& params) {
-    if (params.Names.isEmpty()) return {};
-    const qsizetype d = Stop(Longest(params.Names) + 10);
-    const qsizetype g = Stop(d + Longest(params.Values) + 5);
+    QStringList names;
+    QStringList values;
+    for (qsizetype i = 0; i < params.Names.size(); ++i) {
+        if (params.Local.value(i)) continue;
+        names << params.Names[i];
+        values << params.Values[i];
+    }
+    if (names.isEmpty()) return {};
+    const qsizetype d = Stop(Longest(names) + 10);
+    const qsizetype g = Stop(d + Longest(values) + 5);
     QStringList lines;
-    for (qsizetype i = 0; i < params.Names.size(); ++i)
-        lines.append(QStringLiteral("    .") + Pad(params.Names[i], d - 7) + QStringLiteral(" (") +
-                     Pad(params.Values[i], g - d - 2) + QStringLiteral(" )"));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines.append(QStringLiteral("    .") + Pad(names[i], d - 7) + QStringLiteral(" (") + Pad(values[i], g - d - 2) +
+                     QStringLiteral(" )"));
     return QStringLiteral(" #(\n") + JoinListLines(lines) + QStringLiteral("\n)");
 }
 
 QString VerilogParser::InstPortMap(const PortTable& ports) {
-    QStringList names;
-    for (const QString& n : ports.Names) names.append(QString(n).remove(kTrailingArray).trimmed());
+    const QStringList& names = ports.Names;
     const qsizetype m = Longest(names);
     const qsizetype b = Stop(m + 9);
     const qsizetype e = Stop(b + m + 4);

@@ -29,19 +29,24 @@ struct ExtraPort {
 
 // A module's port bits against the ports a constraint text constrains.
 struct VerilogXdcCheckResult {
+    // Bits a bus may list as missing; MissingCount counts them all.
+    static constexpr qsizetype kListedMissing = 1024;
+
     QList<MatchedPort> Matched;
-    QList<MissingPort> Missing;
+    QList<MissingPort> Missing;  // the first kListedMissing missing bits
     QList<ExtraPort> Extra;
-    int VerilogPortCount = 0;  // declared ports
-    int VerilogBitCount = 0;   // port bits after bus expansion
-    int XdcPortCount = 0;      // constrained names
-    bool HasIssues() const { return !Missing.isEmpty() || !Extra.isEmpty(); }
+    int VerilogPortCount = 0;     // declared ports
+    qint64 VerilogBitCount = 0;   // port bits after bus expansion
+    qint64 MissingCount = 0;      // all missing bits
+    int XdcPortCount = 0;         // constrained names
+    bool HasIssues() const { return MissingCount > 0 || !Extra.isEmpty(); }
 };
 
 class VerilogXdcChecker {
 public:
-    // Names compare exactly: data[3] matches bit 3 of the bus data. Throws the header parser's
-    // error when the text declares no port, and the expansion's overflow.
+    // Names compare exactly: data[3] matches bit 3 of the bus data. A bus is checked against its
+    // range by number, not bit by bit, so any width costs only what the constraints hold. Throws
+    // the header parser's error when the text declares no port, and the range's overflow.
     static VerilogXdcCheckResult Check(const QString& verilogText, const QString& constraintText,
                                        const IPortExtractor& extractor);
 };

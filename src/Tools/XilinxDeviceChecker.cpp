@@ -170,9 +170,6 @@ void XilinxDeviceChecker::CheckSyntax(const QString& text, FpgaCheckResult& r) {
 
 void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap& pins, const QString& device,
                                       FpgaCheckResult& r) {
-    // Pin data without ground or power rows cannot tell a missing user pin from a supply pin.
-    const bool listsSupplies =
-        std::any_of(pins.cbegin(), pins.cend(), [](const PinInfo& p) { return p.IsGround || p.IsPower; });
     struct Record {
         QString port;
         double volts;
@@ -191,14 +188,7 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
         };
         const auto found = pins.constFind(pin);
         if (found == pins.constEnd()) {
-            if (listsSupplies)
-                Add(r, kError, QStringLiteral("Pin %1 does not exist in device %2").arg(pin, device), p.Name, p.Line);
-            else
-                Add(r, kWarning,
-                    QStringLiteral("Pin %1 is not listed in the pin data of %2 (it holds no power, ground or "
-                                   "configuration pins) (port %3)")
-                        .arg(pin, device, p.Name),
-                    p.Name, p.Line);
+            Add(r, kError, QStringLiteral("Pin %1 does not exist in device %2").arg(pin, device), p.Name, p.Line);
             continue;
         }
         const PinInfo& info = *found;

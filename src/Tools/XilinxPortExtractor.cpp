@@ -11,8 +11,10 @@ struct Patterns {
     QRegularExpression braceForm{QStringLiteral("get_ports\\s*\\{([^{}]*)\\}")};
     QRegularExpression bracketForm{QStringLiteral("\\[\\s*get_ports\\s+([A-Za-z_]\\w*(?:\\[\\d+\\])?)\\s*\\]")};
     QRegularExpression name{QStringLiteral("\\b[A-Za-z_]\\w*(?:\\[\\d+\\])?(?!\\w)")};
-    QRegularExpression pin{QStringLiteral("PACKAGE_PIN\\s+(?:PIN_)?([A-Z]{1,3}\\d{1,4})"),
+    // On a port, Vivado reads LOC as its package pin.
+    QRegularExpression pin{QStringLiteral("(?:PACKAGE_PIN|\\bLOC)\\s+(?:PIN_)?([A-Z]{1,3}\\d{1,4})"),
                            QRegularExpression::CaseInsensitiveOption};
+    QRegularExpression blanks{QStringLiteral("\\s+")};
     QRegularExpression ioStandard{QStringLiteral("IOSTANDARD\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption};
 };
 
@@ -24,8 +26,11 @@ const Patterns& P() {
 QStringList NamesOf(const QString& line) {
     QStringList names;
     for (auto it = P().braceForm.globalMatch(line); it.hasNext();) {
-        const QString list = it.next().captured(1);
-        for (auto n = P().name.globalMatch(list); n.hasNext();) names << n.next().captured();
+        // A wildcard pattern names no port of its own.
+        for (const QString& word : it.next().captured(1).split(P().blanks, Qt::SkipEmptyParts)) {
+            if (word.contains(QLatin1Char('*')) || word.contains(QLatin1Char('?'))) continue;
+            for (auto n = P().name.globalMatch(word); n.hasNext();) names << n.next().captured();
+        }
     }
     for (auto it = P().bracketForm.globalMatch(line); it.hasNext();) names << it.next().captured(1);
     return names;

@@ -102,7 +102,11 @@ TEST(AppConfigLoadTable, NumbersAndVendors) {
         {R"({"xdc_vendor":"gowin"})", {}, {}, {}},
         {R"({"xdc_vendor":"2"})", {}, {}, 2},
         {R"({"xdc_vendor":"7"})", {}, {}, 7},
-        {R"({"xdc_vendor":3})", {}, {}, {}},
+        {R"({"xdc_vendor":3})", {}, {}, 3},
+        {R"({"xdc_vendor":-1})", {}, {}, -1},
+        {R"({"xdc_vendor":2.5})", {}, {}, {}},
+        {R"({"xdc_vendor":4294967296})", {}, {}, {}},
+        {R"({"xdc_vendor":true})", {}, {}, {}},
         {R"({"xdc_vendor":""})", {}, {}, {}},
         {R"({"Scroll_Lines":5,"FONT_SIZE":9})", {}, {}, {}},
     };

@@ -120,6 +120,10 @@ TEST_F(AppConfigWindow, VendorAndNumbers) {
     EXPECT_EQ(static_cast<int>(XdcGenerator::CurrentVendor()), 7);
     w->SaveConfig();
     EXPECT_NE(Read(ConfigPath()).indexOf(R"("xdc_vendor":"7")"), -1);
+
+    WriteConfig(R"({"xdc_vendor":2})");  // a number is the vendor's index
+    Reload();
+    EXPECT_EQ(XdcGenerator::CurrentVendor(), XdcVendor::Anlogic);
 }
 
 TEST_F(AppConfigWindow, FailedWriteIsSilent) {

@@ -185,6 +185,18 @@ TEST_F(ConstraintCommands, F12ReportsTheThreeOutcomesByItsLabel) {
     }
 }
 
+// LOC on a port is its pin, a wildcard names no port, and a bus of a hundred million bits is
+// counted, not spelt out.
+TEST_F(ConstraintCommands, F12ReadsLocAndWildcardsAndCountsAWideBus) {
+    Open("top.v", "module top #(parameter W = 100000000) (input clk, input [W-1:0] d);\nendmodule\n");
+    const QByteArray text = "set_property LOC E3 [get_ports clk]\n"
+                            "set_property -dict {LOC A1 IOSTANDARD LVCMOS33} [get_ports d[7]]\n"
+                            "set_property IOSTANDARD LVCMOS33 [get_ports {d[*]}]\n";
+    w->RightTabs()->AddTab("pins.xdc", QString::fromUtf8(text), Write("pins.xdc", text), false);
+    Press(Qt::Key_F12);
+    EXPECT_EQ(Status(), "⚠️ 端口缺少(pins.xdc): 99999999 缺失（Verilog 2 端口，XDC 2 已约束）");
+}
+
 TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
     w->SetOutput("set_property PACKAGE_PIN E3 [get_ports clk]", 0);
     struct Case {
@@ -257,15 +269,16 @@ TEST_F(ConstraintCommands, DeviceCheckOfTheShippedDataColoursItsReport) {
         [&] { return w->LeftEditor()->LineFromPosition(w->LeftEditor()->CurrentPosition()) == 1; }, 2000));
 }
 
-TEST_F(ConstraintCommands, DeviceCheckWarnsOfAPinTheShippedDataDoesNotList) {
-    QByteArray text = kYB;
-    text.replace("B6", "D8");
-    Open("d.xdc", text);
+TEST_F(ConstraintCommands, DeviceCheckTellsGroundAndMissingBallsOfTheShippedData) {
+    Open("arty.xdc", "# part: xc7a100tcsg324\n"
+                     "set_property -dict {PACKAGE_PIN E3 IOSTANDARD LVCMOS33} [get_ports clk]\n"
+                     "set_property -dict {PACKAGE_PIN A12 IOSTANDARD LVCMOS33} [get_ports led]\n"
+                     "set_property -dict {PACKAGE_PIN W99 IOSTANDARD LVCMOS33} [get_ports sw]\n");
     w->CheckFpgaDevice(w->LeftTabs());
-    EXPECT_TRUE(
-        Output().contains("#   ⚠(line 2) Pin D8 is not listed in the pin data of xc7a100tfgg484 (it holds no "
-                          "power, ground or configuration pins) (port tx)\r\n"))
+    EXPECT_TRUE(Output().contains("#   ❌(line 3) Pin A12 is a GND pin, cannot be used as regular I/O (port led)\r\n"
+                                  "#   ❌(line 4) Pin W99 does not exist in device xc7a100tcsg324\r\n"))
         << Output().toStdString();
+    EXPECT_EQ(Status(), "⚠️ Device check(xc7a100tcsg324): 2 error(s) + 0 warning(s)");
 }
 
 TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
@@ -288,9 +301,9 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
         {"a device under another vendor", e3, QString("xc7a35tcsg324"), XdcVendor::Altera,
          "⚠️ 当前厂商（Altera）暂不支持引脚检查",
          "# ⚠️ 当前厂商（Altera）暂不支持引脚检查"},
-        {"a device without data", e3, QString("xc7k325tffg900"), XdcVendor::Xilinx,
-         "⚠️ Pin data CSV not found for device xc7k325tffg900",
-         "# ⚠️ Pin data CSV not found for device xc7k325tffg900"},
+        {"a device without data", e3, QString("xc7k999tffg999"), XdcVendor::Xilinx,
+         "⚠️ Pin data CSV not found for device xc7k999tffg999",
+         "# ⚠️ Pin data CSV not found for device xc7k999tffg999"},
         {"an empty file", " \n", QString("xc7a35tcsg324"), XdcVendor::Xilinx, "⚠️ Constraint file is empty",
          "# ⚠️ Constraint file is empty"},
     };

@@ -80,7 +80,7 @@ TEST_F(DeviceMenu, OpensWithEveryDeviceAndTheCurrentOneSelected) {
     EXPECT_EQ(Filter()->parentWidget()->size(), QSize(200, 24));
     EXPECT_EQ(List()->height(), 320);
     EXPECT_EQ(List()->parentWidget()->size(), QSize(200, 322));
-    EXPECT_EQ(List()->count(), 21);  // twenty embedded and one of the folder
+    EXPECT_EQ(List()->count(), 35);  // thirty-four embedded and one of the folder
     EXPECT_EQ(Selected(), "xc7a100tfgg484");
     EXPECT_EQ(menu()->title(), "FPGA器件: xc7a100tfgg484");
     EXPECT_EQ(menu()->actions().last()->text(), "取消选择");
@@ -139,7 +139,7 @@ TEST_F(DeviceMenu, AClickOrEnterInTheListSelectsAndCancelClears) {
 
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7a100tfgg484");
+    EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7a100tcsg324");
     EXPECT_TRUE(menu()->isVisible());
 
     QAction* cancel = menu()->actions().last();

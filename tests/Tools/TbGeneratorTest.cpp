@@ -1,5 +1,6 @@
 // The testbench generator: its text, its clock and reset choices, and the real simulator running
 // what it writes to the end.
+#include "HeaderTable.h"
 #include "common/TestFiles.h"
 #include "Tools/TbGenerator.h"
 #include "Tools/VerilogParser.h"
@@ -181,4 +182,33 @@ TEST(TbGenerator, TheSimulatorRunsEachTestbenchToItsFinish) {
         const QString out = Simulate(module, TbGenerator::Generate(module));
         EXPECT_EQ(out, "finished") << r.what;
     }
+}
+
+// The testbench, and the instance template inside a wrapper module, compile with the module under
+// the real compiler, for every header shape of the table.
+TEST(TbGenerator, TestbenchAndTemplateCompileWithEachModule) {
+    for (const HeaderTable::Row& r : HeaderTable::Rows()) {
+        SCOPED_TRACE(r.what);
+        const QString module = r.text;
+        const QString tb = TbGenerator::Generate(module);
+        const QString wrapper = "module wrapper;\n" + VerilogParser::GenHdlInst(module) + "endmodule\n";
+        QTemporaryDir dir;
+        const QString t = TestFiles::Write(dir, "tb.v", tb.toUtf8());
+        const QString w = TestFiles::Write(dir, "wrapper.v", wrapper.toUtf8());
+        const QString m = TestFiles::Write(dir, "dut.v", module.toUtf8());
+        QProcess cc;
+        cc.setWorkingDirectory(dir.path());
+        cc.start("iverilog", {"-g2012", "-o", dir.filePath("sim"), t, w, m});
+        ASSERT_TRUE(cc.waitForFinished(20000));
+        EXPECT_EQ(cc.exitCode(), 0) << QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput()).toStdString()
+                                    << "\n" << tb.toStdString() << "\n" << wrapper.toStdString();
+    }
+}
+
+TEST(TbGenerator, ArrayInputsGetNoScalarStimulus) {
+    const QString tb = TbGenerator::Generate("module ram (input clk, input [7:0] mem [0:3], input en, output q);");
+    EXPECT_TRUE(tb.contains("    reg    [7:0]  mem [0:3]  ;\r\n")) << tb.toStdString();
+    EXPECT_TRUE(tb.contains("        en = 0;\r\n        // mem: 数组端口，请按元素赋值\r\n")) << tb.toStdString();
+    EXPECT_FALSE(tb.contains("mem = 0") || tb.contains("mem [0:3] = 0"));
+    EXPECT_TRUE(tb.contains("        .mem   (mem),\r\n"));
 }

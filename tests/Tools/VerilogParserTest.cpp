@@ -1,3 +1,4 @@
+#include "HeaderTable.h"
 #include "Tools/VerilogParser.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ const char* const kCounter =
 TEST(VerilogParser, InstanceTemplateGolden) {
     const QString t = VP::GenHdlInst(kCounter);
     EXPECT_EQ(t.toStdString(),
+              "localparam WIDTH = 8;\n"
+              "\n"
               "wire                    clk     ;\n"
               "wire    [WIDTH-1:0]     din     ;\n"
               "wire    [WIDTH-1:0]     count   ;\n"
@@ -61,27 +64,40 @@ TEST(VerilogParser, TemplateWithoutParametersAndWithAnArray) {
               ");\n");
 }
 
+TEST(VerilogParser, HeaderTable) {
+    for (const HeaderTable::Row& r : HeaderTable::Rows()) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(VP::GetPortList(r.text), r.ports);
+        const VP::ParamTable p = VP::FindParamsInternal(r.text);
+        QList<std::pair<QString, QString>> params;
+        for (qsizetype i = 0; i < p.Names.size(); ++i) params.append({p.Names[i], p.Values[i]});
+        EXPECT_EQ(params, r.params);
+    }
+}
+
 TEST(VerilogParser, PortsByTable) {
+    using HeaderTable::P;
     struct Case {
         const char* name;
         const char* text;
         QList<Port> ports;
     } cases[] = {
-        {"one ANSI line with a shared range", "module m (input [7:0] a, b, output c);",
-         {{"a", "[7:0]", "input"}, {"b", "[7:0]", "input"}, {"c", "", "output"}}},
-        {"header over several lines, types and signed",
-         "module m (\n  input wire clk,\n  output reg signed [3:0] q,\n  inout io\n);",
-         {{"clk", "", "input"}, {"q", "[3:0]", "output"}, {"io", "", "inout"}}},
         {"body declarations, initial values dropped", "module m(a, b, c);\ninput [3:0] a, b;\noutput reg c = 1'b0;\n",
-         {{"a", "[3:0]", "input"}, {"b", "[3:0]", "input"}, {"c", "", "output"}}},
+         {P("input", "a", "[3:0]"), P("input", "b", "[3:0]"), P("output", "c", "", "reg")}},
         {"capitals keep their case", "module m (INPUT Clk, Output [1:0] q);",
-         {{"Clk", "", "INPUT"}, {"q", "[1:0]", "Output"}}},
+         {P("INPUT", "Clk"), P("Output", "q", "[1:0]")}},
         {"a trailing comment is not read as ports", "module m (\n  input a, // b, c\n  input d /* e, f */\n);",
-         {{"a", "", "input"}, {"d", "", "input"}}},
+         {P("input", "a"), P("input", "d")}},
         {"CR LF lines", "module m (\r\n  input a,\r\n  output [WIDTH-1:0] b\r\n);\r\n",
-         {{"a", "", "input"}, {"b", "[WIDTH-1:0]", "output"}}},
-        {"an unpacked dimension stays with the name", "module m (input [7:0] mem [0:3]);",
-         {{"mem [0:3]", "[7:0]", "input"}}},
+         {P("input", "a"), P("output", "b", "[WIDTH-1:0]")}},
+        {"an attribute, a string with comment marks", "module m #(parameter S = \"//*\") ((* keep *) input a);",
+         {P("input", "a")}},
+        {"task and function ports are no module ports",
+         "module m (input a);\n  task t;\n    input b;\n  endtask\n  function f(input c);\n    f = c;\n  endfunction\n",
+         {P("input", "a")}},
+        {"an interface port and a typed port",
+         "module m (axi_if.master bus, input pkg::word_t w, output var logic [1:0] q);",
+         {P("input", "w", "", "pkg::word_t"), P("output", "q", "[1:0]", "var logic")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +127,8 @@ TEST(VerilogParser, DetailedPortsByTable) {
          {{"mem", "input", "[7:0]", "8×4", true}, {"s", "input", "[15:0]", "16×8", true}}},
         {"capitals are lower-cased, a comment is dropped", "module m (\n INPUT Clk, // the clock\n OUTPUT q\n);",
          {{"Clk", "input", "", "1", false}, {"q", "output", "", "1", false}}},
-        {"entries before any direction are skipped", "module m (a, b);\ninput a;\n", {}},
+        {"a non-ANSI list takes its declarations", "module m (a, b);\ninput a;\n", {{"a", "input", "", "1", false}}},
+        {"packed dimensions multiply", "module m (input [3:0][7:0] w);", {{"w", "input", "[3:0][7:0]", "32", false}}},
         {"an unclosed list is empty", "module m (input a, output b", {}},
     };
     for (const Case& c : cases) {
@@ -125,21 +142,48 @@ TEST(VerilogParser, DetailedPortsByTable) {
 TEST(VerilogParser, Parameters) {
     VP::ParamTable p = VP::FindParamsInternal("module m #(parameter W = 8) (input a);");
     EXPECT_EQ(p.Names, QStringList({"W"}));
-    EXPECT_EQ(p.Values, QStringList({"8) (input a)"}));
+    EXPECT_EQ(p.Values, QStringList({"8"}));
 
-    p = VP::FindParamsInternal("#(parameter W = 8) (\n");
-    EXPECT_EQ(p.Values, QStringList({"8) ("}));
+    // Without a #( ) list the module-level parameters of the body are the module's; localparams,
+    // and parameters inside generate blocks and functions, are not.
+    p = VP::FindParamsInternal("module m (input a);\nparameter integer N = 4;\nlocalparam L = N * 2 ;\n"
+                               "parameter [7:0] P = 1;\nparameter A = 1 , B = 2;\n  parameter   S = \"x\"\r\n;"
+                               "if (1) begin : g\n localparam G = 1;\nend\nfunction f;\n parameter F = 2;\n"
+                               "input x; f = x;\nendfunction\nendmodule\n");
+    EXPECT_EQ(p.Names, QStringList({"N", "P", "A", "B", "S"}));
+    EXPECT_EQ(p.Values, QStringList({"4", "1", "1", "2", "\"x\""}));
 
-    // "localparam" does not hold the word "parameter", so only overridable parameters are read; a
-    // range before the name is not read either.
-    p = VP::FindParamsInternal("parameter integer N = 4;\nlocalparam L = N * 2 ;\nparameter [7:0] P = 1;\n"
-                               "parameter A = 1 , B = 2;\n  parameter   S = \"x\"\r\n");
-    EXPECT_EQ(p.Names, QStringList({"N", "A", "S"}));
-    EXPECT_EQ(p.Values, QStringList({"4", "1", "\"x\""}));
+    // A localparam of the list is read for the ranges but never overridden.
+    const QString text = "module m #(parameter W = 8, localparam H = W / 2) (input [H-1:0] a);";
+    p = VP::FindParamsInternal(text);
+    EXPECT_EQ(p.Names, QStringList({"W", "H"}));
+    EXPECT_EQ(p.Local, QList<bool>({false, true}));
+    EXPECT_EQ(VP::GenHdlInst(text).toStdString(),
+              "localparam W = 8;\n"
+              "localparam H = W / 2;\n"
+              "\n"
+              "wire    [H-1:0]     a   ;\n"
+              "\n"
+              "m #(\n"
+              "    .W (8  ) \n"
+              ") inst1 (\n"
+              "    .a (a  ) \n"
+              ");\n");
+}
+
+TEST(VerilogParser, RangeParametersOfANonAnsiModule) {
+    const QString text = "module nl (a);\n  parameter P = 1;\n  localparam W = 4;\n  localparam H = W / 2;\n"
+                         "  localparam Z = 9;\n  input [H-1:0] a;\nendmodule\n";
+    const VP::ParamTable p = VP::FindRangeParamsInternal(text);
+    EXPECT_EQ(p.Names, QStringList({"P", "W", "H"}));
+    EXPECT_EQ(p.Local, QList<bool>({false, true, true}));
+    EXPECT_EQ(VP::FindParamsInternal(text).Names, QStringList({"P"}));
+    EXPECT_TRUE(VP::GenHdlInst(text).startsWith("localparam W = 4;\nlocalparam H = W / 2;\n\nwire"));
 }
 
 TEST(VerilogParser, Comments) {
     EXPECT_EQ(VP::StripCommentsInternal("a // x\nb /* y\nz */ c"), "a \nb  c");
+    EXPECT_EQ(VP::StripCommentsInternal("a /* x // y */ b \"//s\" // z /* w\nc"), "a  b \"//s\" \nc");
     EXPECT_EQ(VP::FindModuleInternal(VP::StripCommentsInternal("/* module fake */ MODULE real_top (")), "real_top");
 }
 

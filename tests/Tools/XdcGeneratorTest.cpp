@@ -5,6 +5,12 @@
 #include "Tools/XdcPango.h"
 #include "Tools/XdcXilinx.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -133,9 +139,9 @@ TEST(XdcWriters, GoldenTextPerVendor) {
          "set_pin_assignment {data[10]} {LOCATION=AA13; IOSTANDARD=SSTL18_I;}\n"
          "set_pin_assignment {led[3]  } {LOCATION=H5  ; IOSTANDARD=LVCMOS18;}\n"},
         {"Gowin", [](const Rows& r) { return XdcGowin::Generate(r); },
-         "IO_LOC \"clk     \" E3  ;    IO_PORT \"clk     \" IO_TYPE=LVCMOS33;\n"
+         "IO_LOC \"clk\"      E3  ;    IO_PORT \"clk\"      IO_TYPE=LVCMOS33;\n"
          "IO_LOC \"data[10]\" AA13;    IO_PORT \"data[10]\" IO_TYPE=SSTL18_I;\n"
-         "IO_LOC \"led[3]  \" H5  ;    IO_PORT \"led[3]  \" IO_TYPE=LVCMOS18;\n"},
+         "IO_LOC \"led[3]\"   H5  ;    IO_PORT \"led[3]\"   IO_TYPE=LVCMOS18;\n"},
         {"Pango", [](const Rows& r) { return XdcPango::Generate(r); },
          "set_pin_assignment { clk      } { LOCATION = E3  ; IOSTANDARD = LVCMOS33; }\n"
          "set_pin_assignment { data[10] } { LOCATION = AA13; IOSTANDARD = SSTL18_I; }\n"
@@ -155,7 +161,7 @@ TEST(XdcWriters, ColumnWritersPadTheLastColumn) {
               "set_pin_assignment {a } {LOCATION=A1; IOSTANDARD=LVDS    ;}\n"
               "set_pin_assignment {bb} {LOCATION=B2; IOSTANDARD=LVCMOS33;}\n");
     EXPECT_EQ(XdcGowin::Generate(rows).toStdString(),
-              "IO_LOC \"a \" A1;    IO_PORT \"a \" IO_TYPE=LVDS    ;\n"
+              "IO_LOC \"a\"  A1;    IO_PORT \"a\"  IO_TYPE=LVDS    ;\n"
               "IO_LOC \"bb\" B2;    IO_PORT \"bb\" IO_TYPE=LVCMOS33;\n");
     EXPECT_EQ(XdcPango::Generate(rows).toStdString(),
               "set_pin_assignment { a  } { LOCATION = A1; IOSTANDARD = LVDS    ; }\n"
@@ -243,6 +249,81 @@ TEST(XdcGenerator, UnknownVendorValue) {
     EXPECT_EQ(static_cast<int>(XdcGenerator::CurrentVendor()), 7);
     EXPECT_EQ(XdcGenerator::Generate("clk  E3"), "# [错误] 未知厂商");
     EXPECT_EQ(XdcGenerator::Generate("hello"), kHint);
+}
+
+// Stand-ins for the vendor commands: each prints "port pin standard" for every port it is given,
+// reading its arguments as the vendor's Tcl interpreter does.
+const char* const kTclStandIns = R"tcl(
+proc get_ports {names} { return $names }
+proc set_property {args} {
+    if {[lindex $args 0] eq "-dict"} {
+        set d [lindex $args 1]
+        foreach p [lindex $args 2] { puts "$p [dict get $d PACKAGE_PIN] [dict get $d IOSTANDARD]" }
+    }
+}
+proc set_pin_assignment {ports attributes} {
+    set a [dict create]
+    foreach item [split $attributes ";"] {
+        set kv [split $item "="]
+        if {[llength $kv] == 2} { dict set a [string trim [lindex $kv 0]] [string trim [lindex $kv 1]] }
+    }
+    foreach p $ports { puts "$p [dict get $a LOCATION] [dict get $a IOSTANDARD]" }
+}
+)tcl";
+
+// What a real Tcl interpreter makes of the constraint text: one "port pin standard" a port.
+QStringList RunTcl(const QString& constraints) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("c.tcl"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(kTclStandIns) + constraints.toUtf8());
+    f.close();
+    QProcess tcl;
+    tcl.start("tclsh", {f.fileName()});
+    EXPECT_TRUE(tcl.waitForFinished(20000));
+    EXPECT_EQ(tcl.exitCode(), 0) << tcl.readAllStandardError().toStdString();
+    QStringList lines = QString::fromUtf8(tcl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
+    const Rows rows = {{"clk", "E3", std::nullopt},
+                       {"led3", "H5", "LVCMOS18"},
+                       {"data[10]", "AA13", "SSTL18_I"},
+                       {"a_rather_long_port_name", "B2", "LVCMOS25"},
+                       {"rst_n", "C12", "LVCMOS33"}};
+    QStringList expected = {"clk E3 LVCMOS33", "led[3] H5 LVCMOS18", "data[10] AA13 SSTL18_I",
+                            "a_rather_long_port_name B2 LVCMOS25", "rst_n C12 LVCMOS33"};
+    expected.sort();
+    EXPECT_EQ(RunTcl(XdcXilinx::Generate(rows, false)), expected);
+    EXPECT_EQ(RunTcl(XdcXilinx::Generate(rows, true)), expected);
+    EXPECT_EQ(RunTcl(XdcAnlogic::Generate(rows)), expected);
+    EXPECT_EQ(RunTcl(XdcPango::Generate(rows)), expected);
+
+    // A CST file reads a quoted name literally: no blank inside the quotes.
+    const QString gowin = XdcGowin::Generate(rows);
+    static const QRegularExpression quoted("\"([^\"]*)\"");
+    QSet<QString> names;
+    for (auto it = quoted.globalMatch(gowin); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        EXPECT_FALSE(name.contains(' ')) << gowin.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(names, QSet<QString>({"clk", "led[3]", "data[10]", "a_rather_long_port_name", "rst_n"}));
+    for (const QString& line : gowin.split('\n', Qt::SkipEmptyParts)) {
+        static const QRegularExpression shape("^IO_LOC \"[^\" ]+\" +[A-Z]+\\d+ *;    IO_PORT \"[^\" ]+\" +IO_TYPE=\\w+ *;$");
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+    }
+
+    // Altera: each port gets its pin and its standard's name.
+    const QString altera = XdcAltera::Generate(rows, false);
+    for (const Row& r : rows) {
+        const QString n = XdcGenerator::PortToXdcFormat(r.Name);
+        EXPECT_TRUE(altera.contains("set_location_assignment PIN_" + r.Pin)) << n.toStdString();
+        EXPECT_TRUE(altera.contains(QRegularExpression("-to " + QRegularExpression::escape(n) + "\\s*$",
+                                                       QRegularExpression::MultilineOption)));
+    }
 }
 
 }  // namespace

@@ -57,10 +57,48 @@ TEST(XilinxDeviceChecker, DeviceRulesGiveOneVerdictPerPin) {
     }
 }
 
-TEST(XilinxDeviceChecker, PinDataWithoutSuppliesOnlyWarnsOfAnUnlistedPin) {
+TEST(XilinxDeviceChecker, APinMissingFromTheDataIsAnError) {
+    // Also where the data lists no supply pins at all.
     const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("p", "D8"), Pins("xcNoSupply"), "xc7a100tfgg484");
-    EXPECT_EQ(Messages(r), QStringList({"WARNING: Pin D8 is not listed in the pin data of xc7a100tfgg484 (it holds no "
-                                        "power, ground or configuration pins) (port p)"}));
+    EXPECT_EQ(Messages(r), QStringList({"ERROR: Pin D8 does not exist in device xc7a100tfgg484"}));
+}
+
+TEST(XilinxDeviceChecker, TheShippedDataKnowsEveryBall) {
+    XilinxPinoutLoader shipped;
+    struct Case {
+        const char* device;
+        const char* pin;
+        QStringList issues;
+    } cases[] = {
+        {"xc7a100tcsg324", "E3", {}},
+        {"xc7a100tcsg324", "A12", {"ERROR: Pin A12 is a GND pin, cannot be used as regular I/O (port p)"}},
+        {"xc7a100tcsg324", "A7", {"ERROR: Pin A7 is a power pin (VCCO_35), cannot be used as regular I/O (port p)"}},
+        {"xc7a100tcsg324", "F12", {"ERROR: Pin F12 is a power pin (VCCAUX), cannot be used as regular I/O (port p)"}},
+        {"xc7a100tcsg324", "P10", {"WARNING: Pin P10 is a config pin (DONE_0), use with caution for regular I/O (port p)"}},
+        {"xc7a100tcsg324", "E10", {"WARNING: Pin E10 is a config pin (TCK_0), use with caution for regular I/O (port p)"}},
+        {"xc7a100tcsg324", "E8", {"ERROR: Pin E8 is a power pin (VCCBATT_0), cannot be used as regular I/O (port p)"}},
+        {"xc7a100tcsg324", "W99", {"ERROR: Pin W99 does not exist in device xc7a100tcsg324"}},
+        {"xc7z010clg400", "V5",
+         {"ERROR: Pin V5 is marked as No-Connect (should be floating), cannot be constrained (port p)"}},
+        {"xc7z020clg400", "V5", {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> key = shipped.FindCsv(c.device, "embedded:");
+        ASSERT_TRUE(key) << c.device;
+        const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("p", c.pin), shipped.Load(*key), c.device);
+        EXPECT_EQ(Messages(r), c.issues) << c.device << " " << c.pin;
+    }
+}
+
+TEST(XilinxDeviceChecker, LocOnAPortIsCheckedAsItsPin) {
+    XilinxPinoutLoader shipped;
+    const PinMap pins = shipped.Load("embedded:xc7a100tcsg324");
+    const FpgaCheckResult r = XilinxDeviceChecker::Check(
+        "set_property LOC E3 [get_ports clk]\nset_property -dict {LOC A12 IOSTANDARD LVCMOS33} [get_ports led]\n"
+        "set_property LOC SLICE_X0Y0 [get_cells u0]\n",
+        pins, "xc7a100tcsg324");
+    EXPECT_EQ(r.ConstrainedPins, 2);
+    EXPECT_EQ(Messages(r), QStringList({"ERROR: Pin A12 is a GND pin, cannot be used as regular I/O (port led)"}));
 }
 
 TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {

@@ -154,27 +154,59 @@ TEST_F(PinoutLoader, MalformedDataFailsTheLoad) {
     fails("embedded:xcnothere", "Embedded pin data not found for device xcnothere");
 }
 
-TEST(PinoutResource, ShipsTwentyDevicesOfFiveTextRows) {
+TEST(PinoutResource, ShipsEveryBallOfThirtyFourDevices) {
     XilinxPinoutLoader& shipped = XilinxPinoutLoader::Shared();
     EXPECT_EQ(&PinoutLoaderFactory::Create(XdcVendor::Xilinx), &shipped);
     EXPECT_THROW(PinoutLoaderFactory::Create(XdcVendor::Gowin), std::logic_error);
+    const QList<std::pair<QString, int>> expected = {
+        {"xc7z010clg400", 400},  {"xc7z020clg400", 400},  {"xc7z020clg484", 484},  {"xc7z030fbg484", 484},
+        {"xc7z030fbg676", 676},  {"xc7a100tcsg324", 324}, {"xc7a100tfgg484", 484}, {"xc7a100tfgg676", 676},
+        {"xc7a100tftg256", 256}, {"xc7a15tcsg324", 324},  {"xc7a15tcsg325", 324},  {"xc7a15tftg256", 256},
+        {"xc7a35tcsg324", 324},  {"xc7a35tcsg325", 324},  {"xc7a35tfgg484", 484},  {"xc7a35tftg256", 256},
+        {"xc7a50tcsg324", 324},  {"xc7a50tfgg484", 484},  {"xc7a50tftg256", 256},  {"xc7a75tcsg324", 324},
+        {"xc7a75tfgg484", 484},  {"xc7a75tfgg676", 676},  {"xc7a75tftg256", 256},  {"xc7s25csga225", 225},
+        {"xc7s25csga324", 324},  {"xc7s25ftgb196", 196},  {"xc7s50ftgb196", 196},  {"xc7k160tfbg484", 484},
+        {"xc7k160tfbg676", 676}, {"xc7k160tffg676", 676}, {"xc7k325tfbg676", 676}, {"xc7k325tfbg900", 900},
+        {"xc7k325tffg676", 676}, {"xc7k325tffg900", 900}};
     const nlohmann::json doc = nlohmann::json::parse(shipped.GetEmbeddedJson().toStdString());
-    const QStringList devices = shipped.ListDevices("embedded:");
-    ASSERT_EQ(devices.size(), 20);
+    QList<std::pair<QString, int>> found;
     QSet<QString> codes;
-    for (const auto& d : doc.at("devices"))
+    for (const auto& d : doc.at("devices")) {
+        const QString name = QString::fromStdString(d.at("name").get<std::string>());
+        found.append({name, int(d.at("pins").size())});
+        int config = 0;
         for (const auto& row : d.at("pins")) {
             ASSERT_EQ(row.size(), 5u);
             for (const auto& entry : row) ASSERT_TRUE(entry.is_string());
             codes.insert(QString::fromStdString(row[3].get<std::string>()));
+            config += row[3] == "C";
         }
-    EXPECT_EQ(codes, QSet<QString>({"H", "T", "C", "N"}));
+        // Zynq's bank 0 has no CCLK_0 and no M0_0-M2_0.
+        EXPECT_EQ(config, name.startsWith("xc7z") ? 17 : 21) << name.toStdString();
+        EXPECT_EQ(shipped.Load("embedded:" + name).size(), d.at("pins").size()) << name.toStdString();
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(codes, QSet<QString>({"H", "P", "T", "G", "C", "N"}));
+    QStringList names;
+    for (const auto& [name, rows] : expected) names << name;
+    names.sort();
+    EXPECT_EQ(shipped.ListDevices("embedded:"), names);
+
     EXPECT_EQ(shipped.FindCsv("XC7A35TCSG324", "embedded:"), "embedded:XC7A35TCSG324");
-    const PinMap pins = shipped.Load("embedded:XC7A35TCSG324");
-    EXPECT_EQ(pins.value("E3").IoType, "HR");
+    EXPECT_EQ(shipped.Load("embedded:XC7A35TCSG324").value("E3").IoType, "HR");
     const PinMap a100 = shipped.Load("embedded:xc7a100tfgg484");
-    EXPECT_EQ(a100.value("B6").IoType, "GTP");
-    EXPECT_EQ(a100.value("Y16").Bank, "13");
+    EXPECT_EQ(a100.value("G11"), (PinInfo{"G11", "DONE_0", "0", "CONFIG", false, false, false, true}));
+    EXPECT_EQ(a100.value("Y16"), (PinInfo{"Y16", "IO_L1P_T0_13", "13", "HR", false, false, false, false}));
+    EXPECT_EQ(a100.value("B6"), (PinInfo{"B6", "MGTPTXP2_216", "216", "GTP", false, false, false, false}));
+    EXPECT_EQ(a100.value("D8"), (PinInfo{"D8", "GND", "NA", "NA", true, false, false, false}));
+    EXPECT_EQ(a100.value("F12"), (PinInfo{"F12", "VCCO_0", "0", "NA", false, true, false, false}));
+    const PinMap z030 = shipped.Load("embedded:xc7z030fbg484");
+    EXPECT_EQ(z030.value("M7"), (PinInfo{"M7", "IO_0_VRN_34", "34", "HP", false, false, false, false}));
+    EXPECT_EQ(z030.value("U2"), (PinInfo{"U2", "MGTXTXP3_112", "112", "GTX", false, false, false, false}));
+    // V5 is bonded on the xc7z020clg400 and left unconnected on the xc7z010clg400.
+    EXPECT_FALSE(shipped.Load("embedded:xc7z020clg400").value("V5").IsNoConnect);
+    EXPECT_EQ(shipped.Load("embedded:xc7z010clg400").value("V5"),
+              (PinInfo{"V5", "NC", "NOPAD/UNCONNECTED", "NA", false, false, true, false}));
 }
 
 }  // namespace

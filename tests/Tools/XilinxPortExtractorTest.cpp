@@ -60,6 +60,9 @@ TEST(XilinxPortExtractor, ReadsOnlyTheTwoGetPortsForms) {
         {"a comment line naming a port", "# set_property PACKAGE_PIN E3 [get_ports clk]", {}},
         {"a trailing comment", "set_property PACKAGE_PIN E3 [get_ports a] # [get_ports b]", {"a"}},
         {"a wildcard", "set_property PACKAGE_PIN E3 [get_ports data*]", {}},
+        {"a bare one-character wildcard", "set_property PACKAGE_PIN E3 [get_ports led?]", {}},
+        {"wildcards in braces", "set_property IOSTANDARD LVCMOS33 [get_ports {led[*] data* d?[1] clk}]", {"clk"}},
+        {"an indexed wildcard alone", "set_property IOSTANDARD LVCMOS33 [get_ports {led[*]}]", {}},
         {"an option of get_ports", "set_property IOSTANDARD LVCMOS33 [get_ports -of_objects x]", {}},
         {"an indexed bracket name", "set_property PACKAGE_PIN E3 [get_ports data[3]]", {"data[3]"}},
         {"case kept, order of first mention", "[get_ports Clk]\n[get_ports {x clk Clk}]", {"Clk", "x", "clk"}},
@@ -78,6 +81,33 @@ TEST(XilinxPortExtractor, TakesTheFirstPinAndStandardOfALine) {
     EXPECT_TRUE(ports[0].ConflictPins.isEmpty());
     EXPECT_EQ(ports[1].PackagePin, std::nullopt);
     EXPECT_EQ(ports[1].IoStandard, "lvcmos33");
+}
+
+// Vivado reads LOC on a port as its package pin: the two LOC forms give what PACKAGE_PIN gives.
+TEST(XilinxPortExtractor, LocOnAPortIsItsPackagePin) {
+    const QString twin =
+        "set_property -dict {PACKAGE_PIN E3 IOSTANDARD LVCMOS33} [get_ports clk]\n"
+        "set_property PACKAGE_PIN c12 [get_ports {led[0] led[1]}]\n"
+        "set_property IOSTANDARD LVCMOS18 [get_ports {led[0] led[1]}]\n";
+    const QList<XdcPort> expected = Extract(twin);
+    ASSERT_EQ(expected.size(), 3);
+    QString dict = twin;
+    dict.replace("-dict {PACKAGE_PIN", "-dict {LOC");
+    dict.replace("set_property PACKAGE_PIN c12", "set_property -dict {LOC c12} ");
+    QString plain = twin;
+    plain.replace("-dict {PACKAGE_PIN E3 IOSTANDARD LVCMOS33}", "LOC E3");
+    plain.replace("set_property PACKAGE_PIN", "set_property loc");
+    plain += "set_property IOSTANDARD LVCMOS33 [get_ports clk]\n";
+    EXPECT_EQ(Extract(dict), expected);
+    const QList<XdcPort> fromPlain = Extract(plain);
+    ASSERT_EQ(fromPlain.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_EQ(fromPlain[i].Name, expected[i].Name);
+        EXPECT_EQ(fromPlain[i].PackagePin, expected[i].PackagePin);
+        EXPECT_EQ(fromPlain[i].IoStandard, expected[i].IoStandard);
+    }
+    // On cells and sites LOC places logic; it names no port.
+    EXPECT_TRUE(Extract("set_property LOC SLICE_X0Y0 [get_cells u0]\nset_property LOC E3 [get_cells u1]\n").isEmpty());
 }
 
 TEST(PortExtractorFactory, OnlyXilinxHasAReader) {
