@@ -9,8 +9,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -20,29 +22,58 @@ const QRegularExpression& CallToken() {
 }
 
 bool IsFuncToken(const QString& t) {
-    return t == u"pi" || t == u"e" || CallToken().match(t).hasMatch();
+    if (t.size() < 3) return t == u"e" || t == u"pi";
+    return t.back() == u')' && t[0].isLetter() && CallToken().match(t).hasMatch();
 }
 
+// Read by its characters: the token lists of a long selection are walked many times per step.
 int LevelOf(const QString& t) {
-    if (t == u"*" || t == u"/") return 1;
-    if (t == u"+" || t == u"-" || t == u"<<" || t == u">>") return 2;
-    if (t == u"&" || t == u"^" || t == u"|") return 3;
+    if (t.size() == 1) {
+        switch (t[0].unicode()) {
+        case u'*':
+        case u'/':
+        case u'%': return 1;
+        case u'+':
+        case u'-': return 2;
+        case u'&':
+        case u'^':
+        case u'|': return 3;
+        default: return 0;
+        }
+    }
+    if (t.size() == 2 && (t == u"<<" || t == u">>")) return 2;
     return 0;
 }
 
-QString Joined(const QStringList& tokens) { return tokens.join(QString()); }
+bool IsPower(const QString& t) { return t.size() == 2 && t == u"**"; }
+
+bool IsDecimal(int radix) { return radix == 10 || radix == MixedArithSteps::kExactDecimal; }
+
+// A negative value before ** is shown in parentheses, as it is worked: (-3)**2.
+QString Joined(const QStringList& tokens) {
+    QString out;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens[i];
+        if (t.size() > 1 && t[0] == u'-' && i + 1 < tokens.size() && IsPower(tokens[i + 1])) {
+            out += u'(' + t + u')';
+        } else {
+            out += t;
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
-bool MixedArithSteps::IsOp(const QString& t) { return LevelOf(t) != 0 || t == u"**"; }
+bool MixedArithSteps::IsOp(const QString& t) { return LevelOf(t) != 0 || IsPower(t); }
 
 bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QString& resultText,
                                   const mpz_class& value, QStringList& steps) {
     steps.clear();
     static const QRegularExpression hexTokens(QStringLiteral(
-        "\\d*'[hbod][0-9A-Fa-f_]+|[0-9A-Fa-f_]+|<<|>>|\\*\\*|[+\\-*/&|^~()]|[A-Za-z]+\\([^()]*\\)|\\b(pi|e)\\b"));
+        "\\d*'[hbod][0-9A-Fa-f_]+|[0-9A-Fa-f_]+|<<|>>|\\*\\*|[+\\-*/%&|^~()]|[A-Za-z]+\\([^()]*\\)|\\b(pi|e)\\b"));
     static const QRegularExpression otherTokens(QStringLiteral(
-        "\\d*'[hbod][0-9A-Fa-f_]+|\\d+\\.?\\d*|\\.\\d+|<<|>>|\\*\\*|[+\\-*/&|^~()]|[A-Za-z]+\\([^()]*\\)|\\b(pi|e)\\b"));
+        "\\d*'[hbod][0-9A-Fa-f_]+|\\d+\\.?\\d*|\\.\\d+|<<|>>|\\*\\*|[+\\-*/%&|^~()]|[A-Za-z]+\\([^()]*\\)|\\b(pi|e)\\b"));
     QStringList tokens;
     for (const QRegularExpressionMatch& m : (radix == 16 ? hexTokens : otherTokens).globalMatch(expression))
         tokens << m.captured();
@@ -63,10 +94,17 @@ bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QS
         NormalizeAtoms(tokens, radix);
         lines << QStringLiteral(" ") + Joined(tokens);
         while (tokens.size() > 1) {
+            if (lines.size() == kMaxLines) {
+                const std::optional<qsizetype> more = RemainingSteps(tokens);
+                if (!more) return false;
+                lines << QStringLiteral("… (") + QString::number(*more) + QStringLiteral(" more steps)");
+                steps = lines;
+                return true;
+            }
             if (!Step(tokens, radix)) return false;
             lines << QStringLiteral("=") + Joined(tokens);
         }
-        const QString result = radix == 10 ? resultText : FormatInt(value, radix);
+        const QString result = IsDecimal(radix) ? resultText : FormatInt(value, radix);
         lines.last() = QStringLiteral("=") + result;
     } catch (const EvalError&) {
         return false;
@@ -76,7 +114,6 @@ bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QS
 }
 
 bool MixedArithSteps::Step(QStringList& tokens, int radix) {
-    const QStringList before = tokens;
     qsizetype open = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (tokens[i] == u"(") {
@@ -87,12 +124,12 @@ bool MixedArithSteps::Step(QStringList& tokens, int radix) {
         }
     }
     if (ReduceFuncs(tokens, radix)) return true;
-    MergeUnary(tokens, radix);
+    const bool merged = MergeUnary(tokens, radix);
     if (ReduceChain(tokens, radix)) return true;
     for (int level = 1; level <= 3; ++level) {
         if (ReduceLevel(tokens, radix, level) || ReduceLeftmost(tokens, radix, level)) return true;
     }
-    return tokens != before;
+    return merged;
 }
 
 void MixedArithSteps::ReduceRange(QStringList& tokens, qsizetype open, qsizetype close, int radix) {
@@ -117,14 +154,15 @@ bool MixedArithSteps::ReduceFuncs(QStringList& tokens, int radix) {
     return any;
 }
 
-void MixedArithSteps::MergeUnary(QStringList& tokens, int radix) {
+bool MixedArithSteps::MergeUnary(QStringList& tokens, int radix) {
+    bool merged = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString t = tokens[i];
         if (t != u"-" && t != u"~") continue;
         if (i > 0 && !IsOp(tokens[i - 1])) continue;
         if (i + 1 >= tokens.size()) throw EvalError(QStringLiteral("表达式语法错误: 缺少操作数"));
         if (t == u"-") {
-            if (i + 2 < tokens.size() && tokens[i + 2] == u"**") continue;  // the power binds first
+            if (i + 2 < tokens.size() && IsPower(tokens[i + 2])) continue;  // the power binds first
             tokens[i + 1] = Negate(tokens[i + 1], radix);
         } else if (radix == 10) {
             tokens[i + 1] = Format(-Val(tokens[i + 1], radix), radix);
@@ -132,14 +170,16 @@ void MixedArithSteps::MergeUnary(QStringList& tokens, int radix) {
             tokens[i + 1] = FormatInt(-(ValInt(tokens[i + 1], radix) + 1), radix);
         }
         tokens.removeAt(i);
+        merged = true;
     }
+    return merged;
 }
 
 bool MixedArithSteps::ReduceChain(QStringList& tokens, int radix) {
     bool any = false;
     qsizetype i = tokens.size() - 2;
     while (i >= 1) {
-        if (tokens[i] == u"**") {
+        if (IsPower(tokens[i])) {
             EvalOp(tokens, i, radix);
             any = true;
             i = std::min(i, tokens.size() - 2);
@@ -205,7 +245,7 @@ void MixedArithSteps::EvalOp(QStringList& tokens, qsizetype i, int radix) {
         if (op == u"<<") key = '<';
         else if (op == u">>") key = '>';
         else if (op == u"**") key = 'p';
-        else if (op.size() == 1 && QStringView(u"+-*/&|^").contains(op[0])) key = static_cast<char>(op[0].unicode());
+        else if (op.size() == 1 && QStringView(u"+-*/%&|^").contains(op[0])) key = static_cast<char>(op[0].unicode());
         else throw EvalError(QStringLiteral("未知运算符: ") + op);
         result = FormatInt(BigIntOps::Apply(key, ValInt(a, radix), ValInt(b, radix)), radix);
     }
@@ -234,7 +274,8 @@ void MixedArithSteps::NormalizeAtoms(QStringList& tokens, int radix) {
 mpz_class MixedArithSteps::ValInt(const QString& token, int radix) {
     const bool negative = token.startsWith(u'-');
     const QString t = negative ? token.mid(1) : token;
-    const QString literal = t.contains(u'\'') ? t : (radix == 16 ? QStringLiteral("'h") : QStringLiteral("'b")) + t;
+    const QString prefix = radix == 16 ? QStringLiteral("'h") : IsDecimal(radix) ? QString() : QStringLiteral("'b");
+    const QString literal = t.contains(u'\'') ? t : prefix + t;
     const mpz_class v = RadixConverter::Parse(literal).Value;
     return negative ? mpz_class(-v) : v;
 }
@@ -258,12 +299,84 @@ double MixedArithSteps::Val(const QString& token, int radix) {
 QString MixedArithSteps::FormatInt(const mpz_class& value, int radix) {
     const mpz_class m = abs(value);
     const int width = RadixConverter::ActualWidth(m);
-    const QString digits = radix == 16 ? RadixConverter::ToHex(m, width).mid(2)
-                                       : RadixConverter::ToBin(m, width).mid(2).remove(u'_');
+    const QString digits = radix == 16        ? RadixConverter::ToHex(m, width).mid(2)
+                           : IsDecimal(radix) ? QString::fromStdString(m.get_str(10))
+                                              : RadixConverter::ToBin(m, width).mid(2).remove(u'_');
     return value < 0 ? QStringLiteral("-") + digits : digits;
 }
 
 QString MixedArithSteps::Format(double x, int radix) {
     if (radix == 10 || std::isnan(x) || x != std::trunc(x)) return NumberFormat::General(x);
     return FormatInt(NumConvert::ToBigInt(x), radix);
+}
+
+// Mirrors Step: every group collapses in a step of its own, all calls left outside groups in one,
+// all powers in one; then each level, lowest first, takes one step for all its operators that stand
+// alone among their neighbours, plus one step per operator of every run of two or more.
+std::optional<qsizetype> MixedArithSteps::RemainingSteps(const QStringList& tokens) {
+    qsizetype steps = 0;
+    int depth = 0;
+    QStringList top;  // the tokens outside groups, each group one value
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens[i];
+        if (t == u"(") {
+            if (i + 1 < tokens.size() && tokens[i + 1] == u")") return std::nullopt;
+            if (depth++ == 0) top << QStringLiteral("0");
+            ++steps;
+        } else if (t == u")") {
+            if (depth-- == 0) return std::nullopt;
+        } else if (depth == 0) {
+            top << t;
+        }
+    }
+    if (depth != 0) return std::nullopt;
+    if (std::any_of(top.begin(), top.end(), IsFuncToken)) ++steps;
+
+    std::vector<int> levels;  // the binary operators in order, 0 for **
+    bool merges = false;      // unary operators merged in the first step
+    bool lateMinus = false;   // a minus left until the power after its operand is done
+    bool wantValue = true;
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        const QString& t = top[i];
+        if (wantValue) {
+            if (t == u"-" || t == u"~") {
+                if (i + 1 >= top.size() || IsOp(top[i + 1]) || top[i + 1] == u"~") return std::nullopt;
+                if (t == u"-" && i + 2 < top.size() && IsPower(top[i + 2])) {
+                    lateMinus = true;
+                } else {
+                    merges = true;
+                }
+                continue;
+            }
+            if (IsOp(t) || t == u"~") return std::nullopt;
+            wantValue = false;
+        } else {
+            if (!IsOp(t)) return std::nullopt;
+            levels.push_back(IsPower(t) ? 0 : LevelOf(t));
+            wantValue = true;
+        }
+    }
+    if (wantValue && !top.isEmpty()) return std::nullopt;
+
+    const bool powers = std::erase(levels, 0) > 0;
+    if (powers) ++steps;
+    if (levels.empty()) {
+        // Only merges are left: they take a step of their own.
+        if (lateMinus || (merges && !powers)) ++steps;
+        return steps;
+    }
+    for (int level = 1; level <= 3; ++level) {
+        bool single = false;
+        for (size_t i = 0; i < levels.size();) {
+            size_t j = i;
+            while (j < levels.size() && levels[j] == level) ++j;
+            const size_t run = j - i;
+            if (run == 1) single = true;
+            if (run >= 2) steps += static_cast<qsizetype>(run);
+            i = run == 0 ? i + 1 : j;
+        }
+        if (single) ++steps;
+        std::erase(levels, level);
+    }
+    return steps;
 }

@@ -68,7 +68,9 @@ TEST(CalcDisplay, WindowTextTable) {
          Join({{Centre("-5")}, Rows("-5", "4'hB", "4'b1011", "4'o13", "4bits / 3bits", "0xb  0b1011"),
                Codes("4'b1101  =  4'hD", "4'b1010  =  4'hA", "4'b1011  =  4'hB")})},
         {"1.5*3", 10, false, Join({{Centre("4.5")}, Rows("4", "4'h4", "4'b0100", "", "4bits / 3bits", "0x4  0b0100")})},
-        {"7/2", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
+        // Integer division on integers; a fraction makes it real.
+        {"7/2", 10, false, Join({{Centre("3")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
+        {"7/2.0", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
         // A signed 8'hFF widens to 12 bits; 255.0 on the real side widens the same way.
         {"8'hFF", 10, true, plus255},
         {"255.0", 10, true, plus255},

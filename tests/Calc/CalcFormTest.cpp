@@ -184,13 +184,27 @@ TEST_F(CalcFormTest, MenuItemsChecksAndCopy) {
 }
 
 TEST_F(CalcFormTest, LongResultsWidenUpToTheScreenShortOnesNeverNarrow) {
+    const QRect area = form->screen()->availableGeometry();
     const int start = form->width();
     Enter("2**40");
     const int wider = form->width();
     EXPECT_GT(wider, start);
     Enter("2**400");
-    const int screen = form->screen()->availableGeometry().width();
-    EXPECT_EQ(form->width(), screen);
+    const int frame = form->frameGeometry().width() - form->width();
+    EXPECT_EQ(form->width(), area.width() - frame);
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << form->frameGeometry().x();
     Enter("1");
-    EXPECT_EQ(form->width(), screen);
+    EXPECT_EQ(form->width(), area.width() - frame);
+}
+
+TEST_F(CalcFormTest, WideningNearTheRightEdgeMovesTheWindowLeft) {
+    const QRect area = form->screen()->availableGeometry();
+    form->move(area.x() + area.width() - form->frameGeometry().width(), form->y());
+    QApplication::processEvents();
+    const int top = form->y();
+    Enter("2**100");
+    EXPECT_GT(form->width(), 450);
+    EXPECT_LE(form->frameGeometry().right(), area.right());
+    EXPECT_GE(form->frameGeometry().left(), area.left());
+    EXPECT_EQ(form->y(), top);
 }

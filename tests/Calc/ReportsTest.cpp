@@ -95,7 +95,10 @@ TEST(Reports, MathCalcBlocks) {
         Lines lines;
     };
     const Row table[] = {
-        {"7/2", join({head, rows("7/2 = 3.5", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        // One answer per input: integer division on integers, the real value where a fraction asks.
+        {"7/2", join({head, rows("7/2 = 3", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        {"7/2.0", join({head, rows("7/2.0 = 3.5", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        {"2*.5", join({head, rows("2*.5 = 1", "4'd1", "4'h1", "4'b0001", "4 bit(s)  /  1 bit(s)", "0x1  0b0001")})},
         {"-9", join({head, rows("-9 = -9", "8'd-9", "8'hF7", "8'b1111_0111", "8 bit(s)  /  4 bit(s)", "0xf7  0b11110111")})},
         {"2*3+4*5", join({head, rows("2*3+4*5 = 26", "8'd26", "8'h1A", "8'b0001_1010", "8 bit(s)  /  5 bit(s)",
                                      "0x1a  0b00011010"),
@@ -128,11 +131,10 @@ TEST(Reports, MathCalcBlocks) {
     }
     EXPECT_EQ(MathCalc::Calculate(QStringLiteral(" \r\n \n"), 80), "⚠️ 请输入表达式");
 
-    // The real side shifts by the count modulo 64; the exact shift layout meets the bound.
-    const QString bound = MathCalc::Calculate(QStringLiteral("1 << 2000000000"), 0);
-    EXPECT_TRUE(bound.contains("     Dec : 4'd1\r\n"));
-    EXPECT_TRUE(bound.endsWith("   Input : 1 << 2000000000\r\n" + QString(22, u' ') +
-                               "        ⚠️ 数值过大（超过 65536 位）\r\n"));
+    // Integer text is the exact evaluator's, its failure included: no row from the real side's
+    // count taken modulo 64.
+    EXPECT_EQ(Body(MathCalc::Calculate(QStringLiteral("1 << 2000000000"), 0), 22),
+              join({head, {"   Input : 1 << 2000000000", "        ⚠️ 数值过大（超过 65536 位）"}}));
 }
 
 TEST(Reports, TheRealPreCheckRejectsOnlyWhatTheRealSideRejects) {
