@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -134,14 +135,15 @@ void AddBlock(const QString& line, QStringList& out) {
         << MathCalc::Row(QStringLiteral("C fmt"),
                          QStringLiteral("0x") + Bare(hexText).toLower() + QStringLiteral("  0b") + Bare(binText));
 
-    const auto group = [&out](const QStringList& lines) {
+    // Each line is prefixed in place and moved: the steps of a long selection are megabytes.
+    const auto group = [&out](QStringList lines) {
         if (lines.isEmpty()) return;
         out << QString();
-        for (const QString& l : lines) out << QStringLiteral("  ") + l;
+        for (QString& l : lines) out << std::move(l.prepend(QStringLiteral("  ")));
     };
     QStringList steps;
     if (MixedArithSteps::TryGenerate(line, exact ? MixedArithSteps::kExactDecimal : 10, result, value, steps)) {
-        group(steps);
+        group(std::move(steps));
     } else {
         if (MathExprParser::IsBitwise(line)) group(MathExprParser::BitwiseVertical(line));
         if (MathExprParser::IsShift(line)) group(MathExprParser::ShiftVertical(line));

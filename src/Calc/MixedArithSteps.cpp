@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,7 +23,8 @@ const QRegularExpression& CallToken() {
 }
 
 bool IsFuncToken(const QString& t) {
-    if (t.size() < 3) return t == u"e" || t == u"pi";
+    if (t.size() == 1) return t[0] == u'e';
+    if (t.size() == 2) return t[0] == u'p' && t[1] == u'i';
     return t.back() == u')' && t[0].isLetter() && CallToken().match(t).hasMatch();
 }
 
@@ -41,24 +43,32 @@ int LevelOf(const QString& t) {
         default: return 0;
         }
     }
-    if (t.size() == 2 && (t == u"<<" || t == u">>")) return 2;
+    if (t.size() == 2 && t[0] == t[1] && (t[0] == u'<' || t[0] == u'>')) return 2;
     return 0;
 }
 
-bool IsPower(const QString& t) { return t.size() == 2 && t == u"**"; }
+bool IsPower(const QString& t) { return t.size() == 2 && t[0] == u'*' && t[1] == u'*'; }
+
+bool IsChar(const QString& t, char16_t c) { return t.size() == 1 && t[0] == c; }
 
 bool IsDecimal(int radix) { return radix == 10 || radix == MixedArithSteps::kExactDecimal; }
 
 // A negative value before ** is shown in parentheses, as it is worked: (-3)**2.
-QString Joined(const QStringList& tokens) {
-    QString out;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
+QString Joined(const QStringList& tokens, QChar lead = QChar()) {
+    const auto wrapped = [&](qsizetype i) {
         const QString& t = tokens[i];
-        if (t.size() > 1 && t[0] == u'-' && i + 1 < tokens.size() && IsPower(tokens[i + 1])) {
-            out += u'(' + t + u')';
-        } else {
-            out += t;
-        }
+        return t.size() > 1 && t[0] == u'-' && i + 1 < tokens.size() && IsPower(tokens[i + 1]);
+    };
+    qsizetype size = lead.isNull() ? 0 : 1;
+    for (qsizetype i = 0; i < tokens.size(); ++i) size += tokens[i].size() + (wrapped(i) ? 2 : 0);
+    QString out(size, Qt::Uninitialized);
+    QChar* o = out.data();
+    if (!lead.isNull()) *o++ = lead;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const bool paren = wrapped(i);
+        if (paren) *o++ = u'(';
+        o = std::copy(tokens[i].begin(), tokens[i].end(), o);
+        if (paren) *o++ = u')';
     }
     return out;
 }
@@ -92,7 +102,7 @@ bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QS
     QStringList lines;
     try {
         NormalizeAtoms(tokens, radix);
-        lines << QStringLiteral(" ") + Joined(tokens);
+        lines << Joined(tokens, u' ');
         while (tokens.size() > 1) {
             if (lines.size() == kMaxLines) {
                 const std::optional<qsizetype> more = RemainingSteps(tokens);
@@ -102,7 +112,7 @@ bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QS
                 return true;
             }
             if (!Step(tokens, radix)) return false;
-            lines << QStringLiteral("=") + Joined(tokens);
+            lines << Joined(tokens, u'=');
         }
         const QString result = IsDecimal(radix) ? resultText : FormatInt(value, radix);
         lines.last() = QStringLiteral("=") + result;
@@ -114,19 +124,34 @@ bool MixedArithSteps::TryGenerate(const QString& expression, int radix, const QS
 }
 
 bool MixedArithSteps::Step(QStringList& tokens, int radix) {
+    // One walk notes what the token list holds, so that each pass below runs only where it can act.
+    const QStringList& in = tokens;
     qsizetype open = -1;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i] == u"(") {
+    bool funcs = false;
+    bool unary = false;
+    bool powers = false;
+    unsigned levels = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QString& t = in[i];
+        if (IsChar(t, u'(')) {
             open = i;
-        } else if (tokens[i] == u")" && open >= 0) {
+        } else if (IsChar(t, u')') && open >= 0) {
             ReduceRange(tokens, open, i, radix);
             return true;
+        } else if (const int level = LevelOf(t); level != 0) {
+            levels |= 1U << level;
+            unary = unary || IsChar(t, u'-');
+        } else {
+            funcs = funcs || IsFuncToken(t);
+            unary = unary || IsChar(t, u'~');
+            powers = powers || IsPower(t);
         }
     }
-    if (ReduceFuncs(tokens, radix)) return true;
-    const bool merged = MergeUnary(tokens, radix);
-    if (ReduceChain(tokens, radix)) return true;
+    if (funcs && ReduceFuncs(tokens, radix)) return true;
+    const bool merged = unary && MergeUnary(tokens, radix);
+    if (powers && ReduceChain(tokens, radix)) return true;
     for (int level = 1; level <= 3; ++level) {
+        if ((levels & (1U << level)) == 0) continue;
         if (ReduceLevel(tokens, radix, level) || ReduceLeftmost(tokens, radix, level)) return true;
     }
     return merged;
@@ -144,8 +169,9 @@ void MixedArithSteps::ReduceRange(QStringList& tokens, qsizetype open, qsizetype
 
 bool MixedArithSteps::ReduceFuncs(QStringList& tokens, int radix) {
     bool any = false;
-    for (QString& t : tokens) {
-        if (!IsFuncToken(t)) continue;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!IsFuncToken(std::as_const(tokens)[i])) continue;
+        QString& t = tokens[i];
         const double x = MathExprParser::EvaluateReal(t);
         const bool whole = std::isfinite(x) && x == std::trunc(x);
         t = radix == 10 || !whole ? Format(x, radix) : FormatInt(NumConvert::ToBigInt(x), radix);
@@ -156,12 +182,13 @@ bool MixedArithSteps::ReduceFuncs(QStringList& tokens, int radix) {
 
 bool MixedArithSteps::MergeUnary(QStringList& tokens, int radix) {
     bool merged = false;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const QString t = tokens[i];
-        if (t != u"-" && t != u"~") continue;
-        if (i > 0 && !IsOp(tokens[i - 1])) continue;
+    const QStringList& in = tokens;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const bool minus = IsChar(in[i], u'-');
+        if (!minus && !IsChar(in[i], u'~')) continue;
+        if (i > 0 && !IsOp(in[i - 1])) continue;
         if (i + 1 >= tokens.size()) throw EvalError(QStringLiteral("表达式语法错误: 缺少操作数"));
-        if (t == u"-") {
+        if (minus) {
             if (i + 2 < tokens.size() && IsPower(tokens[i + 2])) continue;  // the power binds first
             tokens[i + 1] = Negate(tokens[i + 1], radix);
         } else if (radix == 10) {
@@ -179,7 +206,7 @@ bool MixedArithSteps::ReduceChain(QStringList& tokens, int radix) {
     bool any = false;
     qsizetype i = tokens.size() - 2;
     while (i >= 1) {
-        if (IsPower(tokens[i])) {
+        if (IsPower(std::as_const(tokens)[i])) {
             EvalOp(tokens, i, radix);
             any = true;
             i = std::min(i, tokens.size() - 2);
@@ -192,10 +219,11 @@ bool MixedArithSteps::ReduceChain(QStringList& tokens, int radix) {
 
 bool MixedArithSteps::ReduceLevel(QStringList& tokens, int radix, int level) {
     bool any = false;
-    for (qsizetype i = 1; i + 1 < tokens.size(); ++i) {
-        if (LevelOf(tokens[i]) != level) continue;
-        const bool before = i >= 2 && LevelOf(tokens[i - 2]) == level;
-        const bool after = i + 2 < tokens.size() && LevelOf(tokens[i + 2]) == level;
+    const QStringList& in = tokens;
+    for (qsizetype i = 1; i + 1 < in.size(); ++i) {
+        if (LevelOf(in[i]) != level) continue;
+        const bool before = i >= 2 && LevelOf(in[i - 2]) == level;
+        const bool after = i + 2 < in.size() && LevelOf(in[i + 2]) == level;
         if (before || after) continue;
         EvalOp(tokens, i, radix);
         any = true;  // the new value sits at i - 1; the walk goes on at i
@@ -205,8 +233,9 @@ bool MixedArithSteps::ReduceLevel(QStringList& tokens, int radix, int level) {
 }
 
 bool MixedArithSteps::ReduceLeftmost(QStringList& tokens, int radix, int level) {
-    for (qsizetype i = 1; i + 1 < tokens.size(); ++i) {
-        if (LevelOf(tokens[i]) == level) {
+    const QStringList& in = tokens;
+    for (qsizetype i = 1; i + 1 < in.size(); ++i) {
+        if (LevelOf(in[i]) == level) {
             EvalOp(tokens, i, radix);
             return true;
         }
@@ -249,8 +278,10 @@ void MixedArithSteps::EvalOp(QStringList& tokens, qsizetype i, int radix) {
         else throw EvalError(QStringLiteral("未知运算符: ") + op);
         result = FormatInt(BigIntOps::Apply(key, ValInt(a, radix), ValInt(b, radix)), radix);
     }
-    tokens[i - 1] = result;
-    tokens.remove(i, 2);
+    // The value takes the place of b and the list loses a and the operator: at the list's start that
+    // costs nothing, where removing the operator and b would move the whole rest of a long list.
+    tokens[i + 1] = result;
+    tokens.remove(i - 1, 2);
 }
 
 QString MixedArithSteps::Negate(const QString& token, int radix) {
