@@ -12,7 +12,6 @@
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
-
 #include <algorithm>
 #include <optional>
 #include <utility>
