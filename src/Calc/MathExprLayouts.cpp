@@ -72,7 +72,8 @@ std::optional<Operands> ReadOperands(const QStringList& tokens, std::initializer
             continue;
         } else {
             mpz_class v = MathExprParser::ParseNum(t, *radix);
-            for (qsizetype i = prefixes.size() - 1; i >= 0; --i) v = prefixes[i] == u'~' ? BigIntOps::Not(v) : mpz_class(-v);
+            for (qsizetype i = prefixes.size() - 1; i >= 0; --i)
+                v = prefixes[i] == u'~' ? BigIntOps::Not(v) : mpz_class(-v);
             prefixes.clear();
             out.values.push_back(std::move(v));
             out.afterOp.push_back(!out.op.isEmpty());

@@ -267,7 +267,8 @@ QStringList MathExprParser::PreprocessUnary(const QStringList& tokens) {
 }
 
 int MathExprParser::DetectRadix(const QStringList& tokens) {
-    static const QStringList skipped = {"(", ")", "~", "+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", "**", kNegate};
+    static const QStringList skipped = {"(", ")", "~", "+", "-", "*", "/", "%", "&",
+                                        "|", "^", "<<", ">>", "**", kNegate};
     // 0 for a plain decimal token; throws for a token that is no number. A merged sign is no part of
     // the radix: -0x1F is hexadecimal.
     const auto radixOf = [](const QString& token) {
