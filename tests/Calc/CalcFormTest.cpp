@@ -83,6 +83,16 @@ TEST_F(CalcFormTest, EnterEvaluatesEveryLineWithoutANewLine) {
     ClickRadix(10);
     Enter("12345678901234567891");
     EXPECT_TRUE(Results().contains("   Dec : 12345678901234567891\n"));
+
+    // Integer expressions with shifts, division and remainder are exact in every mode.
+    Enter("(1 << 100) + 1");
+    EXPECT_TRUE(Results().startsWith(QStringLiteral("1267650600228229401496703205377\n"))) << Results().toStdString();
+    ClickRadix(16);
+    Enter("(1 << 41) / 3");
+    EXPECT_TRUE(Results().contains("   Dec : 12297829382473034410\n")) << Results().toStdString();
+    ClickRadix(2);
+    Enter("~0 >> 1 % 10");
+    EXPECT_TRUE(Results().contains("   Dec : -1\n")) << Results().toStdString();
 }
 
 TEST_F(CalcFormTest, BinModeAndFullWidthParensAreRejected) {
