@@ -36,6 +36,17 @@ void BM_ApplyColorsOnTheReport(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyColorsOnTheReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One Ctrl+Enter on a selected sum of 6000 terms (about 12000 characters).
+void BM_MathCalcOfLongSum(benchmark::State& state) {
+    QString sum;
+    for (int i = 0; i < 6000; ++i) sum += (i == 0 ? QString() : QStringLiteral("+")) + QString::number(i % 10);
+    for (auto _ : state) {
+        QString report = MathCalc::Calculate(sum, 120);
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_MathCalcOfLongSum)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

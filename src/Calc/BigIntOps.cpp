@@ -70,8 +70,15 @@ mpz_class BigIntOps::Div(const mpz_class& a, const mpz_class& b) {
     return r;
 }
 
+mpz_class BigIntOps::Rem(const mpz_class& a, const mpz_class& b) {
+    if (b == 0) throw EvalError(QStringLiteral("除数不能为零"));
+    mpz_class r;
+    mpz_tdiv_r(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return r;
+}
+
 mpz_class BigIntOps::Pow(const mpz_class& a, const mpz_class& b) {
-    if (b < 0) throw EvalError(QStringLiteral("指数必须 >= 0"));
+    if (b < 0) throw NotIntegerError(QStringLiteral("指数必须 >= 0"));
     if (!mpz_fits_sint_p(b.get_mpz_t())) throw EvalError(QStringLiteral("指数必须 <= 2147483647"));
     const int64_t n = mpz_get_si(b.get_mpz_t());
     if (n == 0) return mpz_class(1);
@@ -115,6 +122,7 @@ mpz_class BigIntOps::Apply(char op, const mpz_class& a, const mpz_class& b) {
     case '-': return Sub(a, b);
     case '*': return Mul(a, b);
     case '/': return Div(a, b);
+    case '%': return Rem(a, b);
     case 'p': return Pow(a, b);
     case '<': return ShiftLeft(a, b);
     case '>': return ShiftRight(a, b);

@@ -26,7 +26,9 @@ public:
     static mpz_class Mul(const mpz_class& a, const mpz_class& b);
     // Truncates towards zero; b = 0 throws "除数不能为零".
     static mpz_class Div(const mpz_class& a, const mpz_class& b);
-    // b must be non-negative and fit a signed 32-bit integer.
+    // The remainder of Div: the sign of a; b = 0 throws "除数不能为零".
+    static mpz_class Rem(const mpz_class& a, const mpz_class& b);
+    // b must fit a signed 32-bit integer; a negative b throws NotIntegerError.
     static mpz_class Pow(const mpz_class& a, const mpz_class& b);
     // The count must fit a signed 32-bit integer; a negative count shifts the other way.
     static mpz_class ShiftLeft(const mpz_class& a, const mpz_class& count);
@@ -39,7 +41,7 @@ public:
     // ~v = -(v + 1).
     static mpz_class Not(const mpz_class& v);
 
-    // One binary operator by its key: + - * / p (**) < (<<) > (>>) & | ^. Any other key throws
+    // One binary operator by its key: + - * / % p (**) < (<<) > (>>) & | ^. Any other key throws
     // "未知运算符: " + the key.
     static mpz_class Apply(char op, const mpz_class& a, const mpz_class& b);
 };

@@ -2,6 +2,7 @@
 
 #include "Calc/BigIntOps.h"
 #include "Calc/EvalError.h"
+#include "Calc/MathCalc.h"
 #include "Calc/RadixConverter.h"
 
 #include <QRegularExpression>
@@ -20,6 +21,12 @@ mpz_class TwoTo(int w) {
     mpz_class r;
     mpz_ui_pow_ui(r.get_mpz_t(), 2, static_cast<unsigned long>(w));
     return r;
+}
+
+// The fewest bits that hold a negative v in two's complement.
+int SignedBits(const mpz_class& v) {
+    const mpz_class m = -v - 1;
+    return (m == 0 ? 0 : Bits(m)) + 1;
 }
 
 QString Rule(int n) { return QStringLiteral("    ") + QString(n, kRule); }
@@ -53,7 +60,8 @@ QString BinaryArithVertical::HexExprLine(const QString& op, const mpz_class& a, 
     const bool plus = op == u"+";
     const mpz_class r = plus ? BigIntOps::Add(a, b) : BigIntOps::Sub(a, b);
     const auto rounded = [](const mpz_class& v) { return RadixConverter::RoundedWidth(Bits(v)); };
-    const int w = std::max({rounded(a), rounded(b), rounded(r)});
+    // The result's width holds it as a signed value, as the report's rows do.
+    const int w = std::max({rounded(a), rounded(b), MathCalc::ReportWidth(r, 0)});
     const mpz_class full = TwoTo(w);
     const mpz_class a2 = RadixConverter::ToTwos(a, w);
     const mpz_class b2 = plus ? RadixConverter::ToTwos(b, w) : mpz_class(full - b);
@@ -73,7 +81,8 @@ QStringList BinaryArithVertical::Add(const mpz_class& a, const mpz_class& b) {
 
 QStringList BinaryArithVertical::Sub(const mpz_class& a, const mpz_class& b) {
     const mpz_class r = BigIntOps::Sub(a, b);
-    const int w = std::max({Bits(a), Bits(b), Bits(mpz_class(abs(r)))});
+    // Wide enough for the negative result as a signed value: -2^(w-1) <= r.
+    const int w = std::max({Bits(a), Bits(b), Bits(mpz_class(abs(r))), r < 0 ? SignedBits(r) : 0});
     const mpz_class full = TwoTo(w);
     const mpz_class nb = (b ^ mpz_class(full - 1)) + 1;
     const mpz_class sum = a + nb;

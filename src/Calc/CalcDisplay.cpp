@@ -27,12 +27,6 @@ QString Dec(const mpz_class& v) { return QString::fromStdString(v.get_str(10)); 
 
 QString Bare(const QString& digits) { return digits.mid(2).remove(u'_'); }
 
-// Integer text whose operators mean the same on the integer and the real side.
-bool SameOnBothSides(const QString& line) {
-    static const QRegularExpression re(QStringLiteral("^[0-9 ()+\\-*&|^]*[0-9][0-9 ()+\\-*&|^]*$"));
-    return re.match(line).hasMatch();
-}
-
 }  // namespace
 
 QString CalcDisplay::Row(const QString& label, const QString& value) {
@@ -43,7 +37,7 @@ bool CalcDisplay::IsExpression(const QString& line) {
     static const QRegularExpression negativeLiteral(
         QStringLiteral("^-\\d+(\\.\\d+)?$|^-0x[0-9A-Fa-f]+$|^-0b[01]+$|^-\\d*'[hbod][0-9A-Fa-f_]+$"),
         QRegularExpression::CaseInsensitiveOption);
-    if (std::any_of(line.begin(), line.end(), [](QChar c) { return QStringView(u"+*/&|^~<>()").contains(c); }))
+    if (std::any_of(line.begin(), line.end(), [](QChar c) { return QStringView(u"+*/%&|^~<>()").contains(c); }))
         return true;
     const qsizetype minus = line.indexOf(u'-');
     if (minus > 0) return true;
@@ -55,8 +49,8 @@ QString CalcDisplay::ApplyRadixMode(const QString& line) const {
     if (RadixLiteral().match(line).hasMatch() || line.contains(QStringLiteral("0x"), Qt::CaseInsensitive) ||
         line.contains(QStringLiteral("0b"), Qt::CaseInsensitive))
         return line;
-    const QString allowed = m_radix == 16 ? QStringLiteral("0123456789ABCDEFabcdef_+-*/&|^~<>() ")
-                                          : QStringLiteral("01_+-*/&|^~<>() ");
+    const QString allowed = m_radix == 16 ? QStringLiteral("0123456789ABCDEFabcdef_+-*/%&|^~<>() ")
+                                          : QStringLiteral("01_+-*/%&|^~<>() ");
     if (!std::all_of(line.begin(), line.end(), [&](QChar c) { return allowed.contains(c); })) return line;
     static const QRegularExpression hexRun(QStringLiteral("[0-9A-Fa-f_]+"));
     static const QRegularExpression binRun(QStringLiteral("[01_]+"));
@@ -83,11 +77,14 @@ QList<CalcLine> CalcDisplay::Build(const QString& text) {
         if (!first) Append(QString(), kDefault);
         first = false;
         const bool expression = IsExpression(line);
-        bool exact = RadixLiteral().match(line).hasMatch();
-        if (!exact && SameOnBothSides(line)) {
+        // Integer text is the exact evaluator's, its failures included; the real side only takes
+        // what that refuses as no integer (a fraction, a function, a negative exponent).
+        bool exact = RadixLiteral().match(line).hasMatch() || MathExprParser::IsIntegerText(line);
+        if (exact && expression) {
             try {
                 MathExprParser::Evaluate(line);
-                exact = true;
+            } catch (const NotIntegerError&) {
+                exact = false;
             } catch (const EvalError&) {
             }
         }
@@ -101,7 +98,7 @@ QList<CalcLine> CalcDisplay::Build(const QString& text) {
             AppendCentred(f);
             const mpz_class v = NumConvert::ToBigInt(x);
             ShowIntDisplay(v, SignedWidth(v, 0), expression);
-            ShowVerticals(line, expression, f, v);
+            ShowVerticals(line, expression, f, v, false);
         } catch (const EvalError&) {
             ShowBigInt(line, expression, w);
         }
@@ -130,7 +127,7 @@ void CalcDisplay::ShowBigInt(const QString& line, bool expression, int widthHint
         const QString dec = Dec(r.Value);
         AppendCentred(dec);
         ShowIntDisplay(r.Value, width, expression);
-        ShowVerticals(line, expression, dec, r.Value);
+        ShowVerticals(line, expression, dec, r.Value, true);
     } catch (const EvalError& e) {
         Append(line, kGrey);
         Append(Row(QStringLiteral("Error"), e.Message()), kError);
@@ -165,10 +162,11 @@ void CalcDisplay::ShowIntDisplay(const mpz_class& v, int width, bool expression)
 }
 
 void CalcDisplay::ShowVerticals(const QString& line, bool expression, const QString& resultText,
-                                const mpz_class& value) {
+                                const mpz_class& value, bool exact) {
     if (!expression) return;
     QStringList steps;
-    if (MixedArithSteps::TryGenerate(line, m_radix, resultText, value, steps)) {
+    const int radix = m_radix == 10 && exact ? MixedArithSteps::kExactDecimal : m_radix;
+    if (MixedArithSteps::TryGenerate(line, radix, resultText, value, steps)) {
         Append(QString(), kDefault);
         for (const QString& s : steps) Append(QStringLiteral("    ") + s, kCyan);
         return;

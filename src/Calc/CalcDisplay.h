@@ -44,7 +44,9 @@ public:
 
     void ShowBigInt(const QString& line, bool expression, int widthHint);
     void ShowIntDisplay(const mpz_class& v, int width, bool expression);
-    void ShowVerticals(const QString& line, bool expression, const QString& resultText, const mpz_class& value);
+    // exact: the value is the integer evaluator's, so decimal steps are worked in exact integers.
+    void ShowVerticals(const QString& line, bool expression, const QString& resultText, const mpz_class& value,
+                       bool exact);
 
 private:
     void Append(const QString& text, const QColor& colour) { m_lines.push_back({text, colour}); }

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kBinChars = "01_ +-*/&|^~<>()";
+const char* const kBinChars = "01_ +-*/%&|^~<>()";
 
 bool IsFullWidthParen(QChar c) { return c == QChar(0xFF08) || c == QChar(0xFF09); }
 
@@ -296,8 +296,18 @@ void CalcForm::AutoStretchWindow() {
     }
     const int wanted = widest + 40;
     if (width() >= wanted) return;
-    int target = width() + (wanted - width());
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        target = std::min(target, s->availableGeometry().width());
-    if (target > width()) resize(target, height());
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) {
+        resize(wanted, height());
+        return;
+    }
+    // The frame, not only the client area, stays inside the screen's available area: the window
+    // moves left as far as it grows past the right edge.
+    const QRect area = s->availableGeometry();
+    const int frame = frameGeometry().width() - width();
+    const int target = std::min(wanted, area.width() - frame);
+    if (target <= width()) return;
+    resize(target, height());
+    const int right = frameGeometry().x() + target + frame;
+    if (right > area.x() + area.width()) move(std::max(area.x(), area.x() + area.width() - target - frame), y());
 }

@@ -12,10 +12,9 @@
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -100,29 +99,26 @@ namespace {
 
 // The rows and worked lines of one expression line; throws on the first failure.
 void AddBlock(const QString& line, QStringList& out) {
-    static const QRegularExpression function(
-        QStringLiteral("\\b(sqrt|sqr|cube|log2|log10|log|exp|sin|cos|tan|abs|factorial|floor|ceil|isqrt|pow|gcd|lcm|"
-                       "comb|perm|C|P)\\s*\\("),
-        QRegularExpression::CaseInsensitiveOption);
+    // Integer text is the exact evaluator's, its failures included; the real side only takes what
+    // that refuses as no integer (a fraction, a function, a negative exponent).
     std::optional<double> real;
-    if (MathExprParser::CouldBeReal(line)) {
+    mpz_class value;
+    bool exact = false;
+    if (MathExprParser::IsIntegerText(line)) {
+        try {
+            value = MathExprParser::Evaluate(line).Value;
+            exact = true;
+        } catch (const NotIntegerError&) {
+        }
+    }
+    if (!exact && MathExprParser::CouldBeReal(line)) {
         try {
             real = MathExprParser::EvaluateReal(line);
         } catch (const EvalError&) {
         }
     }
-    mpz_class value;
-    if (real && function.match(line).hasMatch()) {
-        value = NumConvert::ToBigInt(*real);
-    } else if (!real) {
-        value = MathExprParser::Evaluate(line).Value;
-    } else {
-        try {
-            value = MathExprParser::Evaluate(line).Value;
-        } catch (const EvalError&) {
-            value = NumConvert::ToBigInt(*real);
-        }
-    }
+    // Where the real side answers, the integer reading of the same text skipped part of it.
+    if (!exact) value = real ? NumConvert::ToBigInt(*real) : MathExprParser::Evaluate(line).Value;
     const int w = MathCalc::ReportWidth(value, 0);
     const QString ws = QString::number(w);
     const QString hexText = RadixConverter::ToHex(value, w);
@@ -138,14 +134,15 @@ void AddBlock(const QString& line, QStringList& out) {
         << MathCalc::Row(QStringLiteral("C fmt"),
                          QStringLiteral("0x") + Bare(hexText).toLower() + QStringLiteral("  0b") + Bare(binText));
 
-    const auto group = [&out](const QStringList& lines) {
+    // Each line is prefixed in place and moved: the steps of a long selection are megabytes.
+    const auto group = [&out](QStringList lines) {
         if (lines.isEmpty()) return;
         out << QString();
-        for (const QString& l : lines) out << QStringLiteral("  ") + l;
+        for (QString& l : lines) out << std::move(l.prepend(QStringLiteral("  ")));
     };
     QStringList steps;
-    if (MixedArithSteps::TryGenerate(line, 10, result, value, steps)) {
-        group(steps);
+    if (MixedArithSteps::TryGenerate(line, exact ? MixedArithSteps::kExactDecimal : 10, result, value, steps)) {
+        group(std::move(steps));
     } else {
         if (MathExprParser::IsBitwise(line)) group(MathExprParser::BitwiseVertical(line));
         if (MathExprParser::IsShift(line)) group(MathExprParser::ShiftVertical(line));

@@ -10,3 +10,10 @@ public:
     explicit EvalError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString Message() const { return QString::fromUtf8(what()); }
 };
+
+// The exact integer evaluator refuses an expression whose value is no integer (a negative exponent):
+// the caller takes the real side instead.
+class NotIntegerError : public EvalError {
+public:
+    using EvalError::EvalError;
+};

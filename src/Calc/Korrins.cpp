@@ -117,7 +117,7 @@ void Korrins::QuickEval() {
         m_setMainStatus(QStringLiteral("⚠️ 输入不是合法的数值或表达式"));
         return;
     }
-    static const QRegularExpression calculation(QStringLiteral("[+\\-*/&|^~]|<<|>>|\\*\\*|\\w+\\(|\\b(pi|e)\\b"));
+    static const QRegularExpression calculation(QStringLiteral("[+\\-*/%&|^~]|<<|>>|\\*\\*|\\w+\\(|\\b(pi|e)\\b"));
     try {
         const int width = OpenRightPaneWidth();
         const bool calc = calculation.match(input).hasMatch();

@@ -19,7 +19,7 @@ namespace {
 
 EvalError Fail(const char* message) { return EvalError(QString::fromUtf8(message)); }
 
-bool IsBinaryOperatorChar(QChar c) { return QStringView(u"+-*/&|^").contains(c); }
+bool IsBinaryOperatorChar(QChar c) { return QStringView(u"+-*/%&|^").contains(c); }
 
 // The two-stack precedence walk shared by both sides; `number` pushes operands, `reduce` pops one
 // operator and applies it.
@@ -51,6 +51,8 @@ V RunStacks(const QStringList& tokens, const std::function<V(const QString&)>& n
             ops.push_back(t[0]);
         } else if (t == u"~") {
             ops.push_back(u'~');
+        } else if (t == MathExprParser::kNegate) {
+            ops.push_back(u'n');
         } else {
             values.push_back(number(t));
         }
@@ -75,6 +77,11 @@ void CalcOnce(std::vector<QChar>& ops, std::vector<mpz_class>& values) {
         values.push_back(BigIntOps::Not(Pop(values)));
         return;
     }
+    if (op == u'n') {
+        if (values.empty()) throw Fail("表达式语法错误: 缺少操作数");
+        values.push_back(-Pop(values));
+        return;
+    }
     if (values.size() < 2) throw Fail("表达式语法错误: 缺少操作数");
     const mpz_class b = Pop(values);
     const mpz_class a = Pop(values);
@@ -85,7 +92,7 @@ void CalcOnce(std::vector<QChar>& ops, std::vector<mpz_class>& values) {
 
 void Calc(std::vector<QChar>& ops, std::vector<double>& values) {
     const QChar op = Pop(ops);
-    if (op == u'~') {
+    if (op == u'~' || op == u'n') {
         if (values.empty()) throw Fail("表达式语法错误: 缺少操作数");
         values.push_back(-Pop(values));
         return;
@@ -173,9 +180,11 @@ double Binary(const QString& name, double x, double y) {
 int MathExprParser::Level(QChar op) {
     switch (op.unicode()) {
     case u'~': return 5;
-    case u'p': return 4;
+    case u'p':
+    case u'n': return 4;
     case u'*':
-    case u'/': return 3;
+    case u'/':
+    case u'%': return 3;
     case u'+':
     case u'-':
     case u'<':
@@ -199,30 +208,56 @@ RadixValue MathExprParser::Evaluate(const QString& expression) {
     return r;
 }
 
-QStringList MathExprParser::Tokenize(const QString& expression) {
+namespace {
+
+const QRegularExpression& IntegerToken() {
     static const QRegularExpression token(QStringLiteral(
         "\\d+'[hbodHBOD][0-9A-Fa-f_]+"
         "|'[hbodHBOD][0-9A-Fa-f_]+"
         "|\\b0[xX][0-9A-Fa-f]+\\b"
-        "|0[bB][01_]+"
+        "|0[bB][0-9_]+"
         "|\\d+[ULul]*"
-        "|\\*\\*|<<|>>|[+\\-*/&|^~()]"));
+        "|\\*\\*|<<|>>|[+\\-*/%&|^~()]"));
+    return token;
+}
+
+}  // namespace
+
+QStringList MathExprParser::Tokenize(const QString& expression) {
     QStringList tokens;
-    for (const QRegularExpressionMatch& m : token.globalMatch(expression)) tokens << m.captured();
+    for (const QRegularExpressionMatch& m : IntegerToken().globalMatch(expression)) tokens << m.captured();
     return tokens;
 }
 
+bool MathExprParser::IsIntegerText(const QString& expression) {
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        return std::all_of(expression.begin() + from, expression.begin() + to, [](QChar c) { return c.isSpace(); });
+    };
+    qsizetype last = 0;
+    bool any = false;
+    for (const QRegularExpressionMatch& m : IntegerToken().globalMatch(expression)) {
+        if (!blank(last, m.capturedStart())) return false;
+        last = m.capturedEnd();
+        any = true;
+    }
+    return any && blank(last, expression.size());
+}
+
 QStringList MathExprParser::PreprocessUnary(const QStringList& tokens) {
-    static const QStringList operators = {"+", "-", "*", "/", "&", "|", "^", "~", "<<", ">>", "**"};
+    static const QStringList operators = {"+", "-", "*", "/", "%", "&", "|", "^", "~", "<<", ">>", "**"};
     QStringList out;
+    out.reserve(tokens.size());
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& t = tokens[i];
         const bool unary = t == u"-" && i + 1 < tokens.size() &&
                            (i == 0 || tokens[i - 1] == u"(" || operators.contains(tokens[i - 1]));
         if (!unary) {
             out << t;
-        } else if ((i + 2 < tokens.size() && tokens[i + 2] == u"**") || tokens[i + 1] == u"(") {
-            out << QStringLiteral("-1") << QStringLiteral("*");
+            continue;
+        }
+        // A group or a power base is negated as a whole: 8 / -(2) is 8 / (-2), -(2) ** 2 is -(2 ** 2).
+        if (tokens[i + 1] == u"(" || (i + 2 < tokens.size() && tokens[i + 2] == u"**")) {
+            out << kNegate;
         } else {
             out << t + tokens[i + 1];
             ++i;
@@ -232,15 +267,17 @@ QStringList MathExprParser::PreprocessUnary(const QStringList& tokens) {
 }
 
 int MathExprParser::DetectRadix(const QStringList& tokens) {
-    static const QStringList skipped = {"(", ")", "~", "+", "-", "*", "/", "&", "|", "^", "<<", ">>", "**"};
-    // 0 for a plain decimal token; throws for a token that is no number.
-    const auto radixOf = [](const QString& t) {
+    static const QStringList skipped = {"(", ")", "~", "+", "-", "*", "/", "%", "&",
+                                        "|", "^", "<<", ">>", "**", kNegate};
+    // 0 for a plain decimal token; throws for a token that is no number. A merged sign is no part of
+    // the radix: -0x1F is hexadecimal.
+    const auto radixOf = [](const QString& token) {
+        const QStringView t = token.startsWith(u'-') ? QStringView(token).mid(1) : QStringView(token);
         if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) return 16;
         if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'b' || t[1] == u'B')) return 2;
         const qsizetype quote = t.indexOf(u'\'');
         if (quote < 0) {
-            const bool number = (!t.isEmpty() && t[0] >= u'0' && t[0] <= u'9') || (t.startsWith(u'-') && t.size() > 1);
-            if (!number) throw EvalError(QStringLiteral("无法识别: ") + t);
+            if (t.isEmpty() || t[0] < u'0' || t[0] > u'9') throw EvalError(QStringLiteral("无法识别: ") + token);
             return 0;
         }
         const QChar letter = quote + 1 < t.size() ? t[quote + 1].toLower() : QChar();
@@ -251,7 +288,7 @@ int MathExprParser::DetectRadix(const QStringList& tokens) {
     const auto sameIn = [](const QString& t, int radix) {
         static const QRegularExpression oneDigit(QStringLiteral("^-?0*(\\d)\\z"));
         const QRegularExpressionMatch m = oneDigit.match(t);
-        return m.hasMatch() && ParseNum(m.captured(1), radix) == ParseNum(m.captured(1), 10);
+        return m.hasMatch() && (radix != 2 || m.captured(1).at(0) <= u'1');
     };
 
     int named = 0;
@@ -301,33 +338,38 @@ mpz_class MathExprParser::ParseNum(const QString& token, int radix) {
     t.remove(u'_');
     const bool negative = t.startsWith(u'-');
     if (negative) t.remove(0, 1);
-    if (const qsizetype quote = t.indexOf(u'\''); quote >= 0) t = t.mid(quote + 2);
-    const auto dropPrefix = [&t](QChar letter) {
-        if (t.size() >= 2 && t[0] == u'0' && t[1].toLower() == letter) t.remove(0, 2);
-    };
+    // A literal that names its radix is read in it, every digit checked; a plain number is decimal
+    // (a one-digit number shares the radix of the others and reads the same in it).
+    int own = 10;
+    bool named = true;
+    if (const qsizetype quote = t.indexOf(u'\''); quote >= 0) {
+        const QChar letter = quote + 1 < t.size() ? t[quote + 1].toLower() : QChar();
+        own = letter == u'h' ? 16 : letter == u'b' ? 2 : letter == u'o' ? 8 : 10;
+        t = t.mid(quote + 2);
+    } else if (t.size() >= 2 && t[0] == u'0' && (t[1].toLower() == u'x' || t[1].toLower() == u'b')) {
+        own = t[1].toLower() == u'x' ? 16 : 2;
+        t.remove(0, 2);
+    } else {
+        named = false;
+    }
+    if (radix != 2 && radix != 8 && radix != 10 && radix != 16) throw EvalError(QStringLiteral("无法识别: ") + t);
 
     mpz_class v;
-    switch (radix) {
-    case 10: {
+    if (!named) {
         while (!t.isEmpty() && QStringView(u"UuLl").contains(t.back())) t.chop(1);
         const auto d = RadixConverter::ReadDecimal(t);
         if (!d) throw EvalError(QStringLiteral("无法识别: ") + token);
         v = *d;
-        break;
-    }
-    case 16: {
-        dropPrefix(u'x');
-        const auto h = RadixConverter::ReadHex(QStringLiteral("0") + t);
-        if (!h) throw EvalError(QStringLiteral("无法识别: ") + token);
-        v = *h;
-        break;
-    }
-    case 2:
-        dropPrefix(u'b');
-        v = RadixConverter::BinToBigInt(t);
-        break;
-    case 8: v = RadixConverter::OctalToBigInt(t); break;
-    default: throw EvalError(QStringLiteral("无法识别: ") + t);
+    } else {
+        const QStringView digits = QStringView(u"0123456789ABCDEF").left(own);
+        const bool valid = std::all_of(t.begin(), t.end(), [&](QChar c) { return digits.contains(c.toUpper()); });
+        if (!valid) throw Fail("无效数字");
+        switch (own) {
+        case 16: v = *RadixConverter::ReadHex(QStringLiteral("0") + t); break;
+        case 2: v = RadixConverter::BinToBigInt(t); break;
+        case 8: v = RadixConverter::OctalToBigInt(t); break;
+        default: v = t.isEmpty() ? mpz_class(0) : *RadixConverter::ReadDecimal(t); break;
+        }
     }
     if (negative) v = -v;
     return v;
@@ -378,24 +420,33 @@ bool MathExprParser::CouldBeReal(const QString& expression) {
 QString MathExprParser::ExpandFunctions(const QString& expression) {
     using Re = QRegularExpression;
     static const Re constant(QStringLiteral("\\b(pi|e)\\b"), Re::CaseInsensitiveOption);
-    static const Re binary(QStringLiteral("(pow|gcd|lcm|log|comb|perm|C|P)\\(([^()]+),([^()]+)\\)"),
+    // An argument holds no parentheses but those around a negative value written back below.
+    static const QString arg = QStringLiteral("((?:[^()]|(?<![\\w.])\\(-[0-9.]+(?:E[+\\-]\\d+)?\\))+)");
+    static const Re binary(QStringLiteral("(pow|gcd|lcm|log|comb|perm|C|P)\\(") + arg + u',' + arg +
+                               QStringLiteral("\\)"),
                            Re::CaseInsensitiveOption);
     static const Re unary(
-        QStringLiteral("(sqrt|sqr|cube|log2|log10|log|exp|sin|cos|tan|abs|factorial|floor|ceil|isqrt)\\(([^()]+)\\)"),
+        QStringLiteral("(sqrt|sqr|cube|log2|log10|log|exp|sin|cos|tan|abs|factorial|floor|ceil|isqrt)\\(") + arg +
+            QStringLiteral("\\)"),
         Re::CaseInsensitiveOption);
+    // A value is written back as one operand: -3 as (-3), so that floor(-2.5)**2 is (-3)**2.
+    const auto operand = [](double v) {
+        const QString text = NumberFormat::General(v);
+        return text.startsWith(u'-') ? u'(' + text + u')' : text;
+    };
 
     QString text = ReplaceEach(expression, constant, [](const QRegularExpressionMatch& m) {
         return QString::fromLatin1(m.captured(1).toLower() == u"pi" ? NumberFormat::kPi : NumberFormat::kE);
     });
     for (;;) {
         const QString before = text;
-        text = ReplaceEach(text, binary, [](const QRegularExpressionMatch& m) {
+        text = ReplaceEach(text, binary, [&](const QRegularExpressionMatch& m) {
             const double x = EvaluateReal(m.captured(2));
             const double y = EvaluateReal(m.captured(3));
-            return NumberFormat::General(Binary(m.captured(1).toLower(), x, y));
+            return operand(Binary(m.captured(1).toLower(), x, y));
         });
-        text = ReplaceEach(text, unary, [](const QRegularExpressionMatch& m) {
-            return NumberFormat::General(Unary(m.captured(1).toLower(), EvaluateReal(m.captured(2))));
+        text = ReplaceEach(text, unary, [&](const QRegularExpressionMatch& m) {
+            return operand(Unary(m.captured(1).toLower(), EvaluateReal(m.captured(2))));
         });
         if (text == before) return text;
     }

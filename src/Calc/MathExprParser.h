@@ -16,8 +16,14 @@ public:
     // Verilog literals, C literals, decimal numbers with U/L suffixes and operators; anything else
     // is skipped.
     static QStringList Tokenize(const QString& expression);
-    // Merges a unary minus into the number after it, or writes it as -1 *.
+    // The prefix negation that PreprocessUnary writes where a unary minus is not merged into a number.
+    static inline const QString kNegate = QStringLiteral("neg");
+    // Merges a unary minus into the number after it; before a group or a power base it becomes
+    // kNegate, which binds below ** and above * / %.
     static QStringList PreprocessUnary(const QStringList& tokens);
+    // True when the integer tokens cover every character but blanks: the text is the integer
+    // side's to evaluate (nothing of it would be skipped).
+    static bool IsIntegerText(const QString& expression);
     // The radix all number tokens share (10 when none names one); a plain one-digit number that reads
     // the same in the named radix shares it (8'hFF + 1). A conflict throws.
     static int DetectRadix(const QStringList& tokens);
@@ -26,7 +32,7 @@ public:
     static QString GetRadixName(int radix);
     static mpz_class ParseNum(const QString& token, int radix);
     static mpz_class Eval(const QStringList& tokens, int radix);
-    // Precedence level of an operator key (~ p * / + - < > & ^ |), 0 for anything else.
+    // Precedence level of an operator key (~ p n * / % + - < > & ^ |), 0 for anything else.
     static int Level(QChar op);
 
     // ---- real side ----
@@ -45,9 +51,9 @@ public:
     static double FactorialRaw(int n);
 
     // ---- column layouts (rule character U+2500); empty lists where a layout does not apply ----
+    // A layout is drawn only when the shown operator on the shown operands (with the ~ and minus
+    // written before them) gives the whole expression's value; otherwise, and on any failure, none.
     static bool IsBitwise(const QString& expression);
-    // Two binary rows, a rule and the whole expression's value, drawn only when the shown operator
-    // on the two shown operands gives that value.
     static QStringList BitwiseVertical(const QString& expression);
     static bool IsShift(const QString& expression);
     static QStringList ShiftVertical(const QString& expression);

@@ -22,6 +22,10 @@ mpz_class FromAscii(const QString& digits, int base) {
     return v;
 }
 
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
 QString Padded(QString digits, int count) {
     if (digits.size() < count) digits.prepend(QString(count - digits.size(), u'0'));
     return digits;
@@ -34,8 +38,10 @@ RadixValue RadixConverter::Parse(const QString& text) {
     QString s = text.trimmed().remove(u'_');
     const bool negative = s.startsWith(u'-');
     if (negative) s.remove(0, 1);
+    // Digits of a literal that names its radix: a digit outside the radix is "无效数字".
     const auto read = [&s](int radix, const QString& digits) -> mpz_class {
         static const QRegularExpression bits(QStringLiteral("^[01]+\\z"));
+        static const QRegularExpression octal(QStringLiteral("^[0-7]+\\z"));
         switch (radix) {
         case 16:
             if (const auto v = ReadHex(QStringLiteral("0") + digits)) return *v;
@@ -43,12 +49,15 @@ RadixValue RadixConverter::Parse(const QString& text) {
         case 2:
             if (!bits.match(digits).hasMatch()) throw EvalError(QStringLiteral("二进制只能包含 0/1"));
             return BinToBigInt(digits);
-        case 8: return OctalToBigInt(digits);
+        case 8:
+            if (!octal.match(digits).hasMatch()) break;
+            return OctalToBigInt(digits);
         default:
             if (const auto v = ReadDecimal(digits)) return *v;
             break;
         }
-        throw EvalError(QStringLiteral("无法解析输入: ") + s);
+        const bool digitsOnly = std::all_of(digits.begin(), digits.end(), [](QChar c) { return IsHexDigit(c); });
+        throw EvalError(digitsOnly ? QStringLiteral("无效数字") : QStringLiteral("无法解析输入: ") + s);
     };
 
     RadixValue r;
@@ -66,8 +75,10 @@ RadixValue RadixConverter::Parse(const QString& text) {
     } else if (cPrefix(u'b')) {
         r.Radix = 2;
         r.Value = read(2, s.mid(2));
+    } else if (const auto v = ReadDecimal(s)) {
+        r.Value = *v;
     } else {
-        r.Value = read(10, s);
+        throw EvalError(QStringLiteral("无法解析输入: ") + s);
     }
     if (negative) r.Value = -r.Value;
     return r;

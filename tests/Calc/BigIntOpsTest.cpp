@@ -83,11 +83,11 @@ TEST(BigIntOps, ParseHoldsTheSameBound) {
     EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(QStringLiteral("99999999999'h1")); }), kTooWide);
     EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'b1", '0', 999999)); }), kTooLarge);
     EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("1", '0', 19999)); }), kTooLarge);
-    // A character below '0' can cancel octal digits, so the digit count proves nothing here; the
-    // growing value still stops the read.
-    EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'o1 ", '7', 999999)); }), kTooLarge);
+    // A character that is no octal digit is refused before any reading.
+    EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'o1 ", '7', 999999)); }).substr(0, 24), "无法解析输入: 'o1 ");
+    EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(Repeat("'o1", '7', 99999, "8")); }), "无效数字");
     EXPECT_EQ(RadixConverter::Parse(QStringLiteral("65536'h1")).Width, 65536);
-    EXPECT_EQ(RadixConverter::Parse(QStringLiteral("'o1(")).Value, 0);  // 1 * 8 + ('(' - '0')
+    EXPECT_EQ(ErrorOf([] { RadixConverter::Parse(QStringLiteral("'o1(")); }), "无法解析输入: 'o1(");
 }
 
 TEST(BigIntOps, ApplyChecksProductsFromTheOperandSizes) {
@@ -95,7 +95,10 @@ TEST(BigIntOps, ApplyChecksProductsFromTheOperandSizes) {
     EXPECT_EQ(BigIntOps::Apply('*', half - 1, half + 1), TwoTo(65536) - 1);
     EXPECT_EQ(ErrorOf([&] { BigIntOps::Apply('*', half, half); }), kTooLarge);
     EXPECT_EQ(BigIntOps::Apply('p', TwoTo(4096), 15), TwoTo(61440));
-    EXPECT_EQ(ErrorOf([] { BigIntOps::Apply('%', 1, 2); }), "未知运算符: %");
+    EXPECT_EQ(ErrorOf([] { BigIntOps::Apply('?', 1, 2); }), "未知运算符: ?");
+    EXPECT_EQ(BigIntOps::Apply('%', -7, 2), -1);  // the remainder of the truncating division
+    EXPECT_EQ(BigIntOps::Apply('%', 7, -2), 1);
+    EXPECT_EQ(ErrorOf([] { BigIntOps::Apply('%', 7, 0); }), "除数不能为零");
     EXPECT_EQ(BigIntOps::Apply('>', -7, 1), -4);
     EXPECT_EQ(BigIntOps::Apply('/', -7, 2), -3);
     EXPECT_EQ(BigIntOps::Apply('^', -1, 5), -6);

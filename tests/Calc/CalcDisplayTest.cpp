@@ -1,4 +1,7 @@
 #include "Calc/CalcDisplay.h"
+#include "Calc/MixedArithSteps.h"
+
+#include "CalcTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,9 @@ TEST(CalcDisplay, WindowTextTable) {
          Join({{Centre("-5")}, Rows("-5", "4'hB", "4'b1011", "4'o13", "4bits / 3bits", "0xb  0b1011"),
                Codes("4'b1101  =  4'hD", "4'b1010  =  4'hA", "4'b1011  =  4'hB")})},
         {"1.5*3", 10, false, Join({{Centre("4.5")}, Rows("4", "4'h4", "4'b0100", "", "4bits / 3bits", "0x4  0b0100")})},
-        {"7/2", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
+        // Integer division on integers; a fraction makes it real.
+        {"7/2", 10, false, Join({{Centre("3")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
+        {"7/2.0", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
         // A signed 8'hFF widens to 12 bits; 255.0 on the real side widens the same way.
         {"8'hFF", 10, true, plus255},
         {"255.0", 10, true, plus255},
@@ -137,4 +142,95 @@ TEST(CalcDisplay, RadixModeRewritesBareDigitRuns) {
     EXPECT_FALSE(CalcDisplay::IsExpression(QStringLiteral("-8'hFF")));
     EXPECT_TRUE(CalcDisplay::IsExpression(QStringLiteral("5-3")));
     EXPECT_TRUE(CalcDisplay::IsExpression(QStringLiteral("--5")));
+}
+
+namespace {
+
+QStringList Texts(const char* input, int radix = 10) {
+    QStringList out;
+    for (const CalcLine& l : CalcDisplay(radix, false).Build(QString::fromUtf8(input))) out << l.Text;
+    return out;
+}
+
+}  // namespace
+
+TEST(CalcDisplay, IntegerExpressionsAreExactInEveryMode) {
+    const struct {
+        const char* input;
+        int radix;
+        const char* dec;  // the Dec row's value, or the Error row's message
+    } rows[] = {
+        {"1 << 64", 10, "18446744073709551616"},
+        {"(1 << 100) + 1", 10, "1267650600228229401496703205377"},
+        {"18446744073709551615 / 5", 10, "3689348814741910323"},
+        {"~0", 10, "-1"},
+        {"-7 / 2", 10, "-3"},
+        {"-7 % 3", 10, "-1"},
+        {"2**64 >> 1", 10, "9223372036854775808"},
+        {"8 / -(2)", 10, "-4"},
+        {"100 / -(4+1)", 10, "-20"},
+        {"~-(5)", 10, "4"},
+        {"2 ** -(0)", 10, "1"},
+        {"1/0", 10, "Error : 除数不能为零"},
+        {"7 % 0", 10, "Error : 除数不能为零"},
+        // Signed literals of every radix; digits outside a literal's radix.
+        {"-0x1F", 10, "-31"},
+        {"0x10 * -0x1", 10, "-16"},
+        {"'o19 + 1", 10, "Error : 无效数字"},
+        {"8'b1021 + 1", 10, "Error : 无效数字"},
+        // HEX and BIN modes take the same exact path.
+        {"1 << 41", 16, "36893488147419103232"},
+        {"FFFFFFFFFFFFFFFF % 7", 16, "1"},
+        {"~0 >> 1", 2, "-1"},
+        {"1 << 1000000 >> 1000000", 2, "1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        const QStringList lines = Texts(row.input, row.radix);
+        const std::string want = row.dec;
+        if (want.rfind("Error", 0) == 0) {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_EQ(lines[1].toStdString(), " " + want);
+            continue;
+        }
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0].trimmed().toStdString(), want);
+        EXPECT_EQ(lines[2].toStdString(), "   Dec : " + want);
+    }
+    // Only a value that is no integer takes the real side.
+    EXPECT_EQ(Texts("2**-(2)")[0].trimmed(), "0.25");
+    EXPECT_EQ(Texts("7/2.0")[0].trimmed(), "3.5");
+}
+
+TEST(CalcDisplay, LayoutsOnlyForTheExpressionsOwnOperands) {
+    // The shift of ~8 is drawn with -9 and its result, never 8 >> 1 = 4.
+    const QStringList shift = Texts("~8 >> 1");
+    EXPECT_TRUE(shift.contains("  'b1111_0111  (-9)")) << shift.join(u'\n').toStdString();
+    EXPECT_TRUE(shift.contains("  'b1111_1011  (-5)"));
+    // A layout that cannot be drawn leaves no Error row under a good result.
+    for (const char* input : {"~-5 & 3", "1 + 2 & 3", "(1 << 3) * 2 >> 1", "-(8) >> 1"}) {
+        SCOPED_TRACE(input);
+        const QStringList lines = Texts(input);
+        EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Error"))) << lines.join(u'\n').toStdString();
+        EXPECT_FALSE(lines.contains(QString::fromUtf8(input)));
+    }
+    // The subtraction layout holds the result as a signed value.
+    const QStringList sub = Texts("0-9");
+    EXPECT_TRUE(sub.contains("  =8'h00+8'hF7=8'hF7=8'd-9")) << sub.join(u'\n').toStdString();
+    EXPECT_TRUE(sub.contains("    10111   → -9"));
+}
+
+TEST(CalcDisplay, StepsOfIntegersAreExactAndCapped) {
+    const QStringList steps = Texts("(1 << 70) + 3 * 7 / 2 + ~5");
+    const QStringList want{"     (1<<70)+3*7/2+~5", "    =1180591620717411303424+3*7/2+~5",
+                           "    =1180591620717411303424+21/2+-6", "    =1180591620717411303424+10+-6",
+                           "    =1180591620717411303434+-6", "    =1180591620717411303428"};
+    EXPECT_EQ(CalcTest::Strings(steps.mid(steps.size() - want.size())), CalcTest::Strings(want));
+
+    QString sum = QStringLiteral("1");
+    for (int i = 1; i < 6000; ++i) sum += QStringLiteral("+1");
+    const QStringList lines = Texts(sum.toLatin1().constData());
+    EXPECT_EQ(lines[2], "   Dec : 6000");
+    EXPECT_EQ(lines.back(), "    … (5800 more steps)");
+    EXPECT_EQ(lines.size(), 8 + 1 + MixedArithSteps::kMaxLines + 1);
 }

@@ -83,6 +83,16 @@ TEST_F(CalcFormTest, EnterEvaluatesEveryLineWithoutANewLine) {
     ClickRadix(10);
     Enter("12345678901234567891");
     EXPECT_TRUE(Results().contains("   Dec : 12345678901234567891\n"));
+
+    // Integer expressions with shifts, division and remainder are exact in every mode.
+    Enter("(1 << 100) + 1");
+    EXPECT_TRUE(Results().startsWith(QStringLiteral("1267650600228229401496703205377\n"))) << Results().toStdString();
+    ClickRadix(16);
+    Enter("(1 << 41) / 3");
+    EXPECT_TRUE(Results().contains("   Dec : 12297829382473034410\n")) << Results().toStdString();
+    ClickRadix(2);
+    Enter("~0 >> 1 % 10");
+    EXPECT_TRUE(Results().contains("   Dec : -1\n")) << Results().toStdString();
 }
 
 TEST_F(CalcFormTest, BinModeAndFullWidthParensAreRejected) {
@@ -184,13 +194,27 @@ TEST_F(CalcFormTest, MenuItemsChecksAndCopy) {
 }
 
 TEST_F(CalcFormTest, LongResultsWidenUpToTheScreenShortOnesNeverNarrow) {
+    const QRect area = form->screen()->availableGeometry();
     const int start = form->width();
     Enter("2**40");
     const int wider = form->width();
     EXPECT_GT(wider, start);
     Enter("2**400");
-    const int screen = form->screen()->availableGeometry().width();
-    EXPECT_EQ(form->width(), screen);
+    const int frame = form->frameGeometry().width() - form->width();
+    EXPECT_EQ(form->width(), area.width() - frame);
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << form->frameGeometry().x();
     Enter("1");
-    EXPECT_EQ(form->width(), screen);
+    EXPECT_EQ(form->width(), area.width() - frame);
+}
+
+TEST_F(CalcFormTest, WideningNearTheRightEdgeMovesTheWindowLeft) {
+    const QRect area = form->screen()->availableGeometry();
+    form->move(area.x() + area.width() - form->frameGeometry().width(), form->y());
+    QApplication::processEvents();
+    const int top = form->y();
+    Enter("2**100");
+    EXPECT_GT(form->width(), 450);
+    EXPECT_LE(form->frameGeometry().right(), area.right());
+    EXPECT_GE(form->frameGeometry().left(), area.left());
+    EXPECT_EQ(form->y(), top);
 }

@@ -32,7 +32,18 @@ TEST(Layouts, BitwiseAndShiftTable) {
         {"0x80 >> 3", {}, {"  'b1000_0000  (128)", ">> 3", Rule(12), "  'b0001_0000  (16)"}},
         // The shown operator on the shown operands does not give the whole value.
         {"0xC & 0xA | 0x1", {}, {}},
-        {"~0xC & 0xA", {}, {}},
+        {"8 >> 1 + 1", {}, {}},
+        {"(1 << 3) * 2", {}, {}},
+        // A ~ or minus written before an operand is the operand's own; the width holds it signed.
+        {"~0xC & 0xA", {"  11110011", "& 00001010", Rule(10), "  00000010"}, {}},
+        {"~8 >> 1", {}, {"  'b1111_0111  (-9)", ">> 1", Rule(12), "  'b1111_1011  (-5)"}},
+        {"-8 >> 1", {}, {"  'b1000  (-8)", ">> 1", Rule(8), "  'b1100  (-4)"}},
+        {"~-5 & 3", {"  0100", "& 0011", Rule(6), "  0000"}, {}},
+        // A prefix before a group is checked by the value only.
+        {"~(8) >> 1", {}, {}},
+        // Failures give no layout.
+        {"1 << 2000000000", {}, {}},
+        {"1 + 2 & 3", {}, {}},
         // A radix conflict or a missing part gives no layout.
         {"0x10 & 10", {}, {}},
         {"<< 3", {}, {}},
@@ -47,12 +58,6 @@ TEST(Layouts, BitwiseAndShiftTable) {
     EXPECT_TRUE(MathExprParser::IsBitwise(QStringLiteral("1 ^ 2")));
     EXPECT_FALSE(MathExprParser::IsBitwise(QStringLiteral("1 << 2")));
     EXPECT_TRUE(MathExprParser::IsShift(QStringLiteral("1 >> 2")));
-}
-
-TEST(Layouts, ShiftAndOperandFailuresReachTheCaller) {
-    EXPECT_EQ(CalcTest::ErrorOf([] { MathExprParser::ShiftVertical(QStringLiteral("1 << 2000000000")); }),
-              "数值过大（超过 65536 位）");
-    EXPECT_EQ(CalcTest::ErrorOf([] { MathExprParser::BitwiseVertical(QStringLiteral("1 + 2 & 3")); }), "无法识别: +");
 }
 
 TEST(Layouts, Combinatorics) {
@@ -90,6 +95,10 @@ TEST(Layouts, AdditionAndSubtraction) {
     EXPECT_EQ(BinaryArithVertical::HexExprLine("-", 165, 60), "=8'hA5+8'hC4=8'h169=8'd105");
     EXPECT_EQ(BinaryArithVertical::HexExprLine("+", 15, 1), "=8'h0F+8'h01=8'h10=8'd16");
     EXPECT_EQ(BinaryArithVertical::HexExprLine("-", 3, 5), "=4'h3+4'hB=4'hE=4'd-2");
+    // The width holds the result as a signed value: -9 needs 8 bits, -8 fits 4.
+    EXPECT_EQ(BinaryArithVertical::HexExprLine("-", 0, 9), "=8'h00+8'hF7=8'hF7=8'd-9");
+    EXPECT_EQ(BinaryArithVertical::HexExprLine("-", 0, 8), "=4'h0+4'h8=4'h8=4'd-8");
+    EXPECT_EQ(BinaryArithVertical::HexExprLine("-", 1, 200), "=12'h001+12'hF38=12'hF39=12'd-199");
 
     EXPECT_EQ(Of(BinaryArithVertical::Add(5, 3)),
               (Lines{"    0101   (5)", "  + 0011   (3)", "    " + Rule(15), "    1000   (8)"}));
@@ -100,6 +109,11 @@ TEST(Layouts, AdditionAndSubtraction) {
     EXPECT_EQ(Of(BinaryArithVertical::Sub(3, 5)),
               (Lines{"    011   (3)", "  - 101   (5)", "    " + Rule(14), "    -5 = ~101 + 1 = 011", "    " + Rule(14),
                      "    011   (3)", "  + 011   (-5)", "    " + Rule(14), "    110   → -2"}));
+    // A negative result is drawn in a width that holds it signed: 10111 is -9 in 5 bits.
+    EXPECT_EQ(Of(BinaryArithVertical::Sub(0, 9)),
+              (Lines{"    00000   (0)", "  - 01001   (9)", "    " + Rule(16), "    -9 = ~01001 + 1 = 10111",
+                     "    " + Rule(16), "    00000   (0)", "  + 10111   (-9)", "    " + Rule(16), "    10111   → -9"}));
+    EXPECT_EQ(Of(BinaryArithVertical::Sub(3, 11)).back(), "    1000   → -8");
     const Lines zero = Of(BinaryArithVertical::Sub(5, 0));
     EXPECT_EQ(zero[3], "    -0 = ~000 + 1 = 1000");
     EXPECT_EQ(zero[6], "  + 1000   (0)");

@@ -95,7 +95,10 @@ TEST(Reports, MathCalcBlocks) {
         Lines lines;
     };
     const Row table[] = {
-        {"7/2", join({head, rows("7/2 = 3.5", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        // One answer per input: integer division on integers, the real value where a fraction asks.
+        {"7/2", join({head, rows("7/2 = 3", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        {"7/2.0", join({head, rows("7/2.0 = 3.5", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        {"2*.5", join({head, rows("2*.5 = 1", "4'd1", "4'h1", "4'b0001", "4 bit(s)  /  1 bit(s)", "0x1  0b0001")})},
         {"-9", join({head, rows("-9 = -9", "8'd-9", "8'hF7", "8'b1111_0111", "8 bit(s)  /  4 bit(s)", "0xf7  0b11110111")})},
         {"2*3+4*5", join({head, rows("2*3+4*5 = 26", "8'd26", "8'h1A", "8'b0001_1010", "8 bit(s)  /  5 bit(s)",
                                      "0x1a  0b00011010"),
@@ -128,11 +131,10 @@ TEST(Reports, MathCalcBlocks) {
     }
     EXPECT_EQ(MathCalc::Calculate(QStringLiteral(" \r\n \n"), 80), "⚠️ 请输入表达式");
 
-    // The real side shifts by the count modulo 64; the exact shift layout meets the bound.
-    const QString bound = MathCalc::Calculate(QStringLiteral("1 << 2000000000"), 0);
-    EXPECT_TRUE(bound.contains("     Dec : 4'd1\r\n"));
-    EXPECT_TRUE(bound.endsWith("   Input : 1 << 2000000000\r\n" + QString(22, u' ') +
-                               "        ⚠️ 数值过大（超过 65536 位）\r\n"));
+    // Integer text is the exact evaluator's, its failure included: no row from the real side's
+    // count taken modulo 64.
+    EXPECT_EQ(Body(MathCalc::Calculate(QStringLiteral("1 << 2000000000"), 0), 22),
+              join({head, {"   Input : 1 << 2000000000", "        ⚠️ 数值过大（超过 65536 位）"}}));
 }
 
 TEST(Reports, TheRealPreCheckRejectsOnlyWhatTheRealSideRejects) {
@@ -181,4 +183,61 @@ TEST(Reports, ApplyColorsMarksLabelsAndValues) {
     }
     // The header and the blank lines carry no indicator.
     for (int ind = 5; ind <= 11; ++ind) EXPECT_EQ(value(ind, 30), 0) << ind;
+}
+
+TEST(Reports, MathCalcShowsOneExactAnswer) {
+    struct Row {
+        const char* text;
+        const char* input;  // the Input row's result, or the failure line's message
+        const char* dec;    // the Dec row's value; empty for a failure
+        Lines worked;       // lines that must follow the rows, in order (may be empty)
+    };
+    const Row rows[] = {
+        {"1 << 65", "36893488147419103232", "68'd36893488147419103232", {}},
+        {"~5", "-6", "4'd-6", {}},
+        {"2**64 >> 1", "9223372036854775808", "64'd9223372036854775808", {}},
+        {"7 % 3 + 100 / 7", "15", "4'd15", {"   7%3+100/7", "  =1+14", "  =15"}},
+        {"8 / -(2)", "-4", "4'd-4", {"   8/-(2)", "  =8/-2", "  =-4"}},
+        {"100 / -(4+1)", "-20", "8'd-20", {}},
+        {"2**-(2)", "0.25", "4'd0", {}},
+        {"floor(-2.5)**2", "9", "4'd9", {"   floor(-2.5)**2", "  =(-3)**2", "  =9"}},
+        {"cos(pi)**2", "1", "4'd1", {}},
+        {"-0x1F", "-31", "8'd-31", {}},
+        {"0x10 * -0x1", "-16", "8'd-16", {}},
+        {"~-5 & 3", "0", "4'd0", {"    0100", "  & 0011", "  " + Rule(6), "    0000"}},
+        {"0-9", "-9", "8'd-9",
+         {"  =8'h00+8'hF7=8'hF7=8'd-9", "", "      00000   (0)", "    - 01001   (9)", "      " + Rule(16),
+          "      -9 = ~01001 + 1 = 10111", "      " + Rule(16), "      00000   (0)", "    + 10111   (-9)",
+          "      " + Rule(16), "      10111   → -9"}},
+        {"'o19 + 1", "无效数字", "", {}},
+        {"8'b1021", "无效数字", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const Lines body = Body(MathCalc::Calculate(QString::fromUtf8(row.text), 0), 22);
+        const std::string text = row.text;
+        if (!*row.dec) {
+            EXPECT_EQ(body, (Lines{Rule(10) + " Math Calc " + Rule(10), "", "", "   Input : " + text,
+                                   std::string("        ⚠️ ") + row.input}));
+            continue;
+        }
+        ASSERT_GE(body.size(), 11u);
+        EXPECT_EQ(body[3], "   Input : " + text + " = " + row.input);
+        EXPECT_EQ(body[5], std::string("     Dec : ") + row.dec);
+        for (const std::string& l : body) EXPECT_EQ(l.find("⚠️"), std::string::npos) << l;
+        if (row.worked.empty()) continue;
+        // The worked lines end the block.
+        EXPECT_EQ(Lines(body.end() - static_cast<long>(row.worked.size()), body.end()), row.worked);
+    }
+}
+
+TEST(Reports, MathCalcOfALongSumStopsTheStepsNotTheRows) {
+    QString sum = QStringLiteral("1");
+    for (int i = 1; i < 6000; ++i) sum += QStringLiteral("+1");
+    const Lines body = Body(MathCalc::Calculate(sum, 0), 22);
+    ASSERT_EQ(body.size(), 3u + 8 + 1 + 200 + 1);
+    EXPECT_TRUE(body[3] == "   Input : " + sum.toStdString() + " = 6000");
+    EXPECT_EQ(body[5], "     Dec : 16'd6000");
+    EXPECT_TRUE(body[12] == "   " + sum.toStdString());
+    EXPECT_EQ(body.back(), "  … (5800 more steps)");
 }

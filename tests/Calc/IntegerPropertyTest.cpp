@@ -1,0 +1,322 @@
+// Random integer expressions against a reference evaluator of its own: the window's rows, the
+// report's rows and every worked step must give the exact value.
+#include "Calc/CalcDisplay.h"
+#include "Calc/MathCalc.h"
+#include "Calc/MixedArithSteps.h"
+
+#include "CalcTestUtil.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Recursive descent over the calculator's precedence: & ^ | < + - << >> < * / % < unary minus <
+// ** (right-associative) < ~. A minus negates the power that follows it (-2**2 is -4), a ~ only the
+// operand straight after it (~2**3 is (~2)**3). Literals: decimal, 0x, 0b and Verilog forms.
+class Reference {
+public:
+    // nullopt for text it cannot read and for any value the calculator refuses or that grows large.
+    static std::optional<mpz_class> Eval(const std::string& text) {
+        Reference r(text);
+        try {
+            mpz_class v = r.Expr(1);
+            r.Blank();
+            if (r.m_pos != r.m_text.size()) return std::nullopt;
+            return v;
+        } catch (const Refused&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    struct Refused {};
+
+    explicit Reference(const std::string& text) : m_text(text) {}
+
+    void Blank() {
+        while (m_pos < m_text.size() && m_text[m_pos] == ' ') ++m_pos;
+    }
+    bool Take(const std::string& s) {
+        Blank();
+        if (m_text.compare(m_pos, s.size(), s) != 0) return false;
+        m_pos += s.size();
+        return true;
+    }
+    // The binary operator at the position and its level, without taking it.
+    std::pair<std::string, int> Peek() {
+        Blank();
+        for (const auto& [op, level] : std::vector<std::pair<std::string, int>>{
+                 {"**", 4}, {"<<", 2}, {">>", 2}, {"*", 3}, {"/", 3}, {"%", 3}, {"+", 2}, {"-", 2}, {"&", 1},
+                 {"|", 1}, {"^", 1}}) {
+            if (m_text.compare(m_pos, op.size(), op) == 0) return {op, level};
+        }
+        return {"", 0};
+    }
+    static void Check(const mpz_class& v) {
+        if (mpz_sizeinbase(v.get_mpz_t(), 2) > 4000) throw Refused{};
+    }
+    static long Small(const mpz_class& v, long limit) {
+        if (v < 0 || v > limit) throw Refused{};
+        return v.get_si();
+    }
+
+    mpz_class Expr(int minLevel) {
+        mpz_class left = Prefix();
+        for (;;) {
+            const auto [op, level] = Peek();
+            if (level == 0 || level < minLevel) return left;
+            m_pos += op.size();
+            const mpz_class right = Expr(op == "**" ? 4 : level + 1);
+            mpz_class r;
+            if (op == "+") r = left + right;
+            else if (op == "-") r = left - right;
+            else if (op == "*") r = left * right;
+            else if (op == "&") r = left & right;
+            else if (op == "|") r = left | right;
+            else if (op == "^") r = left ^ right;
+            else if (op == "/" || op == "%") {
+                if (right == 0) throw Refused{};
+                if (op == "/") mpz_tdiv_q(r.get_mpz_t(), left.get_mpz_t(), right.get_mpz_t());
+                else mpz_tdiv_r(r.get_mpz_t(), left.get_mpz_t(), right.get_mpz_t());
+            } else if (op == "**") {
+                mpz_pow_ui(r.get_mpz_t(), left.get_mpz_t(), static_cast<unsigned long>(Small(right, 64)));
+            } else if (op == "<<") {
+                mpz_mul_2exp(r.get_mpz_t(), left.get_mpz_t(), static_cast<mp_bitcnt_t>(Small(right, 1000)));
+            } else {
+                mpz_fdiv_q_2exp(r.get_mpz_t(), left.get_mpz_t(), static_cast<mp_bitcnt_t>(Small(right, 1000)));
+            }
+            Check(r);
+            left = r;
+        }
+    }
+
+    mpz_class Prefix() {
+        if (Take("~")) return -Prefix() - 1;
+        if (Take("-")) return -Expr(4);
+        if (Take("(")) {
+            mpz_class v = Expr(1);
+            if (!Take(")")) throw Refused{};
+            return v;
+        }
+        return Number();
+    }
+
+    mpz_class Number() {
+        Blank();
+        static const QRegularExpression literal(
+            QStringLiteral("\\G(?:(\\d*)'([hdob])([0-9A-Fa-f_]+)|0x([0-9A-Fa-f_]+)|0b([01_]+)|(\\d+))"));
+        const QString text = QString::fromStdString(m_text);
+        const QRegularExpressionMatch m = literal.match(text, static_cast<qsizetype>(m_pos));
+        if (!m.hasMatch()) throw Refused{};
+        m_pos += static_cast<size_t>(m.capturedLength());
+        const auto read = [](QString digits, int base) {
+            digits.remove(u'_');
+            return mpz_class(digits.toStdString(), base);
+        };
+        if (m.capturedLength(2)) {
+            const QChar r = m.captured(2).at(0);
+            return read(m.captured(3), r == u'h' ? 16 : r == u'o' ? 8 : r == u'b' ? 2 : 10);
+        }
+        if (m.capturedLength(4)) return read(m.captured(4), 16);
+        if (m.capturedLength(5)) return read(m.captured(5), 2);
+        return read(m.captured(6), 10);
+    }
+
+    std::string m_text;
+    size_t m_pos = 0;
+};
+
+// Random expressions in one literal style each, with every operator, unary minus before literals
+// and groups, and values of 1 to 300 bits.
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_rng(seed) {}
+
+    std::string Next() {
+        m_style = Pick(7);
+        return Expr(static_cast<int>(Pick(4)));
+    }
+
+private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(m_rng); }
+
+    std::string Space() { return Pick(3) == 0 ? " " : ""; }
+
+    std::string Literal(const mpz_class& v) {
+        const size_t bits = mpz_sizeinbase(v.get_mpz_t(), 2);
+        const std::string width = std::to_string(bits + Pick(8));
+        switch (m_style) {
+        case 1: return "0x" + v.get_str(16);
+        case 2: return width + "'h" + v.get_str(16);
+        case 3: return width + "'d" + v.get_str(10);
+        case 4: return "'o" + v.get_str(8);
+        case 5: return width + "'b" + v.get_str(2);
+        case 6: return "0b" + v.get_str(2);
+        default: return v.get_str(10);
+        }
+    }
+
+    mpz_class Random(int bits) {
+        mpz_class v = 0;
+        for (int i = 0; i < bits; ++i) v = v * 2 + static_cast<unsigned long>(Pick(2));
+        mpz_setbit(v.get_mpz_t(), static_cast<mp_bitcnt_t>(bits - 1));
+        return v;
+    }
+
+    std::string Operand(int depth) {
+        std::string core;
+        const bool group = depth > 0 && Pick(2) == 0;
+        if (group) {
+            core = "(" + Space() + Expr(depth - 1) + Space() + ")";
+        } else {
+            // Mostly small values, so that products and powers stay readable; some up to 300 bits.
+            core = Literal(Random(Pick(4) == 0 ? 1 + static_cast<int>(Pick(300)) : 1 + static_cast<int>(Pick(12))));
+        }
+        switch (Pick(6)) {
+        case 0: return "-" + core;
+        case 1: return "~" + Space() + core;
+        case 2: return "~-" + core;
+        default: return core;
+        }
+    }
+
+    std::string Expr(int depth) {
+        static const char* const ops[] = {"+", "-", "*", "/", "%", "&", "|", "^", "**", "<<", ">>"};
+        std::string out = Operand(depth);
+        const size_t terms = depth == 0 ? Pick(2) : 1 + Pick(3);
+        for (size_t i = 0; i < terms; ++i) {
+            const std::string op = ops[Pick(std::size(ops))];
+            // Exponents and shift counts stay small plain literals.
+            const std::string right = op == "**"   ? Literal(mpz_class(static_cast<unsigned long>(Pick(4))))
+                                      : op == "<<" || op == ">>" ? Literal(mpz_class(static_cast<unsigned long>(Pick(300))))
+                                                                 : Operand(depth);
+            out += Space() + op + Space() + right;
+        }
+        return out;
+    }
+
+    std::mt19937 m_rng;
+    size_t m_style = 0;
+};
+
+QString After(const QString& line, const QString& label) {
+    const qsizetype at = line.indexOf(label);
+    return at < 0 ? QString() : line.mid(at + label.size());
+}
+
+// Every worked step "=<expression>" (one '=' only: the summary line of a layout has more) gives v.
+void ExpectStepsGive(const QStringList& lines, const QString& indent, const mpz_class& v) {
+    for (const QString& l : lines) {
+        if (!l.startsWith(indent + u'=') || l.count(u'=') != 1) continue;
+        const std::optional<mpz_class> step = Reference::Eval(l.mid(indent.size() + 1).toStdString());
+        ASSERT_TRUE(step.has_value()) << l.toStdString();
+        EXPECT_EQ(*step, v) << l.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
+    Generator gen(20261216);
+    int checked = 0;
+    for (int n = 0; n < 3000 && checked < 1500; ++n) {
+        const std::string expr = gen.Next();
+        const std::optional<mpz_class> want = Reference::Eval(expr);
+        if (!want) continue;  // division by zero, or a value the reference keeps out
+        ++checked;
+        SCOPED_TRACE(expr);
+        const QString text = QString::fromStdString(expr);
+        const std::string dec = want->get_str(10);
+
+        // The window in DEC mode: the Dec row, and the Hex row read in its width.
+        QStringList window;
+        for (const CalcLine& l : CalcDisplay(10, false).Build(text)) window << l.Text;
+        const auto row = [&](const char* label) {
+            for (const QString& l : window) {
+                if (l.startsWith(QString::fromLatin1(label))) return l.mid(9);
+            }
+            return QString();
+        };
+        ASSERT_EQ(row("   Dec : ").toStdString(), dec) << window.join(u'\n').toStdString();
+        const QString hex = row("   Hex : ");
+        const qsizetype quote = hex.indexOf(u'\'');
+        ASSERT_GT(quote, 0) << hex.toStdString();
+        const unsigned long width = hex.left(quote).toULong();
+        const mpz_class digits(hex.mid(quote + 2).remove(u'_').toStdString(), 16);
+        EXPECT_EQ(digits, *want >= 0 ? *want : mpz_class(*want + CalcTest::TwoTo(width))) << hex.toStdString();
+        ExpectStepsGive(window, QStringLiteral("    "), *want);
+
+        // The report: the Input row's value is the Dec row's.
+        const QStringList report = MathCalc::Calculate(text, 0).split(QStringLiteral("\r\n"));
+        QString input;
+        QString decRow;
+        for (const QString& l : report) {
+            if (input.isEmpty()) input = After(l, QStringLiteral("   Input : ") + text + QStringLiteral(" = "));
+            if (decRow.isEmpty()) decRow = After(l, QStringLiteral("     Dec : "));
+        }
+        EXPECT_EQ(input.toStdString(), dec);
+        EXPECT_EQ(decRow.mid(decRow.indexOf(u'\'') + 2).toStdString(), dec);
+        QStringList body;
+        for (const QString& l : report) body << l.mid(22);
+        ExpectStepsGive(body, QStringLiteral("  "), *want);
+    }
+    EXPECT_GE(checked, 1000);
+}
+
+TEST(IntegerProperty, RemainingStepsCountsWhatStepDoes) {
+    std::mt19937 rng(7);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const QStringList ops = {"+", "-", "*", "/", "&", "|", "^", "**", "<<", ">>"};
+    int checked = 0;
+    for (int n = 0; n < 600; ++n) {
+        // Tokens as the steps see them: small values, groups, unary minus and ~.
+        QStringList tokens;
+        int depth = 0;
+        const int terms = 1 + pick(12);
+        for (int t = 0; t < terms; ++t) {
+            if (t > 0) tokens << ops[pick(static_cast<int>(ops.size()))];
+            if (pick(4) == 0) tokens << (pick(2) ? QStringLiteral("-") : QStringLiteral("~"));
+            while (pick(4) == 0) {
+                tokens << QStringLiteral("(");
+                ++depth;
+            }
+            tokens << QString::number(1 + pick(3));
+            while (depth > 0 && pick(3) == 0) {
+                tokens << QStringLiteral(")");
+                --depth;
+            }
+        }
+        while (depth-- > 0) tokens << QStringLiteral(")");
+        SCOPED_TRACE(tokens.join(QString()).toStdString());
+
+        std::vector<QStringList> states{tokens};
+        bool failed = false;
+        try {
+            while (states.back().size() > 1) {
+                QStringList next = states.back();
+                if (!MixedArithSteps::Step(next, MixedArithSteps::kExactDecimal)) {
+                    failed = true;
+                    break;
+                }
+                states.push_back(next);
+            }
+        } catch (const EvalError&) {
+            failed = true;
+        }
+        if (failed) continue;
+        ++checked;
+        for (size_t i = 0; i < states.size(); ++i) {
+            EXPECT_EQ(MixedArithSteps::RemainingSteps(states[i]), static_cast<qsizetype>(states.size() - 1 - i))
+                << states[i].join(QString()).toStdString();
+        }
+    }
+    EXPECT_GE(checked, 300);
+}
