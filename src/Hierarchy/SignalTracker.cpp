@@ -83,8 +83,8 @@ bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), 
 template <typename Visit>
 bool AnyInstantiation(Scan& scan, Visit&& visit) {
     static const QRE multi(
-        QStringLiteral(R"(\b([A-Za-z_]\w*)(?:\s*#\s*(\((?:[^()]++|(?-1))*+\))\s*|\s+)([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*(\())"),
-        kI | QRE::UseUnicodePropertiesOption);
+        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
+        QRE::UseUnicodePropertiesOption);
     const QString& text = scan.Clean();
     if (!text.contains(u'(')) return false;
     auto it = multi.globalMatch(text);
@@ -136,7 +136,7 @@ bool ConnectsWholeWord(const QString& list, const QString& sig, const QString& k
 }
 
 // A port declaration, also one opening with the "," of a leading-comma list or the header's "(".
-const char* const kPortDecl = R"(^[ \t]*[,(]?[ \t]*(input|output|inout)\s+.*?\b%1\b)";
+const char* const kPortDecl = R"(^[ \t]*+(?:[,(][ \t]*+)?(input|output|inout)\s+.*?\b%1\b)";
 
 }  // namespace
 
