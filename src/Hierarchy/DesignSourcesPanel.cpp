@@ -897,7 +897,9 @@ QMenu* DesignSourcesPanel::BuildNodeMenu(QTreeWidgetItem* item) {
     const bool children = !node->Children.empty();
     const bool verilog = hasFile && VerilogFileTest && VerilogFileTest(file);
     const bool python = hasFile && PythonFileTest && PythonFileTest(file);
-    const FileSetGroup* group = FindGroupForFile(file);
+    // The group the node belongs to; a constraint node goes by its file.
+    const FileSetGroup* group = GroupHoldingNode(node);
+    if (!group) group = FindGroupForFile(file);
     const HierarchyResult* result = group ? group->Result.get() : m_singleResult.get();
     const bool isTop = result && !result->Roots.empty() && SameRoot(*node, *result->Roots.front());
     const FileSet* set = group ? &group->Set : nullptr;
