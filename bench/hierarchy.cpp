@@ -39,7 +39,7 @@ void BM_HierarchyBuild(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["nodes"] = nodes;
 }
-BENCHMARK(BM_HierarchyBuild)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HierarchyBuild)->Arg(250)->Arg(500)->Arg(1000)->Arg(1300)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLargeModule(benchmark::State& state) {
     const QString text = QString::fromStdString(BenchGen::VerilogModule(static_cast<int>(state.range(0))));

@@ -152,7 +152,7 @@ const QSet<QString>& DocType::PythonKeywordSet() {
 }
 
 const QString& DocType::PortDeclPattern() {
-    static const QString s = R"(^\s*(input|output|inout)\b(?:\s+(?:signed|unsigned))?(?:\s+(?:wire|reg|logic))?(?:\s*(\[.+?\]))?(?:\s+(?:signed|unsigned))?\s+)";
+    static const QString s = R"(^\s*[,(]?\s*(input|output|inout)\b(?:\s+(?:signed|unsigned))?(?:\s+(?:wire|reg|logic))?(?:\s*(\[.+?\]))?(?:\s+(?:signed|unsigned))?\s+)";
     return s;
 }
 

@@ -660,13 +660,38 @@ bool DesignSourcesPanel::IsFileUnderNode(const HierarchyNode* node, const QStrin
 
 const FileSetGroup* DesignSourcesPanel::FindGroupForFile(const QString& path) const {
     if (path.isEmpty()) return nullptr;
+    const auto holds = [&](const FileSetGroup& group) {
+        if (!group.Result) return false;
+        for (const auto& root : group.Result->Roots)
+            if (IsFileUnderNode(root.get(), path)) return true;
+        for (const auto& leaf : group.Result->FileLeaves)
+            if (leaf->File == path) return true;
+        return group.Set.Files.contains(path) || group.Set.Missing.contains(path);
+    };
+    // The order of the tree: filelist groups, then the directly added files.
+    for (const bool filelist : {true, false})
+        for (const FileSetGroup& group : m_groups)
+            if (group.Set.SourcePath.isEmpty() != filelist && holds(group)) return &group;
+    return nullptr;
+}
+
+const FileSetGroup* DesignSourcesPanel::GroupHoldingNode(const HierarchyNode* node) const {
+    if (!node) return nullptr;
+    const auto under = [node](const HierarchyNode* top) {
+        std::vector<const HierarchyNode*> pending{top};
+        while (!pending.empty()) {
+            const HierarchyNode* n = pending.back();
+            pending.pop_back();
+            if (n == node) return true;
+            for (const auto& child : n->Children) pending.push_back(child.get());
+        }
+        return false;
+    };
     for (const FileSetGroup& group : m_groups) {
         if (!group.Result) continue;
-        for (const auto& root : group.Result->Roots)
-            if (IsFileUnderNode(root.get(), path)) return &group;
-        for (const auto& leaf : group.Result->FileLeaves)
-            if (leaf->File == path) return &group;
-        if (group.Set.Files.contains(path) || group.Set.Missing.contains(path)) return &group;
+        for (const auto* list : {&group.Result->Roots, &group.Result->FileLeaves})
+            for (const auto& top : *list)
+                if (under(top.get())) return &group;
     }
     return nullptr;
 }
@@ -800,7 +825,10 @@ void DesignSourcesPanel::ActivateNode(const HierarchyNode* node, bool keepPositi
     if (node->Status == NodeStatus::MissingFile) {
         say(node->Module + QStringLiteral(" 文件不存在（filelist 列出但磁盘缺失）"));
     } else if (!node->File.isEmpty()) {
-        Q_EMIT NodeActivated(node->File, node->Line, keepPosition);
+        // Copies: opening the file may run the event loop, and a rebuild then frees the node.
+        const QString file = node->File;
+        const int line = node->Line;
+        Q_EMIT NodeActivated(file, line, keepPosition);
     } else if (node->Status == NodeStatus::KnownExternal) {
         say(node->Module + QStringLiteral(" 为官方 IP/XPM，无源文件可打开"));
     } else {
@@ -869,7 +897,9 @@ QMenu* DesignSourcesPanel::BuildNodeMenu(QTreeWidgetItem* item) {
     const bool children = !node->Children.empty();
     const bool verilog = hasFile && VerilogFileTest && VerilogFileTest(file);
     const bool python = hasFile && PythonFileTest && PythonFileTest(file);
-    const FileSetGroup* group = FindGroupForFile(file);
+    // The group the node belongs to; a constraint node goes by its file.
+    const FileSetGroup* group = GroupHoldingNode(node);
+    if (!group) group = FindGroupForFile(file);
     const HierarchyResult* result = group ? group->Result.get() : m_singleResult.get();
     const bool isTop = result && !result->Roots.empty() && SameRoot(*node, *result->Roots.front());
     const FileSet* set = group ? &group->Set : nullptr;

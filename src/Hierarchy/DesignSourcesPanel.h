@@ -51,9 +51,12 @@ public:
     // Rebuilds every item from the groups: filelist groups first, then the directly added files.
     void DisplayFileSets(const QList<FileSetGroup>& groups);
     void ClearTree();
-    // The first displayed group with a result that holds the file; null for none.
+    // The first group, in display order (filelist groups, then the directly added files), with a
+    // result that holds the file; null for none.
     const FileSetGroup* FindGroupForFile(const QString& path) const;
     static bool IsFileUnderNode(const HierarchyNode* node, const QString& path);
+    // The displayed group whose result holds this very node; null for none (a constraint node).
+    const FileSetGroup* GroupHoldingNode(const HierarchyNode* node) const;
     // The result of the only displayed group; null unless exactly one is displayed.
     std::shared_ptr<const HierarchyResult> SingleResult() const { return m_singleResult; }
     const QList<FileSetGroup>& DisplayedGroups() const { return m_groups; }

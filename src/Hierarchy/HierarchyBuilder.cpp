@@ -66,10 +66,13 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
     HierarchyResult result;
     State state{result, MissingFiles, {}, {}, {}, {}, {}, {}, {}};
 
-    // 1-2. Parse; the files without a definition become file leaves.
+    // 1-2. Parse; the files without a definition become file leaves. A macro that the set
+    // defines as one word may stand for a module type in any file.
+    MacroWords macros;
+    for (const SourceUnit& unit : units) HierarchyParser::CollectMacroWords(unit.Text, macros);
     QSet<QString> defining;
     for (const SourceUnit& unit : units) {
-        std::vector<ModuleDef> defs = HierarchyParser::Parse(unit.Text, unit.Path);
+        std::vector<ModuleDef> defs = HierarchyParser::Parse(unit.Text, unit.Path, &macros);
         if (!defs.empty()) defining.insert(unit.Path);
         for (ModuleDef& d : defs) result.Modules.push_back(std::move(d));
     }
@@ -104,6 +107,8 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
                                    .arg(e.Defs.size())
                                    .arg(places.join(QStringLiteral(", "))));
     }
+
+    ExpandWildcards(state, units);
 
     // 6-7. Instantiated names, missing files by name.
     for (const ModuleDef& def : result.Modules)
@@ -268,6 +273,26 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
         }
     }
     return root;
+}
+
+void HierarchyBuilder::ExpandWildcards(State& state, const std::vector<SourceUnit>& units) {
+    QHash<QString, const QString*> texts;  // path -> text, built on the first «.*»
+    QHash<const ModuleDef*, QStringList> ports;
+    for (ModuleDef& def : state.Result.Modules)
+        for (InstInfo& inst : def.Instances) {
+            if (!inst.PortMap.Wildcard()) continue;
+            const ModuleDef* child = Resolve(state, inst.ModuleType, def.File);
+            if (!child) continue;
+            auto known = ports.constFind(child);
+            if (known == ports.cend()) {
+                if (texts.isEmpty())
+                    for (const SourceUnit& unit : units) texts.insert(unit.Path, &unit.Text);
+                const QString* text = texts.value(child->File);
+                known = ports.insert(child, text ? HierarchyParser::ModulePorts(*text, child->Line) : QStringList());
+            }
+            for (const QString& port : *known)
+                if (!inst.PortMap.Contains(port)) inst.PortMap.Set(port, port);
+        }
 }
 
 const ModuleDef* HierarchyBuilder::Resolve(const State& state, QStringView name, const QString& parentFile) {

@@ -24,6 +24,8 @@ public:
 private:
     struct State;
     static void AddMissingLeaves(State& state, bool filtered);
+    // «.*» connections of known children: each of the child's ports not listed, to its own name.
+    static void ExpandWildcards(State& state, const std::vector<SourceUnit>& units);
     static const ModuleDef* PickTopBySize(const State& state, const std::vector<const ModuleDef*>& pool);
     static int SubtreeSize(const State& state, const ModuleDef& def);
     static std::unique_ptr<HierarchyNode> BuildNode(State& state, const ModuleDef& def, const QString& instance,

@@ -20,6 +20,30 @@ HierarchyNode::~HierarchyNode() {
     }
 }
 
+std::unique_ptr<HierarchyNode> CloneTree(const HierarchyNode& node) {
+    const auto copyOne = [](const HierarchyNode& n) {
+        auto c = std::make_unique<HierarchyNode>();
+        c->Module = n.Module;
+        c->Instance = n.Instance;
+        c->File = n.File;
+        c->Line = n.Line;
+        c->Status = n.Status;
+        return c;
+    };
+    auto root = copyOne(node);
+    std::vector<std::pair<const HierarchyNode*, HierarchyNode*>> pending{{&node, root.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->Children.reserve(from->Children.size());
+        for (const auto& child : from->Children) {
+            to->Children.push_back(copyOne(*child));
+            pending.emplace_back(child.get(), to->Children.back().get());
+        }
+    }
+    return root;
+}
+
 void to_json(nlohmann::ordered_json& j, const HierarchyNode& node) {
     const bool fileLeaf = node.Status == NodeStatus::FileOnly || node.Status == NodeStatus::MissingFile;
     j = nlohmann::ordered_json::object();

@@ -26,5 +26,8 @@ struct HierarchyNode {
     std::vector<std::unique_ptr<HierarchyNode>> Children;
 };
 
+// A copy of the node and everything below it, owned by no tree (no recursion, however deep).
+std::unique_ptr<HierarchyNode> CloneTree(const HierarchyNode& node);
+
 // "module", "instance", "file", "line", "status", "children"; none as null.
 void to_json(nlohmann::ordered_json& j, const HierarchyNode& node);

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The nine patterns of the scan, and the test for an "endmodule" after other text on a line.
+// The patterns of the scan, and the test for an "endmodule" after other text on a line.
 const QRegularExpression& ReModuleLine() {
     static const auto re = HdlPattern(R"(^\s*module\s+(\w+))", true);
     return re;
@@ -19,38 +19,16 @@ const QRegularExpression& ReEndModuleWord() {
     static const auto re = HdlPattern(R"(\bendmodule\b)", true);
     return re;
 }
-const QRegularExpression& ReLeadingIdent() {
-    static const auto re = HdlPattern(R"(^\s*(\w+))");
-    return re;
-}
-const QRegularExpression& ReModInst() {
-    static const auto re = HdlPattern(R"(^(\w+)\s+(\w+)\s*\()");
-    return re;
-}
-const QRegularExpression& ReModHash() {
-    static const auto re = HdlPattern(R"(^(\w+)\s*#\s*\()");
-    return re;
-}
-const QRegularExpression& ReModInstOnly() {
-    static const auto re = HdlPattern(R"(^(\w+)\s+(\w+)\s*$)");
-    return re;
-}
-const QRegularExpression& ReModOnly() {
-    static const auto re = HdlPattern(R"(^(\w+)\s*$)");
-    return re;
-}
-const QRegularExpression& ReParamStart() {
-    static const auto re = HdlPattern(R"(#\s*\()");
-    return re;
-}
-const QRegularExpression& ReInstAfterParam() {
-    static const auto re = HdlPattern(R"(^(\w+)\s*\()");
+const QRegularExpression& ReDefineWord() {
+    static const auto re = HdlPattern(R"(^[ \t]*`define[ \t]+(\w+)[ \t]+([^\W\d]\w*)[ \t]*$)");
     return re;
 }
 
 constexpr int kMaxPortLines = 500;
 
 bool IsAsciiSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
 
 // Whether the line's first non-blank character can begin the match of a pattern opening with
 // `first` ignoring case: only ASCII characters rule a line out, anything else goes to the pattern.
@@ -85,6 +63,117 @@ qsizetype NextNonBlank(const QStringList& lines, qsizetype from) {
 
 QStringView TrimmedLine(const QStringList& lines, qsizetype i) { return QStringView(lines[i]).trimmed(); }
 
+// A position in the cleaned lines; blanks and line ends between the parts of an instantiation
+// are passed over alike.
+struct Cursor {
+    const QStringList& Lines;
+    qsizetype Line;
+    qsizetype Col;
+
+    // False at the end of the text.
+    bool SkipBlanks() {
+        for (; Line < Lines.size(); ++Line, Col = 0) {
+            const QString& l = Lines[Line];
+            while (Col < l.size() && l.at(Col).isSpace()) ++Col;
+            if (Col < l.size()) return true;
+        }
+        return false;
+    }
+    QChar Peek() const { return Lines[Line].at(Col); }
+    QString Word() {
+        const QString& l = Lines[Line];
+        const qsizetype from = Col;
+        while (Col < l.size() && IsWordChar(l.at(Col))) ++Col;
+        return l.mid(from, Col - from);
+    }
+    // From the opening bracket at the cursor to just after its partner; false when the text, or
+    // `maxLines` lines, end first.
+    bool SkipGroup(QChar open, QChar close, qsizetype maxLines) {
+        int depth = 0;
+        const qsizetype limit = maxLines < 0 ? Lines.size() : qMin(Lines.size(), Line + maxLines);
+        for (; Line < limit; ++Line, Col = 0) {
+            const QString& l = Lines[Line];
+            for (; Col < l.size(); ++Col) {
+                const QChar c = l.at(Col);
+                if (c == open) {
+                    ++depth;
+                } else if (c == close && --depth == 0) {
+                    ++Col;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+constexpr qsizetype kMaxRangeLines = 16;
+
+// What follows a module type: «#(…)» optionally, the instance name, optionally the ranges of an
+// instance array, then «(»; any of them may be on a later line than the one before.
+struct Shape {
+    enum Kind { None, Instance, Unclosed } Result = None;
+    QString Name;
+    qsizetype Resume = -1;  // the line to go on with
+};
+
+Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
+    Shape out;
+    out.Resume = line + 1;
+    Cursor c{lines, line, afterType};
+    if (!c.SkipBlanks()) return out;
+    if (c.Peek() == u'#') {
+        const qsizetype hashLine = c.Line;
+        ++c.Col;
+        if (!c.SkipBlanks() || c.Peek() != u'(') return out;
+        if (!c.SkipGroup(u'(', u')', -1)) {
+            // A list that never closes: with its "#" on the type's line, the rest of the text is in it.
+            if (hashLine == line) {
+                out.Result = Shape::Unclosed;
+                out.Resume = lines.size();
+            }
+            return out;
+        }
+        out.Resume = qMax(out.Resume, c.Line + 1);
+        if (!c.SkipBlanks()) return out;
+    } else if (c.Line == line && c.Col == afterType) {
+        return out;  // the type runs straight into something else
+    }
+    if (!IsWordChar(c.Peek())) return out;
+    const qsizetype nameLine = c.Line;
+    const QString name = c.Word();
+    if (HierarchyParser::IsKeyword(name) || !c.SkipBlanks()) return out;
+    while (c.Peek() == u'[') {
+        if (!c.SkipGroup(u'[', u']', kMaxRangeLines) || !c.SkipBlanks()) return out;
+    }
+    if (c.Peek() != u'(') return out;
+    out.Result = Shape::Instance;
+    out.Name = name;
+    out.Resume = qMax(line + 1, nameLine + 1);
+    return out;
+}
+
+// The text after the last "]" group and before any "=", its last word: the name a declaration
+// entry declares.
+QString DeclaredName(QStringView part) {
+    QString s;
+    int depth = 0;
+    for (const QChar c : part) {
+        if (c == u'[') ++depth;
+        else if (c == u']') depth = qMax(0, depth - 1);
+        else if (depth == 0) {
+            if (c == u'=') break;
+            s += c;
+        }
+    }
+    const QStringView t = QStringView(s).trimmed();
+    qsizetype from = t.size();
+    while (from > 0 && IsWordChar(t.at(from - 1))) --from;
+    const QStringView word = t.mid(from);
+    if (word.isEmpty() || word.front().isDigit() || HierarchyParser::IsKeyword(word)) return {};
+    return word.toString();
+}
+
 }  // namespace
 
 const HdlNameSet& HierarchyParser::Keywords() {
@@ -107,7 +196,8 @@ const HdlNameSet& HierarchyParser::Keywords() {
 const QStringList& HierarchyParser::StatementWords() {
     static const QStringList words{
         "unique", "unique0", "priority", "assert", "assume", "cover", "restrict", "property", "sequence", "disable",
-        "nmos", "pmos", "cmos", "rnmos", "rpmos", "rcmos", "tranif0", "tranif1", "rtranif0", "rtranif1"};
+        "nmos", "pmos", "cmos", "rnmos", "rpmos", "rcmos", "tranif0", "tranif1", "rtranif0", "rtranif1",
+        "fork", "join", "join_any", "join_none", "wait", "force", "release", "deassign", "default", "do"};
     return words;
 }
 
@@ -115,7 +205,7 @@ bool HierarchyParser::IsKeyword(QStringView word) {
     return Keywords().Contains(word) || StatementWords().contains(word);
 }
 
-std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path) {
+std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, const MacroWords* macros) {
     std::vector<ModuleDef> modules;
     if (text.isEmpty()) return modules;
     QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
@@ -132,12 +222,76 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
         // "module a; endmodule": nothing after the header line belongs to it.
         if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(1)))) {
             qsizetype position = i + 1;
-            ScanBody(lines, position, def);
+            ScanBody(lines, position, def, macros && !macros->isEmpty() ? macros : nullptr);
             i = position;
         }
         modules.push_back(std::move(def));
     }
     return modules;
+}
+
+void HierarchyParser::CollectMacroWords(const QString& text, MacroWords& macros) {
+    if (!text.contains(QLatin1String("`define"))) return;
+    for (const QString& line : TextLines::Split(HdlTextCleaner::Clean(text))) {
+        if (!line.contains(QLatin1String("`define"))) continue;
+        const QRegularExpressionMatch m = ReDefineWord().match(line);
+        if (m.hasMatch() && !macros.contains(m.captured(1))) macros.insert(m.captured(1), m.captured(2));
+    }
+}
+
+QStringList HierarchyParser::ModulePorts(const QString& text, int line) {
+    QStringList ports;
+    const QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    if (line < 1 || line > lines.size()) return ports;
+    QString body;
+    for (qsizetype i = line - 1; i < lines.size(); ++i) {
+        if (i >= line && ReEndModule().match(lines[i]).hasMatch()) break;
+        body += lines[i];
+        body += u'\n';
+    }
+    // Declarations of functions and tasks declare no ports.
+    static const QRegularExpression routines(QStringLiteral(R"(\b(function|task)\b.*?\bend(function|task)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption |
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+    body.replace(routines, QStringLiteral(" "));
+    HdlNameSet seen;
+    const auto add = [&](QStringView part) {
+        const QString name = DeclaredName(part);
+        if (!name.isEmpty() && seen.Insert(name)) ports.append(name);
+    };
+    static const auto direction = HdlPattern(R"(\b(input|output|inout)\b)", true);
+    const QRegularExpressionMatch header = ReModuleLine().match(body);
+    if (!header.hasMatch()) return ports;
+    const QStringList bodyLines = body.split(u'\n');
+    Cursor h{bodyLines, 0, header.capturedEnd(1)};
+    qsizetype listEnd = header.capturedEnd(1);  // offset in `body` after the header's list
+    const auto offset = [&](const Cursor& k) {
+        qsizetype o = 0;
+        for (qsizetype i = 0; i < k.Line; ++i) o += bodyLines[i].size() + 1;
+        return o + k.Col;
+    };
+    if (h.SkipBlanks() && h.Peek() == u'#') {
+        ++h.Col;
+        if (h.SkipBlanks() && h.Peek() == u'(') h.SkipGroup(u'(', u')', -1);
+    }
+    if (h.SkipBlanks() && h.Peek() == u'(') {
+        const qsizetype open = offset(h);
+        if (h.SkipGroup(u'(', u')', -1)) {
+            listEnd = offset(h);
+            bool declared = false;
+            for (const QString& part : InstancePortParser::SplitByCommaIgnoreBraces(
+                     QStringView(body).mid(open + 1, listEnd - open - 2))) {
+                if (!declared && direction.match(part).hasMatch()) declared = true;
+                if (declared) add(part);
+            }
+        }
+    }
+    static const auto bodyDecl = HdlPattern(R"(\b(?:input|output|inout)\b([^;]*);)", true);
+    auto it = bodyDecl.globalMatch(body, listEnd);
+    while (it.hasNext())
+        for (const QString& part : InstancePortParser::SplitByCommaIgnoreBraces(it.next().capturedView(1))) add(part);
+    return ports;
 }
 
 void HierarchyParser::MergeHashLines(QStringList& lines) {
@@ -155,88 +309,47 @@ void HierarchyParser::MergeHashLines(QStringList& lines) {
     }
 }
 
-void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, ModuleDef& module) {
+void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, ModuleDef& module,
+                               const MacroWords* macros) {
     while (position < lines.size()) {
         const QString& line = lines[position];
         if (MayBeginWith(line, u'e') && ReEndModule().match(line).hasMatch()) return;
         // An "endmodule" after other text ends the body once this line is examined.
         const bool last = HoldsEndModuleWord(line);
-        const QStringView s = QStringView(line).trimmed();
-        const int n = static_cast<int>(position + 1);
         qsizetype next = position + 1;
-        const QRegularExpressionMatch lead = s.isEmpty() ? QRegularExpressionMatch() : ReLeadingIdent().match(s);
-        if (lead.hasMatch() && !IsKeyword(lead.capturedView(1)) && MayTakeInstanceShape(s, lead.capturedEnd(1))) {
-            QRegularExpressionMatch m;
-            if ((m = ReModInst().match(s)).hasMatch()) {
-                AddInst(module, m.captured(1), m.captured(2), n, &lines);
-            } else if ((m = ReModHash().match(s)).hasMatch()) {
-                qsizetype p = position;
-                QString name;
-                if (TryGetInstAfterParams(lines, p, name)) AddInst(module, m.captured(1), name, n, &lines);
-                next = p + 1;
-            } else if ((m = ReModInstOnly().match(s)).hasMatch()) {
-                const qsizetype k = NextNonBlank(lines, position + 1);
-                if (k >= 0 && TrimmedLine(lines, k).startsWith(u'('))
-                    AddInst(module, m.captured(1), m.captured(2), n, &lines);
-            } else if ((m = ReModOnly().match(s)).hasMatch()) {
-                qsizetype p = NextNonBlank(lines, position + 1);
-                QString name;
-                if (p >= 0 && ReParamStart().match(TrimmedLine(lines, p)).hasMatch() &&
-                    TryGetInstAfterParams(lines, p, name)) {
-                    AddInst(module, m.captured(1), name, n, &lines);
-                    next = p;  // the line of the name is examined again
+        qsizetype col = 0;
+        while (col < line.size() && line.at(col).isSpace()) ++col;
+        QString type;
+        qsizetype afterType = col;
+        if (col < line.size() && line.at(col) == u'`') {
+            // A macro standing for one module name.
+            Cursor w{lines, position, col + 1};
+            const QString macro = macros ? w.Word() : QString();
+            if (!macro.isEmpty()) {
+                const auto it = macros->constFind(macro);
+                if (it != macros->cend() && !IsKeyword(*it)) {
+                    type = *it;
+                    afterType = w.Col;
                 }
             }
+        } else if (col < line.size() && IsWordChar(line.at(col))) {
+            Cursor w{lines, position, col};
+            const QString word = w.Word();
+            const QStringView s = QStringView(line).mid(col);
+            if (!IsKeyword(word) && MayTakeInstanceShape(s, word.size())) {
+                type = word;
+                afterType = w.Col;
+            }
+        }
+        if (!type.isEmpty()) {
+            const Shape shape = ReadShape(lines, position, afterType);
+            if (shape.Result == Shape::Instance)
+                AddInst(module, type, shape.Name, static_cast<int>(position + 1), &lines);
+            next = qMax(next, shape.Resume);
         }
         if (last) return;
         position = next;
     }
-}
-
-bool HierarchyParser::TryGetInstAfterParams(const QStringList& lines, qsizetype& position, QString& name) {
-    int depth = 0;
-    bool seen = false;
-    qsizetype j = -1;
-    qsizetype k = -1;
-    for (qsizetype q = position; q < lines.size() && j < 0; ++q) {
-        const QString& line = lines[q];
-        for (qsizetype c = 0; c < line.size(); ++c) {
-            if (line.at(c) == u'(') {
-                ++depth;
-                seen = true;
-            } else if (line.at(c) == u')' && --depth == 0 && seen) {
-                j = q;
-                k = c;
-                break;
-            }
-        }
-    }
-    if (j < 0) {
-        position = lines.size() - 1;
-        return false;
-    }
-    QRegularExpressionMatch m = ReInstAfterParam().match(QStringView(lines[j]).mid(k + 1).trimmed());
-    if (m.hasMatch()) {
-        name = m.captured(1);
-        position = j;
-        return true;
-    }
-    position = j;
-    const qsizetype l = NextNonBlank(lines, j + 1);
-    if (l < 0) return false;
-    const QStringView t = TrimmedLine(lines, l);
-    if ((m = ReInstAfterParam().match(t)).hasMatch()) {
-        name = m.captured(1);
-        position = l;
-        return true;
-    }
-    m = ReLeadingIdent().match(t);
-    if (!m.hasMatch() || m.capturedLength(0) != t.size()) return false;
-    const qsizetype open = NextNonBlank(lines, l + 1);
-    if (open < 0 || !TrimmedLine(lines, open).startsWith(u'(')) return false;
-    name = t.toString();
-    position = open;
-    return true;
 }
 
 void HierarchyParser::AddInst(ModuleDef& module, const QString& type, const QString& name, int line,

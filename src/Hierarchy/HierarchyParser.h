@@ -3,6 +3,7 @@
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/InstancePortParser.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -24,12 +25,23 @@ struct ModuleDef {
     std::vector<InstInfo> Instances;
 };
 
+// Macro name (as written, case kept) to the one word it stands for.
+using MacroWords = QHash<QString, QString>;
+
 // A line scanner for module definitions and, inside their bodies, the lines shaped like
 // instantiations. It never reads a header's port list. Stateless; safe from any thread.
 class HierarchyParser {
 public:
-    // The modules of the text in text order. Never fails, whatever the text.
-    static std::vector<ModuleDef> Parse(const QString& text, const QString& path);
+    // The modules of the text in text order. Never fails, whatever the text. A body line that
+    // opens with a macro instantiates the word the macro stands for in `macros`; without an
+    // entry it instantiates nothing.
+    static std::vector<ModuleDef> Parse(const QString& text, const QString& path,
+                                        const MacroWords* macros = nullptr);
+    // Adds the text's "`define NAME word" lines to `macros`; an earlier entry stays.
+    static void CollectMacroWords(const QString& text, MacroWords& macros);
+    // The port names of the module whose header is on 1-based `line`: the header's list after a
+    // direction word and the body's direction declarations, in text order, each once.
+    static QStringList ModulePorts(const QString& text, int line);
 
     // Words that open a body line that is no instantiation, compared ignoring case.
     static const HdlNameSet& Keywords();
@@ -40,8 +52,10 @@ public:
 
     static void MergeHashLines(QStringList& lines);
     // Scans the body from `position` up to its end; `position` stops on the line that ended it.
-    static void ScanBody(const QStringList& lines, qsizetype& position, ModuleDef& module);
-    static bool TryGetInstAfterParams(const QStringList& lines, qsizetype& position, QString& name);
+    // A body line whose first word is no keyword instantiates it when what follows, over any
+    // line breaks, is «#(…)» optionally, a name, the ranges of an instance array optionally, «(».
+    static void ScanBody(const QStringList& lines, qsizetype& position, ModuleDef& module,
+                         const MacroWords* macros = nullptr);
     static void AddInst(ModuleDef& module, const QString& type, const QString& name, int line,
                         const QStringList* lines);
 };

@@ -5,8 +5,11 @@
 
 namespace {
 
-const QRegularExpression& NamedPortPattern() {
-    static const QRegularExpression re = HdlPattern(R"(\.(\w+)\s*\(([^)]*)\))");
+// A named connection, or «.port» alone before "," or ")" (group 3), or «.*» (group 4). The
+// implicit forms follow no word character, so a number such as «1.5» is none.
+const QRegularExpression& ConnectionPattern() {
+    static const QRegularExpression re =
+        HdlPattern(R"(\.(\w+)\s*\(([^)]*)\)|(?<![\w.])\.(\w+)(?=\s*[,)])|(?<![\w.])\.\s*(\*))");
     return re;
 }
 
@@ -66,11 +69,16 @@ PortMap InstancePortParser::Parse(const QString& text) {
     const QStringView connections = SkipParameterList(text);
     bool named = false;
     // Every named connection ends with a ")": past the last one no match can end, so none is tried.
-    auto it = NamedPortPattern().globalMatch(connections.left(connections.lastIndexOf(u')') + 1));
+    auto it = ConnectionPattern().globalMatch(connections.left(connections.lastIndexOf(u')') + 1));
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         named = true;
-        if (const auto signal = ExtractSignalName(m.capturedView(2).trimmed())) map.Set(m.captured(1), *signal);
+        if (m.capturedStart(4) >= 0)
+            map.SetWildcard(true);
+        else if (m.capturedStart(3) >= 0)
+            map.Set(m.captured(3), m.captured(3));
+        else if (const auto signal = ExtractSignalName(m.capturedView(2).trimmed()))
+            map.Set(m.captured(1), *signal);
     }
     if (named) return map;
     const QStringList positional = ExtractPositionalSignals(connections);

@@ -21,17 +21,21 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     const std::vector<Entry>& Entries() const { return m_entries; }
+    // «.*»: every port of the child not listed connects to the parent's signal of its name.
+    bool Wildcard() const { return m_wildcard; }
+    void SetWildcard(bool on) { m_wildcard = on; }
     std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
     std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
 
 private:
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_index;  // key's HdlName::Key -> entry
+    bool m_wildcard = false;
 };
 
 // Reads the connection list of one instantiation (from the module type to the closing
-// parenthesis of its connections) into a port map: named connections by port name, or, when
-// there are none, positional ones as "__pos_<n>".
+// parenthesis of its connections) into a port map: named connections by port name («.clk» alone
+// connects clk to clk, «.*» marks the map), or, when there are none, positional ones as "__pos_<n>".
 class InstancePortParser {
 public:
     static PortMap Parse(const QString& text);

@@ -217,12 +217,17 @@ int JumpResolver::FindInstancePortLine(const QString& text, const InstInfo& inst
 int JumpResolver::FindPortLine(const QStringList& lines, int startLine, const QString& word) {
     if (lines.isEmpty() || word.isEmpty() || startLine < 1 || startLine > lines.size()) return 0;
     const QString w = QRE::escape(word);
-    const QRE re = WordPattern("(?:\\." + w + "\\s*\\(|\\.\\w+\\s*\\(\\s*" + w + "\\s*[,)])");
+    // «.word(», «.port(word)», or «.word» alone before "," or ")"; else the line of a «.*».
+    const QRE re = WordPattern("(?:\\." + w + "\\s*\\(|\\.\\w+\\s*\\(\\s*" + w + "\\s*[,)]|(?<![\\w.])\\." + w +
+                               "\\s*(?:[,)]|$))");
+    static const QRE wildcard(QStringLiteral(R"((?<![\w.])\.\s*\*)"));
+    int wildcardLine = 0;
     for (qsizetype i = startLine - 1; i < lines.size(); ++i) {
         if (re.match(lines[i]).hasMatch()) return static_cast<int>(i) + 1;
-        if (lines[i].contains(QLatin1String(");"))) return 0;
+        if (wildcardLine == 0 && wildcard.match(lines[i]).hasMatch()) wildcardLine = static_cast<int>(i) + 1;
+        if (lines[i].contains(QLatin1String(");"))) break;
     }
-    return 0;
+    return wildcardLine;
 }
 
 QString JumpResolver::SafeReadFile(const QString& path) {

@@ -43,6 +43,11 @@ class Scan {
 public:
     explicit Scan(const QString& text) : m_text(text) {}
     const QString& Text() const { return m_text; }
+    // The text with comments and strings blanked, positions kept.
+    const QString& Clean() {
+        if (!m_clean) m_clean = HdlTextCleaner::Clean(m_text);
+        return *m_clean;
+    }
     bool Hidden(qsizetype pos) {
         if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
         if (HdlTextCleaner::IsInComment(pos, *m_comments)) return true;
@@ -63,6 +68,7 @@ private:
     const QString& m_text;
     std::optional<HdlTextCleaner::Ranges> m_comments;
     std::optional<HdlTextCleaner::Ranges> m_strings;
+    std::optional<QString> m_clean;
 };
 
 int LineOf(const QString& text, qsizetype pos) {
@@ -72,18 +78,21 @@ int LineOf(const QString& text, qsizetype pos) {
 bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The instantiations of the text outside comments and strings: (module type, connection list).
+// The parts of one («type», «#(…)», «name», array ranges, «(») may stand on separate lines with
+// comments between them.
 template <typename Visit>
 bool AnyInstantiation(Scan& scan, Visit&& visit) {
-    static const QRE multi(QStringLiteral(R"(\b([A-Za-z_]\w*)\s+([A-Za-z_]\w*)\s*(\())"),
-                           kI | kM | QRE::UseUnicodePropertiesOption);
-    const QString& text = scan.Text();
+    static const QRE multi(
+        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
+        QRE::UseUnicodePropertiesOption);
+    const QString& text = scan.Clean();
+    if (!text.contains(u'(')) return false;
     auto it = multi.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        if (scan.Hidden(m.capturedStart())) continue;
         const QString type = m.captured(1);
         if (Same(type, "module") || Same(type, "function") || Same(type, "task") || Same(type, "primitive")) continue;
-        const qsizetype open = m.capturedStart(3);
+        const qsizetype open = m.capturedStart(4);
         int depth = 0;
         qsizetype close = -1;
         for (qsizetype i = open; i < text.size(); ++i) {
@@ -99,6 +108,17 @@ bool AnyInstantiation(Scan& scan, Visit&& visit) {
     return false;
 }
 
+// «.sig» alone before "," or the end: sig connects to the port of its own name.
+bool ConnectsImplicitly(const QString& list, const QString& sig) {
+    const QRE re = SigPattern(R"((?<![\w.])\.%1\s*(?:,|$))", sig, kI);
+    return re.match(list).hasMatch();
+}
+
+bool HasWildcard(const QString& list) {
+    static const QRE re = HdlPattern(R"((?<![\w.])\.\s*\*)");
+    return re.match(list).hasMatch();
+}
+
 // `key` is HdlName::Key(sig): a list without it holds no whole-word hit.
 bool ConnectsWholeWord(const QString& list, const QString& sig, const QString& key) {
     if (!HdlName::Key(list).contains(key)) return false;
@@ -106,6 +126,7 @@ bool ConnectsWholeWord(const QString& list, const QString& sig, const QString& k
     auto it = named.globalMatch(list);
     while (it.hasNext())
         if (SignalTracker::ContainsWholeWord(it.next().captured(1), sig)) return true;
+    if (ConnectsImplicitly(list, sig)) return true;
     for (const QString& part : list.split(u',')) {
         const QString p = part.trimmed();
         if (!p.isEmpty() && !p.startsWith(u'.') && !p.contains(u'(') && SignalTracker::ContainsWholeWord(p, sig))
@@ -114,7 +135,8 @@ bool ConnectsWholeWord(const QString& list, const QString& sig, const QString& k
     return false;
 }
 
-const char* const kPortDecl = R"(^[ \t]*(input|output|inout)\s+.*?\b%1\b)";
+// A port declaration, also one opening with the "," of a leading-comma list or the header's "(".
+const char* const kPortDecl = R"(^[ \t]*+(?:[,(][ \t]*+)?(input|output|inout)\s+.*?\b%1\b)";
 
 }  // namespace
 
@@ -257,19 +279,27 @@ SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& te
     AnyInstantiation(scan, [&](const QString& type, const QString& list) {
         const auto child = moduleTexts->constFind(HdlName::Key(type));
         if (child == moduleTexts->cend()) return false;
-        auto it = named.globalMatch(list);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            if (!ContainsWholeWord(m.captured(2), sig)) continue;
-            const QString port = m.captured(1);
+        const auto role = [&](const QString& port) {
             if (!HdlName::Equal(port, sig)) out.NameDiffers = true;
             QString dir = FindSignalDirection(*child, port);
             if (dir.isEmpty()) dir = FindPortDirectionAnsi(*child, port);
-            const QString role = InverseDirection(dir);
-            if (role == u"input") in = true;
-            else if (role == u"output") outRole = true;
-            else if (role == u"inout") inout = true;
+            const QString r = InverseDirection(dir);
+            if (r == u"input") in = true;
+            else if (r == u"output") outRole = true;
+            else if (r == u"inout") inout = true;
+        };
+        HdlNameSet ports;
+        auto it = named.globalMatch(list);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            ports.Insert(m.capturedView(1));
+            if (ContainsWholeWord(m.captured(2), sig)) role(m.captured(1));
         }
+        // «.sig», or «.*» reaching a port of that name the list does not name otherwise.
+        if (ConnectsImplicitly(list, sig) || (!ports.Contains(sig) && HasWildcard(list) &&
+                                              (!FindSignalDirection(*child, sig).isEmpty() ||
+                                               !FindPortDirectionAnsi(*child, sig).isEmpty())))
+            role(sig);
         return false;
     });
     if (inout) out.Direction = QStringLiteral("inout");

@@ -224,13 +224,14 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
         const QString content = FileUtil::DecodeText(file.readAll());
         QString dir = SignalTracker::FindSignalDirection(content, word);
         if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, word);
-        if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, word)) {
+        const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
+        const SignalChainResult chain = SignalChainResolver::Resolve(hierarchy ? &hierarchy->Modules : nullptr, path, word);
+        // A «.*» connection shows only in the port maps, which know the child's ports.
+        if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, word) && chain.Files.size() < 2) {
             m_designSources->ClearSignalTracking();
             return;
         }
         const QStringList files = m_designSources->GetRelatedFiles(path);
-        const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
-        const SignalChainResult chain = SignalChainResolver::Resolve(hierarchy ? &hierarchy->Modules : nullptr, path, word);
         QList<SignalTracker::TrackResult> results = SignalTracker::TrackCrossFile(word, files, &chain, path);
         const bool hasActive = std::any_of(results.cbegin(), results.cend(), [&](const SignalTracker::TrackResult& r) {
             return r.File.compare(path, Qt::CaseInsensitive) == 0;
@@ -582,19 +583,23 @@ void MainForm::ExportDesignDoc() {
 
 void MainForm::ExportDesignDoc(HierarchyNode* node) {
     if (!node || !m_designSources) return;
-    // Both results stay alive through the dialog and the paint below, so the node does too.
-    const FileSetGroup* group = m_designSources->FindGroupForFile(node->File);
-    const std::shared_ptr<const HierarchyResult> groupResult = group ? group->Result : nullptr;
-    const std::shared_ptr<const HierarchyResult> single = m_designSources->SingleResult();
-    const HierarchyResult* result = group ? groupResult.get() : single.get();
-    const QString module = node->Module.isEmpty() ? QStringLiteral("design") : node->Module;
+    // A snapshot before the dialog: the dialog runs the event loop, and a rebuild landing then
+    // frees the node (a constraint node with the panel's items, a tree node with its result).
+    // The copy of the subtree and the owned result are all the export reads.
+    const FileSetGroup* group = m_designSources->GroupHoldingNode(node);
+    if (!group) group = m_designSources->FindGroupForFile(node->File);
+    const std::shared_ptr<const HierarchyResult> result = group ? group->Result : m_designSources->SingleResult();
+    const std::unique_ptr<const HierarchyNode> subtree = CloneTree(*node);
+    node = nullptr;
+    const QString module = subtree->Module.isEmpty() ? QStringLiteral("design") : subtree->Module;
     const QString out = Prompt::Current().SaveFile(this, QStringLiteral("导出设计文档"),
                                                    module + QStringLiteral("_设计文档.md"), kMarkdownFilter,
                                                    QStringLiteral("md"));
     if (out.isEmpty()) return;
     WriteExport(*this, QStringLiteral("📄 正在解析…"), out, QStringLiteral("📄 设计文档已导出："),
                 QStringLiteral("⚠️ 节点无数据，导出失败"), [&]() -> std::optional<QString> {
-                    const std::optional<DesignDocModel> model = DocModelBuilder::Build(node, result, kToolVersion);
+                    const std::optional<DesignDocModel> model =
+                        DocModelBuilder::Build(subtree.get(), result.get(), kToolVersion);
                     if (!model) return std::nullopt;
                     return MarkdownRenderer::Render(model);
                 });

@@ -153,14 +153,20 @@ TEST_F(DesignSourcesPanelTest, GroupsTreesLeavesAndConstraintFiles) {
     EXPECT_EQ(panel.LinkedFile(), sub);
     panel.HighlightNodeByFile(std::nullopt);
     EXPECT_TRUE(panel.LinkedFile().isEmpty());
-    // Groups for navigation: only groups with a result, the direct files first.
-    EXPECT_EQ(panel.FindGroupForFile(sub), &panel.DisplayedGroups()[0]);
+    // Groups for navigation: only groups with a result, in the order the tree shows them.
+    EXPECT_EQ(panel.FindGroupForFile(sub), &panel.DisplayedGroups()[1]);
+    EXPECT_EQ(panel.FindGroupForFile(pins), &panel.DisplayedGroups()[1]);
     EXPECT_EQ(panel.FindGroupForFile(top), &panel.DisplayedGroups()[1]);
     EXPECT_EQ(panel.FindGroupForFile(goneV), &panel.DisplayedGroups()[1]);
     EXPECT_EQ(panel.FindGroupForFile(gonePins), &panel.DisplayedGroups()[1]);
     EXPECT_EQ(panel.FindGroupForFile(dir.filePath("TOP.v")), nullptr);
     EXPECT_EQ(panel.FindGroupForFile(QString()), nullptr);
     EXPECT_EQ(panel.SingleResult(), nullptr);
+    // The group of a node is the one whose result holds it; a constraint node has none.
+    const HierarchyNode* directSub = panel.DisplayedGroups()[0].Result->Root();
+    EXPECT_EQ(panel.GroupHoldingNode(directSub), &panel.DisplayedGroups()[0]);
+    EXPECT_EQ(panel.GroupHoldingNode(DesignSourcesPanel::NodeOf(topItem->child(0))), &panel.DisplayedGroups()[1]);
+    EXPECT_EQ(panel.GroupHoldingNode(DesignSourcesPanel::NodeOf(listItem->child(3))), nullptr);
     panel.DisplayFileSets({groups[1]});
     EXPECT_EQ(panel.SingleResult(), groups[1].Result);
     panel.ClearTree();

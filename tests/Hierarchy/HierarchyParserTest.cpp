@@ -97,7 +97,7 @@ TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
 TEST(HierarchyParser, KeywordSetsKeepEveryWordOnce) {
     EXPECT_EQ(HierarchyParser::Keywords().size(), 61);
     EXPECT_EQ(QSet<QString>(HierarchyParser::StatementWords().begin(), HierarchyParser::StatementWords().end()).size(),
-              20);
+              30);
     EXPECT_TRUE(HierarchyParser::IsKeyword(u"Always_FF"));
     EXPECT_FALSE(HierarchyParser::IsKeyword(u"Unique"));
 }
@@ -157,5 +157,99 @@ TEST(HierarchyParser, ReturnsOnAnyText) {
             EXPECT_FALSE(m.Name.isEmpty());
             for (const InstInfo& i : m.Instances) EXPECT_FALSE(i.ModuleType.isEmpty() || i.InstanceName.isEmpty());
         }
+    }
+}
+
+namespace {
+
+// The text parsed with the macros it defines itself, as a set of one file would be.
+std::string ParseWithOwnMacros(const QString& text) {
+    MacroWords macros;
+    HierarchyParser::CollectMacroWords(text, macros);
+    return Dump(HierarchyParser::Parse(text, QStringLiteral("/p/x.v"), &macros));
+}
+
+}  // namespace
+
+TEST(HierarchyParser, InstantiationShapesOverLineBreaksAndComments) {
+    struct Row {
+        const char* name;
+        const char* body;  // between "module m;" and "endmodule"
+        const char* instances;
+    } rows[] = {
+        {"parameters and name, ( on the next line", "decoder #(.W (W)) u_dec\n(\n.a(x));",
+         "decoder u_dec@2 {a=x}"},
+        {"type alone, name and ( below", "udp_stack\n  udp_stack_inst (\n.a(x));", "udp_stack udp_stack_inst@2 {a=x}"},
+        {"type, name and ( on three lines", "fifo\nu_fifo\n(.a(x), .b(y));", "fifo u_fifo@2 {a=x,b=y}"},
+        {"name alone after a parameter list over lines", "sub #(\n  .W(8),\n  .D(f(2))\n)\nu1\n(.a(x));",
+         "sub u1@2 {a=x}"},
+        {"parameters nested over lines", "sub #(\n  .W((A + B) * 2),\n  .D($clog2(N))\n) u1 (.a(x));",
+         "sub u1@2 {a=x}"},
+        {"comments and blank lines between every part",
+         "sub // the block\n\n  /* its\n parameters */ #( /* ( */ .W(8) // )\n )\n // name\n\n u1 /* x */\n // (\n\n (.a(x));",
+         "sub u1@2 {a=x}"},
+        {"type alone, parameters, name, ( apart", "sub\n\n#(8)\n\nu1\n\n(a);", "sub u1@2 {__pos_0=a}"},
+        {"an array of instances", "sub u [3:0] (.a(x));\nsub v[N-1:0](.a(y));\nsub #(8) w [1:0]\n[2:0]\n(.a(z));",
+         "sub u@2 {a=x}; sub v@3 {a=y}; sub w@4 {a=z}"},
+        {"two multi-line instances in a row", "fifo\nf1\n(.a(x));\nfifo\nf2 (.a(y));\nfifo f3\n(.a(z));",
+         "fifo f1@2 {a=x}; fifo f2@5 {a=y}; fifo f3@7 {a=z}"},
+        {"a macro the set defines as one word", "`REGS_MODULE u_regs (\n.a(x));\n`REGS_MODULE #(4)\nu_r2 (.a(y));",
+         "soc_regs u_regs@2 {a=x}; soc_regs u_r2@4 {a=y}"},
+        {"a macro the set does not define", "`OTHER_MODULE u_o (.a(x));\n`FN_MODULE(3) u_f (.a(x));", ""},
+        {"statements stay out",
+         "assign x = (a);\nalways @(posedge clk)\nif (a) begin\nend else begin\nend\nfoo(a, b);\nmy_task (a);\n"
+         "my_task\n(a);\nwire [3:0] w;\nx <= y;\nfork\n  do_a (x);\njoin\nelse\n  bar (y);\nbegin\n  baz (z);\n"
+         "reg_t\n  r;\nstate_t s = f(x);\nlbl: foo (a);\ncase (s)\nIDLE:\n  x (y);\nendcase",
+         ""},
+        {"a keyword never names an instance", "sub\nbegin (x);\nsub end (y);", ""},
+        {"implicit connections", "sub u1 (.clk, .d(x),\n .rst);\nsub u2 (.*);\nsub u3 (.clk(c), .*);",
+         "sub u1@2 {clk=clk,d=x,rst=rst}; sub u2@4 {}; sub u3@5 {clk=c}"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString body = QString::fromUtf8(r.body);
+        const QString text = QStringLiteral("module m;\n") + body +
+                             QStringLiteral("\nendmodule\nmodule after;\nendmodule\n"
+                                            "`define REGS_MODULE soc_regs // the register file\n"
+                                            "`define FN_MODULE(x) fn_regs\n");
+        const std::string after = "\nafter@" + std::to_string(body.count(u'\n') + 4) + ": ";
+        EXPECT_EQ(ParseWithOwnMacros(text), std::string("m@1: ") + r.instances + after);
+    }
+    // Without the set's macros a macro line instantiates nothing.
+    EXPECT_EQ(Parse(QStringLiteral("module m;\n`REGS_MODULE u_regs (.a(x));\nendmodule")), "m@1: ");
+}
+
+TEST(HierarchyParser, MacroWordsAreOneWordDefinitions) {
+    MacroWords macros{{QStringLiteral("KEEP"), QStringLiteral("first")}};
+    HierarchyParser::CollectMacroWords(
+        QStringLiteral("`define KEEP second\n`define A_MOD a_mod  /* c */\n  `define B_MOD b_mod extra\n"
+                       "`define C_MOD(x) c_mod\n`define D_MOD 8\n// `define E_MOD e_mod\n`define F_MOD \"f\"\n"),
+        macros);
+    EXPECT_EQ(macros, (MacroWords{{QStringLiteral("KEEP"), QStringLiteral("first")},
+                                  {QStringLiteral("A_MOD"), QStringLiteral("a_mod")}}));
+}
+
+TEST(HierarchyParser, ModulePortsOfEveryHeaderStyle) {
+    struct Row {
+        const char* name;
+        const char* text;
+        int line;
+        const char* ports;
+    } rows[] = {
+        {"ANSI", "module m #(parameter W = 8) (\n  input wire clk,\n  input [W-1:0] a, b,\n  output reg [3:0] q = 0\n);\n"
+                 "endmodule",
+         1, "clk,a,b,q"},
+        {"leading commas", "module m\n  ( input clk\n  ,input [1:0] a\n  ,output [31:0] mem_addr_o\n  );\nendmodule", 1,
+         "clk,a,mem_addr_o"},
+        {"declared in the body", "module m (a, b, q);\ninput a, b; // c\noutput [3:0] q;\nfunction f;\ninput z;\n"
+                                 "endfunction\nwire w;\nendmodule",
+         1, "a,b,q"},
+        {"the second module of the file", "module a (input x);\nendmodule\nmodule b (input y, output z);\nendmodule", 3,
+         "y,z"},
+        {"no ports", "module m;\nendmodule", 1, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(HierarchyParser::ModulePorts(QString::fromUtf8(r.text), r.line).join(u','), QString::fromUtf8(r.ports));
     }
 }

@@ -46,11 +46,22 @@ TEST(InstancePortParser, ConnectionTextGivesOrderedPorts) {
         {"fifo #(.W(8) u1 (a, b", ""},
         {"fifo #(x, u1 (a, b)", ""},
         {"fifo #(w u1 (.a(x)", "a=x"},
+        // Implicit connections name the port and the signal alike; «.*» adds no entry itself.
+        {"u1 (.clk, .d(x),\r\n .rst\r\n);", "clk=clk, d=x, rst=rst"},
+        {"u1 (.*, .q(y))", "q=y"},
+        {"u1 (a.b, 1.5, c)", "__pos_0=c"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(Dump(InstancePortParser::Parse(QString::fromUtf8(r.text))), r.ports);
     }
+}
+
+TEST(InstancePortParser, WildcardMarksTheMap) {
+    EXPECT_TRUE(InstancePortParser::Parse(QStringLiteral("u1 (.*)")).Wildcard());
+    EXPECT_TRUE(InstancePortParser::Parse(QStringLiteral("u1 (.a(b), . *)")).Wildcard());
+    EXPECT_FALSE(InstancePortParser::Parse(QStringLiteral("u1 (.a(b))")).Wildcard());
+    EXPECT_FALSE(InstancePortParser::Parse(QStringLiteral("u1 (a, b.*c)")).Wildcard());
 }
 
 TEST(InstancePortParser, LookupIgnoresCaseAndKeepsTheFirstSpelling) {

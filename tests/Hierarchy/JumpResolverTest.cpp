@@ -185,6 +185,11 @@ TEST(JumpResolver, FindPortLine) {
     }
     EXPECT_EQ(JumpResolver::FindPortLine({}, 1, Q("x")), 0);
 
+    // Implicit connections: «.name» alone, and the line of a «.*».
+    const QStringList implicit = Q("  sub u (\n    .clk,\n    .d(x),\n    .*,\n    .rst\n  );").split(u'\n');
+    const std::pair<const char*, int> implicitRows[] = {{"clk", 2}, {"rst", 5}, {"x", 3}, {"q", 4}, {"cl", 4}};
+    for (const auto& [word, line] : implicitRows) EXPECT_EQ(JumpResolver::FindPortLine(implicit, 1, Q(word)), line) << word;
+
     InstInfo inst;
     inst.Line = 1;
     EXPECT_EQ(JumpResolver::FindInstancePortLine(lines.join(u'\n'), inst, Q("din")), 3);

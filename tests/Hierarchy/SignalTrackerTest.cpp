@@ -32,6 +32,10 @@ TEST(SignalTracker, PortDirectionAndLine) {
         {"INPUT DATA;\n", "data", "input", 1},
         {"wire a; // output a\n", "a", "", -1},
         {"  inout\n  pad;\n", "pad", "inout", 1},  // "\s" crosses the line end
+        // Leading-comma lists: an entry opens with "," (or the header's "(") and ends without one.
+        {"module m\n  ( input clk\n  ,output [31:0] mem_addr_o\n  , input rst\n  );\n", "mem_addr_o", "output", 3},
+        {"module m\n  ( input clk\n  ,output [31:0] mem_addr_o\n  , input rst\n  );\n", "rst", "input", 4},
+        {"module m\n  ( input clk\n  ,output [31:0] mem_addr_o\n  , input rst\n  );\n", "clk", "input", 2},
         {"", "a", "", -1},
         {kHeader, "", "", -1},
     };
@@ -129,6 +133,23 @@ TEST(SignalTracker, InstanceConnections) {
         EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, Q(r.sig), project), r.external);
     }
     EXPECT_TRUE(SignalTracker::IsSignalInExternalInst(text, Q("rst"), {}));
+
+    // Parameterised and multi-line instantiations, implicit connections.
+    const QString shapes = Q(
+        "module top;\n"
+        "  sub #(.W(8)) u1 (.a(p1));\n"
+        "  sub #(\n    .W((A + B) * 2)\n  )\n  u2 // the second\n  (.a(p2));\n"
+        "  BUFG\n  u3 [1:0]\n  (.I(p3));\n"
+        "  sub u4 (.clk, .b(x),\n    .p4);\n"
+        "  /* sub u5 (.a(p5)); */\n"
+        "endmodule\n");
+    for (const char* sig : {"p1", "p2", "p3", "clk", "p4"}) {
+        SCOPED_TRACE(sig);
+        EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(shapes, Q(sig)));
+        EXPECT_EQ(SignalTracker::IsSignalInExternalInst(shapes, Q(sig), project), std::string(sig) == "p3");
+    }
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(shapes, Q("p5")));
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(shapes, Q("W")));
     EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(Q("sub u (.a(x)"), Q("x")));  // no closing parenthesis
 }
 
@@ -183,6 +204,9 @@ TEST(SignalTracker, PortRoleFromChildren) {
         {"sink u0 (s);\n", "", false, false},          // positional connections are not examined
         {"other u0 (.d(s));\n", "", false, false},     // not among the module texts
         {"sink u0 (.d(x));\n", "", false, false},
+        {"sink #(.W(8)) u0 (.d(s));\n", "output", true, false},
+        {"src #(\n  8\n)\n// q\nu0\n(\n  .q(s)\n);\n", "input", true, false},
+        {"sink u0 (.*);\n", "", false, false},      // sink has no port s
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -191,8 +215,13 @@ TEST(SignalTracker, PortRoleFromChildren) {
         EXPECT_EQ(role.NameDiffers, r.differs);
         EXPECT_EQ(role.Mixed, r.mixed);
     }
-    const SignalTracker::PortRole same = SignalTracker::DerivePortRoleDirection(Q("sink u (.D(d));"), Q("d"), &children);
-    EXPECT_EQ(same.Direction, Q("output"));
-    EXPECT_FALSE(same.NameDiffers);
+    for (const char* text : {"sink u (.D(d));", "sink u (.d);", "sink u (.x(y), .d\n);", "sink u (.*);",
+                             "sink u (.x(y), .*);"}) {
+        SCOPED_TRACE(text);
+        const SignalTracker::PortRole same = SignalTracker::DerivePortRoleDirection(Q(text), Q("d"), &children);
+        EXPECT_EQ(same.Direction, Q("output"));
+        EXPECT_FALSE(same.NameDiffers);
+    }
+    EXPECT_EQ(SignalTracker::DerivePortRoleDirection(Q("sink u (.d(x), .*);"), Q("d"), &children).Direction, QString());
     EXPECT_EQ(SignalTracker::DerivePortRoleDirection(Q("sink u0 (.d(s));"), Q("s"), nullptr).Direction, QString());
 }

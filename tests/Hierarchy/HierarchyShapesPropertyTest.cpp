@@ -1,0 +1,193 @@
+// Generated multi-file projects, their instantiations written in every shape: the builder's
+// modules and tree equal what the generator wrote.
+#include "Hierarchy/HierarchyBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GenInst {
+    int Child = 0;
+    std::string Name;
+    int Line = 0;
+    std::set<std::string> Ports;  // "port=signal"
+};
+
+struct GenModule {
+    std::string Name;
+    std::vector<GenInst> Insts;
+};
+
+class Project {
+public:
+    explicit Project(unsigned seed) : m_rng(seed) {
+        const int n = 3 + Pick(10);
+        m_modules.resize(static_cast<std::size_t>(n));
+        std::vector<std::vector<int>> children(static_cast<std::size_t>(n));
+        for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
+        for (auto& list : children) std::shuffle(list.begin(), list.end(), m_rng);
+        std::string defines;
+        std::string text;
+        std::string path;
+        for (int i = 0; i < n; ++i) {
+            // A module starts a file of its own, or shares the one before.
+            if (text.empty() || Pick(3) == 0) {
+                Flush(path, text);
+                path = "/p/rtl" + std::to_string(Pick(3)) + "/f" + std::to_string(i) + (Pick(2) ? ".v" : ".sv");
+            }
+            GenModule& m = m_modules[static_cast<std::size_t>(i)];
+            m.Name = Mod(i);
+            text += Header(i);
+            for (const int j : children[static_cast<std::size_t>(i)]) {
+                Noise(text);
+                GenInst inst;
+                inst.Child = j;
+                inst.Name = "u" + std::to_string(Pick(100)) + "_" + Mod(j);
+                std::string type = Mod(j);
+                if (Pick(5) == 0) {
+                    const std::string macro = "M" + std::to_string(j) + "_TYPE";
+                    defines += "`define " + macro + " " + Mod(j) + (Pick(2) ? "  // its type\n" : "\n");
+                    type = "`" + macro;
+                }
+                inst.Line = Lines(text) + 1;
+                text += "  " + type;
+                if (Pick(2)) text += Gap(true) + "#" + (Pick(4) ? "" : Gap(true)) + "(" + Params() + ")";
+                text += Gap(true) + inst.Name;
+                if (Pick(5) == 0) text += Gap(false) + (Pick(2) ? "[3:0]" : "[N-1:0]");
+                text += Gap(false) + "(" + Connections(j, inst.Ports) + ");\n";
+                m.Insts.push_back(std::move(inst));
+            }
+            Noise(text);
+            text += "endmodule\n\n";
+        }
+        Flush(path, text);
+        if (!defines.empty()) m_units.push_back({QStringLiteral("/p/inc/defs.vh"), QString::fromStdString(defines)});
+        std::shuffle(m_units.begin(), m_units.end(), m_rng);
+    }
+
+    const std::vector<SourceUnit>& Units() const { return m_units; }
+    const std::vector<GenModule>& Modules() const { return m_modules; }
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+    static std::string Mod(int i) { return "mod_" + std::to_string(i); }
+    static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+    void Flush(const std::string& path, std::string& text) {
+        if (!text.empty()) m_units.push_back({QString::fromStdString(path), QString::fromStdString(text)});
+        text.clear();
+    }
+
+    // Ports clk, d_<i> and q_<i>, in one of three header styles.
+    std::string Header(int i) {
+        const std::string d = "d_" + std::to_string(i), q = "q_" + std::to_string(i);
+        switch (Pick(3)) {
+        case 0: return "module " + Mod(i) + " (input clk, input [7:0] " + d + ", output " + q + ");\n";
+        case 1:
+            return "module " + Mod(i) + " #(\n  parameter W = 8\n)\n  ( input wire clk\n  ,input [W-1:0] " + d +
+                   "\n  ,output reg " + q + "\n  );\n";
+        default:
+            return "module " + Mod(i) + " (clk, " + d + ", " + q + ");\n  input clk;\n  input [7:0] " + d +
+                   ";\n  output " + q + ";\n";
+        }
+    }
+
+    // What may stand between two parts: blanks, line breaks, blank lines, comments.
+    std::string Gap(bool needed) {
+        static const char* const gaps[] = {" ", "  ", "\n", "\n\n    ", " /* a ( */ ", " // note )\n",
+                                           "\n  // u_x (\n\n", "\t", "\n/* two\n   lines */\n"};
+        if (!needed && Pick(3) == 0) return "";
+        return gaps[Pick(static_cast<int>(std::size(gaps)))];
+    }
+
+    std::string Params() {
+        static const char* const params[] = {".W(8)", "8", ".W((A + B) * 2), .D($clog2(N))", "\n  .W(16),\n  .D(f(2))\n",
+                                             "4, 8", " .W ( W ) "};
+        return params[Pick(static_cast<int>(std::size(params)))];
+    }
+
+    std::string Connections(int j, std::set<std::string>& ports) {
+        const std::string d = "d_" + std::to_string(j), q = "q_" + std::to_string(j);
+        const std::string s = "s" + std::to_string(Pick(50));
+        const std::string nl = Pick(2) ? "\n    " : " ";
+        switch (Pick(4)) {
+        case 0:
+            ports = {"clk=clk", d + "=" + s};
+            return nl + ".clk(clk)," + nl + "." + d + " (" + s + "[3:0])" + nl;
+        case 1:
+            ports = {"clk=clk", d + "=" + s, q + "=" + q};
+            return nl + ".clk," + nl + "." + d + "(" + s + ")," + nl + "." + q + nl;
+        case 2:
+            ports = {"clk=clk", d + "=" + d, q + "=" + s};
+            return nl + "." + q + "(" + s + ")," + nl + ".*" + nl;
+        default:
+            ports = {"__pos_0=clk", "__pos_1=" + s};
+            return "clk," + nl + s + ", 1'b0";
+        }
+    }
+
+    // Statements that are no instantiations.
+    void Noise(std::string& text) {
+        static const char* const lines[] = {
+            "assign w = (a & b);", "always @(posedge clk) q <= d;", "if (a) begin", "end else begin", "end",
+            "foo_task(a, b);", "wire [3:0] w;", "$display(\"sub u (x)\");", "x = f(a);", "// mod_1 u_fake (x);",
+            "/* mod_2\n  u_fake2 (y); */", "initial begin", "fork", "join", "genvar g;", "localparam P = (4);",
+            "state_t\n  st;", "lbl: foo (a);", "my_task\n  (a, b);"};
+        for (int k = Pick(3); k > 0; --k) text += std::string("  ") + lines[Pick(static_cast<int>(std::size(lines)))] + "\n";
+        if (Pick(3) == 0) text += "\n";
+    }
+
+    std::mt19937 m_rng;
+    std::vector<GenModule> m_modules;
+    std::vector<SourceUnit> m_units;
+};
+
+std::set<std::string> PortsOf(const InstInfo& inst) {
+    std::set<std::string> out;
+    for (const auto& [key, value] : inst.PortMap) out.insert((key + '=' + value).toStdString());
+    return out;
+}
+
+void ExpectTree(const HierarchyNode& node, const std::vector<GenModule>& modules, int index) {
+    const GenModule& m = modules[static_cast<std::size_t>(index)];
+    ASSERT_EQ(node.Module.toStdString(), m.Name);
+    ASSERT_EQ(node.Children.size(), m.Insts.size()) << m.Name;
+    for (std::size_t k = 0; k < m.Insts.size(); ++k) {
+        EXPECT_EQ(node.Children[k]->Instance.toStdString(), m.Insts[k].Name);
+        ExpectTree(*node.Children[k], modules, m.Insts[k].Child);
+    }
+}
+
+}  // namespace
+
+TEST(HierarchyShapes, GeneratedProjectsBuildTheWrittenTree) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        const Project project(seed);
+        const HierarchyResult result = HierarchyBuilder().Build(project.Units(), QString());
+        const std::vector<GenModule>& modules = project.Modules();
+        ASSERT_EQ(result.Modules.size(), modules.size());
+        for (const GenModule& g : modules) {
+            const auto def = std::find_if(result.Modules.begin(), result.Modules.end(),
+                                          [&](const ModuleDef& d) { return d.Name.toStdString() == g.Name; });
+            ASSERT_NE(def, result.Modules.end()) << g.Name;
+            ASSERT_EQ(def->Instances.size(), g.Insts.size()) << g.Name;
+            for (std::size_t k = 0; k < g.Insts.size(); ++k) {
+                const InstInfo& inst = def->Instances[k];
+                EXPECT_EQ(inst.ModuleType.toStdString(), modules[static_cast<std::size_t>(g.Insts[k].Child)].Name);
+                EXPECT_EQ(inst.InstanceName.toStdString(), g.Insts[k].Name);
+                EXPECT_EQ(inst.Line, g.Insts[k].Line) << g.Insts[k].Name;
+                EXPECT_EQ(PortsOf(inst), g.Insts[k].Ports) << g.Insts[k].Name;
+            }
+        }
+        // Every module hangs under the top: no parallel roots.
+        ASSERT_EQ(result.Roots.size(), 1u) << result.Warnings.join('\n').toStdString();
+        ExpectTree(*result.Root(), modules, 0);
+    }
+}
