@@ -60,6 +60,9 @@ std::vector<std::string> identifier_tokens(std::string_view text);
 // Every sized literal (\b\d+\s*'\s*[bhdo]\s*\w+, any case) replaced by one space.
 std::string strip_sized_literals(std::string_view text);
 bool is_number_text(std::string_view text);
+// Decimal digits read as a 32-bit signed number; a larger one throws std::out_of_range
+// "number too large: <shown> at line <line + 1>" (without the line part when line is negative).
+int decimal_int32(std::string_view digits, std::string_view shown, int line);
 std::string_view leading_identifier(std::string_view text);
 void note_first_use(LintModel& model, std::string_view name, int line);
 
