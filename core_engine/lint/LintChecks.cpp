@@ -42,10 +42,12 @@ bool contains_word_ci(std::string_view text, std::string_view word) {
     return false;
 }
 
-// The first declaration of each name in the whole text.
+// The first declaration of each name outside every block: a block's own declarations are not
+// the names that the first uses (entered by the line of a body's start) are compared with.
 NameMap<const LintDecl*> first_decls(const LintModel& m) {
     NameMap<const LintDecl*> out;
-    for (const LintDecl& d : m.decls) out.insert(d.name, &d);
+    for (const LintDecl& d : m.decls)
+        if (d.place.block < 0) out.insert(d.name, &d);
     return out;
 }
 
