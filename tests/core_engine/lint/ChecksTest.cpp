@@ -511,6 +511,7 @@ TEST(Checks, WidthOfRightHandSide) {
                  {"2147483647'd0", 2147483647}};
     for (const auto& c : cases) EXPECT_EQ(orvane::lint::rhs_bit_width(c.rhs, widths), c.width) << c.rhs;
     EXPECT_THROW(orvane::lint::rhs_bit_width("99999999999'd0", widths), std::out_of_range);
+    EXPECT_THROW(orvane::lint::rhs_bit_width("2147483648'd0", widths), std::out_of_range);
     // The first declaration's width counts.
     EXPECT_EQ(lint("module m;\nwire [7:0] y;\nwire [3:0] y;\nwire [3:0] x;\nassign y = x;\nendmodule\n"),
               R"J([{"severity":"warning","line":4,"check":"width-mismatch","message":"assign 'y' LHS=8bit RHS=4bit"},)J"
@@ -519,17 +520,45 @@ TEST(Checks, WidthOfRightHandSide) {
 
 // A number beyond 32 bits in a measured literal or a first declaration's range ends the lint.
 TEST(Checks, OutOfRangeNumbersGiveTheFailureResult) {
-    for (const char* text : {"module m;\nwire [7:0] y;\nassign y = 99999999999'd0;\n`ifdef A\n",
-                             "module m;\nwire [99999999999:0] y;\n`ifdef A\n"}) {
-        const std::string r = lint(text);
+    struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"module m;\nwire [7:0] y;\nassign y = 99999999999'd0;\n`ifdef A\n", "number too large: 99999999999'd0 at line 3"},
+        {"module m;\nreg [7:0] y;\nalways @(*)\n  y = 2147483648 'h 1;\n", "number too large: 2147483648 'h 1 at line 4"},
+        {"module m;\nwire [99999999999:0] y;\n`ifdef A\n", "number too large: [99999999999:0] at line 2"},
+    };
+    for (const auto& c : cases) {
+        const std::string r = lint(c.text);
         const auto j = parse_strict(r);
         ASSERT_EQ(j.size(), 1u) << r;
         EXPECT_EQ(j[0]["check"], "cpp-exception");
         EXPECT_EQ(j[0]["line"], 0);
         EXPECT_EQ(j[0]["severity"], "error");
+        EXPECT_EQ(j[0]["message"], c.message);
     }
     // Only a declared target's rhs is measured.
     EXPECT_EQ(lint("module m;\nassign y = 99999999999'd0;\n"), "[]");
+}
+
+// Work that grows with the text only: a concatenation of many names on both sides, alone or
+// sharing its operator with another assignment, keeps every finding and never runs out of budget.
+TEST(Checks, WideConcatenationsKeepEveryFinding) {
+    for (const int n : {200, 5000}) {
+        std::string lhs, rhs;
+        for (int i = 0; i < n; ++i) {
+            lhs += (i ? ", a" : "a") + std::to_string(i);
+            rhs += ", b" + std::to_string(i);
+        }
+        // The second statement is read twice: as the assignment of "assign {...}" and of "{...}".
+        const std::string text = "module m;\nreg a7;\nassign {" + lhs + "} = {a3" + rhs + "};\n" +
+                                 "assign assign {" + lhs + "} = {A5" + rhs + "};\nendmodule\n";
+        const std::string reg = "reg signal 'a7' cannot be assigned by continuous assignment (use wire instead)";
+        EXPECT_EQ(lint(text), orvane::lint::findings_json({W(2, "comb-loop", "assign 'a3' feeds back to itself"),
+                                                           W(3, "comb-loop", "assign 'a5' feeds back to itself"),
+                                                           E(2, "reg-assign", reg), E(3, "reg-assign", reg)}))
+            << n;
+    }
 }
 
 }  // namespace
