@@ -91,7 +91,7 @@ private:
                   << "      assign t = 1'b0;\n      ecc_cell u_in (.a(t), .y());\n    end\n";
             }
             o << "  end\n";
-            o << "  for (genvar i = 0; i < 2; i++) ecc_cell u_bare (.a(d[i]), .y(b" << ks << "_" << j << "[i]));\n";
+            o << "  for (genvar i = 0; i < 2; i++)\n    ecc_cell u_bare (.a(d[i]), .y(b" << ks << "_" << j << "[i]));\n";
         }
         add(o.str());
         // Inside the first loop's body.
