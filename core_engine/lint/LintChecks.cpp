@@ -265,57 +265,90 @@ PlaceSpan driving_together(const Elaboration& el, const LintModel& m, PlaceSpan 
     }
     if (!of_part.empty() && !with_whole.empty()) mark(el.paired(of_part, with_whole, false, scratch));
     if (!of_part.empty() && !with_part.empty()) {
-        // Places by each constant path they drive; equal paths meet, distinct ones are compared
-        // where their first steps overlap, found by a sweep in the order of those steps.
+        // Places by each constant path they drive (paths of part drivers are never empty). Equal
+        // paths meet; distinct ones are compared where their first steps overlap, by a sweep in
+        // the order of those steps over the paths still in reach. A path whose places have all
+        // met is kept apart: it needs no further partner and serves as one at most once.
         struct Bucket {
             const LintSelectPath* path;
             Places of, with;
+            std::string cls;  // first steps of one class can overlap: all ranges, or one member
+            bool done = false;
         };
         std::vector<Bucket> buckets;
         std::unordered_map<std::string, std::size_t> by_key;
         auto enter = [&](const Place& x, bool of_side) {
             for (const LintSelectPath* p : x.drive->paths) {
                 auto [it, added] = by_key.try_emplace(path_key(*p), buckets.size());
-                if (added) buckets.push_back({p, {}, {}});
+                if (added) {
+                    const LintSelect& f = p->front();
+                    buckets.push_back({p, {}, {}, f.kind == LintSelect::Member ? "m" + path_key({f}) : "r"});
+                }
                 (of_side ? buckets[it->second].of : buckets[it->second].with).push_back(x);
             }
         };
         for (const Place& x : of_part) enter(x, true);
         for (const Place& y : with_part) enter(y, false);
         charge(m, buckets.size());
-        auto meet = [&](const Places& a, const Places& b, bool same) {
-            if (!a.empty() && !b.empty()) mark(el.paired(a, b, same, scratch));
+        auto meet = [&](Bucket& a, const Places& b, bool same) {
+            if (a.done || b.empty()) return;
+            mark(el.paired(a.of, b, same, scratch));
+            a.done = std::all_of(a.of.begin(), a.of.end(), [&](const Place& x) { return hit[x.slot] != 0; });
         };
-        for (const Bucket& b : buckets) meet(b.of, b.with, same_list);
+        for (Bucket& b : buckets) {
+            b.done = b.of.empty();
+            meet(b, b.with, same_list);
+        }
         std::vector<std::size_t> order(buckets.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         auto first_step = [&](std::size_t i) -> const LintSelect& { return buckets[i].path->front(); };
-        auto cls = [&](std::size_t i) {
-            const LintSelectPath& p = *buckets[i].path;
-            return p.empty() ? std::string() : p[0].kind == LintSelect::Member ? "m" + path_key({p[0]}) : "r";
-        };
-        std::vector<std::string> classes(buckets.size());
-        for (std::size_t i = 0; i < order.size(); ++i) classes[i] = cls(i);
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            if (classes[a] != classes[b]) return classes[a] < classes[b];
-            if (classes[a].empty()) return a < b;
-            return first_step(a).lo < first_step(b).lo;
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            if (buckets[x].cls != buckets[y].cls) return buckets[x].cls < buckets[y].cls;
+            return first_step(x).lo < first_step(y).lo;
         });
-        std::vector<std::size_t> active;
+        std::vector<std::size_t> open, done;  // buckets in reach, by whether their places still need a partner
+        auto remove = [](std::vector<std::size_t>& list, std::size_t i) {
+            list[i] = list.back();
+            list.pop_back();
+        };
         for (std::size_t k = 0; k < order.size(); ++k) {
             const std::size_t x = order[k];
-            if (k > 0 && classes[order[k - 1]] != classes[x]) active.clear();
-            if (!classes[x].empty()) {
-                const std::int64_t lo = first_step(x).lo;
-                std::erase_if(active, [&](std::size_t y) { return first_step(y).hi < lo; });
+            Bucket& bx = buckets[x];
+            if (k > 0 && buckets[order[k - 1]].cls != bx.cls) open.clear(), done.clear();
+            const std::int64_t lo = first_step(x).lo;
+            auto out_of_reach = [&](std::size_t y) { return first_step(y).hi < lo; };
+            charge(m, 1);
+            // x as the partner of the paths in reach that still need one.
+            if (!bx.with.empty()) {
+                for (std::size_t i = 0; i < open.size();) {
+                    const std::size_t y = open[i];
+                    charge(m, 1);
+                    if (out_of_reach(y)) {
+                        remove(open, i);
+                        continue;
+                    }
+                    if (paths_meet(*bx.path, *buckets[y].path)) meet(buckets[y], bx.with, false);
+                    if (buckets[y].done) {
+                        done.push_back(y);
+                        remove(open, i);
+                        continue;
+                    }
+                    ++i;
+                }
             }
-            charge(m, active.size() + 1);
-            for (const std::size_t y : active) {
-                if (!paths_meet(*buckets[x].path, *buckets[y].path)) continue;
-                meet(buckets[x].of, buckets[y].with, false);
-                meet(buckets[y].of, buckets[x].with, false);
+            // A partner for x among the paths in reach, latest first.
+            for (std::vector<std::size_t>* list : {&done, &open}) {
+                for (std::size_t i = list->size(); i-- > 0 && !bx.done;) {
+                    const std::size_t y = (*list)[i];
+                    charge(m, 1);
+                    if (out_of_reach(y)) {
+                        remove(*list, i);
+                        continue;
+                    }
+                    if (paths_meet(*bx.path, *buckets[y].path)) meet(bx, buckets[y].with, false);
+                }
             }
-            active.push_back(x);
+            (bx.done ? done : open).push_back(x);
         }
     }
     kept.clear();
