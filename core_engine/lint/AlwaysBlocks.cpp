@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace orvane::lint {
 
@@ -209,11 +208,11 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                 rec.targets.emplace_back(name);
                 rec.selects.emplace_back();
             }
+            // The whole name stands for every select of it; a repeat of the last path adds nothing.
             auto& paths = rec.selects[it->second];
-            if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
-                model.budget.charge(paths.size() + 1);
-                paths.push_back(std::move(path));
-            }
+            if (paths.size() == 1 && paths[0].empty()) return true;
+            if (path.empty()) paths.clear();
+            if (paths.empty() || !(paths.back() == path)) paths.push_back(std::move(path));
             return true;
         };
         for (int pass = 0; pass < 2; ++pass) {

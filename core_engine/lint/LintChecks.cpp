@@ -259,10 +259,7 @@ PlaceSpan driving_together(const Elaboration& el, const LintModel& m, PlaceSpan 
         y.slot = i;
         (drives_whole(y) ? with_whole : with_part).push_back(y);
     }
-    if (!of_whole.empty()) {
-        Places all_with(with.begin(), with.end());
-        mark(el.paired(of_whole, all_with, same_list, scratch));
-    }
+    if (!of_whole.empty()) mark(el.paired(of_whole, with, same_list, scratch));
     if (!of_part.empty() && !with_whole.empty()) mark(el.paired(of_part, with_whole, false, scratch));
     if (!of_part.empty() && !with_part.empty()) {
         // Places by each constant path they drive (paths of part drivers are never empty). Equal
@@ -387,12 +384,15 @@ void check_latch(const LintModel& m, Findings& out) {
 void check_multi_driver(const LintModel& m, Findings& out) {
     const Scoping scoping(m);
     std::deque<Drive> drives;
+    std::unordered_set<std::string> seen_paths;
     auto drive_of = [&](const std::vector<LintSelectPath>& paths) -> const Drive* {
         Drive d;
+        seen_paths.clear();
         for (const LintSelectPath& p : paths) {
             if (p.empty()) return nullptr;
-            if (is_constant(p)) d.paths.push_back(&p);
+            if (is_constant(p) && (paths.size() == 1 || seen_paths.insert(path_key(p)).second)) d.paths.push_back(&p);
         }
+        charge(m, paths.size());
         drives.push_back(std::move(d));
         return &drives.back();
     };

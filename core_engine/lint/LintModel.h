@@ -145,7 +145,8 @@ struct LintAlways {
     bool sequential = false;
     bool combinational = false;
     std::vector<std::string> targets;
-    std::vector<std::vector<LintSelectPath>> selects;  // per target: the distinct paths it is assigned through
+    std::vector<std::vector<LintSelectPath>> selects;  // per target: the paths it is assigned through, or
+                                                       // one empty path when the whole name is
     std::vector<LintAlwaysItem> items;
     int blocking_count = 0;
     int nonblocking_count = 0;
