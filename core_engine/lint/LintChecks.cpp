@@ -4,10 +4,10 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <span>
 #include <string>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,10 +53,9 @@ NameMap<const LintDecl*> first_decls(const LintModel& m) {
 
 void charge(const LintModel& m, std::uint64_t units) { m.budget.charge(units); }
 
-// What one record of a name drives of it: the whole name, or the constant select paths listed
-// (a record that drives the name only through selects that are not constant lists none).
+// What one record of a name drives of it through selects: the constant select paths (none when
+// its selects are not constant).
 struct Drive {
-    bool whole = false;
     std::vector<const LintSelectPath*> paths;
 };
 
@@ -233,7 +232,7 @@ std::string path_key(const LintSelectPath& p) {
     return k;
 }
 
-bool drives_whole(const Place& x) { return !x.drive || x.drive->whole; }
+bool drives_whole(const Place& x) { return !x.drive; }
 
 // Of the places `of`, those that drive bits of the name that a place of `with` other than
 // themselves also drives and that can exist together with it (`same_list`: `of` is `with`). A
