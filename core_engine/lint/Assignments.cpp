@@ -137,7 +137,11 @@ std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSel
         const std::string_view id = piece.substr(0, word_end(piece, 0));
         if (id.empty()) return;
         out.emplace_back(id);
-        if (selects) selects->push_back(select_path(piece.substr(id.size())));
+        if (!selects) return;
+        LintSelectPath path = select_path(piece.substr(id.size()));
+        if (path.empty()) return;
+        selects->resize(out.size());
+        selects->back() = std::move(path);
     };
     if (lhs[0] != '{') {
         add(lhs);

@@ -22,7 +22,8 @@ int range_bit_width(const LintDecl& decl);
 // The select and member steps at the start of the text after a target's name: bracket groups and
 // .name, with spaces between them.
 LintSelectPath select_path(std::string_view rest);
-// The names a left-hand side assigns; with `selects`, also each one's select path.
+// The names a left-hand side assigns; with `selects`, also their select paths, by index of the
+// name (names past the end of `selects` are assigned whole).
 std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects = nullptr);
 void extract_assigns(std::string_view text, LintModel& model);
 void scan_branch_groups(std::string_view text, LintModel& model);

@@ -126,7 +126,7 @@ struct LintAssign {
     std::string_view lhs;
     std::string_view rhs;
     std::vector<std::string> targets;
-    std::vector<LintSelectPath> selects;  // per target
+    std::vector<LintSelectPath> selects;  // by target index; targets past its end are assigned whole
     bool lhs_select = false;  // lhs holds a '[' or '{' (answered once per call, lhs views overlap)
     LintPlace place;          // at the keyword
 };
