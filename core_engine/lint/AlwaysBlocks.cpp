@@ -182,8 +182,14 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     // byte of that keeps its offset in the text without parentheses, where the selects are read.
     {
         std::string no_paren;
+        std::vector<std::uint32_t> in_b;  // offset in b of each byte of no_paren
         no_paren.reserve(b.size());
-        drop_groups(b, '(', ')', [&](std::size_t i) { no_paren.push_back(b[i]); });
+        in_b.reserve(b.size());
+        drop_groups(b, '(', ')', [&](std::size_t i) {
+            no_paren.push_back(b[i]);
+            in_b.push_back(static_cast<std::uint32_t>(i));
+        });
+        const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
         std::string x;
         std::vector<std::uint32_t> at;
         x.reserve(no_paren.size());
@@ -207,6 +213,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             if (added) {
                 rec.targets.emplace_back(name);
                 rec.selects.emplace_back();
+                rec.target_blocks.push_back(model.scopes.block_of(b_at + in_b[at[first]]));
             }
             // The whole name stands for every select of it; a repeat of the last path adds nothing.
             auto& paths = rec.selects[it->second];
@@ -399,7 +406,6 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             while (body < n && is_space(text[body])) ++body;
         }
         const int body_line = lines.line_of(body);
-        rec.body.pos = body;
         std::size_t body_end;
         if (text.compare(body, 5, "begin") == 0) {
             body_end = n;

@@ -598,8 +598,6 @@ void place_records(LintModel& model) {
     place_all(model.scopes, model.params);
     place_all(model.scopes, model.assigns);
     place_all(model.scopes, model.always_blocks);
-    PlaceCursor bodies(model.scopes);
-    for (LintAlways& b : model.always_blocks) bodies.fill(b.body);
     place_all(model.scopes, model.instances);
 }
 

@@ -412,7 +412,7 @@ void check_multi_driver(const LintModel& m, Findings& out) {
         for (std::size_t i = 0; i < b.targets.size(); ++i) {
             const std::string& t = b.targets[i];
             Place x{&b.place, b.line};
-            x.scope = scoping.resolve(t, b.body.block);
+            x.scope = scoping.resolve(t, i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block);
             if (i < b.selects.size()) x.drive = drive_of(b.selects[i]);
             always_places.insert(t, {}).first->push_back(x);
         }
@@ -820,8 +820,10 @@ void check_wire_always(const LintModel& m, Findings& out) {
     const Elaboration el(m);
     const ModuleDecls decls(m, el);
     for (const LintAlways& b : m.always_blocks) {
-        for (const std::string& t : b.targets) {
-            const ModuleDecls::Visible seen = decls.visible(t, b.place, b.body.block, true);
+        for (std::size_t i = 0; i < b.targets.size(); ++i) {
+            const std::string& t = b.targets[i];
+            const int from = i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block;
+            const ModuleDecls::Visible seen = decls.visible(t, b.place, from, true);
             if (!seen.first) continue;
             const LintDecl& d = *seen.first;
             if (d.is_logic) continue;

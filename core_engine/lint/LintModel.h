@@ -152,8 +152,8 @@ struct LintAlways {
     int nonblocking_count = 0;
     bool latch_risk = false;
     std::string latch_detail;
-    LintPlace place;  // at the keyword
-    LintPlace body;   // at the body start: where its names are looked up
+    std::vector<int> target_blocks;  // per target: the innermost block at its first assignment
+    LintPlace place;                 // at the keyword
 };
 
 struct LintInstance {

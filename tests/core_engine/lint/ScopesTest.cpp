@@ -108,7 +108,7 @@ TEST(Scopes, BlocksAndTheirNesting) {
     EXPECT_EQ(sc.block_of(text.find("input i")), 3);
     EXPECT_EQ(sc.block_of(text.find("q <= 1")), 4);
     EXPECT_EQ(sc.block_of(text.find("always")), -1);
-    // Records know their innermost block; an always block also that of its body.
+    // Records know their innermost block; an always block also that of each target's first assignment.
     ASSERT_EQ(model->decls.size(), 3u);
     EXPECT_EQ(model->decls[1].place.block, 1);
     EXPECT_EQ(model->decls[2].place.block, 3);
@@ -116,7 +116,7 @@ TEST(Scopes, BlocksAndTheirNesting) {
     EXPECT_EQ(model->instances[0].place.block, 2);
     ASSERT_EQ(model->always_blocks.size(), 1u);
     EXPECT_EQ(model->always_blocks[0].place.block, -1);
-    EXPECT_EQ(model->always_blocks[0].body.block, 4);
+    EXPECT_EQ(model->always_blocks[0].target_blocks, std::vector<int>{4});
 }
 
 }  // namespace
