@@ -82,7 +82,11 @@ std::string generated_module(int lines, std::uint32_t seed, const std::string& n
 }
 
 std::string checked_in_module() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "lint_rtl_3000.v";
+    // A relative __FILE__ is relative to the build folder, the parent of this program's folder.
+    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "data" / "lint_rtl_3000.v";
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (path.is_relative() && !ec) path = exe.parent_path().parent_path() / path;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();

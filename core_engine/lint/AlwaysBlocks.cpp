@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace orvane::lint {
 
@@ -73,6 +72,21 @@ void drop_groups(std::string_view s, char open, char close, Keep&& keep) {
         if (c == open) ++depth;
         else if (c == close) --depth;
         else if (depth == 0) keep(i);
+    }
+}
+
+// Start of the first name of the member chain whose last word starts at i (a.b.c: the a).
+std::size_t member_chain_start(std::string_view x, std::size_t i) {
+    while (true) {
+        std::size_t d = i;
+        while (d > 0 && is_space(x[d - 1])) --d;
+        if (d == 0 || x[d - 1] != '.') return i;
+        std::size_t e = d - 1;
+        while (e > 0 && is_space(x[e - 1])) --e;
+        std::size_t s = e;
+        while (s > 0 && is_word_byte(x[s - 1])) --s;
+        if (s == e) return i;
+        i = s;
     }
 }
 
@@ -164,32 +178,58 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     // First uses of the body.
     note_used_identifiers(model, b, body_line);
 
-    // Targets and counts, over the body without parenthesised and then bracketed parts.
+    // Targets and counts, over the body without parenthesised and then bracketed parts; each
+    // byte of that keeps its offset in the text without parentheses, where the selects are read.
     {
         std::string no_paren;
+        std::vector<std::uint32_t> in_b;  // offset in b of each byte of no_paren
         no_paren.reserve(b.size());
-        drop_groups(b, '(', ')', [&](std::size_t i) { no_paren.push_back(b[i]); });
+        in_b.reserve(b.size());
+        drop_groups(b, '(', ')', [&](std::size_t i) {
+            no_paren.push_back(b[i]);
+            in_b.push_back(static_cast<std::uint32_t>(i));
+        });
+        const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
         std::string x;
+        std::vector<std::uint32_t> at;
         x.reserve(no_paren.size());
-        drop_groups(no_paren, '[', ']', [&](std::size_t i) { x.push_back(no_paren[i]); });
-        std::unordered_set<std::string_view> seen;
-        auto add_target = [&](std::string_view w) {
-            if (seen.insert(w).second) rec.targets.emplace_back(w);
-        };
-        const std::string_view xv(x);
+        at.reserve(no_paren.size());
+        drop_groups(no_paren, '[', ']', [&](std::size_t i) {
+            x.push_back(no_paren[i]);
+            at.push_back(static_cast<std::uint32_t>(i));
+        });
+        std::unordered_map<std::string_view, std::size_t> seen;
+        const std::string_view xv(x), np(no_paren);
         const std::size_t n = xv.size();
+        // The target whose last word starts at xv[i] and whose operator is at xv[op]: its first
+        // name (a member target drives its first name) and the select path up to the operator.
+        auto add_target = [&](std::size_t i, std::size_t op) {
+            const std::size_t first = member_chain_start(xv, i);
+            const std::string_view name = xv.substr(first, word_end(xv, first) - first);
+            if (name.empty() || is_lint_keyword(name)) return false;
+            const std::size_t from = at[first + name.size() - 1] + 1;
+            LintSelectPath path = select_path(np.substr(from, at[op] - from));
+            auto [it, added] = seen.try_emplace(name, rec.targets.size());
+            if (added) {
+                rec.targets.emplace_back(name);
+                rec.selects.emplace_back();
+                rec.target_blocks.push_back(model.scopes.block_of(b_at + in_b[at[first]]));
+            }
+            // The whole name stands for every select of it; a repeat of the last path adds nothing.
+            auto& paths = rec.selects[it->second];
+            if (paths.size() == 1 && paths[0].empty()) return true;
+            if (path.empty()) paths.clear();
+            if (paths.empty() || !(paths.back() == path)) paths.push_back(std::move(path));
+            return true;
+        };
         for (int pass = 0; pass < 2; ++pass) {
             for_each_word(xv, [&](std::size_t i, std::size_t j) {
-                const std::string_view w = xv.substr(i, j - i);
                 std::size_t k = j;
                 while (k < n && is_space(xv[k])) ++k;
                 if (pass == 0) {
                     // (\w+)\s*<=
                     if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
-                        if (!is_lint_keyword(w)) {
-                            add_target(w);
-                            ++rec.nonblocking_count;
-                        }
+                        if (add_target(i, k)) ++rec.nonblocking_count;
                         return k + 2;
                     }
                 } else {
@@ -198,10 +238,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                         std::size_t e = k + 1;
                         while (e < n && is_space(xv[e])) ++e;
                         if (e >= n || xv[e] != '=') {
-                            if (!is_lint_keyword(w)) {
-                                add_target(w);
-                                ++rec.blocking_count;
-                            }
+                            if (add_target(i, k)) ++rec.blocking_count;
                             return e;
                         }
                     }
@@ -245,24 +282,35 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             std::size_t t = op;
             while (t > 0 && is_space(pv[t - 1])) --t;
             bool indexed = false;
-            if (t > 0 && pv[t - 1] == ']') {
-                indexed = true;
-                long depth = 0;
-                std::size_t q = t;
-                std::size_t steps = 0;
-                while (q > 0) {
-                    --q;
-                    ++steps;
-                    if (pv[q] == ']') ++depth;
-                    else if (pv[q] == '[' && --depth == 0) break;
-                }
-                model.budget.charge(steps);
-                t = depth == 0 ? q : 0;
-                while (t > 0 && is_space(pv[t - 1])) --t;
-            }
+            bool member = false;
             std::size_t s = t;
-            while (s > 0 && is_word_byte(pv[s - 1])) --s;
-            const std::string_view target = pv.substr(s, t - s);
+            // Back over bracket groups and .member steps to the first name.
+            while (true) {
+                while (t > 0 && pv[t - 1] == ']') {
+                    indexed = true;
+                    long depth = 0;
+                    std::size_t q = t;
+                    std::size_t steps = 0;
+                    while (q > 0) {
+                        --q;
+                        ++steps;
+                        if (pv[q] == ']') ++depth;
+                        else if (pv[q] == '[' && --depth == 0) break;
+                    }
+                    model.budget.charge(steps);
+                    t = depth == 0 ? q : 0;
+                    while (t > 0 && is_space(pv[t - 1])) --t;
+                }
+                s = t;
+                while (s > 0 && is_word_byte(pv[s - 1])) --s;
+                std::size_t d = s;
+                while (d > 0 && is_space(pv[d - 1])) --d;
+                if (s == t || d == 0 || pv[d - 1] != '.') break;
+                t = d - 1;
+                while (t > 0 && is_space(pv[t - 1])) --t;
+                member = true;
+            }
+            const std::string_view target = pv.substr(s, word_end(pv, s) - s);
             if (target.empty() || is_lint_keyword(target) || is_number_text(target)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {
@@ -275,6 +323,12 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             item.rhs = trim_view(pv.substr(rhs_from, stop_cache - rhs_from));
             item.line = lines.line_of(at[op]);
             item.indexed = indexed;
+            if (member) {
+                std::size_t e = op;
+                while (e > s && is_space(pv[e - 1])) --e;
+                for (std::size_t q = s; q < e; ++q)
+                    if (!is_space(pv[q])) item.member.push_back(pv[q]);
+            }
             // A later item ending at the same byte has a right-hand side that is a suffix of this
             // one, on a line no earlier: its uses are already entered.
             if (stop_cache != last_stop) {

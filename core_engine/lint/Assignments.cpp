@@ -2,15 +2,146 @@
 #include "lint/LintExtract.h"
 #include "lint/LintText.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace orvane::lint {
 
-std::vector<std::string> split_targets(std::string_view lhs) {
+bool LintSelect::operator==(const LintSelect& o) const {
+    return kind == o.kind && lo == o.lo && hi == o.hi && name_equal(member, o.member);
+}
+
+namespace {
+
+// A select longer than this is no constant number and is not read further.
+constexpr std::size_t kMaxSelectText = 256;
+
+std::string_view trim_space_view(std::string_view s) {
+    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A constant number: decimal digits, or a based literal ([size]'[s]b|o|d|h digits) without x, z
+// or ?; underscores after the first digit. Values above 2^53 are not taken.
+bool constant_number(std::string_view s, std::int64_t& value) {
+    s = trim_space_view(s);
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    unsigned base = 10;
+    if (const std::size_t q = s.find('\''); q != std::string_view::npos) {
+        for (std::size_t k = 0; k < q; ++k)
+            if (!is_digit(s[k]) && s[k] != '_' && !is_space(s[k])) return false;
+        i = q + 1;
+        while (i < n && is_space(s[i])) ++i;
+        if (i < n && (s[i] == 's' || s[i] == 'S')) ++i;
+        if (i >= n) return false;
+        switch (lower_byte(s[i])) {
+            case 'b': base = 2; break;
+            case 'o': base = 8; break;
+            case 'd': base = 10; break;
+            case 'h': base = 16; break;
+            default: return false;
+        }
+        ++i;
+        while (i < n && is_space(s[i])) ++i;
+    }
+    std::uint64_t v = 0;
+    bool any = false;
+    for (; i < n; ++i) {
+        const char c = lower_byte(s[i]);
+        if (c == '_' && any) continue;
+        unsigned d;
+        if (is_digit(c)) d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        else return false;
+        if (d >= base) return false;
+        v = v * base + d;
+        if (v > (std::uint64_t{1} << 53)) return false;
+        any = true;
+    }
+    if (!any) return false;
+    value = static_cast<std::int64_t>(v);
+    return true;
+}
+
+// The text inside one pair of brackets: [i], [a:b], [b+:w], [b-:w].
+LintSelect select_of(std::string_view c) {
+    LintSelect s;  // not constant
+    if (c.find_first_of("[]") != std::string_view::npos) return s;
+    std::int64_t a = 0, b = 0;
+    const std::size_t plus = c.find("+:"), minus = c.find("-:");
+    if (plus != std::string_view::npos || minus != std::string_view::npos) {
+        const std::size_t at = plus != std::string_view::npos ? plus : minus;
+        if (!constant_number(c.substr(0, at), a) || !constant_number(c.substr(at + 2), b) || b < 1) return s;
+        s.lo = plus != std::string_view::npos ? a : a - b + 1;
+        s.hi = plus != std::string_view::npos ? a + b - 1 : a;
+    } else if (const std::size_t colon = c.find(':'); colon != std::string_view::npos) {
+        if (!constant_number(c.substr(0, colon), a) || !constant_number(c.substr(colon + 1), b)) return s;
+        s.lo = std::min(a, b);
+        s.hi = std::max(a, b);
+    } else {
+        if (!constant_number(c, a)) return s;
+        s.lo = s.hi = a;
+    }
+    s.kind = LintSelect::Range;
+    return s;
+}
+
+}  // namespace
+
+LintSelectPath select_path(std::string_view r) {
+    LintSelectPath out;
+    const std::size_t n = r.size();
+    std::size_t i = 0;
+    while (true) {
+        while (i < n && is_space(r[i])) ++i;
+        if (i >= n) break;
+        if (r[i] == '[') {
+            const std::size_t stop = std::min(n, i + kMaxSelectText);
+            long depth = 0;
+            std::size_t k = i;
+            for (; k < stop; ++k) {
+                if (r[k] == '[') ++depth;
+                else if (r[k] == ']' && --depth == 0) break;
+            }
+            if (k >= stop) {
+                out.push_back(LintSelect{});
+                break;
+            }
+            out.push_back(select_of(r.substr(i + 1, k - i - 1)));
+            i = k + 1;
+        } else if (r[i] == '.') {
+            ++i;
+            while (i < n && is_space(r[i])) ++i;
+            const std::size_t e = word_end(r, i);
+            if (e == i) break;
+            LintSelect m;
+            m.kind = LintSelect::Member;
+            m.member = std::string(r.substr(i, std::min(e - i, kMaxSelectText)));
+            out.push_back(std::move(m));
+            i = e;
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects) {
     std::vector<std::string> out;
     lhs = trim_view(lhs);
     if (lhs.empty()) return out;
     auto add = [&](std::string_view piece) {
-        const std::string_view id = leading_identifier(piece);
-        if (!id.empty()) out.emplace_back(id);
+        piece = trim_left_view(piece);
+        const std::string_view id = piece.substr(0, word_end(piece, 0));
+        if (id.empty()) return;
+        out.emplace_back(id);
+        if (!selects) return;
+        LintSelectPath path = select_path(piece.substr(id.size()));
+        if (path.empty()) return;
+        selects->resize(out.size());
+        selects->back() = std::move(path);
     };
     if (lhs[0] != '{') {
         add(lhs);
@@ -113,7 +244,7 @@ void extract_assigns(std::string_view text, LintModel& model) {
         a.lhs_select = lb != std::string_view::npos && lb >= p;
         a.rhs = trim_view(text.substr(op + 1, semi - op - 1));
         if (!a.lhs.empty() && a.lhs[0] == '{') model.budget.charge(a.lhs.size());
-        a.targets = split_targets(a.lhs);
+        a.targets = split_targets(a.lhs, &a.selects);
         if (!a.targets.empty()) a.target = a.targets.front();
         a.line = lines.line_of(at);
         a.place.pos = at;

@@ -24,6 +24,7 @@ bool is_case_word(std::string_view w) { return w == "case" || w == "casex" || w 
 bool is_scope_word(std::string_view w) {
     switch (w.size()) {
         case 2: return w == "if";
+        case 3: return w == "for";
         case 4: return w == "case" || w == "task";
         case 5: return w == "final";
         case 6: return w == "always" || equals_ci(w, "module");
@@ -106,9 +107,21 @@ public:
             else if (w == "specify") skip_to = after_word(j, "endspecify");
             else if (w == "if" && !follows_else(p)) generate_if(j, limit);
             else if (w == "case") generate_case(p, j, limit);
+            else if (w == "for") generate_for(j, limit);
+            if (w == "function" || w == "task") blocks_.push_back({j, std::min(skip_to, limit), -1});
             next = std::max(j, std::min(skip_to, limit));
         }
         nest(sc);
+        // Every begin-end block of a module, cut at the module's end, and every alternative.
+        std::size_t m = 0;
+        for (const std::uint32_t p : begin_at_) {
+            while (m < sc.modules.size() && sc.modules[m].second <= p) ++m;
+            if (m == sc.modules.size() || sc.modules[m].first > p) continue;
+            const std::size_t e = block_end_[p] != kNone ? block_end_[p] : n_;
+            blocks_.push_back({p, std::min(e, sc.modules[m].second), -1});
+        }
+        for (const LintScopes::Alternative& a : sc.alternatives) blocks_.push_back({a.begin, a.end, -1});
+        nest_blocks(sc);
     }
 
 private:
@@ -159,6 +172,7 @@ private:
                 };
                 if (w == "begin") {
                     begins.push_back(block_end_.open(p));
+                    begin_at_.push_back(static_cast<std::uint32_t>(p));
                 } else if (w == "end") {
                     close_block(begins);
                 } else if (is_case_word(w)) {
@@ -428,6 +442,46 @@ private:
         add_construct(alts);
     }
 
+    // A generate loop: its body is a block.
+    void generate_for(std::size_t after, std::size_t limit) {
+        const std::size_t body = after_parens(after);
+        if (body == kNone) return;
+        const std::size_t s = skip_blank(body);
+        const std::size_t e = std::min(stmt_end(s, 0), limit);
+        if (e > s) blocks_.push_back({s, e, -1});
+    }
+
+    // Orders the blocks by position, drops repeats and links each to the innermost one holding
+    // it, cut at its holder's end; blocks nested deeper than kMaxNesting are dropped, their places
+    // count as places of the deepest one kept.
+    void nest_blocks(LintScopes& sc) {
+        auto& a = blocks_;
+        std::sort(a.begin(), a.end(), [](const LintScopes::Block& x, const LintScopes::Block& y) {
+            return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
+        });
+        std::vector<LintScopes::Block>& kept = sc.blocks;
+        std::vector<int> open;
+        std::size_t deep_end = 0;
+        for (const LintScopes::Block& blk : a) {
+            if (blk.begin < deep_end || blk.end <= blk.begin) continue;
+            while (!open.empty() && kept[static_cast<std::size_t>(open.back())].end <= blk.begin) open.pop_back();
+            LintScopes::Block x = blk;
+            if (!open.empty()) {
+                const LintScopes::Block& holder = kept[static_cast<std::size_t>(open.back())];
+                if (holder.begin == x.begin && holder.end <= x.end) continue;  // the same block again
+                x.parent = open.back();
+                x.end = std::min(x.end, holder.end);
+            }
+            if (open.size() >= static_cast<std::size_t>(kMaxNesting)) {
+                deep_end = x.end;
+                continue;
+            }
+            kept.push_back(x);
+            open.push_back(static_cast<int>(kept.size() - 1));
+        }
+        a.clear();
+    }
+
     // Orders the alternatives by position and links each to the innermost one holding it; an
     // alternative that runs past its holder is cut at the holder's end. Alternatives nested deeper
     // than kMaxNesting are dropped: their places count as places of the deepest one kept.
@@ -467,6 +521,8 @@ private:
     std::unordered_map<long, std::vector<std::uint32_t>> semis_by_depth_;
     std::vector<std::pair<std::uint32_t, long>> depth_at_;
     std::vector<std::uint32_t> scope_words_;  // positions of the words of is_scope_word, outside strings
+    std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
+    std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
     int construct_count_ = 0;
 };
 
@@ -480,34 +536,53 @@ void scan_branch_groups(std::string_view text, LintModel& model) {
 
 namespace {
 
-// Module and innermost alternative of positions that come in text order; a step back starts over.
-class PlaceCursor {
+// The innermost of nested ranges [begin, end) (in begin order) holding positions that come in
+// text order; a step back starts over.
+template <class Range>
+class InnermostCursor {
 public:
-    explicit PlaceCursor(const LintScopes& sc) : sc_(sc) {}
+    explicit InnermostCursor(const std::vector<Range>& r) : r_(r) {}
 
-    void fill(LintPlace& pl) {
-        if (pl.pos < last_) {
-            mod_ = next_ = 0;
+    int at(std::size_t pos) {
+        if (pos < last_) {
+            next_ = 0;
             open_.clear();
         }
+        last_ = pos;
+        while (next_ < r_.size() && r_[next_].begin <= pos) {
+            while (!open_.empty() && r_[static_cast<std::size_t>(open_.back())].end <= r_[next_].begin) open_.pop_back();
+            open_.push_back(static_cast<int>(next_++));
+        }
+        while (!open_.empty() && r_[static_cast<std::size_t>(open_.back())].end <= pos) open_.pop_back();
+        return open_.empty() ? -1 : open_.back();
+    }
+
+private:
+    const std::vector<Range>& r_;
+    std::size_t last_ = 0, next_ = 0;
+    std::vector<int> open_;
+};
+
+// Module, innermost alternative and innermost block of positions that come in text order.
+class PlaceCursor {
+public:
+    explicit PlaceCursor(const LintScopes& sc) : sc_(sc), alts_(sc.alternatives), blocks_(sc.blocks) {}
+
+    void fill(LintPlace& pl) {
+        if (pl.pos < last_) mod_ = 0;
         last_ = pl.pos;
         const auto& mods = sc_.modules;
         while (mod_ < mods.size() && mods[mod_].second <= pl.pos) ++mod_;
         pl.module = mod_ < mods.size() && mods[mod_].first <= pl.pos ? static_cast<int>(mod_) : -1;
-        const auto& alts = sc_.alternatives;
-        while (next_ < alts.size() && alts[next_].begin <= pl.pos) {
-            while (!open_.empty() && alts[static_cast<std::size_t>(open_.back())].end <= alts[next_].begin)
-                open_.pop_back();
-            open_.push_back(static_cast<int>(next_++));
-        }
-        while (!open_.empty() && alts[static_cast<std::size_t>(open_.back())].end <= pl.pos) open_.pop_back();
-        pl.alternative = open_.empty() ? -1 : open_.back();
+        pl.alternative = alts_.at(pl.pos);
+        pl.block = blocks_.at(pl.pos);
     }
 
 private:
     const LintScopes& sc_;
-    std::size_t last_ = 0, mod_ = 0, next_ = 0;
-    std::vector<int> open_;
+    std::size_t last_ = 0, mod_ = 0;
+    InnermostCursor<LintScopes::Alternative> alts_;
+    InnermostCursor<LintScopes::Block> blocks_;
 };
 
 template <class Records>
@@ -532,6 +607,14 @@ int LintScopes::module_of(std::size_t pos) const {
     if (it == modules.begin()) return -1;
     --it;
     return pos < it->second ? static_cast<int>(it - modules.begin()) : -1;
+}
+
+int LintScopes::block_of(std::size_t pos) const {
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), pos,
+                               [](std::size_t p, const Block& b) { return p < b.begin; });
+    int k = static_cast<int>(it - blocks.begin()) - 1;
+    while (k >= 0 && blocks[static_cast<std::size_t>(k)].end <= pos) k = blocks[static_cast<std::size_t>(k)].parent;
+    return k;
 }
 
 int LintScopes::alternative_of(std::size_t pos) const {

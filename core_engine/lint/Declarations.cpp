@@ -306,9 +306,9 @@ int range_bit_width(const LintDecl& decl) {
     if (!digits(b)) return 1;
     spaces();
     if (k >= r.size() || r[k++] != ']' || k != r.size()) return 1;
-    // Bounds are 32-bit numbers (a longer one throws out_of_range); the width itself is 64-bit.
-    const std::int64_t va = std::stoi(std::string(a));
-    const std::int64_t vb = std::stoi(std::string(b));
+    // Bounds are 32-bit numbers (a larger one throws out_of_range); the width itself is 64-bit.
+    const std::int64_t va = decimal_int32(a, r, decl.line);
+    const std::int64_t vb = decimal_int32(b, r, decl.line);
     const std::int64_t w = (va > vb ? va - vb : vb - va) + 1;
     return w > INT_MAX ? 0 : static_cast<int>(w);
 }

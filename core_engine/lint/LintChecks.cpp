@@ -4,10 +4,12 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvane::lint {
 
@@ -40,20 +42,33 @@ bool contains_word_ci(std::string_view text, std::string_view word) {
     return false;
 }
 
-// The first declaration of each name in the whole text.
+// The first declaration of each name outside every block: a block's own declarations are not
+// the names that the first uses (entered by the line of a body's start) are compared with.
 NameMap<const LintDecl*> first_decls(const LintModel& m) {
     NameMap<const LintDecl*> out;
-    for (const LintDecl& d : m.decls) out.insert(d.name, &d);
+    for (const LintDecl& d : m.decls)
+        if (d.place.block < 0) out.insert(d.name, &d);
     return out;
 }
 
 void charge(const LintModel& m, std::uint64_t units) { m.budget.charge(units); }
 
-// One record of a name: where it stands, the line it reports and its index among the name's records.
+// What one record of a name drives of it through selects: the constant select paths (none when
+// its selects are not constant).
+struct Drive {
+    std::vector<const LintSelectPath*> paths;
+};
+
+// One record of a name: where it stands, the line it reports, its index among the name's records,
+// the block whose declaration of the name it means (-1: the module's), and what it drives of the
+// name (null: the whole name).
 struct Place {
     const LintPlace* at;
     int line;
     std::size_t index = 0;
+    int scope = -1;
+    const Drive* drive = nullptr;
+    std::size_t slot = 0;  // scratch: position in a list being matched
 };
 using Places = std::vector<Place>;
 using PlaceSpan = std::span<const Place>;
@@ -74,22 +89,26 @@ public:
         return ia == pa.rend() || ib == pb.rend() || construct(*ia) != construct(*ib);
     }
 
-    // The places cut by module, modules in text order (places outside every module first); the
-    // spans view `p`, or `storage` when `p` was not in module order.
+    // Module and scope of a place: places pair only within one of them.
+    static std::pair<int, int> key(const Place& x) { return {x.at->module, x.scope}; }
+
+    // The places cut by module and scope, in text order of the modules (places outside every module
+    // first), the module's own scope before its blocks; the spans view `p`, or `storage` when `p`
+    // was not in that order.
     std::vector<PlaceSpan> groups(const Places& p, Places& storage) const {
         std::vector<PlaceSpan> out;
         const Places* src = &p;
         for (std::size_t k = 1; k < p.size(); ++k) {
-            if (p[k].at->module >= p[k - 1].at->module) continue;
+            if (key(p[k]) >= key(p[k - 1])) continue;
             storage = p;
             std::stable_sort(storage.begin(), storage.end(),
-                             [](const Place& x, const Place& y) { return x.at->module < y.at->module; });
+                             [](const Place& x, const Place& y) { return key(x) < key(y); });
             src = &storage;
             break;
         }
         std::size_t start = 0;
         for (std::size_t k = 1; k <= src->size(); ++k) {
-            if (k < src->size() && (*src)[k].at->module == (*src)[start].at->module) continue;
+            if (k < src->size() && key((*src)[k]) == key((*src)[start])) continue;
             out.emplace_back(src->data() + start, k - start);
             start = k;
         }
@@ -137,6 +156,203 @@ private:
     const LintScopes& s_;
 };
 
+// Which declaration a name at a place means: that of the innermost block holding the place that
+// declares the name, or the module's when no block does.
+class Scoping {
+public:
+    explicit Scoping(const LintModel& m) : m_(m), declares_(m.scopes.blocks.size(), 0) {
+        for (const LintDecl& d : m.decls) {
+            if (d.place.block < 0) continue;
+            declares_[static_cast<std::size_t>(d.place.block)] = 1;
+            declared_.insert(Key{d.place.block, d.name});
+        }
+    }
+
+    int resolve(std::string_view name, int block) const {
+        const auto& blocks = m_.scopes.blocks;
+        for (int b = block; b >= 0; b = blocks[static_cast<std::size_t>(b)].parent) {
+            if (!declares_[static_cast<std::size_t>(b)]) continue;
+            charge(m_, 1);
+            if (declared_.count(Key{b, name})) return b;
+        }
+        return -1;
+    }
+
+private:
+    struct Key {
+        int block;
+        std::string_view name;
+        bool operator==(const Key& o) const { return block == o.block && name_equal(name, o.name); }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.block + 1));
+        }
+    };
+
+    const LintModel& m_;
+    std::vector<char> declares_;  // per block: it declares some name
+    std::unordered_set<Key, KeyHash> declared_;
+};
+
+bool is_constant(const LintSelectPath& p) {
+    for (const LintSelect& s : p)
+        if (s.kind == LintSelect::Variable) return false;
+    return true;
+}
+
+// Two constant paths meet when every step they both have selects common bits or the same member.
+bool paths_meet(const LintSelectPath& a, const LintSelectPath& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const LintSelect& x = a[k];
+        const LintSelect& y = b[k];
+        if (x.kind != y.kind) return false;  // a member beside an index: unknown
+        if (x.kind == LintSelect::Member) {
+            if (!name_equal(x.member, y.member)) return false;
+        } else if (x.hi < y.lo || y.hi < x.lo) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Equal for equal paths; members compare without case.
+std::string path_key(const LintSelectPath& p) {
+    std::string k;
+    for (const LintSelect& s : p) {
+        if (s.kind == LintSelect::Member) {
+            k += 'm';
+            for (char c : s.member) k += lower_byte(c);
+        } else {
+            k += 'r' + std::to_string(s.lo) + ':' + std::to_string(s.hi);
+        }
+        k += ';';
+    }
+    return k;
+}
+
+bool drives_whole(const Place& x) { return !x.drive; }
+
+// Of the places `of`, those that drive bits of the name that a place of `with` other than
+// themselves also drives and that can exist together with it (`same_list`: `of` is `with`). A
+// whole name meets every target of it; constant selects meet when their bits overlap; a select
+// that is not constant meets only the whole name. The result is `of` itself or lies in `kept`.
+PlaceSpan driving_together(const Elaboration& el, const LintModel& m, PlaceSpan of, PlaceSpan with, bool same_list,
+                           Places& kept) {
+    if (std::all_of(of.begin(), of.end(), drives_whole) && std::all_of(with.begin(), with.end(), drives_whole))
+        return el.paired(of, with, same_list, kept);
+    std::vector<char> hit(of.size(), 0);
+    Places scratch;
+    auto mark = [&](PlaceSpan r) {
+        for (const Place& x : r) hit[x.slot] = 1;
+    };
+    Places of_whole, of_part, with_whole, with_part;
+    for (std::size_t i = 0; i < of.size(); ++i) {
+        Place x = of[i];
+        x.slot = i;
+        (drives_whole(x) ? of_whole : of_part).push_back(x);
+    }
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        Place y = with[i];
+        y.slot = i;
+        (drives_whole(y) ? with_whole : with_part).push_back(y);
+    }
+    if (!of_whole.empty()) mark(el.paired(of_whole, with, same_list, scratch));
+    if (!of_part.empty() && !with_whole.empty()) mark(el.paired(of_part, with_whole, false, scratch));
+    if (!of_part.empty() && !with_part.empty()) {
+        // Places by each constant path they drive (paths of part drivers are never empty). Equal
+        // paths meet; distinct ones are compared where their first steps overlap, by a sweep in
+        // the order of those steps over the paths still in reach. A path whose places have all
+        // met is kept apart: it needs no further partner and serves as one at most once.
+        struct Bucket {
+            const LintSelectPath* path;
+            Places of, with;
+            std::string cls;  // first steps of one class can overlap: all ranges, or one member
+            bool done = false;
+        };
+        std::vector<Bucket> buckets;
+        std::unordered_map<std::string, std::size_t> by_key;
+        auto enter = [&](const Place& x, bool of_side) {
+            for (const LintSelectPath* p : x.drive->paths) {
+                auto [it, added] = by_key.try_emplace(path_key(*p), buckets.size());
+                if (added) {
+                    const LintSelect& f = p->front();
+                    buckets.push_back({p, {}, {}, f.kind == LintSelect::Member ? "m" + path_key({f}) : "r"});
+                }
+                (of_side ? buckets[it->second].of : buckets[it->second].with).push_back(x);
+            }
+        };
+        for (const Place& x : of_part) enter(x, true);
+        for (const Place& y : with_part) enter(y, false);
+        charge(m, buckets.size());
+        auto meet = [&](Bucket& a, const Places& b, bool same) {
+            if (a.done || b.empty()) return;
+            mark(el.paired(a.of, b, same, scratch));
+            a.done = std::all_of(a.of.begin(), a.of.end(), [&](const Place& x) { return hit[x.slot] != 0; });
+        };
+        for (Bucket& b : buckets) {
+            b.done = b.of.empty();
+            meet(b, b.with, same_list);
+        }
+        std::vector<std::size_t> order(buckets.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        auto first_step = [&](std::size_t i) -> const LintSelect& { return buckets[i].path->front(); };
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            if (buckets[x].cls != buckets[y].cls) return buckets[x].cls < buckets[y].cls;
+            return first_step(x).lo < first_step(y).lo;
+        });
+        std::vector<std::size_t> open, done;  // buckets in reach, by whether their places still need a partner
+        auto remove = [](std::vector<std::size_t>& list, std::size_t i) {
+            list[i] = list.back();
+            list.pop_back();
+        };
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::size_t x = order[k];
+            Bucket& bx = buckets[x];
+            if (k > 0 && buckets[order[k - 1]].cls != bx.cls) open.clear(), done.clear();
+            const std::int64_t lo = first_step(x).lo;
+            auto out_of_reach = [&](std::size_t y) { return first_step(y).hi < lo; };
+            charge(m, 1);
+            // x as the partner of the paths in reach that still need one.
+            if (!bx.with.empty()) {
+                for (std::size_t i = 0; i < open.size();) {
+                    const std::size_t y = open[i];
+                    charge(m, 1);
+                    if (out_of_reach(y)) {
+                        remove(open, i);
+                        continue;
+                    }
+                    if (paths_meet(*bx.path, *buckets[y].path)) meet(buckets[y], bx.with, false);
+                    if (buckets[y].done) {
+                        done.push_back(y);
+                        remove(open, i);
+                        continue;
+                    }
+                    ++i;
+                }
+            }
+            // A partner for x among the paths in reach, latest first.
+            for (std::vector<std::size_t>* list : {&done, &open}) {
+                for (std::size_t i = list->size(); i-- > 0 && !bx.done;) {
+                    const std::size_t y = (*list)[i];
+                    charge(m, 1);
+                    if (out_of_reach(y)) {
+                        remove(*list, i);
+                        continue;
+                    }
+                    if (paths_meet(*bx.path, *buckets[y].path)) meet(bx, buckets[y].with, false);
+                }
+            }
+            (bx.done ? done : open).push_back(x);
+        }
+    }
+    kept.clear();
+    for (std::size_t i = 0; i < of.size(); ++i)
+        if (hit[i]) kept.push_back(of[i]);
+    return kept;
+}
+
 // The places of a name, per module, that can exist together with another of the same module.
 template <class F>
 void for_each_paired_group(const Elaboration& el, const Places& p, F&& f) {
@@ -165,11 +381,41 @@ void check_latch(const LintModel& m, Findings& out) {
 }
 
 void check_multi_driver(const LintModel& m, Findings& out) {
+    const Scoping scoping(m);
+    std::deque<Drive> drives;
+    std::unordered_set<std::string> seen_paths;
+    auto drive_of = [&](const std::vector<LintSelectPath>& paths) -> const Drive* {
+        Drive d;
+        seen_paths.clear();
+        for (const LintSelectPath& p : paths) {
+            if (p.empty()) return nullptr;
+            if (is_constant(p) && (paths.size() == 1 || seen_paths.insert(path_key(p)).second)) d.paths.push_back(&p);
+        }
+        charge(m, paths.size());
+        drives.push_back(std::move(d));
+        return &drives.back();
+    };
     NameMap<Places> assign_places, always_places;
     for (const LintAssign& a : m.assigns)
-        for (const std::string& t : a.targets) assign_places.insert(t, {}).first->push_back({&a.place, a.line});
+        for (std::size_t i = 0; i < a.targets.size(); ++i) {
+            const std::string& t = a.targets[i];
+            Place x{&a.place, a.line};
+            x.scope = scoping.resolve(t, a.place.block);
+            if (i < a.selects.size() && !a.selects[i].empty()) {
+                drives.emplace_back();
+                if (is_constant(a.selects[i])) drives.back().paths.push_back(&a.selects[i]);
+                x.drive = &drives.back();
+            }
+            assign_places.insert(t, {}).first->push_back(x);
+        }
     for (const LintAlways& b : m.always_blocks)
-        for (const std::string& t : b.targets) always_places.insert(t, {}).first->push_back({&b.place, b.line});
+        for (std::size_t i = 0; i < b.targets.size(); ++i) {
+            const std::string& t = b.targets[i];
+            Place x{&b.place, b.line};
+            x.scope = scoping.resolve(t, i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block);
+            if (i < b.selects.size()) x.drive = drive_of(b.selects[i]);
+            always_places.insert(t, {}).first->push_back(x);
+        }
     charge(m, assign_places.size() + always_places.size());
     const Elaboration el(m);
 
@@ -189,10 +435,11 @@ void check_multi_driver(const LintModel& m, Findings& out) {
         if (b.size() < 2 && (a.empty() || b.empty())) return;
         const std::vector<PlaceSpan> by_a = el.groups(a, storage_a), by_b = el.groups(b, storage_b);
         std::size_t i = 0, j = 0;
+        constexpr std::pair<int, int> kEnd{std::numeric_limits<int>::max(), 0};
         while (i < by_a.size() || j < by_b.size()) {
-            // The next module in text order that holds an assign or a block of the name.
-            const int ma = i < by_a.size() ? by_a[i].front().at->module : std::numeric_limits<int>::max();
-            const int mb = j < by_b.size() ? by_b[j].front().at->module : std::numeric_limits<int>::max();
+            // The next module and scope in order that holds an assign or a block of the name.
+            const auto ma = i < by_a.size() ? Elaboration::key(by_a[i].front()) : kEnd;
+            const auto mb = j < by_b.size() ? Elaboration::key(by_b[j].front()) : kEnd;
             const PlaceSpan ga = ma <= mb ? by_a[i++] : PlaceSpan();
             const PlaceSpan gb = mb <= ma ? by_b[j++] : PlaceSpan();
             if (gb.size() >= 2) {
@@ -203,15 +450,15 @@ void check_multi_driver(const LintModel& m, Findings& out) {
                 firsts.erase(std::unique(firsts.begin(), firsts.end(),
                                          [](const Place& x, const Place& y) { return x.line == y.line; }),
                              firsts.end());
-                const std::vector<int> blocks = sorted_lines(el.paired(firsts, firsts, true, kept));
+                const std::vector<int> blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
                 if (blocks.size() >= 2)
                     out.push_back({"error", blocks.front(), "multi-driver",
                                    "signal " + quoted(name) + " driven in " + std::to_string(blocks.size()) +
                                        " always blocks (lines: " + line_list(blocks) + ")"});
             }
             if (ga.empty() || gb.empty()) continue;
-            const std::vector<int> la = sorted_lines(el.paired(ga, gb, false, kept));
-            const std::vector<int> lb = sorted_lines(el.paired(gb, ga, false, kept));
+            const std::vector<int> la = sorted_lines(driving_together(el, m, ga, gb, false, kept));
+            const std::vector<int> lb = sorted_lines(driving_together(el, m, gb, ga, false, kept));
             if (!la.empty() && !lb.empty())
                 out.push_back({"error", std::min(la.front(), lb.front()), "multi-driver",
                                "signal " + quoted(name) + " driven by both assign and always"});
@@ -232,7 +479,7 @@ NameMap<int> width_table(const LintModel& m) {
 
 }  // namespace
 
-int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths) {
+int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line) {
     const std::string_view t = trim_view(rhs);
     if (t.empty()) return -1;
     // ^(\d+)\s*'\s*[bhdo]
@@ -246,7 +493,10 @@ int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths) {
             while (q < t.size() && is_space(t[q])) ++q;
             if (q < t.size()) {
                 const char b = lower_byte(t[q]);
-                if (b == 'b' || b == 'h' || b == 'd' || b == 'o') return std::stoi(std::string(t.substr(0, k)));
+                if (b == 'b' || b == 'h' || b == 'd' || b == 'o') {
+                    const std::size_t lit = sized_literal_length(t, 0);
+                    return decimal_int32(t.substr(0, k), t.substr(0, lit ? lit : q + 1), line);
+                }
             }
         }
         if (k == t.size()) return -1;
@@ -272,7 +522,7 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
         if (a.rhs.data() != rhs_seen || a.rhs.size() != rhs_seen_len) {
             rhs_seen = a.rhs.data();
             rhs_seen_len = a.rhs.size();
-            rhs_width = rhs_bit_width(a.rhs, widths);
+            rhs_width = rhs_bit_width(a.rhs, widths, a.line);
         }
         const int r = rhs_width;
         if (r < 1 || r == *l) continue;
@@ -282,10 +532,10 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
     }
     for (const LintAlways& b : m.always_blocks) {
         for (const LintAlwaysItem& i : b.items) {
-            if (i.indexed) continue;
+            if (i.indexed || !i.member.empty()) continue;
             const int* l = widths.find_name(i.target);
             if (!l || *l < 1) continue;
-            const int r = rhs_bit_width(i.rhs, widths);
+            const int r = rhs_bit_width(i.rhs, widths, i.line);
             if (r < 1 || r == *l) continue;
             out.push_back({"warning", i.line, "width-mismatch",
                            "always " + quoted(i.target) + " LHS=" + std::to_string(*l) + "bit RHS=" +
@@ -314,7 +564,8 @@ void check_dupli_define(const LintModel& m, Findings& out) {
         const std::vector<const LintDecl*>& list = e.value;
         if (list.size() < 2) continue;
         Places p;
-        for (std::size_t i = 0; i < list.size(); ++i) p.push_back({&list[i]->place, list[i]->line, i});
+        for (std::size_t i = 0; i < list.size(); ++i)
+            p.push_back({&list[i]->place, list[i]->line, i, list[i]->place.block});
         for_each_paired_group(el, p, [&](PlaceSpan kept) {
             bool any_port = false;
             for (const Place& x : kept) any_port |= list[x.index]->kind >= 3;
@@ -324,7 +575,8 @@ void check_dupli_define(const LintModel& m, Findings& out) {
         });
     }
     NameMap<Places> params;
-    for (const LintParam& p : m.params) params.insert(p.name, {}).first->push_back({&p.place, p.line});
+    for (const LintParam& p : m.params)
+        params.insert(p.name, {}).first->push_back({&p.place, p.line, 0, p.place.block});
     for (const auto& e : params.entries())
         for_each_paired_group(el, e.value, [&](PlaceSpan kept) {
             out.push_back({"warning", kept[1].line, "dupli-define",
@@ -401,10 +653,12 @@ private:
 };
 
 void check_repeated_assign(const LintModel& m, Findings& out) {
+    const Scoping scoping(m);
     NameMap<Places> plain;
     for (const LintAssign& a : m.assigns) {
         if (a.lhs_select) continue;
-        for (const std::string& t : a.targets) plain.insert(t, {}).first->push_back({&a.place, a.line});
+        for (const std::string& t : a.targets)
+            plain.insert(t, {}).first->push_back({&a.place, a.line, 0, scoping.resolve(t, a.place.block)});
     }
     const BranchIndex branches(m);
     const Elaboration el(m);
@@ -430,30 +684,42 @@ void check_used_before_declare(const LintModel& m, Findings& out) {
 }
 
 void check_comb_loop(const LintModel& m, Findings& out) {
-    const char* prev_rhs = nullptr;
-    std::string prev_name;
-    bool prev_hit = false;
+    // A right-hand side that several targets share (a concatenation, or assignments that share
+    // one operator) is read once into the set of its names.
+    std::unordered_set<std::string_view, NameHash, NameEqual> words;
+    const char* words_rhs = nullptr;
+    std::size_t words_len = 0;
+    const LintAssign* prev = nullptr;
     for (const LintAssign& a : m.assigns) {
+        const bool same_rhs = prev && prev->rhs.data() == a.rhs.data() && prev->rhs.size() == a.rhs.size();
+        prev = &a;
+        if (a.targets.size() == 1 && !same_rhs) {
+            charge(m, a.rhs.size() + 1);
+            if (contains_word_ci(a.rhs, a.targets[0]))
+                out.push_back({"warning", a.line, "comb-loop", "assign " + quoted(a.targets[0]) + " feeds back to itself"});
+            continue;
+        }
+        if (a.rhs.data() != words_rhs || a.rhs.size() != words_len) {
+            charge(m, a.rhs.size() + 1);
+            words.clear();
+            for_each_word(a.rhs, [&](std::size_t i, std::size_t j) {
+                words.insert(a.rhs.substr(i, j - i));
+                return j;
+            });
+            words_rhs = a.rhs.data();
+            words_len = a.rhs.size();
+        }
         for (const std::string& t : a.targets) {
-            // Assignments that share an operator share their rhs; the answer for one name is the same.
-            bool hit;
-            if (a.rhs.data() == prev_rhs && equals_ci(t, prev_name)) {
-                hit = prev_hit;
-            } else {
-                charge(m, a.rhs.size() + 1);
-                hit = contains_word_ci(a.rhs, t);
-                prev_rhs = a.rhs.data();
-                prev_name = t;
-                prev_hit = hit;
-            }
-            if (hit) out.push_back({"warning", a.line, "comb-loop", "assign " + quoted(t) + " feeds back to itself"});
+            charge(m, 1);
+            if (words.count(t)) out.push_back({"warning", a.line, "comb-loop", "assign " + quoted(t) + " feeds back to itself"});
         }
     }
     for (const LintAlways& b : m.always_blocks) {
         if (b.sequential) continue;
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
-            if (contains_word_ci(i.rhs, i.target))
+            // A member target feeds back only through the same member.
+            if (contains_word_ci(i.rhs, i.member.empty() ? i.target : i.member))
                 out.push_back({"warning", i.line, "comb-loop",
                                "signal " + quoted(i.target) + " feeds back to itself in always"});
         }
@@ -463,7 +729,8 @@ void check_comb_loop(const LintModel& m, Findings& out) {
 void check_dupli_inst(const LintModel& m, Findings& out) {
     const Elaboration el(m);
     NameMap<Places> places;
-    for (const LintInstance& i : m.instances) places.insert(i.name, {}).first->push_back({&i.place, i.line});
+    for (const LintInstance& i : m.instances)
+        places.insert(i.name, {}).first->push_back({&i.place, i.line, 0, i.place.block});
     for (const auto& e : places.entries())
         for_each_paired_group(el, e.value, [&](PlaceSpan kept) {
             const std::vector<int> lines = lines_of(kept);
@@ -473,14 +740,15 @@ void check_dupli_inst(const LintModel& m, Findings& out) {
         });
 }
 
-// The declarations of each name, per module, in text order.
+// The declarations of each name, per module and block, in text order.
 class ModuleDecls {
 public:
-    ModuleDecls(const LintModel& m, const Elaboration& el) : m_(m), el_(el), next_(m.decls.size(), -1) {
+    ModuleDecls(const LintModel& m, const Elaboration& el)
+        : m_(m), el_(el), scoping_(m), next_(m.decls.size(), -1) {
         ends_.reserve(m.decls.size());
         for (std::size_t i = 0; i < m.decls.size(); ++i) {
             const LintDecl& d = m.decls[i];
-            auto [it, added] = ends_.try_emplace(Key{d.place.module, d.name}, int(i), int(i));
+            auto [it, added] = ends_.try_emplace(Key{d.place.module, d.place.block, d.name}, int(i), int(i));
             if (added) continue;
             next_[static_cast<std::size_t>(it->second.second)] = static_cast<int>(i);
             it->second.second = static_cast<int>(i);
@@ -492,9 +760,10 @@ public:
         bool later_reg_or_logic = false;  // a later one of those declares reg or logic
     };
 
-    Visible visible(std::string_view name, const LintPlace& at, bool want_later) const {
+    // The declarations that a name at `at` means, looked up from the block `from`.
+    Visible visible(std::string_view name, const LintPlace& at, int from, bool want_later) const {
         Visible v;
-        const auto it = ends_.find(Key{at.module, name});
+        const auto it = ends_.find(Key{at.module, scoping_.resolve(name, from), name});
         if (it == ends_.end()) return v;
         for (int i = it->second.first; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
             charge(m_, 1);
@@ -514,17 +783,22 @@ public:
 private:
     struct Key {
         int module;
+        int block;
         std::string_view name;
-        bool operator==(const Key& o) const { return module == o.module && name_equal(name, o.name); }
+        bool operator==(const Key& o) const {
+            return module == o.module && block == o.block && name_equal(name, o.name);
+        }
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.module + 1));
+            return static_cast<std::size_t>((name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.module + 1)) * 131 +
+                                            static_cast<std::uint64_t>(k.block + 1));
         }
     };
 
     const LintModel& m_;
     const Elaboration& el_;
+    const Scoping scoping_;
     std::unordered_map<Key, std::pair<int, int>, KeyHash> ends_;  // first and last declaration
     std::vector<int> next_;                                        // the name's next declaration in its module
 };
@@ -534,7 +808,7 @@ void check_reg_assign(const LintModel& m, Findings& out) {
     const ModuleDecls decls(m, el);
     for (const LintAssign& a : m.assigns) {
         for (const std::string& t : a.targets) {
-            const LintDecl* d = decls.visible(t, a.place, false).first;
+            const LintDecl* d = decls.visible(t, a.place, a.place.block, false).first;
             if (!d || !d->is_reg || d->is_logic) continue;
             out.push_back({"error", a.line, "reg-assign",
                            "reg signal " + quoted(t) + " cannot be assigned by continuous assignment (use wire instead)"});
@@ -546,8 +820,10 @@ void check_wire_always(const LintModel& m, Findings& out) {
     const Elaboration el(m);
     const ModuleDecls decls(m, el);
     for (const LintAlways& b : m.always_blocks) {
-        for (const std::string& t : b.targets) {
-            const ModuleDecls::Visible seen = decls.visible(t, b.place, true);
+        for (std::size_t i = 0; i < b.targets.size(); ++i) {
+            const std::string& t = b.targets[i];
+            const int from = i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block;
+            const ModuleDecls::Visible seen = decls.visible(t, b.place, from, true);
             if (!seen.first) continue;
             const LintDecl& d = *seen.first;
             if (d.is_logic) continue;

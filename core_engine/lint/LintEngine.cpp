@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace orvane::lint {
 
@@ -89,6 +90,8 @@ char* lint_run(const char* src, int src_len, const std::vector<LintCheck>& check
         char* out = static_cast<char*>(std::malloc(json.size() + 1));
         if (out) std::memcpy(out, json.c_str(), json.size() + 1);
         return out;
+    } catch (const std::bad_alloc&) {
+        return failure_result("out of memory");
     } catch (const std::exception& e) {
         return failure_result(e.what());
     } catch (...) {

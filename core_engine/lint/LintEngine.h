@@ -13,7 +13,9 @@ namespace orvane::lint {
 using LintCheck = std::function<void(const LintModel&, std::vector<LintDiagnostic>&)>;
 
 // Width of a right-hand side: a leading sized literal or a lone name at least 2 bits wide; -1 unknown.
-int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths);
+// A size beyond 32-bit range throws std::out_of_range naming the literal and the 0-based `line`
+// (1-based in the message; no line when negative).
+int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line = -1);
 
 // The eleven checks in their fixed order.
 const std::vector<LintCheck>& standard_checks();

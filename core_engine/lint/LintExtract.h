@@ -19,7 +19,12 @@ void extract_params(std::string_view text, LintModel& model);
 // Width of a declaration's range: 1 without a plain [a:b] range, 0 when above 32-bit range.
 int range_bit_width(const LintDecl& decl);
 
-std::vector<std::string> split_targets(std::string_view lhs);
+// The select and member steps at the start of the text after a target's name: bracket groups and
+// .name, with spaces between them.
+LintSelectPath select_path(std::string_view rest);
+// The names a left-hand side assigns; with `selects`, also their select paths, by index of the
+// name (names past the end of `selects` are assigned whole).
+std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects = nullptr);
 void extract_assigns(std::string_view text, LintModel& model);
 void scan_branch_groups(std::string_view text, LintModel& model);
 // Fills targets, counts, items, the latch verdict and first uses of one block; body is a view into text.

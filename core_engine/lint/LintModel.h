@@ -82,13 +82,26 @@ private:
     std::uint64_t left_ = 1u << 16;
 };
 
-// Where a record stands: its byte offset, and the module and innermost generate alternative that
-// hold it (indexes into LintScopes, -1 for none), filled once the scopes are known.
+// Where a record stands: its byte offset, and the module, innermost generate alternative and
+// innermost block that hold it (indexes into LintScopes, -1 for none), filled once the scopes are known.
 struct LintPlace {
     std::size_t pos = 0;
     int module = -1;
     int alternative = -1;
+    int block = -1;
 };
+
+// One step of a target after its name: a bit, part or element select whose bounds are constant
+// ([lo, hi]), a select that is not constant, or a member (.name).
+struct LintSelect {
+    enum Kind : std::uint8_t { Range, Variable, Member };
+    Kind kind = Variable;
+    std::int64_t lo = 0, hi = 0;
+    std::string member;
+    bool operator==(const LintSelect& o) const;
+};
+// The steps of one target occurrence; empty for the whole name.
+using LintSelectPath = std::vector<LintSelect>;
 
 struct LintDecl {
     std::string name;
@@ -113,15 +126,17 @@ struct LintAssign {
     std::string_view lhs;
     std::string_view rhs;
     std::vector<std::string> targets;
+    std::vector<LintSelectPath> selects;  // by target index; targets past its end are assigned whole
     bool lhs_select = false;  // lhs holds a '[' or '{' (answered once per call, lhs views overlap)
     LintPlace place;          // at the keyword
 };
 
 struct LintAlwaysItem {
-    std::string target;
+    std::string target;  // the first name of a member target
     std::string_view rhs;
     int line = 0;
     bool indexed = false;
+    std::string member;  // a member target as written without spaces (s.mie), else empty
 };
 
 struct LintAlways {
@@ -130,12 +145,15 @@ struct LintAlways {
     bool sequential = false;
     bool combinational = false;
     std::vector<std::string> targets;
+    std::vector<std::vector<LintSelectPath>> selects;  // per target: the paths it is assigned through, or
+                                                       // one empty path when the whole name is
     std::vector<LintAlwaysItem> items;
     int blocking_count = 0;
     int nonblocking_count = 0;
     bool latch_risk = false;
     std::string latch_detail;
-    LintPlace place;  // at the keyword
+    std::vector<int> target_blocks;  // per target: the innermost block at its first assignment
+    LintPlace place;                 // at the keyword
 };
 
 struct LintInstance {
@@ -149,8 +167,14 @@ struct LintBranchGroup {
 };
 
 // Where places of the text can exist together: the module spans and the alternatives of generate
-// if/else-if/else chains and generate case statements, as byte ranges [begin, end).
+// if/else-if/else chains and generate case statements, as byte ranges [begin, end). The blocks
+// are the scopes that can hold declarations and instances of their own: begin-end blocks,
+// generate loop bodies, generate alternatives, function and task bodies.
 struct LintScopes {
+    struct Block {
+        std::size_t begin = 0, end = 0;
+        int parent = -1;  // the innermost block holding this one, or -1
+    };
     struct Alternative {
         std::size_t begin = 0, end = 0;
         int construct = 0;  // alternatives of one construct exclude each other
@@ -158,11 +182,14 @@ struct LintScopes {
     };
     std::vector<std::pair<std::size_t, std::size_t>> modules;  // in text order, disjoint
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
+    std::vector<Block> blocks;                                  // by begin; nested ones after their parent
 
     // Index of the module holding the position, or -1 outside every module.
     int module_of(std::size_t pos) const;
     // Index of the innermost alternative holding the position, or -1.
     int alternative_of(std::size_t pos) const;
+    // Index of the innermost block holding the position, or -1.
+    int block_of(std::size_t pos) const;
 };
 
 struct LintModel {

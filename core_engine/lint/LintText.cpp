@@ -1,7 +1,9 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace orvane::lint {
@@ -132,6 +134,19 @@ std::string strip_sized_literals(std::string_view text) {
 bool is_number_text(std::string_view text) {
     if (text.empty()) return false;
     return std::all_of(text.begin(), text.end(), [](char c) { return is_digit(c); });
+}
+
+int decimal_int32(std::string_view digits, std::string_view shown, int line) {
+    std::int64_t v = 0;
+    for (char c : digits) {
+        v = v * 10 + (c - '0');
+        if (v > INT_MAX) {
+            std::string what = "number too large: " + std::string(shown);
+            if (line >= 0) what += " at line " + std::to_string(line + 1);
+            throw std::out_of_range(what);
+        }
+    }
+    return static_cast<int>(v);
 }
 
 std::string_view leading_identifier(std::string_view text) {

@@ -60,11 +60,15 @@ std::vector<std::string> identifier_tokens(std::string_view text);
 // Every sized literal (\b\d+\s*'\s*[bhdo]\s*\w+, any case) replaced by one space.
 std::string strip_sized_literals(std::string_view text);
 bool is_number_text(std::string_view text);
+// Decimal digits read as a 32-bit signed number; a larger one throws std::out_of_range
+// "number too large: <shown> at line <line + 1>" (without the line part when line is negative).
+int decimal_int32(std::string_view digits, std::string_view shown, int line);
 std::string_view leading_identifier(std::string_view text);
 void note_first_use(LintModel& model, std::string_view name, int line);
 
 // The identifiers of strip_sized_literals(text) that are not keywords or numbers, in text order,
-// without building the stripped copy (a literal is bounded by non-word bytes on both sides).
+// without building the stripped copy (a literal is bounded by non-word bytes on both sides). A
+// name after "." is a member of what precedes it, not a name of its own.
 template <class F>
 void for_each_used_identifier(std::string_view text, F&& f);
 // Length of the sized literal starting at pos (at a word start), or 0.
@@ -95,6 +99,9 @@ void for_each_used_identifier(std::string_view text, F&& f) {
             const std::size_t lit = sized_literal_length(text, i);
             return lit ? i + lit : j;
         }
+        std::size_t d = i;
+        while (d > 0 && is_trim_byte(text[d - 1])) --d;
+        if (d > 0 && text[d - 1] == '.') return j;
         const std::string_view w = text.substr(i, j - i);
         if (!is_lint_keyword(w)) f(w);
         return j;

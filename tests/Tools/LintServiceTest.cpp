@@ -166,7 +166,7 @@ TEST_F(LintServiceReal, FullLintKeepsCompilerEngineRuleConditionalOrder) {
          "assign y = 99999999999'd0;\n"
          "`ifdef A\n"
          "endmodule\n",
-         {"E programmatic cpp-exception 1 [cpp-exception] stoi",
+         {"E programmatic cpp-exception 1 [cpp-exception] number too large: 99999999999'd0 at line 4",
           "W programmatic unused-signal 2 [unused-signal] signal 'spare' is declared but never used",
           "W programmatic unused-port 1 [unused-port] input port 'a' is unused",
           "W programmatic write-only 3 [write-only] signal 'y' is write-only (written but never read)",

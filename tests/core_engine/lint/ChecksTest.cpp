@@ -260,6 +260,265 @@ INSTANTIATE_TEST_SUITE_P(
                   {E(2, "multi-driver", "signal 'q' driven in 2 always blocks (lines: 3, 6)")}}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
 
+// Lines joined by LF, so that a case's line numbers are its indexes in the list.
+std::string sv(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) out += std::string(l) + "\n";
+    return out;
+}
+
+// SystemVerilog shapes: generate blocks scope their declarations and instance names, a member
+// target drives its first name, selects of one vector pair only where their constant bits
+// overlap. Each legal shape beside its faulty twin.
+INSTANTIATE_TEST_SUITE_P(
+    ScopesMembersSelects, Checks,
+    ::testing::Values(
+        CheckCase{"sibling_loops_each_declare_and_drive_rf_reg_q",
+                  sv({"module rf;",                                               // 0
+                      "  for (genvar i = 0; i < 4; i++) begin : g_data",          // 1
+                      "    logic [7:0] rf_reg_q;",                                // 2
+                      "    always_ff @(posedge clk) rf_reg_q <= d[i];",           // 3
+                      "    assign q[i] = rf_reg_q;",                              // 4
+                      "  end",                                                    // 5
+                      "  for (genvar i = 0; i < 4; i++) begin : g_ecc",           // 6
+                      "    logic [7:0] rf_reg_q;",                                // 7
+                      "    always_ff @(posedge clk) rf_reg_q <= ~d[i];",          // 8
+                      "  end",                                                    // 9
+                      "endmodule"}),
+                  {}},
+        CheckCase{"two_blocks_of_one_loop_drive_its_rf_reg_q",
+                  sv({"module rf;",
+                      "  for (genvar i = 0; i < 4; i++) begin : g_data",
+                      "    logic [7:0] rf_reg_q;",
+                      "    always_ff @(posedge clk) rf_reg_q <= d[i];",
+                      "    always_ff @(posedge clk) rf_reg_q <= ~d[i];",
+                      "  end",
+                      "endmodule"}),
+                  {E(3, "multi-driver", "signal 'rf_reg_q' driven in 2 always blocks (lines: 4, 5)")}},
+        CheckCase{"blocks_of_sibling_loops_drive_the_module_s_q",
+                  sv({"module m;",
+                      "  logic q;",
+                      "  for (genvar i = 0; i < 2; i++) begin : g_a",
+                      "    always_ff @(posedge clk) q <= a[i];",
+                      "  end",
+                      "  for (genvar i = 0; i < 2; i++) begin : g_b",
+                      "    always_ff @(posedge clk) q <= b[i];",
+                      "  end",
+                      "endmodule"}),
+                  {E(3, "multi-driver", "signal 'q' driven in 2 always blocks (lines: 4, 7)")}},
+        CheckCase{"one_instance_name_in_sibling_loops",
+                  sv({"module m;",
+                      "  for (genvar i = 0; i < 2; i++) begin : g_data",
+                      "    ecc_dec data_ecc_dec (.in(a[i]), .out(b[i]));",
+                      "  end",
+                      "  for (genvar i = 0; i < 2; i++) begin : g_tag",
+                      "    ecc_dec data_ecc_dec (.in(c[i]), .out(e[i]));",
+                      "  end",
+                      "  for (genvar i = 0; i < 2; i++)",
+                      "    ecc_dec u_bare (.in(a[i]), .out(f[i]));",
+                      "  for (genvar i = 0; i < 2; i++)",
+                      "    ecc_dec u_bare (.in(c[i]), .out(h[i]));",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"one_instance_name_twice_in_one_loop",
+                  sv({"module m;",
+                      "  for (genvar i = 0; i < 2; i++) begin : g_data",
+                      "    ecc_dec data_ecc_dec (.in(a[i]), .out(b[i]));",
+                      "    ecc_dec data_ecc_dec (.in(c[i]), .out(e[i]));",
+                      "  end",
+                      "endmodule"}),
+                  {E(3, "dupli-inst", "instance 'data_ecc_dec' instantiated 2 times (lines: 3, 4)")}},
+        CheckCase{"member_target_beside_a_signal_of_the_member_s_name",
+                  sv({"module m;",
+                      "  typedef struct packed { logic mie; logic mpie; } status_t;",
+                      "  status_t s;",
+                      "  logic mie;",
+                      "  always_comb begin",
+                      "    s = '0;",
+                      "    s.mie = x;",
+                      "  end",
+                      "  always_ff @(posedge clk) mie <= y;",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"two_blocks_write_mie",
+                  sv({"module m;",
+                      "  logic mie;",
+                      "  always_comb begin",
+                      "    mie = x;",
+                      "  end",
+                      "  always_ff @(posedge clk) mie <= y;",
+                      "endmodule"}),
+                  {E(2, "multi-driver", "signal 'mie' driven in 2 always blocks (lines: 3, 6)")}},
+        CheckCase{"members_of_one_struct_in_two_blocks",
+                  sv({"module m;",
+                      "  always_comb s.mie = x;",
+                      "  always_comb s[1].mpie = y;",
+                      "  always_comb s.mpie = y;",
+                      "  always_comb t.a.b = x;",
+                      "  always_comb t.a.c = y;",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"one_member_in_two_blocks",
+                  sv({"module m;",
+                      "  always_comb s.mie = x;",
+                      "  always_comb s.MIE = y;",
+                      "endmodule"}),
+                  {E(1, "multi-driver", "signal 's' driven in 2 always blocks (lines: 2, 3)")}},
+        CheckCase{"whole_struct_and_a_member",
+                  sv({"module m;",
+                      "  always_comb s.mie = x;",
+                      "  always_ff @(posedge clk) s <= y;",
+                      "endmodule"}),
+                  {E(1, "multi-driver", "signal 's' driven in 2 always blocks (lines: 2, 3)")}},
+        CheckCase{"member_read_before_a_signal_of_the_member_s_name",
+                  sv({"module m;", "  always_comb y = s.mie & s . mpie;", "  logic mie, mpie;", "endmodule"}), {}},
+        CheckCase{"signal_read_before_its_declaration",
+                  sv({"module m;", "  always_comb y = mie;", "  logic mie;", "endmodule"}),
+                  {W(1, "used-bef-declare", "signal 'mie' used at line 2 before declaration at line 3")}},
+        CheckCase{"assign_bit_5_beside_bits_4_to_0",
+                  sv({"module m;",
+                      "  logic [5:0] shift_amt;",
+                      "  assign shift_amt[5] = a;",
+                      "  always_comb begin",
+                      "    shift_amt[4:0] = b;",
+                      "  end",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"assign_bit_3_inside_bits_4_to_0",
+                  sv({"module m;",
+                      "  logic [5:0] v;",
+                      "  assign v[3] = a;",
+                      "  always_comb begin",
+                      "    v[4:0] = b;",
+                      "  end",
+                      "endmodule"}),
+                  {E(2, "multi-driver", "signal 'v' driven by both assign and always")}},
+        CheckCase{"assign_whole_beside_bit_0",
+                  sv({"module m;",
+                      "  logic [5:0] v;",
+                      "  assign v = a;",
+                      "  always_comb v[0] = b;",
+                      "endmodule"}),
+                  {E(2, "multi-driver", "signal 'v' driven by both assign and always")}},
+        CheckCase{"variable_index_in_a_latch_loop_beside_element_0",
+                  sv({"module m;",
+                      "  logic [7:0] rf_data [4];",
+                      "  assign rf_data[0] = '0;",
+                      "  always_latch begin",
+                      "    for (int i = 1; i < 4; i++) begin",
+                      "      if (we[i]) rf_data[i] = wdata;",
+                      "    end",
+                      "  end",
+                      "endmodule"}),
+                  {W(3, "latch", "if without else (if:1 else:0)")}},
+        CheckCase{"variable_index_beside_the_whole_name",
+                  sv({"module m;",
+                      "  logic [3:0] v;",
+                      "  assign v = a;",
+                      "  always_comb v[i] = b;",
+                      "endmodule"}),
+                  {E(2, "multi-driver", "signal 'v' driven by both assign and always")}},
+        CheckCase{"disjoint_constant_selects_in_blocks",
+                  sv({"module m;",
+                      "  logic [15:0] v;",
+                      "  logic [7:0] mem [4];",
+                      "  always_comb v[3:0] = a;",
+                      "  always_comb v[4 +: 4] = b;",
+                      "  always_comb v[15 -: 8] = c;",
+                      "  always_comb mem[0] = a;",
+                      "  always_comb mem[1][3:0] = b;",
+                      "  always_comb mem[1][7:4] = c;",
+                      "  always_comb v[P] = d;",
+                      "  always_comb v[P] = e;",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"overlapping_constant_selects_in_blocks",
+                  sv({"module m;",
+                      "  logic [15:0] v;",
+                      "  logic [7:0] mem [4];",
+                      "  always_comb v[3:0] = a;",
+                      "  always_comb v[2 +: 4] = b;",
+                      "  always_comb v[8'd15] = c;",
+                      "  always_comb v[15:12] = d;",
+                      "  always_comb mem[1] = a;",
+                      "  always_comb mem[1][7:4] = c;",
+                      "endmodule"}),
+                  {E(3, "multi-driver", "signal 'v' driven in 4 always blocks (lines: 4, 5, 6, 7)"),
+                   E(7, "multi-driver", "signal 'mem' driven in 2 always blocks (lines: 8, 9)")}},
+        CheckCase{"local_logic_beside_a_module_wire",
+                  sv({"module m;",
+                      "  wire t;",
+                      "  reg r;",
+                      "  for (genvar i = 0; i < 2; i++) begin : g",
+                      "    logic t;",
+                      "    logic r;",
+                      "    always_comb t = a[i];",
+                      "    assign r = b[i];",
+                      "  end",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"module_wire_driven_in_a_loop",
+                  sv({"module m;",
+                      "  wire t;",
+                      "  reg r;",
+                      "  for (genvar i = 0; i < 2; i++) begin : g",
+                      "    always_comb t = a[i];",
+                      "    assign r = b[i];",
+                      "  end",
+                      "endmodule"}),
+                  {E(5, "reg-assign", "reg signal 'r' cannot be assigned by continuous assignment (use wire instead)"),
+                   E(4, "wire-always", "wire signal 't' cannot be assigned in always block (use reg instead)")}},
+        CheckCase{"declarations_local_to_blocks_functions_and_tasks",
+                  sv({"module m;",
+                      "  reg d;",
+                      "  function f;",
+                      "    input d;",
+                      "    f = d;",
+                      "  endfunction",
+                      "  always @(posedge clk) d <= f(q);",
+                      "  always_comb begin : p0",
+                      "    logic tmp;",
+                      "    tmp = a;",
+                      "    y0 = tmp;",
+                      "  end",
+                      "  always_comb begin : p1",
+                      "    logic tmp;",
+                      "    tmp = b;",
+                      "    y1 = tmp;",
+                      "  end",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"locals_of_nested_procedural_blocks",
+                  sv({"module m;",
+                      "  always_comb begin",
+                      "    if (a) begin : n0",
+                      "      logic tmp;",
+                      "      tmp = b;",
+                      "      y0 = tmp;",
+                      "    end else y0 = c;",
+                      "  end",
+                      "  always_comb begin",
+                      "    if (a) begin : n1",
+                      "      logic tmp;",
+                      "      tmp = c;",
+                      "      y1 = tmp;",
+                      "    end else y1 = b;",
+                      "  end",
+                      "endmodule"}),
+                  {}},
+        CheckCase{"two_declarations_in_one_loop",
+                  sv({"module m;",
+                      "  for (genvar i = 0; i < 2; i++) begin : g",
+                      "    logic t;",
+                      "    logic t;",
+                      "  end",
+                      "  for (genvar i = 0; i < 2; i++) begin : h",
+                      "    logic t;",
+                      "  end",
+                      "endmodule"}),
+                  {W(3, "dupli-define", "signal 't' defined 2 times")}}),
+    [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
 TEST(Checks, ExampleOfTheExport) {
     EXPECT_EQ(lint("module m;\nreg y;\nalways @(*) if (en) y = a;\nendmodule\n"),
               R"J([{"severity":"warning","line":2,"check":"latch","message":"if without else (if:1 else:0)"}])J");
@@ -277,6 +536,7 @@ TEST(Checks, WidthOfRightHandSide) {
                  {"2147483647'd0", 2147483647}};
     for (const auto& c : cases) EXPECT_EQ(orvane::lint::rhs_bit_width(c.rhs, widths), c.width) << c.rhs;
     EXPECT_THROW(orvane::lint::rhs_bit_width("99999999999'd0", widths), std::out_of_range);
+    EXPECT_THROW(orvane::lint::rhs_bit_width("2147483648'd0", widths), std::out_of_range);
     // The first declaration's width counts.
     EXPECT_EQ(lint("module m;\nwire [7:0] y;\nwire [3:0] y;\nwire [3:0] x;\nassign y = x;\nendmodule\n"),
               R"J([{"severity":"warning","line":4,"check":"width-mismatch","message":"assign 'y' LHS=8bit RHS=4bit"},)J"
@@ -285,17 +545,45 @@ TEST(Checks, WidthOfRightHandSide) {
 
 // A number beyond 32 bits in a measured literal or a first declaration's range ends the lint.
 TEST(Checks, OutOfRangeNumbersGiveTheFailureResult) {
-    for (const char* text : {"module m;\nwire [7:0] y;\nassign y = 99999999999'd0;\n`ifdef A\n",
-                             "module m;\nwire [99999999999:0] y;\n`ifdef A\n"}) {
-        const std::string r = lint(text);
+    struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"module m;\nwire [7:0] y;\nassign y = 99999999999'd0;\n`ifdef A\n", "number too large: 99999999999'd0 at line 3"},
+        {"module m;\nreg [7:0] y;\nalways @(*)\n  y = 2147483648 'h 1;\n", "number too large: 2147483648 'h 1 at line 4"},
+        {"module m;\nwire [99999999999:0] y;\n`ifdef A\n", "number too large: [99999999999:0] at line 2"},
+    };
+    for (const auto& c : cases) {
+        const std::string r = lint(c.text);
         const auto j = parse_strict(r);
         ASSERT_EQ(j.size(), 1u) << r;
         EXPECT_EQ(j[0]["check"], "cpp-exception");
         EXPECT_EQ(j[0]["line"], 0);
         EXPECT_EQ(j[0]["severity"], "error");
+        EXPECT_EQ(j[0]["message"], c.message);
     }
     // Only a declared target's rhs is measured.
     EXPECT_EQ(lint("module m;\nassign y = 99999999999'd0;\n"), "[]");
+}
+
+// Work that grows with the text only: a concatenation of many names on both sides, alone or
+// sharing its operator with another assignment, keeps every finding and never runs out of budget.
+TEST(Checks, WideConcatenationsKeepEveryFinding) {
+    for (const int n : {200, 5000}) {
+        std::string lhs, rhs;
+        for (int i = 0; i < n; ++i) {
+            lhs += (i ? ", a" : "a") + std::to_string(i);
+            rhs += ", b" + std::to_string(i);
+        }
+        // The second statement is read twice: as the assignment of "assign {...}" and of "{...}".
+        const std::string text = "module m;\nreg a7;\nassign {" + lhs + "} = {a3" + rhs + "};\n" +
+                                 "assign assign {" + lhs + "} = {A5" + rhs + "};\nendmodule\n";
+        const std::string reg = "reg signal 'a7' cannot be assigned by continuous assignment (use wire instead)";
+        EXPECT_EQ(lint(text), orvane::lint::findings_json({W(2, "comb-loop", "assign 'a3' feeds back to itself"),
+                                                           W(3, "comb-loop", "assign 'a5' feeds back to itself"),
+                                                           E(2, "reg-assign", reg), E(3, "reg-assign", reg)}))
+            << n;
+    }
 }
 
 }  // namespace

@@ -89,6 +89,25 @@ inline std::vector<HostileInput> hostile_inputs() {
          false},
         {"nonblocking_run_on_one_line",
          [] { return "module m;\nalways @(posedge c) begin\n" + repeat("x <= ", 200000) + "y;\nend\n"; }, false},
+        // Scopes, members and selects: no work per pair of blocks, selects or scopes.
+        {"overlapping_selects_in_20000_blocks",
+         [] {
+             std::string s = "module m;\n";
+             for (int i = 0; i < 20000; ++i) s += "always_comb v[65535:" + std::to_string(i) + "] = a;\n";
+             return s + "endmodule\n";
+         },
+         false},
+        {"member_chain_of_200000",
+         [] { return "module m;\nalways_comb begin\n  s" + repeat(".m", 200000) + " = 1;\nend\nendmodule\n"; }, false},
+        {"sibling_loops_20000_with_local_names",
+         [] {
+             std::string s = "module m;\n";
+             for (int i = 0; i < 20000; ++i)
+                 s += "for (genvar i = 0; i < 2; i++) begin : g" + std::to_string(i) +
+                      "\n  logic q;\n  always_ff @(posedge clk) q <= d;\n  sub u0 (.a(q));\nend\n";
+             return s + "endmodule\n";
+         },
+         false},
     };
 }
 

@@ -70,4 +70,53 @@ TEST(Scopes, AnUnclosedBlockEndsWithItsModule) {
     EXPECT_EQ(lint(text), "[]");
 }
 
+// The blocks that hold declarations and instances of their own: begin-end blocks, generate loop
+// bodies with or without begin, function and task bodies; one block for a loop body that is a
+// begin-end block.
+TEST(Scopes, BlocksAndTheirNesting) {
+    const std::string text =
+        "module a;\n"                                          // 0
+        "for (genvar i = 0; i < 2; i++) begin : g\n"           // 1
+        "  logic t;\n"                                         // 2
+        "  if (W) begin : h\n"                                 // 3
+        "    logic u;\n"                                       // 4
+        "  end\n"                                              // 5
+        "end\n"                                                // 6
+        "for (genvar i = 0; i < 2; i++)\n"                     // 7
+        "  sub u0 (.a(x));\n"                                  // 8
+        "task t;\n"                                            // 9
+        "  input i;\n"                                         // 10
+        "  x = i;\n"                                           // 11
+        "endtask\n"                                            // 12
+        "always @(posedge clk) begin q <= 1; end\n"            // 13
+        "endmodule\n"                                          // 14
+        "begin end\n";                                         // 15: outside modules
+    const auto model = model_of(text);
+    const auto& sc = model->scopes;
+    struct Blk {
+        int first_line, last_line, parent;
+        bool operator==(const Blk&) const = default;
+    };
+    std::vector<Blk> got;
+    for (const auto& b : sc.blocks) got.push_back({line_of(text, b.begin), line_of(text, b.end), b.parent});
+    const std::vector<Blk> want = {{1, 6, -1}, {3, 5, 0}, {8, 8, -1}, {9, 12, -1}, {13, 13, -1}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(sc.block_of(text.find("logic t")), 0);
+    EXPECT_EQ(sc.block_of(text.find("logic u")), 1);
+    EXPECT_EQ(sc.block_of(text.find("end\nend")), 1);
+    EXPECT_EQ(sc.block_of(text.find("sub u0")), 2);
+    EXPECT_EQ(sc.block_of(text.find("input i")), 3);
+    EXPECT_EQ(sc.block_of(text.find("q <= 1")), 4);
+    EXPECT_EQ(sc.block_of(text.find("always")), -1);
+    // Records know their innermost block; an always block also that of each target's first assignment.
+    ASSERT_EQ(model->decls.size(), 3u);
+    EXPECT_EQ(model->decls[1].place.block, 1);
+    EXPECT_EQ(model->decls[2].place.block, 3);
+    ASSERT_EQ(model->instances.size(), 1u);
+    EXPECT_EQ(model->instances[0].place.block, 2);
+    ASSERT_EQ(model->always_blocks.size(), 1u);
+    EXPECT_EQ(model->always_blocks[0].place.block, -1);
+    EXPECT_EQ(model->always_blocks[0].target_blocks, std::vector<int>{4});
+}
+
 }  // namespace

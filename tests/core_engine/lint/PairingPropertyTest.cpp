@@ -1,0 +1,216 @@
+// Property: generated legal SystemVerilog modules (generate loops with local declarations and
+// instances, structs written by member, constant part and element selects, locals of procedural
+// blocks) give no error; the same module with one conflicting driver or instance added gives the
+// error that names it.
+#include "LintTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace lint_test;
+
+struct Generated {
+    std::string text;
+    std::string conflict_check;  // the error the faulty twin must give
+    std::string conflict_name;
+};
+
+class ModuleGen {
+public:
+    explicit ModuleGen(std::uint32_t seed) : rng_(seed) {}
+
+    // The legal module, and its twin with one conflict added to a chosen piece.
+    std::pair<std::string, Generated> make() {
+        const int pieces = 2 + pick(4);
+        for (int k = 0; k < pieces; ++k) {
+            switch (pick(5)) {
+                case 0: loops(k); break;
+                case 1: structs(k); break;
+                case 2: part_selects(k); break;
+                case 3: elements(k); break;
+                default: procedural_locals(k); break;
+            }
+        }
+        while (conflicts_.empty()) procedural_locals(pieces);
+        const Conflict& c = conflicts_[static_cast<std::size_t>(pick(static_cast<int>(conflicts_.size())))];
+        std::string head = "module gen #(parameter int P = 1) (\n  input logic clk,\n  input logic [7:0] d,\n"
+                           "  output logic [7:0] o\n);\n";
+        std::string legal = head, faulty = head;
+        for (std::size_t i = 0; i < body_.size(); ++i) {
+            legal += body_[i];
+            std::string piece = body_[i];
+            if (static_cast<int>(i) == c.piece) {
+                const std::size_t at = c.after.empty() ? piece.size() : piece.find(c.after) + c.after.size();
+                piece.insert(at, c.text);
+            }
+            faulty += piece;
+        }
+        legal += "endmodule\n";
+        faulty += "endmodule\n";
+        return {legal, Generated{faulty, c.check, c.name}};
+    }
+
+private:
+    struct Conflict {
+        int piece;
+        std::string after;  // the conflict goes after the first occurrence of this text, or at the end
+        std::string text, check, name;
+    };
+
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    std::string any(std::initializer_list<const char*> words) {
+        return *(words.begin() + pick(static_cast<int>(words.size())));
+    }
+    std::string ff() { return any({"always_ff @(posedge clk)", "always @(posedge clk)"}); }
+
+    void add(const std::string& piece) { body_.push_back(piece); }
+    // A conflict for the piece added last.
+    void conflict(std::string after, std::string text, std::string check, std::string name) {
+        conflicts_.push_back({static_cast<int>(body_.size()) - 1, std::move(after), std::move(text), std::move(check),
+                              std::move(name)});
+    }
+
+    // Sibling loops that each declare, drive and connect names of their own.
+    void loops(int k) {
+        const int n = 2 + pick(3);
+        const std::string ks = std::to_string(k);
+        std::ostringstream o;
+        for (int j = 0; j < n; ++j) {
+            const std::string g = "g_" + ks + "_" + std::to_string(j);
+            o << "  for (genvar i = 0; i < 4; i++) begin : " << g << "\n"
+              << "    logic [7:0] rf_reg_q;\n"
+              << "    " << ff() << " rf_reg_q <= d ^ 8'd" << j << ";\n"
+              << "    ecc_cell u_cell (.a(rf_reg_q), .y(o" << ks << "_" << j << "[i]));\n";
+            if (pick(2)) {
+                o << "    if (P > " << j << ") begin : g_on\n      logic t;\n      assign t = rf_reg_q[0];\n"
+                  << "      ecc_cell u_in (.a(t), .y());\n    end else begin : g_off\n      logic t;\n"
+                  << "      assign t = 1'b0;\n      ecc_cell u_in (.a(t), .y());\n    end\n";
+            }
+            o << "  end\n";
+            o << "  for (genvar i = 0; i < 2; i++)\n    ecc_cell u_bare (.a(d[i]), .y(b" << ks << "_" << j << "[i]));\n";
+        }
+        add(o.str());
+        // Inside the first loop's body.
+        const std::string first = "    ecc_cell u_cell (.a(rf_reg_q), .y(o" + ks + "_0[i]));\n";
+        if (pick(2))
+            conflict(first, "    " + ff() + " rf_reg_q <= ~d;\n", "multi-driver", "rf_reg_q");
+        else
+            conflict(first, "    ecc_cell u_cell (.a(d), .y());\n", "dupli-inst", "u_cell");
+    }
+
+    // A struct written member by member beside a signal named like a member.
+    void structs(int k) {
+        const std::string ks = std::to_string(k);
+        const std::string m = "mie_" + ks;
+        std::ostringstream o;
+        o << "  typedef struct packed { logic " << m << "; logic [3:0] f" << ks << "; } st" << ks << "_t;\n"
+          << "  st" << ks << "_t s" << ks << ";\n  logic " << m << ";\n"
+          << "  always_comb begin\n    s" << ks << " = '0;\n    s" << ks << "." << m << " = d[0];\n  end\n"
+          << "  always_comb s" << ks << "_q.f" << ks << " = d[3:0];\n"
+          << "  always_comb s" << ks << "_q." << m << " = d[4];\n"
+          << "  " << ff() << " " << m << " <= d[1];\n";
+        add(o.str());
+        conflict("", "  " + ff() + " " + m + " <= d[2];\n", "multi-driver", m);
+    }
+
+    // A vector cut into disjoint constant ranges, each driven by an assign or an always block.
+    void part_selects(int k) {
+        const std::string v = "pv_" + std::to_string(k);
+        const int width = 8 + pick(25);
+        std::ostringstream o;
+        o << "  logic [" << width - 1 << ":0] " << v << ";\n";
+        int lo = 0;
+        int always_bit = -1;
+        bool by_assign = false;
+        while (lo < width) {
+            const int hi = std::min(width - 1, lo + pick(6));
+            const int w = hi - lo + 1;
+            std::string sel;
+            switch (pick(4)) {
+                case 0: sel = "[" + std::to_string(hi) + ":" + std::to_string(lo) + "]"; break;
+                case 1: sel = "[" + std::to_string(lo) + " +: " + std::to_string(w) + "]"; break;
+                case 2: sel = "[" + std::to_string(hi) + " -: " + std::to_string(w) + "]"; break;
+                default: sel = w == 1 ? "[" + std::to_string(lo) + "]" : "[" + std::to_string(hi) + ":" + std::to_string(lo) + "]";
+            }
+            const bool assign = pick(2);
+            bool constant = true;
+            if (assign) {
+                o << "  assign " << v << sel << " = d[" << w - 1 << ":0];\n";
+            } else if (pick(4) == 0) {
+                // A variable index pairs with no select: the conflict goes elsewhere.
+                o << "  always_comb begin\n    for (int i = " << lo << "; i <= " << hi << "; i++) " << v
+                  << "[i] = d[0];\n  end\n";
+                constant = false;
+            } else {
+                o << "  " << any({"always_comb", "always @(*)"}) << " " << v << sel << " = d[" << w - 1 << ":0];\n";
+            }
+            if (constant && (always_bit < 0 || pick(3) == 0)) {
+                always_bit = lo + pick(w);
+                by_assign = assign;
+            }
+            lo = hi + 1;
+        }
+        add(o.str());
+        if (always_bit >= 0)
+            conflict("", "  " + ff() + " " + v + "[" + std::to_string(always_bit) + "] <= d[7];\n", "multi-driver",
+                     by_assign ? v + "' driven by both" : v + "' driven in 2 always");
+    }
+
+    // Elements of an array, each written by a block of its own.
+    void elements(int k) {
+        const std::string a = "mem_" + std::to_string(k);
+        const int n = 2 + pick(5);
+        std::ostringstream o;
+        o << "  logic [7:0] " << a << " [" << n << "];\n";
+        for (int e = 0; e < n; ++e) o << "  " << ff() << " " << a << "[" << e << "] <= d + 8'd" << e << ";\n";
+        add(o.str());
+        conflict("", "  always_comb " + a + "[" + std::to_string(pick(n)) + "][3:0] = d[3:0];\n", "multi-driver",
+                 a + "' driven in 2 always");
+    }
+
+    // Blocks of procedural code that declare a name of their own each.
+    void procedural_locals(int k) {
+        const std::string ks = std::to_string(k);
+        std::ostringstream o;
+        for (int j = 0; j < 2; ++j)
+            o << "  always_comb begin : p" << ks << "_" << j << "\n    logic tmp;\n    tmp = d[" << j << "];\n"
+              << "    y" << ks << "_" << j << " = tmp;\n  end\n";
+        o << "  logic q" << ks << ";\n  " << ff() << " q" << ks << " <= d[0];\n";
+        add(o.str());
+        conflict("", "  always_comb q" + ks + " = d[1];\n", "multi-driver", "q" + ks + "' driven in 2 always");
+    }
+
+    std::mt19937 rng_;
+    std::vector<std::string> body_;
+    std::vector<Conflict> conflicts_;
+};
+
+std::vector<std::string> errors_of(const std::string& json) {
+    std::vector<std::string> out;
+    for (const auto& f : parse_strict(json))
+        if (f["severity"] == "error") out.push_back(f["check"].get<std::string>() + ": " + f["message"].get<std::string>());
+    return out;
+}
+
+TEST(PairingProperty, LegalModulesGiveNoErrorAndTheirTwinsTheirConflict) {
+    for (std::uint32_t seed = 0; seed < 300; ++seed) {
+        auto [legal, twin] = ModuleGen(seed).make();
+        const std::string r = lint(legal);
+        ASSERT_TRUE(is_valid_json_array(r)) << r;
+        const std::vector<std::string> errors = errors_of(r);
+        EXPECT_TRUE(errors.empty()) << "seed " << seed << ": " << errors.front() << "\n" << legal;
+
+        const std::vector<std::string> twin_errors = errors_of(lint(twin.text));
+        bool found = false;
+        for (const std::string& e : twin_errors)
+            found |= e.rfind(twin.conflict_check + ":", 0) == 0 && e.find(twin.conflict_name) != std::string::npos;
+        EXPECT_TRUE(found) << "seed " << seed << ": no " << twin.conflict_check << " for " << twin.conflict_name << "\n"
+                           << twin.text;
+    }
+}
+
+}  // namespace
