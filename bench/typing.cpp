@@ -166,6 +166,26 @@ void BM_Verilog100k_Type200_CompletionOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_Verilog100k_Type200_CompletionOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// For reference: the bare component with the C-family lexer, shown, typing the same line at the
+// middle of the same file. Its own cost grows with the caret's distance from the start.
+void BM_Component100k_Type200(benchmark::State& state) {
+    Sci ed;
+    ed.resize(1000, 700);
+    ed.show();
+    ed.SetLexer(3);
+    QFile f(VerilogPath(100000));
+    if (f.open(QIODevice::ReadOnly)) ed.SetTextBytes(f.readAll());
+    ed.EmptyUndoBuffer();
+    ed.setFocus();
+    ed.DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(ed.PositionFromLine(ed.LinesCount() / 2)));
+    Settle(100);
+    Session s;
+    s.ed = &ed;
+    Type(state, s, kCode, 200);
+    s.ed = nullptr;
+}
+BENCHMARK(BM_Component100k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }
