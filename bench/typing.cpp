@@ -65,12 +65,16 @@ struct Session {
 };
 
 // The window with the file opened from disk and the caret at the start of its middle line.
-Session Open(const QString& path) {
+Session Open(const QString& path, double* windowMb = nullptr) {
     Session s;
     s.w = std::make_unique<MainForm>();
     s.w->resize(1200, 800);
     s.w->show();
     Settle(100);
+    if (windowMb) {
+        malloc_trim(0);
+        *windowMb = ResidentMb();
+    }
     s.w->OpenOrSwitchFile(path);
     s.ed = s.w->LeftEditor();
     Settle();
@@ -131,13 +135,17 @@ void BM_Netlist1M_Type50(benchmark::State& state) {
     }
     malloc_trim(0);
     const double before = ResidentMb();
-    Session s = Open(path);
+    double window = 0;
+    Session s = Open(path, &window);
     malloc_trim(0);
     const double after = ResidentMb();
     state.counters["file_MB"] = fileMb;
     state.counters["rss_before_MB"] = before;
+    state.counters["rss_window_MB"] = window;
     state.counters["rss_after_open_MB"] = after;
     state.counters["rss_growth_per_file_size"] = (after - before) / fileMb;
+    // What the open document itself holds, the empty window's own memory aside.
+    state.counters["document_MB_per_file_MB"] = (after - window) / fileMb;
     Type(state, s, kCode, 50);
 }
 BENCHMARK(BM_Netlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include "Editor/Sci.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QHash>
 #include <QSet>
 
@@ -93,7 +94,9 @@ QStringList CompletionWords::Candidates(Sci* editor, const QString& word, bool p
 }
 
 QStringList CompletionWords::SortedDocumentWords(QStringList words) {
-    QCollator collator;
+    // Made once per locale: opening a collator costs more than sorting a short list.
+    static QCollator collator;
+    if (collator.locale() != QLocale()) collator = QCollator();
     std::sort(words.begin(), words.end(), [&](const QString& a, const QString& b) {
         const int c = collator.compare(a, b);
         return c != 0 ? c < 0 : a < b;
@@ -136,8 +139,10 @@ void CompletionIndex::Drop() {
 
 void CompletionIndex::Build() {
     Drop();
-    QHash<QString, int> counts;
-    ForEachWord(m_editor->Text(), [&](QStringView w) { ++counts[w.toString()]; });
+    // Counted over views of the text: a string is made once per distinct word.
+    const QString text = m_editor->Text();
+    QHash<QStringView, int> counts;
+    ForEachWord(text, [&](QStringView w) { ++counts[w]; });
     std::vector<std::pair<QString, int>> keyed;
     keyed.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) keyed.emplace_back(KeyOf(it.key()), it.value());
