@@ -173,6 +173,20 @@ QString NestedDocument(std::mt19937& rng) {
         case 1: t += "`ifdef MISSING\n  reg r;\n  // note\n`elsif HAVE_A\n  reg s;\n`else\n  reg t;\n`endif\n"; lines += 8; break;
         case 2: t += "/* block\n   `ifdef HIDDEN\n*/ `ifdef MISSING\n  wire h;\n`endif\n"; lines += 5; break;
         case 3: t += "  // plain comment\n"; ++lines; break;
+        case 4:
+        case 5:
+            // A long switched-off branch of plain code.
+            t += "`ifndef HAVE_A\n";
+            for (int i = 0; i < 30; ++i) t += "  assign q = p | r;\n";
+            t += "`endif\n";
+            lines += 32;
+            break;
+        case 6:
+            t += "/* a long comment\n";
+            for (int i = 0; i < 20; ++i) t += "   text of the comment\n";
+            t += "*/\n";
+            lines += 22;
+            break;
         default: t += "  assign y = a & b; // code\n"; ++lines; break;
         }
     }
