@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -124,15 +125,15 @@ const QString& VerilogPath(int lines) {
     return p;
 }
 
+const QString& NetlistPath() {
+    static const QString path = WriteFile(BenchGen::Netlist(1000000), "netlist.v");
+    return path;
+}
+
 // First, so that the memory figures start from a clean heap.
 void BM_Netlist1M_Type50(benchmark::State& state) {
-    QString path;
-    double fileMb = 0;
-    {
-        const std::string text = BenchGen::Netlist(1000000);
-        fileMb = double(text.size()) / (1024.0 * 1024.0);
-        path = WriteFile(text, "netlist.v");
-    }
+    const QString path = NetlistPath();
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     malloc_trim(0);
     const double before = ResidentMb();
     double window = 0;
@@ -176,12 +177,12 @@ BENCHMARK(BM_Verilog100k_Type200_CompletionOpen)->Unit(benchmark::kMillisecond)-
 
 // For reference: the bare component with the C-family lexer, shown, typing the same line at the
 // middle of the same file. Its own cost grows with the caret's distance from the start.
-void BM_Component100k_Type200(benchmark::State& state) {
+void TypeInComponent(benchmark::State& state, const QString& path, int count) {
     Sci ed;
     ed.resize(1000, 700);
     ed.show();
     ed.SetLexer(3);
-    QFile f(VerilogPath(100000));
+    QFile f(path);
     if (f.open(QIODevice::ReadOnly)) ed.SetTextBytes(f.readAll());
     ed.EmptyUndoBuffer();
     ed.setFocus();
@@ -189,10 +190,15 @@ void BM_Component100k_Type200(benchmark::State& state) {
     Settle(100);
     Session s;
     s.ed = &ed;
-    Type(state, s, kCode, 200);
+    Type(state, s, kCode, count);
     s.ed = nullptr;
 }
+
+void BM_Component100k_Type200(benchmark::State& state) { TypeInComponent(state, VerilogPath(100000), 200); }
 BENCHMARK(BM_Component100k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ComponentNetlist1M_Type50(benchmark::State& state) { TypeInComponent(state, NetlistPath(), 50); }
+BENCHMARK(BM_ComponentNetlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
