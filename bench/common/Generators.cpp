@@ -341,4 +341,48 @@ std::string JsonDocument(std::size_t bytes, std::uint32_t seed) {
     return s;
 }
 
+std::string Netlist(int lines, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int nets = std::max(16, lines / 2);
+    auto net = [&]() { return "n_" + std::to_string(pick(nets)); };
+    static const char* const kCells[] = {"LUT4", "LUT6", "FDRE", "CARRY4", "MUXF7"};
+    std::string out;
+    out.reserve(static_cast<std::size_t>(lines) * 112);
+    int n = 0;
+    auto line = [&](const std::string& s) {
+        out += s;
+        out += '\n';
+        ++n;
+    };
+    line("`timescale 1ns / 1ps");
+    line("module netlist_top (input wire clk, input wire rst, input wire [63:0] din, output wire [63:0] dout);");
+    const int wires = std::max(1, std::min(nets, lines / 10));
+    for (int i = 0; i < wires && n < lines; i += 8) {
+        std::string s = "  wire";
+        for (int k = i; k < i + 8 && k < wires; ++k) s += (k > i ? ", n_" : " n_") + std::to_string(k);
+        line(s + ";");
+    }
+    for (int i = 0; n < lines - 1; ++i) {
+        const int cell = pick(5);
+        const std::string id = std::to_string(i);
+        std::string s = "  ";
+        s += kCells[cell];
+        switch (cell) {
+        case 0: s += " #(.INIT(16'h" + std::to_string(1000 + pick(9000)) + ")) u_lut4_" + id + " (.I0(" + net() +
+                     "), .I1(" + net() + "), .I2(" + net() + "), .I3(" + net() + "), .O(" + net() + "));"; break;
+        case 1: s += " #(.INIT(64'h" + std::to_string(100000 + pick(900000)) + ")) u_lut6_" + id + " (.I0(" + net() +
+                     "), .I1(" + net() + "), .I2(" + net() + "), .I3(" + net() + "), .O(" + net() + "));"; break;
+        case 2: s += " #(.INIT(1'b0)) u_ff_" + id + " (.C(clk), .CE(" + net() + "), .R(rst), .D(" + net() + "), .Q(" +
+                     net() + "));"; break;
+        case 3: s += " u_carry_" + id + " (.CI(" + net() + "), .DI(" + net() + "), .S(" + net() + "), .O(" + net() +
+                     "), .CO(" + net() + "));"; break;
+        default: s += " u_mux_" + id + " (.I0(" + net() + "), .I1(" + net() + "), .S(" + net() + "), .O(" + net() + "));";
+        }
+        line(s);
+    }
+    line("endmodule");
+    return out;
+}
+
 }  // namespace BenchGen

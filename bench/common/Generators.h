@@ -42,4 +42,8 @@ std::string VhdlFile(int lines, std::uint32_t seed = 42);
 // A JSON document of about `bytes` bytes: nested objects and arrays of strings, numbers,
 // literals and web addresses.
 std::string JsonDocument(std::size_t bytes, std::uint32_t seed = 42);
+
+// A flat gate-level netlist of about `lines` lines (about 110 bytes each): a port list, wire
+// declarations, then one primitive-cell instance per line with named connections.
+std::string Netlist(int lines, std::uint32_t seed = 42);
 }  // namespace BenchGen

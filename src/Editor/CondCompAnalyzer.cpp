@@ -18,11 +18,13 @@ CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) {
     const int n = static_cast<int>(lines.size());
     result.InactiveLines.assign(n, false);
     result.CommentLines.assign(n, false);
+    result.InCommentAtStart.assign(n, false);
     State st;
 
     for (int i = 0; i < n; ++i) {
         QStringView line(lines[i]);
         if (line.endsWith(u'\r')) line.chop(1);
+        result.InCommentAtStart[i] = st.inComment;
 
         if (st.inComment) {
             const int close = static_cast<int>(line.indexOf(u"*/"));

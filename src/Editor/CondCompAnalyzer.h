@@ -14,6 +14,8 @@ struct CondCompResult {
     std::vector<bool> InactiveLines;
     // The line holds nothing but comment.
     std::vector<bool> CommentLines;
+    // The line begins inside a block comment opened on an earlier line.
+    std::vector<bool> InCommentAtStart;
     // Conditionals still open at the end: (directive name without the backtick, 0-based line),
     // innermost first.
     QList<QPair<QString, int>> Unclosed;
@@ -36,6 +38,8 @@ public:
 
     // Letter or decimal digit in the Unicode sense, or "_".
     static bool IsIdentChar(QChar c) { return c.isLetter() || c.isDigit() || c == u'_'; }
+    // The first characters after spaces and tabs are "//".
+    static bool StartsAsLineComment(QStringView line) { return IsLineComment(line); }
 
 private:
     struct State {

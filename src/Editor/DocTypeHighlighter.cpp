@@ -63,7 +63,7 @@ QString DocTypeHighlighter::GetFileTypeLabel() const {
     if (!r) return {};
     const QString byExt = DocType::DetectByExtension(r->FilePath);
     if (!byExt.isEmpty()) return QString::fromUtf8("📄 ") + byExt;
-    const QString text = !r->Text.isEmpty() ? r->Text : (editor ? editor->Text() : QString());
+    const QString text = !r->Text.isEmpty() ? r->Text.ToString() : (editor ? editor->Text() : QString());
     return DocType::DetectByContent(text);
 }
 
@@ -282,10 +282,11 @@ void DocTypeHighlighter::SchedulePreprocRefresh(Sci* editor) {
 
 void DocTypeHighlighter::DoPreprocRefresh(Sci* editor) {
     if (!editor || editor->TextLength() == 0) return;
+    // The text is read only when the shading needs a new analysis.
     if (m_host.Highlight)
-        m_host.Highlight->RefreshPreproc(editor, editor->Text());
+        m_host.Highlight->RefreshPreproc(editor);
     else
-        PreprocShading::RefreshPreproc(editor, editor->Text());
+        PreprocShading::RefreshPreproc(editor);
 }
 
 void DocTypeHighlighter::RefreshPreprocForMgr(TabManager* mgr) {

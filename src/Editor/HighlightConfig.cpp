@@ -295,6 +295,8 @@ void HighlightConfig::SetupJsonStyling(Sci* editor) {
 
 void HighlightConfig::RefreshPreproc(Sci* editor, const QString& text) { PreprocShading::RefreshPreproc(editor, text); }
 
+void HighlightConfig::RefreshPreproc(Sci* editor) { PreprocShading::RefreshPreproc(editor); }
+
 void HighlightConfig::Invalidate(Sci* editor) { PreprocShading::Invalidate(editor); }
 
 void HighlightConfig::OnScrolled(Sci* editor) { PreprocShading::OnScrolled(editor); }

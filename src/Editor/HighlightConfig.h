@@ -48,6 +48,8 @@ public:
 
     // Redraws the inactive-branch shading of an editor for its text (PreprocShading).
     void RefreshPreproc(Sci* editor, const QString& text);
+    // The same for the editor's own text, read only when needed.
+    void RefreshPreproc(Sci* editor);
     // Forgets the editor's cached shading analysis; a running analysis becomes stale.
     static void Invalidate(Sci* editor);
     // Redraws around the new view when an analysis is cached.

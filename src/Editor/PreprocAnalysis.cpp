@@ -50,6 +50,7 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
     const int n = static_cast<int>(lines.size());
     a.InactiveLines = std::move(cc.InactiveLines);
     a.CommentLines = std::move(cc.CommentLines);
+    a.InCommentAtStart = std::move(cc.InCommentAtStart);
     a.LineStart.resize(n);
     a.LineLength.resize(n);
     a.DirectiveStart.assign(n, -1);

@@ -22,6 +22,7 @@ public:
 struct PreprocAnalysis {
     std::vector<bool> InactiveLines;
     std::vector<bool> CommentLines;
+    std::vector<bool> InCommentAtStart;  // the line begins inside an earlier block comment
     std::vector<int> LineStart;        // UTF-8 byte offset of the line in the text
     std::vector<int> LineLength;       // UTF-8 bytes, a trailing CR included, the LF not
     std::vector<int> DirectiveStart;   // byte offset within the line, -1 for none

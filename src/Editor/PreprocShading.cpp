@@ -8,18 +8,38 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// The changes of a large document since its text was last read for an analysis: the lines they
+// touched (numbered as now) and how far the lines and bytes after them moved.
+struct Edits {
+    bool tracking = false;    // an analysis is cached or under way
+    bool any = false;
+    bool structural = false;  // a touched line holds or held a backtick or a block-comment mark
+    int first = 0;
+    int last = -1;
+    int lineDelta = 0;
+    long long byteDelta = 0;
+};
 
 struct ShadingState {
     QHash<Sci*, std::shared_ptr<const PreprocAnalysis>> PreprocCache;
     QHash<Sci*, std::pair<int, int>> DrawnRanges;
     QHash<Sci*, int> PreprocVersions;
+    QHash<Sci*, Edits> edits;
+    QHash<Sci*, QTimer*> timers;
     QSet<Sci*> watched;
 };
+
+// A change of this many bytes, or over this many lines, is analysed afresh.
+constexpr int kLargeEdit = 1 << 16;
+constexpr int kMaxPatchedLines = 4000;
 
 ShadingState& S() {
     static ShadingState s;
@@ -36,8 +56,82 @@ void Watch(Sci* editor) {
         st.PreprocCache.remove(editor);
         st.DrawnRanges.remove(editor);
         st.PreprocVersions.remove(editor);
+        st.edits.remove(editor);
+        st.timers.remove(editor);
         st.watched.remove(editor);
     });
+    QObject::connect(editor, &QsciScintillaBase::SCN_MODIFIED, editor,
+                     [editor](int position, int type, const char*, int length, int linesAdded, int, int, int, int,
+                              int) { PreprocShading::OnModified(editor, position, type, length, linesAdded); });
+}
+
+// What the shading of a line depends on beyond the branch it lies in.
+bool Structural(QStringView line) {
+    return line.contains(u'`') || line.contains(u"/*") || line.contains(u"*/");
+}
+
+bool LinesStructural(Sci* editor, int first, int last) {
+    for (int line = first; line <= last; ++line)
+        if (Structural(editor->Lines()[line].Text())) return true;
+    return false;
+}
+
+// Byte start and length (the line feed excluded, a carriage return kept) of an editor line.
+std::pair<int, int> LineBytes(Sci* editor, int line, int count, int total) {
+    const int start = editor->PositionFromLine(line);
+    const int end = line + 1 < count ? editor->PositionFromLine(line + 1) - 1 : total;
+    return {start, std::max(0, end - start)};
+}
+
+// Fills the edits' lines of `a` from the editor and moves the lines after them; false when the
+// edits cannot be applied this way.
+bool Patch(Sci* editor, const PreprocAnalysis& a, const Edits& e, PreprocAnalysis& out) {
+    const int count = editor->LinesCount();
+    const int oldCount = a.LineCount();
+    if (oldCount + e.lineDelta != count || count <= 0) return false;
+    const int first = std::clamp(e.first, 0, count - 1);
+    const int last = std::clamp(e.last, first, count - 1);
+    const int oldLast = last - e.lineDelta;
+    if (oldLast < first || oldLast >= oldCount || last - first > kMaxPatchedLines) return false;
+    if (a.InCommentAtStart.size() != size_t(oldCount)) return false;
+    const int total = editor->TextLength();
+
+    out = PreprocAnalysis();
+    const auto copyRange = [&](int from, int to, long long shift) {
+        for (int i = from; i < to; ++i) {
+            out.InactiveLines.push_back(a.InactiveLines[i]);
+            out.CommentLines.push_back(a.CommentLines[i]);
+            out.InCommentAtStart.push_back(a.InCommentAtStart[i]);
+            out.LineStart.push_back(int(a.LineStart[i] + shift));
+            out.LineLength.push_back(a.LineLength[i]);
+            out.DirectiveStart.push_back(a.DirectiveStart[i]);
+            out.DirectiveLength.push_back(a.DirectiveLength[i]);
+        }
+    };
+    for (auto* v : {&out.InactiveLines, &out.CommentLines, &out.InCommentAtStart}) v->reserve(size_t(count));
+    for (auto* v : {&out.LineStart, &out.LineLength, &out.DirectiveStart, &out.DirectiveLength})
+        v->reserve(size_t(count));
+    copyRange(0, first, 0);
+    // No touched line holds a directive or a block-comment mark: they all lie in the branch and
+    // the comment state of the first one.
+    const bool inactive = a.InactiveLines[first];
+    const bool inComment = a.InCommentAtStart[first];
+    for (int i = first; i <= last; ++i) {
+        QString text = editor->Lines()[i].Text();
+        if (Structural(text)) return false;
+        if (text.endsWith(u'\n')) text.chop(1);
+        const auto [start, length] = LineBytes(editor, i, count, total);
+        out.InactiveLines.push_back(inactive);
+        out.CommentLines.push_back(inComment || CondCompAnalyzer::StartsAsLineComment(text));
+        out.InCommentAtStart.push_back(inComment);
+        out.LineStart.push_back(start);
+        out.LineLength.push_back(length);
+        out.DirectiveStart.push_back(-1);
+        out.DirectiveLength.push_back(0);
+    }
+    copyRange(oldLast + 1, oldCount, e.byteDelta);
+    if (last + 1 < count && out.LineStart[size_t(last + 1)] != editor->PositionFromLine(last + 1)) return false;
+    return true;
 }
 
 int RaiseVersion(Sci* editor) {
@@ -64,9 +158,118 @@ void Fill(Sci* editor, int indicator, int start, int length) {
 void PreprocShading::RefreshPreproc(Sci* editor, const QString& text) {
     if (!editor || text.isEmpty()) return;
     if (editor->LinesCount() > kSyncLineLimit)
-        AnalyzeAndDrawVisible(editor, text);
+        RefreshLarge(editor, &text);
     else
         RefreshPreprocHighlight(editor, text);
+}
+
+void PreprocShading::RefreshPreproc(Sci* editor) {
+    if (!editor || editor->TextLength() == 0) return;
+    if (editor->LinesCount() > kSyncLineLimit)
+        RefreshLarge(editor, nullptr);
+    else
+        RefreshPreprocHighlight(editor, editor->Text());
+}
+
+void PreprocShading::RefreshLarge(Sci* editor, const QString* text) {
+    ShadingState& s = S();
+    const auto e = s.edits.constFind(editor);
+    if (e != s.edits.constEnd() && e->tracking) {
+        // Typing goes on: one run after it pauses.
+        if (e->any) {
+            Debounce(editor);
+            return;
+        }
+        // Nothing changed since the text was read: draw what is there, or wait for it.
+        if (const auto cached = s.PreprocCache.constFind(editor); cached != s.PreprocCache.constEnd()) {
+            const std::shared_ptr<const PreprocAnalysis> analysis = *cached;
+            s.DrawnRanges.remove(editor);
+            DrawVisible(editor, *analysis);
+        }
+        return;
+    }
+    AnalyzeAndDrawVisible(editor, text ? *text : editor->Text());
+}
+
+void PreprocShading::Debounce(Sci* editor) {
+    ShadingState& s = S();
+    QTimer*& timer = s.timers[editor];
+    if (!timer) {
+        timer = new QTimer(editor);
+        timer->setSingleShot(true);
+        timer->setInterval(kDebounceMs);
+        QPointer<Sci> guard(editor);
+        QObject::connect(timer, &QTimer::timeout, editor, [guard] {
+            if (guard) Settle(guard);
+        });
+    }
+    timer->start();
+}
+
+void PreprocShading::Settle(Sci* editor) {
+    ShadingState& s = S();
+    const auto e = s.edits.constFind(editor);
+    if (e == s.edits.constEnd() || !e->tracking || !e->any) return;
+    if (editor->TextLength() == 0 || editor->LinesCount() <= kSyncLineLimit) {
+        // The document shrank below the limit, or emptied: the ordinary path takes over.
+        Invalidate(editor);
+        if (editor->TextLength() > 0) RefreshPreprocHighlight(editor, editor->Text());
+        return;
+    }
+    const auto cached = s.PreprocCache.constFind(editor);
+    if (cached == s.PreprocCache.constEnd()) {
+        // The analysis under way applies the edits when it arrives, unless they need a new one.
+        if (e->structural) AnalyzeAndDrawVisible(editor, editor->Text());
+        return;
+    }
+    const std::shared_ptr<const PreprocAnalysis> analysis = *cached;
+    auto patched = std::make_shared<PreprocAnalysis>();
+    if (e->structural || !Patch(editor, *analysis, *e, *patched)) {
+        AnalyzeAndDrawVisible(editor, editor->Text());
+        return;
+    }
+    s.edits[editor] = Edits{true};
+    s.PreprocCache.insert(editor, patched);
+    s.DrawnRanges.remove(editor);
+    DrawVisible(editor, *patched);
+}
+
+void PreprocShading::OnModified(Sci* editor, int position, int type, int length, int linesAdded) {
+    using SB = QsciScintillaBase;
+    ShadingState& s = S();
+    const auto it = s.edits.find(editor);
+    if (it == s.edits.end() || !it->tracking) return;
+    Edits& e = *it;
+    const bool before = type & (SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE);
+    const bool after = type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT);
+    if (!before && !after) return;
+    if (length > kLargeEdit) {
+        // A new text rather than an edit: what was drawn no longer applies.
+        Invalidate(editor);
+        return;
+    }
+    const int line = editor->LineFromPosition(position);
+    if (before) {
+        // The old text of the lines about to change.
+        const int last = type & SB::SC_MOD_BEFOREDELETE ? editor->LineFromPosition(position + length) : line;
+        if (!e.structural && LinesStructural(editor, line, last)) e.structural = true;
+        return;
+    }
+    const bool inserted = type & SB::SC_MOD_INSERTTEXT;
+    const int last = inserted ? line + linesAdded : line;
+    if (!e.structural && LinesStructural(editor, line, last)) e.structural = true;
+    const int oldLast = last - linesAdded;  // the last touched line as numbered before
+    const auto moved = [&](int x) { return x < line ? x : x > oldLast ? x + linesAdded : last; };
+    if (e.any) {
+        e.first = std::min(moved(e.first), line);
+        e.last = std::max(moved(e.last), last);
+    } else {
+        e.first = line;
+        e.last = last;
+    }
+    e.any = true;
+    e.lineDelta += linesAdded;
+    e.byteDelta += inserted ? length : -length;
 }
 
 void PreprocShading::RefreshPreprocHighlight(Sci* editor, const QString& text) {
@@ -95,6 +298,9 @@ void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
     S().PreprocCache.remove(editor);
     S().DrawnRanges.remove(editor);
     const int request = RaiseVersion(editor);
+    // Changes from here on are measured against this text.
+    S().edits[editor] = Edits{true};
+    if (QTimer* timer = S().timers.value(editor)) timer->stop();
     QPointer<Sci> guard(editor);
     (void)QtConcurrent::run([guard, request, text] {
         std::shared_ptr<const PreprocAnalysis> analysis;
@@ -107,10 +313,20 @@ void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
             QCoreApplication::instance(),
             [guard, request, analysis] {
                 Sci* ed = guard.data();
-                if (!analysis || !ed || ed->TextLength() == 0) return;
+                if (!ed) return;
                 ShadingState& s = S();
                 if (s.PreprocVersions.value(ed) != request) return;
+                if (!analysis || ed->TextLength() == 0) {
+                    // Nothing to move along: the next refresh analyses again.
+                    s.edits.remove(ed);
+                    return;
+                }
                 s.PreprocCache.insert(ed, analysis);
+                // Typed while the analysis ran: brought up to date after the pause.
+                if (s.edits.value(ed).any) {
+                    Settle(ed);
+                    return;
+                }
                 DrawVisible(ed, *analysis);
             },
             Qt::QueuedConnection);
@@ -142,6 +358,8 @@ void PreprocShading::Invalidate(Sci* editor) {
     ShadingState& s = S();
     s.PreprocCache.remove(editor);
     s.DrawnRanges.remove(editor);
+    s.edits.remove(editor);
+    if (QTimer* timer = s.timers.value(editor)) timer->stop();
     RaiseVersion(editor);
 }
 

@@ -13,9 +13,15 @@ class Sci;
 class PreprocShading {
 public:
     static constexpr int kSyncLineLimit = 10000;
+    // A large document is analysed again once typing has paused this long.
+    static constexpr int kDebounceMs = 150;
 
     // Redraws the shading of an editor for its text; nothing for a null editor or an empty text.
+    // For a large document whose changes since its last analysis touched no directive, backtick
+    // or block-comment mark, the cached analysis is moved along instead of analysed again.
     static void RefreshPreproc(Sci* editor, const QString& text);
+    // The same for the editor's current text, read only when a new analysis is needed.
+    static void RefreshPreproc(Sci* editor);
     // Small documents: analyse and draw the whole text now.
     static void RefreshPreprocHighlight(Sci* editor, const QString& text);
     // Large documents: analyse in the background, then draw around the view.
@@ -26,8 +32,17 @@ public:
     static void Invalidate(Sci* editor);
     static void OnScrolled(Sci* editor);
 
+    // Records a change of a document that is analysed in the background.
+    static void OnModified(Sci* editor, int position, int type, int length, int linesAdded);
+
     // Inspection for tests.
     static bool HasCachedAnalysis(Sci* editor);
     static int RequestNumber(Sci* editor);
     static std::pair<int, int> DrawnRange(Sci* editor);
+
+private:
+    static void RefreshLarge(Sci* editor, const QString* text);
+    static void Debounce(Sci* editor);
+    // Brings the shading up to date after the changes since the last analysis.
+    static void Settle(Sci* editor);
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -47,6 +48,7 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
             [this](int, int type, const char*, int, int, int, int, int, int, int) {
                 if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
                     m_cachedTextValid = false;
+                    ++m_changeCount;
                     Q_EMIT TextChanged();
                 }
             });
@@ -199,6 +201,23 @@ QString Sci::CachedText() {
         m_cachedTextBytes = bytes;
     }
     return m_cachedText;
+}
+
+bool Sci::TextEquals(const QByteArray& bytes) {
+    const long len = DF(SCI_GETLENGTH);
+    if (len != bytes.size()) return false;
+    if (len == 0) return true;
+    // The two sides of the component's gap, each read where it lies.
+    const long gap = std::clamp(DF(SCI_GETGAPPOSITION), 0L, len);
+    if (gap > 0) {
+        const auto* before = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, 0, gap));
+        if (!before || std::memcmp(before, bytes.constData(), size_t(gap)) != 0) return false;
+    }
+    if (gap < len) {
+        const auto* after = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, uintptr_t(gap), len - gap));
+        if (!after || std::memcmp(after, bytes.constData() + gap, size_t(len - gap)) != 0) return false;
+    }
+    return true;
 }
 
 void Sci::SetTextBytes(const QByteArray& bytes) {

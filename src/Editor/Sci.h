@@ -102,6 +102,10 @@ public:
     // The same text, kept from one change of the document to the next: for the many reads of
     // caret tracking between two edits. Writers read Text().
     QString CachedText();
+    // Raised by every insertion or deletion of text: equal counts mean the same text.
+    std::uint64_t ChangeCount() const { return m_changeCount; }
+    // Whether the document holds exactly these bytes; reads the text in place, without a copy.
+    bool TextEquals(const QByteArray& bytes);
     void SetText(const QString& text);
     // The raw bytes, for callers that must not lose anything to decoding.
     QByteArray TextBytes();
@@ -310,4 +314,5 @@ private:
     bool m_cachedTextValid = false;
     long m_cachedTextDoc = 0;
     long m_cachedTextBytes = 0;
+    std::uint64_t m_changeCount = 0;
 };

@@ -27,6 +27,30 @@ void EdScrollWidth(Sci* e, int px) { e->SetScrollWidth(px); }
 
 }  // namespace
 
+// ---- record texts
+
+QString DocText::ToString() const { return m_editor ? m_editor->Text() : m_text; }
+
+QByteArray DocText::toUtf8() const { return m_editor ? m_editor->TextBytes() : m_text.toUtf8(); }
+
+bool DocText::isEmpty() const { return m_editor ? m_editor->TextLength() == 0 : m_text.isEmpty(); }
+
+void DocText::Bind(Sci* editor) {
+    m_text = QString();
+    m_editor = editor;
+}
+
+void DocText::Detach() {
+    if (!m_editor) return;
+    m_text = m_editor->Text();
+    m_editor = nullptr;
+}
+
+bool Utf8Text::operator==(const DocText& text) const {
+    if (Sci* editor = text.BoundEditor()) return editor->TextEquals(m_bytes);
+    return *this == text.ToString();
+}
+
 TabManager* TabManager::LastActive() { return g_lastActive; }
 void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
 
@@ -81,10 +105,30 @@ void TabManager::MarkActive(int index) {
     g_lastActive = this;
 }
 
+void TabManager::DetachShown() {
+    if (m_shown) m_shown->Text.Detach();
+    m_shown = nullptr;
+}
+
+void TabManager::BindShown(TabInfo& t) {
+    if (m_shown != &t) DetachShown();
+    if (!m_editor) return;
+    t.Text.Bind(m_editor);
+    m_shown = &t;
+}
+
+void TabManager::Forget(int index) {
+    if (m_shown == m_tabs[index].get()) m_shown = nullptr;
+    if (m_match.record == m_tabs[index].get()) m_match.valid = false;
+    m_tabs.erase(m_tabs.begin() + index);
+}
+
 void TabManager::SaveCurrent() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
-    t.Text = EdText(m_editor);
+    // The record reads its text from the editor from now on.
+    if (m_editor) BindShown(t);
+    else t.Text = EdText(m_editor);
     if (!KeepFirstVisibleLine) t.FirstVisibleLine = EdFirstVisibleLine(m_editor);
     const int caret = EdCaret(m_editor);
     t.SelectionStart = caret;
@@ -93,7 +137,10 @@ void TabManager::SaveCurrent() {
 
 void TabManager::RestoreCurrent() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
-    const TabInfo& t = *m_tabs[m_activeIndex];
+    TabInfo& t = *m_tabs[m_activeIndex];
+    // The record the editor showed keeps its text before the editor takes this one.
+    const QString text = t.Text;
+    DetachShown();
     KeepFirstVisibleLine = true;
     m_loading = true;
     if (FreezeRequested) FreezeRequested(true);
@@ -111,12 +158,13 @@ void TabManager::RestoreCurrent() {
         EdScrollWidthTracking(m_editor, false);
         EdScrollWidth(m_editor, 600);
     } else {
-        const bool track = HasLongLine(t.Text, 300);
+        const bool track = HasLongLine(text, 300);
         EdScrollWidthTracking(m_editor, track);
         if (!track) EdScrollWidth(m_editor, 3000);
     }
     EdSetReadOnly(m_editor, false);
-    EdSetText(m_editor, t.Text);
+    EdSetText(m_editor, text);
+    BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
     EdEmptyUndo(m_editor);
     EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);
@@ -133,11 +181,13 @@ void TabManager::SwitchAndSetText(int index, const QString& text) {
         m_activeIndex = index;
     }
     TabInfo& t = *m_tabs[index];
+    DetachShown();
     t.Text = text;
     // A read-only editor refuses new text: open it for the replacement, then take the state of
     // the record it now shows.
     EdSetReadOnly(m_editor, false);
     EdSetText(m_editor, text);
+    BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
     EdEmptyUndo(m_editor);
     UpdateTabLabels();
@@ -251,7 +301,7 @@ bool TabManager::CloseTab(int index) {
         default: return false;
         }
     }
-    m_tabs.erase(m_tabs.begin() + index);
+    Forget(index);
     AfterTabRemoved(index);
     return true;
 }
@@ -261,7 +311,7 @@ bool TabManager::RemoveTabSilent(int index) {
     NotifyTabChanging();
     // The active tab is shown again from its record below.
     SaveCurrent();
-    m_tabs.erase(m_tabs.begin() + index);
+    Forget(index);
     AfterTabRemoved(index);
     return true;
 }
@@ -272,6 +322,7 @@ void TabManager::AfterTabRemoved(int index) {
     } else {
         m_activeIndex = -1;
         m_loading = true;
+        DetachShown();
         EdSetReadOnly(m_editor, false);
         EdSetText(m_editor, QString());
         EdEmptyUndo(m_editor);
@@ -325,11 +376,29 @@ QString TabManager::ActiveTitle() const {
     return m_tabs[m_activeIndex]->Title;
 }
 
+bool TabManager::EditorMatchesSaved(const TabInfo& t) {
+    // One answer per state of the document and of the saved copy.
+    const std::uint64_t changes = m_editor->ChangeCount();
+    if (m_match.valid && m_match.record == &t && m_match.changes == changes &&
+        m_match.saved == t.SavedText.Generation())
+        return m_match.equal;
+    const bool equal = m_editor->TextEquals(t.SavedText.Utf8());
+    m_match = {true, &t, changes, t.SavedText.Generation(), equal};
+    return equal;
+}
+
+bool TabManager::IsModified(int index) {
+    if (index < 0 || index >= Count()) return false;
+    const TabInfo& t = *m_tabs[index];
+    if (index != m_activeIndex || !m_editor) return t.IsModified();
+    return t.Dirty && !EditorMatchesSaved(t);
+}
+
 bool TabManager::ActiveDirty() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return false;
     TabInfo& t = *m_tabs[m_activeIndex];
     if (!t.Dirty) return false;
-    if (EdText(m_editor) == t.SavedText) {
+    if (EditorMatchesSaved(t)) {
         t.Dirty = false;
         return false;
     }
@@ -344,7 +413,7 @@ void TabManager::SetActiveDirty(bool dirty) {
         t.Dirty = true;
     } else {
         t.Dirty = false;
-        t.SavedText = EdText(m_editor);
+        t.SavedText = Utf8Text::FromUtf8(m_editor->TextBytes());
     }
     LightRefreshActiveTabLabel();
     if (DirtyChanged) DirtyChanged();
@@ -354,7 +423,7 @@ void TabManager::MarkClean() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
     t.Dirty = false;
-    t.SavedText = EdText(m_editor);
+    t.SavedText = Utf8Text::FromUtf8(m_editor->TextBytes());
     UpdateTabLabels();
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,6 +94,8 @@ public:
     QString ActiveFile() const;
     QString ActiveTitle() const;
     bool ActiveDirty();
+    // The modified rule of a tab; the active tab is judged by the editor's text.
+    bool IsModified(int index);
     void SetActiveDirty(bool dirty);
     void MarkClean();
     // Gives a tab back the saved text and modified flag it had; the labels and the host follow.
@@ -117,6 +121,14 @@ public:
 
 private:
     void MarkActive(int index);
+    // The record whose text the editor holds reads it from there; it takes a copy only when the
+    // editor is about to show another text.
+    void DetachShown();
+    void BindShown(TabInfo& t);
+    // Removes a record from the list.
+    void Forget(int index);
+    // Whether the editor's text equals the record's saved copy.
+    bool EditorMatchesSaved(const TabInfo& t);
     void AfterTabRemoved(int index);
     bool WriteOnClose(TabInfo& tab);
     QWidget* DialogParent() const;
@@ -128,4 +140,12 @@ private:
     int m_untitledCounter = 0;
     bool m_loading = false;
     TabStrip* m_view = nullptr;
+    TabInfo* m_shown = nullptr;
+    struct Match {
+        bool valid = false;
+        const TabInfo* record = nullptr;
+        std::uint64_t changes = 0;
+        std::uint64_t saved = 0;
+        bool equal = false;
+    } m_match;
 };

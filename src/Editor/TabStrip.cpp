@@ -142,12 +142,8 @@ const QString& TabStrip::DragFormat() {
 // Drawing
 
 bool TabStrip::IsModified(int index) const {
-    const TabInfo* t = m_manager->GetTabDataNoSave(index);
-    if (!t) return false;
-    // The active record is stored only now and then; the editor holds its current text.
-    if (index == m_manager->ActiveIndex() && m_manager->Editor())
-        return t->Dirty && m_manager->Editor()->Text() != t->SavedText;
-    return t->IsModified();
+    // The active record is stored only now and then; the manager judges it by the editor.
+    return m_manager->IsModified(index);
 }
 
 void TabStrip::SetColors(QLabel* label, const QColor& fg, const QColor& bg) {

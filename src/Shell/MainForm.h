@@ -778,6 +778,9 @@ public:
     void OnExportFilelist(HierarchyNode* node);
     void ClearJumpSourceSelection();
     void TrackSignal(EditorControl* editor);
+    // Caret updates track the word once the caret has rested for kTrackDelayMs.
+    void ScheduleTrackSignal(EditorControl* editor);
+    static constexpr int kTrackDelayMs = 80;
     void JumpSignalFind(bool upward);
     void OnJumpClick(EditorControl* editor, bool forward, int x, int y);
     // (word, start position, found) of the identifier at a byte position.
@@ -850,6 +853,9 @@ private:
     int m_trackedIndex = -1;
     bool m_jumpInProgress = false;
     int m_lastCaretPos = -1;
+    QTimer* m_trackTimer = nullptr;
+    bool m_trackLeftPending = false;
+    bool m_trackRightPending = false;
     QString m_rightTrackedSignal;
     QString m_sigRegexWord;
     QRegularExpression m_sigPortRe, m_sigNetRe, m_sigParamRe;

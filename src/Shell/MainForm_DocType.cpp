@@ -33,7 +33,7 @@ QString MainForm::DetectByContent(const QString& text) { return DocType::DetectB
 
 bool MainForm::IsVhdlTab(const TabInfo* tab, const QString& text) {
     if (!tab) return false;
-    return DocType::IsVhdlDocument(tab->FilePath, text.isNull() ? tab->Text : text);
+    return DocType::IsVhdlDocument(tab->FilePath, text.isNull() ? tab->Text.ToString() : text);
 }
 
 QString MainForm::GetFileTypeLabel() { return DocHighlighter()->GetFileTypeLabel(); }

@@ -444,7 +444,7 @@ void MainForm::TriggerAutoC(EditorControl* editor, int typedLength) {
         word = wordBefore(editor->CurrentPosition());
     }
     const QStringList candidates =
-        CompletionWords::Candidates(editor->Text(), word, editor->Lexer() == SciRes::LexerPython);
+        CompletionWords::Candidates(editor, word, editor->Lexer() == SciRes::LexerPython);
     if (candidates.isEmpty()) return;
     m_pendingTemplatePrefix.clear();
     editor->DF(SB::SCI_AUTOCSHOW, static_cast<uintptr_t>(typedLength), candidates.join(QLatin1Char(' ')));

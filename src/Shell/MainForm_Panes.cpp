@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 using SB = QsciScintillaBase;
 
@@ -487,7 +489,7 @@ void MainForm::OnRightTextChanged() {
 
 void MainForm::OnEditorUpdateUI(EditorControl* editor) {
     UpdateCursorStatus();
-    TrackSignal(editor);
+    ScheduleTrackSignal(editor);
     if (editor == m_leftEditor && m_goToMarkLine >= 0) {
         const int caretLine = editor->LineFromPosition(editor->CurrentPosition());
         if (caretLine != m_goToMarkLine) {
@@ -495,6 +497,29 @@ void MainForm::OnEditorUpdateUI(EditorControl* editor) {
             m_goToMarkLine = -1;
         }
     }
+}
+
+void MainForm::ScheduleTrackSignal(EditorControl* editor) {
+    if (!editor) return;
+    bool& pending = editor == m_rightEditor ? m_trackRightPending : m_trackLeftPending;
+    // What tracking skips (a held Alt, a drag, a jump) is judged when the caret moves.
+    if (m_jumpInProgress || m_mouse.Dragged || (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)) {
+        pending = false;
+        TrackSignal(editor);
+        return;
+    }
+    ClearMultiClickLineSelection(editor);
+    pending = true;
+    if (!m_trackTimer) {
+        m_trackTimer = new QTimer(this);
+        m_trackTimer->setSingleShot(true);
+        m_trackTimer->setInterval(kTrackDelayMs);
+        connect(m_trackTimer, &QTimer::timeout, this, [this] {
+            if (std::exchange(m_trackLeftPending, false) && m_leftEditor) TrackSignal(m_leftEditor);
+            if (std::exchange(m_trackRightPending, false) && m_rightEditor) TrackSignal(m_rightEditor);
+        });
+    }
+    m_trackTimer->start();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "Editor/PreprocAnalysis.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -156,3 +160,137 @@ TEST_F(ShadedEditor, ConstraintColoursFollowTheBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large document of nested conditionals, block comments and line comments around plain code.
+QString NestedDocument(std::mt19937& rng) {
+    QString t = "`define HAVE_A\n";
+    int lines = 1;
+    while (lines < PreprocShading::kSyncLineLimit + 2000) {
+        switch (rng() % 24) {
+        case 0: t += "`ifdef HAVE_A\n  wire a;\n`ifndef HAVE_B\n  wire b;\n`else\n  wire c;\n`endif\n`endif\n"; lines += 8; break;
+        case 1: t += "`ifdef MISSING\n  reg r;\n  // note\n`elsif HAVE_A\n  reg s;\n`else\n  reg t;\n`endif\n"; lines += 8; break;
+        case 2: t += "/* block\n   `ifdef HIDDEN\n*/ `ifdef MISSING\n  wire h;\n`endif\n"; lines += 5; break;
+        case 3: t += "  // plain comment\n"; ++lines; break;
+        case 4:
+        case 5:
+            // A long switched-off branch of plain code.
+            t += "`ifndef HAVE_A\n";
+            for (int i = 0; i < 30; ++i) t += "  assign q = p | r;\n";
+            t += "`endif\n";
+            lines += 32;
+            break;
+        case 6:
+            t += "/* a long comment\n";
+            for (int i = 0; i < 20; ++i) t += "   text of the comment\n";
+            t += "*/\n";
+            lines += 22;
+            break;
+        default: t += "  assign y = a & b; // code\n"; ++lines; break;
+        }
+    }
+    return t;
+}
+
+const QStringList kTyped = {"x", "abc ", "  ", ";", "\n", "\n  wire z;\n", "// c", "q"};
+const QStringList kStructural = {"`ifdef HAVE_A\n", "`endif\n", "/*", "*/", "`define MISSING\n", "`else\n"};
+
+// Lines [start, end) as a full analysis of the text shades them: (start, end) byte runs.
+std::vector<std::pair<int, int>> ExpectedRuns(const PreprocAnalysis& a, int start, int end, bool directives) {
+    std::vector<std::pair<int, int>> runs;
+    for (int i = start; i < end; ++i) {
+        if (a.CommentLines[i]) continue;
+        int from = -1, length = 0;
+        if (directives && a.DirectiveStart[i] >= 0) {
+            from = a.LineStart[i] + a.DirectiveStart[i];
+            length = a.DirectiveLength[i];
+        } else if (!directives && a.InactiveLines[i]) {
+            from = a.LineStart[i];
+            length = a.LineLength[i];
+        }
+        if (length <= 0) continue;
+        if (!runs.empty() && runs.back().second == from) runs.back().second = from + length;
+        else runs.emplace_back(from, from + length);
+    }
+    return runs;
+}
+
+std::vector<std::pair<int, int>> DrawnRuns(Sci* ed, int indicator, int from, int to) {
+    std::vector<std::pair<int, int>> runs;
+    for (int pos = from; pos < to;) {
+        int end = int(ed->DF(Sci::SCI_INDICATOREND, uintptr_t(indicator), pos));
+        if (end <= pos) end = to;
+        if (ed->DF(Sci::SCI_INDICATORVALUEAT, uintptr_t(indicator), pos)) runs.emplace_back(pos, std::min(end, to));
+        pos = end;
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Typing into a large document moves the cached analysis along unless a directive, a backtick or a
+// block-comment mark is touched; either way the drawn shading equals a full analysis of the text.
+TEST_F(ShadedEditor, AfterRandomEditsTheShadingEqualsAFullAnalysis) {
+    std::mt19937 rng(11);
+    const QString text = NestedDocument(rng);
+    Load(text);
+    PreprocShading::RefreshPreproc(sci.get());
+    Settle();
+    ASSERT_TRUE(PreprocShading::HasCachedAnalysis(sci.get()));
+    int patched = 0;
+    for (int step = 0; step < 30; ++step) {
+        const int request = PreprocShading::RequestNumber(sci.get());
+        const int edits = 1 + int(rng() % 3);
+        const int line = 20 + int(rng() % unsigned(sci->LinesCount() - 40));
+        for (int k = 0; k < edits; ++k) {
+            const int at = sci->PositionFromLine(line + k) + int(rng() % 3);
+            if (rng() % 4 == 0) {
+                const int end = std::min(at + 1 + int(rng() % 30), sci->TextLength());
+                sci->DF(Sci::SCI_DELETERANGE, uintptr_t(at), end - at);
+            } else {
+                const QStringList& from = step % 5 == 4 ? kStructural : kTyped;
+                sci->InsertText(at, from[int(rng() % from.size())]);
+            }
+            PreprocShading::RefreshPreproc(sci.get());  // as each change of the window does
+        }
+        sci->SetFirstVisibleLine(std::max(0, line - 10));
+        QTest::qWait(PreprocShading::kDebounceMs + 30);
+        Settle();
+        ASSERT_TRUE(PreprocShading::HasCachedAnalysis(sci.get())) << "step " << step;
+        if (PreprocShading::RequestNumber(sci.get()) == request) ++patched;
+
+        const PreprocAnalysis full = PreprocAnalysis::Build(sci->Text());
+        ASSERT_EQ(full.LineCount(), sci->LinesCount());
+        const auto [start, end] = PreprocShading::DrawnRange(sci.get());
+        ASSERT_LT(start, end) << "step " << step;
+        ASSERT_LE(start, line) << "the edited lines are drawn";
+        ASSERT_GE(end, line + edits);
+        const int from = full.LineStart[start];
+        const int to = end < full.LineCount() ? full.LineStart[end] : sci->TextLength();
+        EXPECT_EQ(DrawnRuns(sci.get(), SciRes::IndicPreprocDead, from, to), ExpectedRuns(full, start, end, false))
+            << "step " << step;
+        EXPECT_EQ(DrawnRuns(sci.get(), SciRes::IndicPreprocDirective, from, to), ExpectedRuns(full, start, end, true))
+            << "step " << step;
+    }
+    EXPECT_GE(patched, 10) << "plain typing moves the analysis along instead of analysing again";
+    EXPECT_LT(patched, 30) << "edits of directives are analysed afresh";
+}
+
+// One background run after typing pauses, however many keys came before.
+TEST_F(ShadedEditor, TypingIntoALargeDocumentIsAnalysedOnceAfterThePause) {
+    Load(Inactive(PreprocShading::kSyncLineLimit + 1));
+    PreprocShading::RefreshPreproc(sci.get());
+    Settle();
+    const int request = PreprocShading::RequestNumber(sci.get());
+    for (int i = 0; i < 10; ++i) {
+        sci->InsertText(sci->PositionFromLine(5), "`");
+        PreprocShading::RefreshPreproc(sci.get());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(PreprocShading::RequestNumber(sci.get()), request) << "nothing runs while typing goes on";
+    QTest::qWait(PreprocShading::kDebounceMs + 30);
+    Settle();
+    EXPECT_EQ(PreprocShading::RequestNumber(sci.get()), request + 1);
+    EXPECT_TRUE(PreprocShading::HasCachedAnalysis(sci.get()));
+}

@@ -1,0 +1,205 @@
+// Typing into large files in the real window: the program's CPU time (all threads) per typed
+// character, with the deferred work after the last key included, and the memory an open document
+// holds.
+#include "common/Generators.h"
+#include "common/QtBenchMain.h"
+#include "Editor/Sci.h"
+#include "Shell/MainForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double ResidentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Lets posted steps, timers and background analyses finish.
+void Settle(int ms = 400) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
+QString WriteFile(const std::string& text, const char* name) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text.data(), qint64(text.size()));
+    return path;
+}
+
+struct Session {
+    std::unique_ptr<MainForm> w;
+    Sci* ed = nullptr;
+};
+
+// The window with the file opened from disk and the caret at the start of its middle line.
+Session Open(const QString& path, double* windowMb = nullptr) {
+    Session s;
+    s.w = std::make_unique<MainForm>();
+    s.w->resize(1200, 800);
+    s.w->show();
+    Settle(100);
+    if (windowMb) {
+        malloc_trim(0);
+        *windowMb = ResidentMb();
+    }
+    s.w->OpenOrSwitchFile(path);
+    s.ed = s.w->LeftEditor();
+    Settle();
+    s.ed->setFocus();
+    const int middle = s.ed->LinesCount() / 2;
+    s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(s.ed->PositionFromLine(middle)));
+    Settle(100);
+    return s;
+}
+
+void TypeChar(Sci* ed, QChar c) {
+    const int key = c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(ed, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(ed, &release);
+    QCoreApplication::processEvents();
+}
+
+// A line of ordinary code, repeated: words, numbers and operators.
+const QString kCode = QStringLiteral("assign y = a & 8'h1f | b3; ");
+// Words that keep the completion list open for most of their letters.
+const QString kWords = QStringLiteral("w1234 r2045 ");
+
+// Types `count` characters of `pattern` and reports the CPU time per character.
+void Type(benchmark::State& state, Session& s, const QString& pattern, int count) {
+    int listShown = 0;
+    for (auto _ : state) {
+        const double before = CpuMs();
+        for (int i = 0; i < count; ++i) {
+            TypeChar(s.ed, pattern[i % pattern.size()]);
+            if (s.ed->AutoCActive()) ++listShown;
+        }
+        Settle(300);
+        const double spent = CpuMs() - before;
+        state.counters["cpu_ms_per_char"] = spent / count;
+    }
+    state.counters["list_open_chars"] = listShown;
+    s.ed->AutoCCancel();
+}
+
+const QString& VerilogPath(int lines) {
+    static QString small, large;
+    QString& p = lines > 10000 ? large : small;
+    if (p.isEmpty())
+        p = WriteFile(BenchGen::VerilogModule(lines), lines > 10000 ? "large.v" : "small.v");
+    return p;
+}
+
+const QString& NetlistPath() {
+    static const QString path = WriteFile(BenchGen::Netlist(1000000), "netlist.v");
+    return path;
+}
+
+// First, so that the memory figures start from a clean heap.
+void BM_Netlist1M_Type50(benchmark::State& state) {
+    const QString path = NetlistPath();
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    malloc_trim(0);
+    const double before = ResidentMb();
+    double window = 0;
+    Session s = Open(path, &window);
+    malloc_trim(0);
+    const double after = ResidentMb();
+    state.counters["file_MB"] = fileMb;
+    state.counters["rss_before_MB"] = before;
+    state.counters["rss_window_MB"] = window;
+    state.counters["rss_after_open_MB"] = after;
+    state.counters["rss_growth_per_file_size"] = (after - before) / fileMb;
+    // What the open document itself holds, the empty window's own memory aside.
+    state.counters["document_MB_per_file_MB"] = (after - window) / fileMb;
+    Type(state, s, kCode, 50);
+}
+BENCHMARK(BM_Netlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Verilog2k_Type200(benchmark::State& state) {
+    Session s = Open(VerilogPath(2000));
+    Type(state, s, kCode, 200);
+}
+BENCHMARK(BM_Verilog2k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Verilog100k_Type200(benchmark::State& state) {
+    Session s = Open(VerilogPath(100000));
+    Type(state, s, kCode, 200);
+}
+BENCHMARK(BM_Verilog100k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Verilog2k_Type200_CompletionOpen(benchmark::State& state) {
+    Session s = Open(VerilogPath(2000));
+    Type(state, s, kWords, 200);
+}
+BENCHMARK(BM_Verilog2k_Type200_CompletionOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Verilog100k_Type200_CompletionOpen(benchmark::State& state) {
+    Session s = Open(VerilogPath(100000));
+    Type(state, s, kWords, 200);
+}
+BENCHMARK(BM_Verilog100k_Type200_CompletionOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// For reference: the bare component with the C-family lexer, shown, typing the same line at the
+// middle of the same file. Its own cost grows with the caret's distance from the start.
+void TypeInComponent(benchmark::State& state, const QString& path, int count) {
+    Sci ed;
+    ed.resize(1000, 700);
+    ed.show();
+    ed.SetLexer(3);
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) ed.SetTextBytes(f.readAll());
+    ed.EmptyUndoBuffer();
+    ed.setFocus();
+    ed.DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(ed.PositionFromLine(ed.LinesCount() / 2)));
+    Settle(100);
+    Session s;
+    s.ed = &ed;
+    Type(state, s, kCode, count);
+    s.ed = nullptr;
+}
+
+void BM_Component100k_Type200(benchmark::State& state) { TypeInComponent(state, VerilogPath(100000), 200); }
+BENCHMARK(BM_Component100k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ComponentNetlist1M_Type50(benchmark::State& state) { TypeInComponent(state, NetlistPath(), 50); }
+BENCHMARK(BM_ComponentNetlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }
