@@ -19,8 +19,10 @@ void BM_UsageScanAndRules(benchmark::State& state) {
     const QString& text = Module();
     for (auto _ : state) {
         SignalUsageCounter scanner;
-        const SignalUsageTable table = scanner.Analyze(text);
-        benchmark::DoNotOptimize(LintRuleEngine().CheckAll(table, &scanner.AlwaysAssignments()));
+        const LintRuleEngine rules;
+        QList<LintResultItem> items;
+        scanner.Analyze(text, [&](const ModuleUsage& m) { items << rules.CheckAll(m.Signals, &m.Assignments); });
+        benchmark::DoNotOptimize(items);
     }
     state.counters["lines"] = 100000;
 }
@@ -39,8 +41,10 @@ void BM_UsageScanAndRulesManyModules(benchmark::State& state) {
     const QString& text = ManyModules();
     for (auto _ : state) {
         SignalUsageCounter scanner;
-        const SignalUsageTable table = scanner.Analyze(text);
-        benchmark::DoNotOptimize(LintRuleEngine().CheckAll(table, &scanner.AlwaysAssignments()));
+        const LintRuleEngine rules;
+        QList<LintResultItem> items;
+        scanner.Analyze(text, [&](const ModuleUsage& m) { items << rules.CheckAll(m.Signals, &m.Assignments); });
+        benchmark::DoNotOptimize(items);
     }
     state.counters["lines"] = 100000;
 }

@@ -67,12 +67,14 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result) 
             sink.Add(Programmatic(issue.Severity, "[" + issue.Check + "] " + issue.Message, issue.Check,
                                   issue.Line + 1));
 
+        // Each module of the text has its own signals.
         SignalUsageCounter counter;
-        const SignalUsageTable table = counter.Analyze(text);
-        const QList<LintResultItem> ruleItems =
-            m_ruleStep ? m_ruleStep(table, &counter.AlwaysAssignments())
-                       : LintRuleEngine().CheckAll(table, &counter.AlwaysAssignments());
-        for (const LintResultItem& item : ruleItems) sink.Add(item);
+        const LintRuleEngine rules;
+        counter.Analyze(text, [&](const ModuleUsage& module) {
+            const QList<LintResultItem> ruleItems = m_ruleStep ? m_ruleStep(module.Signals, &module.Assignments)
+                                                               : rules.CheckAll(module.Signals, &module.Assignments);
+            for (const LintResultItem& item : ruleItems) sink.Add(item);
+        });
 
         const CondCompResult cond = CondCompAnalyzer::AnalyzeLines(text.split(u'\n'));
         for (const auto& [name, line] : cond.Unclosed)
