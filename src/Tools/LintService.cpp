@@ -42,9 +42,9 @@ LintResultItem Programmatic(QString severity, QString message, QString rule, int
 
 LintService::LintService(std::unique_ptr<IverilogRunner> runner) : m_runner(std::move(runner)) {}
 
-LintResult LintService::RunFullLint(const QString& text, const QString& path) const {
+LintResult LintService::RunFullLint(const QString& text, const QString& path, const QStringList& includeDirs) const {
     LintResult result;
-    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result);
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, includeDirs);
     else result.IverilogMissing = true;
     RunProgrammaticCheck(text, result);
     return result;
@@ -82,6 +82,6 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result) 
                                   "conditional directive `" + name + " unclosed (missing `endif)",
                                   QStringLiteral("unclosed-cond"), line + 1));
     } catch (const std::exception& e) {
-        result.Error = QString::fromUtf8(kCheckFailurePrefix) + QString::fromUtf8(e.what());
+        result.Error = result.ProgrammaticError = QString::fromUtf8(kCheckFailurePrefix) + QString::fromUtf8(e.what());
     }
 }

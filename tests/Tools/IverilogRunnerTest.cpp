@@ -248,7 +248,8 @@ TEST_F(IverilogFake, FailuresKeepWhatWasCollected) {
         IverilogRunner(FAKE_IVERILOG_PATH, 5000, true).RunIverilog(dir.filePath("c.v"), r);
         ASSERT_TRUE(r.Error.has_value());
         EXPECT_TRUE(r.Error->startsWith(kPrefix)) << r.Error->toStdString();
-        EXPECT_EQ(Render(r).first(), "W x.v:2 about to fail");
+        // A file named relative to the working folder is named by its absolute path.
+        EXPECT_EQ(Render(r).first(), "W " + dir.filePath("x.v") + ":2 about to fail");
     }
     const QString notExecutable = TestFiles::Write(dir, "iverilog", "not a program\n");
     QFile::setPermissions(notExecutable, QFile::ReadOwner | QFile::WriteOwner);
