@@ -261,6 +261,8 @@ void SignalUsageCounter::ResetState() {
     m_target = {};
     m_alwaysKeyword.clear();
     m_labelNext = false;
+    m_portWords = 0;
+    m_portOwnDir = m_portInterface = false;
     m_skipEnd.clear();
     m_anonKind.clear();
     m_depth = m_rhsDepth = m_beginDepth = m_caseDepth = 0;
@@ -646,7 +648,6 @@ qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
 }
 
 qsizetype SignalUsageCounter::ConcatTarget(qsizetype p) {
-    if (!m_target.isEmpty()) return -1;
     std::vector<std::pair<qsizetype, qsizetype>> names;  // start, end
     int depth = 0;
     qsizetype q = p;
@@ -734,6 +735,8 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             m_portDir.reset();
             m_portType.reset();
             m_lastWord = {};
+            m_portWords = 0;
+            m_portOwnDir = m_portInterface = false;
             m_depth = 1;
             m_state = State::PortList;
             return p + 1;
@@ -822,12 +825,17 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
             m_portDir = w.toString();
             m_portType.reset();
             m_lastWord = {};
+            m_portOwnDir = true;
         } else if (Is(w, "wire") || Is(w, "reg") || Is(w, "logic")) {
             m_portType = w.toString();
+        } else if (Is(w, "interface")) {
+            m_portInterface = true;
         } else if (!IsKeyword(w)) {
             // The last name before "," or ")" is the port; a name before it is its type.
+            if (m_portWords++ == 0) m_portFirstWord = w;
             m_lastWord = w;
             m_lastWordPos = m_tokenStart;
+            if (At(m_tokenStart + m_tokenLength) == u'.') m_portInterface = true;  // "bus_if.master"
         }
         ClearToken();
     }
@@ -843,11 +851,22 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
         return q;
     }
     if (c == u'[') return ReadRange(p);
-    if ((c == u',' || c == u')') && m_depth == 1 && !m_lastWord.isEmpty()) {
-        SignalUsage* u = RecordAt(m_lastWord, Use::Port, m_lastWordPos);
-        u->PortDir = m_portDir;
-        u->DeclKind = m_portType;
+    if ((c == u',' || c == u')') && m_depth == 1) {
+        // A port typed by a name that is no known type, without a direction of its own, is an
+        // interface port: it has no direction, and passes none on.
+        const bool typed = m_portWords >= 2 && !(!m_typeNames.empty() && m_typeNames.contains(m_portFirstWord));
+        if (!m_portOwnDir && (m_portInterface || typed)) {
+            m_portDir.reset();
+            m_portType.reset();
+        }
+        if (!m_lastWord.isEmpty()) {
+            SignalUsage* u = RecordAt(m_lastWord, Use::Port, m_lastWordPos);
+            u->PortDir = m_portDir;
+            u->DeclKind = m_portType;
+        }
         m_lastWord = {};
+        m_portWords = 0;
+        m_portOwnDir = m_portInterface = false;
     }
     if (ListCloses(c)) {
         m_state = State::Normal;
@@ -1015,6 +1034,9 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
         return ReadRange(p);  // an index of the target is read
     } else if (c == u'{') {
         if (const qsizetype q = ConcatTarget(p); q >= 0) return q;
+    } else if (c == u':' && m_labelNext && m_target.isEmpty()) {
+        m_labelNext = false;
+        return SkipWord(SkipBlanks(p + 1));  // a block label
     } else if (c == u':' && !m_target.isEmpty()) {
         RecordAt(m_target, Use::Rhs, m_targetPos);  // a case item label
         m_target = {};
@@ -1026,6 +1048,7 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
 }
 
 bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {
+    m_labelNext = Is(w, "begin") || Is(w, "end") || Is(w, "fork") || Is(w, "join");
     if (Is(w, "join") || Is(w, "join_any") || Is(w, "join_none")) {
         --m_beginDepth;
         return StatementEnds(p);
@@ -1035,6 +1058,7 @@ bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {
         m_targetPos = m_tokenStart;
         return false;
     }
+    m_target = {};  // a keyword ends any target candidate
     if (m_subroutine) {
         if (Is(w, "endfunction") || Is(w, "endtask")) {
             EndBlock();

@@ -146,7 +146,13 @@ private:
     qsizetype m_targetPos = 0;
     qsizetype m_declTargetPos = 0;
     QString m_alwaysKeyword;
-    bool m_labelNext = false;             // the last module-level word was begin or end: a label may follow
+    bool m_labelNext = false;             // the last word was begin or end: a label may follow
+    // The port being read in a header: names so far, whether it has a direction of its own, and
+    // whether its type is an interface ("bus_if.master m").
+    int m_portWords = 0;
+    bool m_portOwnDir = false;
+    bool m_portInterface = false;
+    QStringView m_portFirstWord;
     QString m_skipEnd;                    // the word that ends SkipBlock
     QString m_anonKind;
     int m_depth = 0;                      // parentheses (and braces where lists are read)

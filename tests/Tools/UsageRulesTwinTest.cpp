@@ -243,6 +243,25 @@ TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
          "  always @(posedge clk) if (rst) a <= 0;\n"
          "endmodule\n",
          {"input-driven 'a' @1"}},
+        {"an interface port, a labelled block with a concatenation target",
+         "module s(input logic clk, input logic [7:0] d, bus_if.master m, output logic y);\n"
+         "  logic carry; logic [7:0] sum;\n"
+         "  always_comb begin : blk\n"
+         "    {carry, sum} = d + 8'd1;\n"
+         "  end\n"
+         "  assign m.valid = carry;\n"
+         "  always_ff @(posedge clk) if (carry) y <= sum[0];\n"
+         "endmodule\n",
+         "module s(input logic clk, input logic [7:0] d, bus_if.master m, input logic en, output logic y);\n"
+         "  logic carry; logic [7:0] sum;\n"
+         "  always_comb begin : blk\n"
+         "    {carry, sum} = d + 8'd1;\n"
+         "  end\n"
+         "  assign m.valid = carry;\n"
+         "  assign en = carry;\n"
+         "  always_ff @(posedge clk) if (carry) y <= sum[0];\n"
+         "endmodule\n",
+         {"input-driven 'en' @1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
