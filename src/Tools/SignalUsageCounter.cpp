@@ -70,6 +70,14 @@ bool IsDirective(QStringView w) {
     return s.contains(w);
 }
 
+// Gate and switch primitives: like an instance, with or without an instance name.
+bool IsPrimitive(QStringView w) {
+    static const AsciiFoldSet s = WordSet(
+        "and nand or nor xor xnor buf not bufif0 bufif1 notif0 notif1 pullup pulldown tran tranif0 tranif1 "
+        "rtran rtranif0 rtranif1 nmos pmos rnmos rpmos cmos rcmos");
+    return s.contains(w) && IsLower(w);
+}
+
 bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsWordStart(QChar c) { return IsAsciiLetter(c) || c == u'_'; }
@@ -460,6 +468,9 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         EnterDecl(w.toString());
     } else if (Is(w, "assign")) {
         m_context = Context::Assign;
+    } else if (IsPrimitive(w) && m_context == Context::None) {
+        m_context = Context::Instantiation;
+        m_words = -1;
     } else if (Is(w, "function") || Is(w, "task")) {
         m_state = State::Header;
         m_depth = 0;

@@ -243,6 +243,21 @@ TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
          "  always @(posedge clk) if (rst) a <= 0;\n"
          "endmodule\n",
          {"input-driven 'a' @1"}},
+        {"gate primitives with and without an instance name",
+         "module g(input a, input b, output y);\n"
+         "  wire n1, n2;\n"
+         "  nand (n1, a, b);\n"
+         "  not inv (n2, n1);\n"
+         "  buf (y, n2);\n"
+         "  always @(n1) if (n2) $display(\"high\");\n"
+         "endmodule\n",
+         "module g(input a, input b, output y);\n"
+         "  wire n1, n2;\n"
+         "  nand (n1, a, b);\n"
+         "  buf (y, n1);\n"
+         "  always @(n1) if (n2) $display(\"high\");\n"
+         "endmodule\n",
+         {"orphan-signal 'n2' @2"}},
         {"an interface port, a labelled block with a concatenation target",
          "module s(input logic clk, input logic [7:0] d, bus_if.master m, output logic y);\n"
          "  logic carry; logic [7:0] sum;\n"
