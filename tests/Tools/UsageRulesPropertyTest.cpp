@@ -322,3 +322,31 @@ TEST(UsageRulesProperty, GeneratedDesignsHaveNoFalseErrorsAndEveryFaultIsFound) 
         EXPECT_NE(found[0].message.find("'" + name + "'"), std::string::npos) << found[0].message;
     }
 }
+
+TEST(UsageRulesProperty, AnyTextIsScannedToItsEnd) {
+    // Fragments of every construct the scanner knows, cut and joined at random: it must neither
+    // stop early nor read past the text (the sanitizers watch), and every line stays in range.
+    const std::vector<std::string> pieces = {
+        "module ", "endmodule", "package ", "endpackage", "interface ", "class ", " #(", "parameter ", "(", ")",
+        "[", "]", "{", "}", ";", ",", "=", "<=", "==", ":", "::", ".", "'", "'h", "8'b1", "\"", "\\", "//", "/*",
+        "*/", "(*", "*)", "`define X \\\n", "`X", "$clog2", "@", "@*", "#", "begin", "end", "if", "else", "case",
+        "endcase", "for", "always ", "always_ff ", "initial ", "assign ", "wire ", "reg ", "typedef ", "enum ",
+        "struct ", "function ", "endfunction", "task ", "endtask", "input ", "output ", "fork", "join", "\n", " ",
+        "a", "b_1", "q", "st_e", "++", "+=", "\xe4\xb8\xad"};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text;
+        const int n = int(rng() % 120);
+        for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+        const QString qt = QString::fromUtf8(text);
+        const int lines = int(qt.count(u'\n')) + 1;
+        SignalUsageCounter scanner;
+        for (const ModuleUsage& m : scanner.Analyze(qt)) {
+            for (const SignalUsage& u : m.Signals) {
+                EXPECT_GE(u.Line, 1) << text;
+                EXPECT_LE(u.Line, lines) << text;
+            }
+            for (const AlwaysAssignment& a : m.Assignments) EXPECT_LE(a.Line, lines) << text;
+        }
+    }
+}
