@@ -242,7 +242,7 @@ public:
     // max(1, digits of lineCount) x 9 + 13 pixels.
     static int CalcLineNumberMarginWidth(int lineCount);
     // Output-line navigation: the right editor's hotspot click, and the jump it ends in
-    // (1-based line; "XDC" names the left document).
+    // (1-based line; no file or "XDC": the report's document, else the left document).
     void OnOutputHotspotClick(const HotspotClickEventArgs& e);
     void NavigateToReportLine(QString file, int line);
     // The first five files of the right-click template folder.
@@ -737,6 +737,17 @@ public:
     bool IsLatestFullLint(int ticket) const { return ticket == m_fullLintTicket; }
     // The names of the last project report and their full paths, for the report's navigation.
     QHash<QString, QString>* LintFileMap() { return &m_lintReportFiles; }
+    // The document a report in the output tab was made for: its lines without a file name lead
+    // there. A saved document by its path; any document by its tab while that is open.
+    struct ReportDocument {
+        QString Path;
+        TabManager* Pane = nullptr;
+        const TabInfo* Tab = nullptr;
+    };
+    // Putting text into the output tab forgets the document; a report sets it after its text.
+    void SetReportDocument(std::optional<ReportDocument> document) { m_reportDocument = std::move(document); }
+    // The active document as a report's document.
+    ReportDocument ActiveReportDocument() const;
     // The output tab's double-click: navigates from the caret line.
     void OnOutputDoubleClick();
     // The status of a quick lint's counts; empty when the status stays as it is.
@@ -753,6 +764,7 @@ private:
     std::unique_ptr<Korrins> m_korrins;
     std::unique_ptr<DiffService> m_diff;
     QHash<QString, QString> m_lintReportFiles;  // name as printed in a project report -> full path
+    std::optional<ReportDocument> m_reportDocument;
 
 public:
     // --- project

@@ -104,6 +104,7 @@ void MainForm::RestoreFormatStatus() {
 // Output tab
 
 void MainForm::SetOutput(const QString& text, int style) {
+    m_reportDocument.reset();
     m_standingText.clear();
     ClearStatusLabel(StatusSlot::Format);
     ClearStatusLabel(StatusSlot::Main);

@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+
+#include <tuple>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -704,16 +706,41 @@ void MainForm::OnOutputDoubleClick() {
     OnOutputHotspotClick(HotspotClickEventArgs{m_rightEditor->CurrentPosition(), 0});
 }
 
+MainForm::ReportDocument MainForm::ActiveReportDocument() const {
+    TabManager* pane = ActiveTabMgr();
+    return {GetActiveFilePath().value_or(QString()), pane, pane ? pane->GetTabDataNoSave(pane->ActiveIndex()) : nullptr};
+}
+
 void MainForm::NavigateToReportLine(QString file, int line) {
-    const auto collapse = [this] {
-        const int caret = m_leftEditor->CurrentPosition();
-        m_leftEditor->SetSelection(caret, caret);
+    // A line without a file name belongs to the report's document: its tab while open, else its file.
+    const auto reportDocument = [this]() -> std::pair<TabManager*, Sci*> {
+        if (!m_reportDocument) return {m_leftTabs, m_leftEditor};
+        const ReportDocument d = *m_reportDocument;
+        if (d.Pane && d.Tab)
+            for (int i = 0; i < d.Pane->Count(); ++i)
+                if (d.Pane->GetTabDataNoSave(i) == d.Tab) {
+                    if (i != d.Pane->ActiveIndex()) d.Pane->SwitchTo(i, true, false);
+                    return {d.Pane, d.Pane->Editor()};
+                }
+        if (!d.Path.isEmpty() && QFileInfo::exists(d.Path)) {
+            OpenOrSwitchFile(d.Path);
+            return {m_leftTabs, m_leftEditor};
+        }
+        return {nullptr, nullptr};  // the document is gone
+    };
+    TabManager* pane = m_leftTabs;
+    Sci* ed = m_leftEditor;
+    const auto collapse = [&ed] {
+        const int caret = ed->CurrentPosition();
+        ed->SetSelection(caret, caret);
     };
     int target = 0;
     if (file == QLatin1String("XDC")) {
         target = line - 1;
-        collapse();
         if (target < 0) return;
+        std::tie(pane, ed) = reportDocument();
+        if (!ed) return;
+        collapse();
     } else {
         if (!file.isEmpty()) {
             const auto it = m_lintReportFiles.constFind(file);
@@ -721,20 +748,29 @@ void MainForm::NavigateToReportLine(QString file, int line) {
         }
         if (line <= 0) return;
         target = line - 1;
-        if (!file.isEmpty() && QFileInfo::exists(file)) OpenOrSwitchFile(file);
+        if (file.isEmpty()) {
+            std::tie(pane, ed) = reportDocument();
+            if (!ed) return;
+        } else if (QFileInfo::exists(file)) {
+            OpenOrSwitchFile(file);
+        }
         collapse();
     }
-    const int count = m_leftEditor->LinesCount();
+    const int count = ed->LinesCount();
     if (target >= count) return;
-    if (m_goToMarkLine >= 0 && m_goToMarkLine < count) m_leftEditor->DF(SB::SCI_MARKERDELETE, m_goToMarkLine, kGoToMarker);
-    m_leftEditor->DF(SB::SCI_GOTOPOS, m_leftEditor->PositionFromLine(target));
+    const bool left = ed == m_leftEditor;
+    if (left && m_goToMarkLine >= 0 && m_goToMarkLine < count)
+        ed->DF(SB::SCI_MARKERDELETE, m_goToMarkLine, kGoToMarker);
+    ed->DF(SB::SCI_GOTOPOS, ed->PositionFromLine(target));
     const int first = std::max(target - 5, 0);
-    m_leftEditor->SetFirstVisibleLine(first);
+    ed->SetFirstVisibleLine(first);
     // A switch to an open tab has posted the restore of its old view: let it keep this one.
-    m_leftTabs->PendingFirstVisibleLine = first;
-    m_leftEditor->DF(SB::SCI_MARKERADD, target, kGoToMarker);
-    m_goToMarkLine = target;
-    m_leftEditor->setFocus();
+    pane->PendingFirstVisibleLine = first;
+    if (left) {
+        ed->DF(SB::SCI_MARKERADD, target, kGoToMarker);
+        m_goToMarkLine = target;
+    }
+    ed->setFocus();
 }
 
 void MainForm::BuildMinimap(EditorControl* editor) {

@@ -127,10 +127,13 @@ void ShowLintFailure(MainForm& w, const QString& message) {
     w.SetTimedStatus(QStringLiteral("❌ ") + message, kFailure);
 }
 
-void ShowLintReport(MainForm& w, const LintResult& r, const QString& shownName) {
+void ShowLintReport(MainForm& w, const LintResult& r, const QString& shownName,
+                    const MainForm::ReportDocument& document) {
     w.EnsureRightPanelOpen();
     w.SetOutput(LintOutputFormatter::FormatSingle(r, shownName), 0);
-    w.ApplyLintHighlighting(!r.Errors.isEmpty(), !r.Warnings.isEmpty());
+    w.SetReportDocument(document);
+    // The header takes the colour of the worst outcome: a failure is one of the errors.
+    w.ApplyLintHighlighting(!r.Errors.isEmpty() || r.Error.has_value(), !r.Warnings.isEmpty() || r.TimedOut);
     const auto [text, colour] = MainForm::FullLintStatus(r);
     w.SetTimedStatus(text, colour);
 }
@@ -176,9 +179,13 @@ const QString kConfigureIverilog = QStringLiteral("⚠️ 请先在 设置 → i
 const QString kNoFile = QStringLiteral("⚠️ 文件不存在");
 const QString kEmptySource = QStringLiteral("⚠️ Source file is empty");
 
-// The untitled Python document's text as a file of its own; null for a saved document.
-std::shared_ptr<TempSourceFile> PythonTempFile(const QString& text) {
-    return std::make_shared<TempSourceFile>(QStringLiteral("MyTarvik_py_"), QStringLiteral(".py"), text);
+// The text on screen as a file of its own, for a tool that reads files: an untitled document's
+// under a new name, a modified document's under its own name; null for a document as saved.
+std::shared_ptr<TempSourceFile> ScreenCopy(const std::optional<QString>& file, bool modified, const char* prefix,
+                                           const char* suffix, const QString& text) {
+    if (!file) return std::make_shared<TempSourceFile>(QLatin1StringView(prefix), QLatin1StringView(suffix), text);
+    if (modified) return std::make_shared<TempSourceFile>(QFileInfo(*file).fileName(), text);
+    return nullptr;
 }
 
 // Shows a generator's failure: the parser's own after "// 错误: ", any other after "// Error: ".
@@ -232,23 +239,24 @@ void MainForm::RunLint() {
     const TabInfo* tab = ActiveTabInfo();
     const QString shown = file ? QFileInfo(*file).fileName()
                                : (tab && !tab->Title.isEmpty() ? tab->Title : QStringLiteral("未保存"));
-    // The compiler reads a file: an untitled document's text goes into one of its own.
+    const ReportDocument document = ActiveReportDocument();
+    // The compiler reads the text on screen: a document that is untitled or not saved as shown goes
+    // into a copy, whose includes are still found beside the document.
     std::shared_ptr<TempSourceFile> temp;
     QString path;
+    QStringList includeDirs;
     try {
-        if (file) {
-            path = *file;
-        } else {
-            temp = std::make_shared<TempSourceFile>(QStringLiteral("fpga_lint_"), QStringLiteral(".v"), text);
-            path = temp->Path();
-        }
+        temp = ScreenCopy(file, ActiveTabMgr()->ActiveDirty(), "fpga_lint_", ".v", text);
+        path = temp ? temp->Path() : *file;
+        if (temp && file) includeDirs << QFileInfo(*file).absolutePath();
     } catch (const std::exception& e) {
         ShowLintFailure(*this, QString::fromUtf8(e.what()));
         return;
     }
     RunLintJob(
-        *this, [service = m_lint, text, path, temp] { return service->RunFullLint(text, path); },
-        [shown](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown); });
+        *this,
+        [service = m_lint, text, path, includeDirs, temp] { return service->RunFullLint(text, path, includeDirs); },
+        [shown, document](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown, document); });
 }
 
 void MainForm::RunAsyncLint(const QString& path, const QString& text) {
@@ -305,31 +313,33 @@ void MainForm::RunPythonLint() {
         return;
     }
     const std::optional<QString> file = GetActiveFilePath();
+    const ReportDocument document = ActiveReportDocument();
     std::shared_ptr<TempSourceFile> temp;
     try {
-        if (!file) temp = PythonTempFile(text);
+        temp = ScreenCopy(file, ActiveTabMgr()->ActiveDirty(), "MyTarvik_py_", ".py", text);
     } catch (const std::exception& e) {
         SetOutput(QStringLiteral("# ❌ ") + Message(e), 0);
         SetTimedStatus(QStringLiteral("❌ Python 语法错误"), kFailure);
         return;
     }
-    const QString path = file ? *file : temp->Path();
-    // The untitled file sits in the shared temporary folder: no configuration from around it.
+    const QString path = temp ? temp->Path() : *file;
+    // A copy sits in a temporary folder: no configuration from around it.
     PythonLinter::Options options;
-    options.Isolated = !file;
+    options.Isolated = temp != nullptr;
     const int ticket = NextFullLintTicket();
     SetTimedStatus(QStringLiteral("🔍 Python Lint 中..."));
     QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, path, options, temp = std::move(temp), ticket]() mutable {
+    (void)QtConcurrent::run([self, path, options, temp = std::move(temp), ticket, document]() mutable {
         const QString report = PythonLinter::Lint(path, options);
         temp.reset();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, report, ticket] {
+            [self, report, ticket, document] {
                 MainForm* w = self.data();
                 if (!w || !w->IsLatestFullLint(ticket)) return;
                 w->EnsureRightPanelOpen();
                 w->SetOutput(report, 0);
+                w->SetReportDocument(document);
                 w->ApplyLintHighlighting(report.contains(QLatin1StringView("\nerror:.v_")) ||
                                              report.startsWith(QLatin1StringView("error:.v_")),
                                          report.contains(QLatin1StringView("\nwarning:.v_")));
@@ -361,9 +371,10 @@ void MainForm::RunLintFile(const QString& path) {
         return;
     }
     const QString shown = QFileInfo(path).fileName();
+    const ReportDocument document{path, nullptr, nullptr};
     RunLintJob(
         *this, [service = m_lint, text, path] { return service->RunFullLint(text, path); },
-        [shown](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown); });
+        [shown, document](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown, document); });
 }
 
 void MainForm::RunLintAll(HierarchyNode* node) {
@@ -547,6 +558,8 @@ void MainForm::ApplyDeviceCheckHighlighting() {
 
 void MainForm::CheckFpgaDevice(TabManager* tabs) {
     QString fileName;
+    // The report's line marks lead to the checked tab (in whichever pane) or its file.
+    ReportDocument document;
     const auto header = [&fileName] {
         return QStringLiteral("# Constraint file: ") + fileName + QStringLiteral("\r\n");
     };
@@ -560,6 +573,7 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
         QString text = header();
         if (!note.isEmpty()) text += QStringLiteral("# ") + note + QStringLiteral("\r\n");
         SetOutput(text + XilinxDeviceChecker::FormatResult(result), 0);
+        SetReportDocument(document);
         ApplyDeviceCheckHighlighting();
     };
     try {
@@ -569,6 +583,7 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
             if (const TabInfo* tab = tabs->GetTabDataNoSave(tabs->ActiveIndex())) {
                 text = tab->Text;
                 fileName = QFileInfo(tab->FilePath).fileName();
+                document = {tab->FilePath, tabs, tab};
             }
         }
         if (text.trimmed().isEmpty()) return fail(QStringLiteral("Constraint file is empty"));
@@ -663,7 +678,7 @@ void MainForm::GenInst(const std::optional<QString>& path) {
             return;
         }
         std::shared_ptr<TempSourceFile> temp;
-        if (!file) temp = PythonTempFile(text);
+        if (!file) temp = ScreenCopy(std::nullopt, false, "MyTarvik_py_", ".py", text);
         const QString script = file ? *file : temp->Path();
         SetTimedStatus(QStringLiteral("▶ Python 运行中..."));
         QPointer<MainForm> self(this);

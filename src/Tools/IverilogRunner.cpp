@@ -1,9 +1,15 @@
 #include "Tools/IverilogRunner.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +37,37 @@ bool IsNoise(const QString& line) {
 }
 
 QString Failure(const QString& message) { return QString::fromUtf8(IverilogRunner::kFailurePrefix) + message; }
+
+// The error finding of a compiler that failed without saying "error": its first lines, at the
+// place the first of them names.
+LintResultItem ExitFailure(const QString& output, int exitCode, QStringList& rawLines) {
+    QStringList first;
+    for (const QString& raw : output.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1StringView("I give up"))) continue;
+        first << line;
+        if (first.size() == 3) break;
+    }
+    LintResultItem item;
+    item.Severity = QStringLiteral("error");
+    item.Source = QStringLiteral("iverilog");
+    if (first.isEmpty()) {
+        item.Message = QStringLiteral("iverilog exited with code %1").arg(exitCode);
+        return item;
+    }
+    for (const QString& line : first) rawLines.removeOne(StripDrivePath(line));
+    if (const QRegularExpressionMatch m = MessageLine().match(first[0]); m.hasMatch()) {
+        bool ok = false;
+        const int line = m.captured(2).toInt(&ok);
+        if (ok && !m.captured(1).trimmed().isEmpty()) {
+            item.Source = m.captured(1).trimmed();
+            item.Line = line;
+            first[0] = StripDrivePath(m.captured(4));
+        }
+    }
+    item.Message = first.join(QStringLiteral("; "));
+    return item;
+}
 
 }  // namespace
 
@@ -72,36 +109,41 @@ bool IverilogRunner::IsAvailable() const {
     return !path.trimmed().isEmpty() && QFileInfo(path).isFile();
 }
 
-void IverilogRunner::RunIverilog(const QString& path, LintResult& result, std::stop_token cancel) const {
-    Run({path}, result, false, cancel);
+void IverilogRunner::RunIverilog(const QString& path, LintResult& result, std::stop_token cancel,
+                                 const QStringList& includeDirs) const {
+    Run({path}, result, false, cancel, includeDirs);
 }
 
 LintResult IverilogRunner::RunIverilogMulti(const QStringList& files) const {
     LintResult result;
-    Run(files, result, true, {});
+    Run(files, result, true, {}, {});
     return result;
 }
 
 void IverilogRunner::Run(const QStringList& files, LintResult& result, bool multiFile,
-                         const std::stop_token& cancel) const {
+                         const std::stop_token& cancel, const QStringList& includeDirs) const {
     const Settings s = Snapshot();
     QStringList args{QStringLiteral("-g2012"), QStringLiteral("-Wall"), QStringLiteral("-Wimplicit"),
                      QStringLiteral("-Wportbind"), QStringLiteral("-o"), QProcess::nullDevice()};
-    QString folder;
+    for (const QString& dir : includeDirs) args << QStringLiteral("-I") + QFileInfo(dir).absoluteFilePath();
+    QString folder = includeDirs.isEmpty() ? QString() : QFileInfo(includeDirs.first()).absoluteFilePath();
     for (const QString& f : files) {
         // Absolute, so no file name reads as an option.
         const QFileInfo info(f);
         args << info.absoluteFilePath();
         if (folder.isEmpty()) folder = info.absolutePath();
     }
+    if (!multiFile && !files.isEmpty()) result.CompiledFile = QFileInfo(files.first()).absoluteFilePath();
 
     QProcess proc;
     proc.setProgram(ResolveProgram(s.program));
     proc.setArguments(args);
     proc.setWorkingDirectory(folder);
+    // A group of its own, so that a time-out ends every process the compiler started.
+    proc.setChildProcessModifier([] { ::setpgid(0, 0); });
     proc.start(QIODevice::ReadOnly);
     if (!proc.waitForStarted(m_timeoutMs)) {
-        result.Error = Failure(proc.errorString());
+        result.Error = result.CompilerError = Failure(proc.errorString());
         return;
     }
 
@@ -111,6 +153,7 @@ void IverilogRunner::Run(const QStringList& files, LintResult& result, bool mult
     if (running) {
         timedOut = proc.error() == QProcess::Timedout;
         if (!timedOut) failure = proc.errorString();
+        if (const qint64 pid = proc.processId(); pid > 0) ::kill(-pid_t(pid), SIGKILL);
         proc.kill();
         proc.waitForFinished(1000);
     } else if (proc.exitStatus() == QProcess::CrashExit || proc.error() == QProcess::ReadError) {
@@ -121,12 +164,36 @@ void IverilogRunner::Run(const QStringList& files, LintResult& result, bool mult
 
     if (cancel.stop_requested()) return;
     if (timedOut) result.TimedOut = true;
-    ParseIverilogOutput(out + u'\n' + err, result, s.implicitNet, multiFile);
-    if (failure) result.Error = Failure(*failure);
+    const qsizetype errorsBefore = result.Errors.size(), warningsBefore = result.Warnings.size();
+    const QString output = out + u'\n' + err;
+    QList<LintResultItem> unclassified;
+    ParseIverilogOutput(output, result, s.implicitNet, multiFile, &unclassified);
+    if (failure) result.Error = result.CompilerError = Failure(*failure);
+    // A compiler that stopped with a failure code has failed on what it said ("Include file ...
+    // not found"), or on its first lines.
+    // A module of another file, or one defined twice in a project run, explains a failure code.
+    const bool explained =
+        output.contains(QLatin1StringView("Unknown module type")) ||
+        std::any_of(result.Warnings.cbegin() + warningsBefore, result.Warnings.cend(), [](const LintResultItem& w) {
+            return w.Message.contains(QLatin1StringView("already been declared"), Qt::CaseInsensitive);
+        });
+    if (!running && !failure && proc.exitCode() != 0 && !explained) {
+        result.Errors << unclassified;
+        if (result.Errors.size() == errorsBefore) result.Errors << ExitFailure(output, proc.exitCode(), result.RawLines);
+    }
+
+    // Sources named relative to the working folder become absolute.
+    const QDir base(folder);
+    for (QList<LintResultItem>* list : {&result.Errors, &result.Warnings})
+        for (qsizetype i = list == &result.Errors ? errorsBefore : warningsBefore; i < list->size(); ++i) {
+            LintResultItem& item = (*list)[i];
+            if (item.Source != QLatin1StringView("iverilog") && QFileInfo(item.Source).isRelative())
+                item.Source = QDir::cleanPath(base.absoluteFilePath(item.Source));
+        }
 }
 
 void IverilogRunner::ParseIverilogOutput(const QString& output, LintResult& result, bool implicitNetCheck,
-                                         bool multiFile) {
+                                         bool multiFile, QList<LintResultItem>* unclassified) {
     const QStringList lines = output.split(u'\n');
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -154,7 +221,7 @@ void IverilogRunner::ParseIverilogOutput(const QString& output, LintResult& resu
         const bool isError = word == QLatin1StringView("error") ||
                              (word.isEmpty() && text.contains(QLatin1StringView("error"), Qt::CaseInsensitive));
         const bool isWarning = word == QLatin1StringView("warning");
-        if (!isError && !isWarning) continue;
+        if (!isError && !isWarning && !unclassified) continue;
 
         LintResultItem item;
         item.Message = StripDrivePath(text);
@@ -168,7 +235,11 @@ void IverilogRunner::ParseIverilogOutput(const QString& output, LintResult& resu
         // A module defined in two of the checked files.
         const bool redefined =
             multiFile && item.Message.contains(QLatin1StringView("already been declared"), Qt::CaseInsensitive);
-        if (isError && !redefined) {
+        if (!isError && !isWarning) {
+            if (line.contains(QLatin1StringView("declared here"))) continue;  // a note on another finding
+            item.Severity = QStringLiteral("error");
+            *unclassified << item;
+        } else if (isError && !redefined) {
             item.Severity = QStringLiteral("error");
             result.Errors << item;
         } else {

@@ -28,15 +28,21 @@ public:
     bool IsAvailable() const;
 
     // Checks one file and adds its findings to `result`. When `cancel` has been asked to stop by the
-    // time the compiler ends, nothing is added.
-    void RunIverilog(const QString& path, LintResult& result, std::stop_token cancel = {}) const;
+    // time the compiler ends, nothing is added. `includeDirs` are searched for included files, and
+    // the first of them is the working folder (a copy of a document checked for its folder).
+    // A finding's source is the absolute path of its file; a non-zero exit without an error
+    // finding is one, made of the compiler's first lines.
+    void RunIverilog(const QString& path, LintResult& result, std::stop_token cancel = {},
+                     const QStringList& includeDirs = {}) const;
     // Checks a non-empty list of files in one run; a module defined twice is a warning.
     LintResult RunIverilogMulti(const QStringList& files) const;
 
     // Turns the compiler's output into findings and raw lines of `result`. A line number past the
     // 32-bit range ends the parse with a failure in `Error`; what was added before stays.
+    // Located lines without a severity word that the parse drops go to `unclassified` as errors when
+    // given (they are errors of a run that failed).
     static void ParseIverilogOutput(const QString& output, LintResult& result, bool implicitNetCheck,
-                                    bool multiFile);
+                                    bool multiFile, QList<LintResultItem>* unclassified = nullptr);
 
     static constexpr const char* kFailurePrefix = "iverilog 调用异常: ";
 
@@ -48,7 +54,8 @@ private:
     Settings Snapshot() const;
     // The program a run starts: the set path, or the "iverilog" on PATH for an empty one.
     static QString ResolveProgram(const QString& path);
-    void Run(const QStringList& files, LintResult& result, bool multiFile, const std::stop_token& cancel) const;
+    void Run(const QStringList& files, LintResult& result, bool multiFile, const std::stop_token& cancel,
+             const QStringList& includeDirs) const;
 
     mutable std::mutex m_mutex;
     QString m_path;

@@ -1,5 +1,7 @@
 #include "Tools/LintOutputFormatter.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString kEol = QStringLiteral("\r\n");
@@ -42,22 +44,33 @@ QString LintOutputFormatter::FormatSingle(const LintResult& r, const QString& fi
         out.Add(BuildDivider(fileName + QStringLiteral(" · Lint"), kHeaderFill));
         out.Add({});
     }
+    // A failure of the programmatic check is its section's; any other is the compiler's.
+    const std::optional<QString> compilerFailure =
+        r.CompilerError ? r.CompilerError : r.ProgrammaticError ? std::nullopt : r.Error;
 
     out.Add(BuildDivider(QStringLiteral("iverilog checks"), kSectionFill));
     if (r.TimedOut) out.Add(QStringLiteral("// ⚠️ Timeout (15s)"));
+    // A finding in another file (an included one) names that file, so that it leads there.
+    const auto line = [&r](const LintResultItem& item, const char* severity) {
+        const bool elsewhere = !r.CompiledFile.isEmpty() && item.Source != r.CompiledFile &&
+                               item.Source != QLatin1StringView("iverilog");
+        if (elsewhere)
+            return QStringLiteral("  ") + item.Source + u':' + QString::number(item.Line) + QStringLiteral(": ") +
+                   QLatin1StringView(severity) + QStringLiteral(": ") + item.Message;
+        return QLatin1StringView(severity) + QStringLiteral(":.v_") + QString::number(item.Line) + ": " + item.Message;
+    };
     QStringList compiler;
     for (const LintResultItem& e : r.Errors)
-        if (!IsProgrammatic(e)) compiler << QStringLiteral("error:.v_") + QString::number(e.Line) + ": " + e.Message;
+        if (!IsProgrammatic(e)) compiler << line(e, "error");
     for (const LintResultItem& w : r.Warnings)
-        if (!IsProgrammatic(w))
-            compiler << QStringLiteral("warning:.v_") + QString::number(w.Line) + ": " + w.Message;
+        if (!IsProgrammatic(w)) compiler << line(w, "warning");
     if (!compiler.isEmpty() || !r.RawLines.isEmpty() || r.TimedOut) {
-        for (const QString& line : compiler) out.Add(line);
-        for (const QString& line : r.RawLines) out.Add(line);
+        for (const QString& l : compiler) out.Add(l);
+        for (const QString& l : r.RawLines) out.Add(l);
     } else if (r.IverilogMissing) {
         out.Add(QStringLiteral(
             "// ⚠️ iverilog not configured. Set path in Settings → iverilog path to enable syntax checks."));
-    } else if (!r.Error) {
+    } else if (!compilerFailure) {
         // A run that failed has checked nothing; its failure is the last line.
         out.Add(QStringLiteral("✅ iverilog syntax check passed"));
     }
@@ -71,9 +84,11 @@ QString LintOutputFormatter::FormatSingle(const LintResult& r, const QString& fi
                 out.Add(item.ToString());
                 any = true;
             }
-    if (!any) out.Add(QStringLiteral("✅ all programmatic checks passed"));
+    // A check that failed has not passed, whatever it found before.
+    if (r.ProgrammaticError) out.Add(QStringLiteral("// ⚠️ ") + *r.ProgrammaticError);
+    else if (!any) out.Add(QStringLiteral("✅ all programmatic checks passed"));
 
-    if (r.Error) out.Add(QStringLiteral("// ⚠️ ") + *r.Error);
+    if (compilerFailure) out.Add(QStringLiteral("// ⚠️ ") + *compilerFailure);
     return out.Take();
 }
 
@@ -125,6 +140,22 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
     for (const QString& line : r.RawLines) note(line);
     if (r.Error) note(QStringLiteral("// ⚠️ ") + *r.Error);
     if (notes) out.Add({});
+
+    // Findings in files outside the list (included ones, or none named) are listed under their own.
+    for (const QList<LintResultItem>* list : {&r.Errors, &r.Warnings})
+        for (const LintResultItem& item : *list) {
+            if (IsProgrammatic(item)) continue;
+            const QString name = NamePart(item.Source);
+            bool listed = false;
+            for (const FileItems& fi : perFile) listed = listed || fi.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (listed) continue;
+            perFile << FileItems{name, {}, {}};
+            for (const LintResultItem& e : r.Errors)
+                if (belongs(e, name)) perFile.last().errors << &e;
+            for (const LintResultItem& w : r.Warnings)
+                if (belongs(w, name)) perFile.last().warnings << &w;
+            if (nameMap && !QFileInfo(item.Source).isRelative()) nameMap->insert(name, item.Source);
+        }
 
     const QString bar = QStringLiteral("━━━ ");
     int i = 0;

@@ -24,6 +24,9 @@ struct LintResult {
     QList<LintResultItem> Warnings;  // every other finding, in the order added
     QStringList RawLines;            // compiler output lines that are no finding
     std::optional<QString> Error;    // failure text of the run
+    std::optional<QString> CompilerError;      // the compiler's failure, also in Error
+    std::optional<QString> ProgrammaticError;  // the programmatic check's failure, also in Error
+    QString CompiledFile;            // the file the single-file compiler run read (absolute)
     bool TimedOut = false;           // the compiler was stopped at its time-out
     bool IverilogMissing = false;    // the compiler is not available, so it did not run
 };

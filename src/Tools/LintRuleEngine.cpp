@@ -37,3 +37,9 @@ QList<LintResultItem> LintRuleEngine::CheckAll(const SignalUsageTable& signals,
     }
     return items;
 }
+
+QList<LintResultItem> LintRuleEngine::CheckModules(const std::vector<ModuleUsage>& modules) const {
+    QList<LintResultItem> items;
+    for (const ModuleUsage& m : modules) items << CheckAll(m.Signals, &m.Assignments);
+    return items;
+}

@@ -13,6 +13,9 @@ bool IsOneOf(const std::optional<QString>& word, std::initializer_list<const cha
 
 bool ParameterLike(const SignalUsage& u) { return IsOneOf(u.DeclKind, {"parameter", "localparam"}); }
 bool InputPort(const SignalUsage& u) { return IsOneOf(u.PortDir, {"input"}); }
+// A port or a net or variable declared in the module; any other name (a package's enum literal or
+// function, a macro, a name the module never declares) is not one of its signals.
+bool Declared(const SignalUsage& u) { return u.Port > 0 || u.Decl > 0; }
 
 QString Quoted(const char* before, const QString& name, const char* after) {
     return QLatin1StringView(before) % u'\'' % name % u'\'' % QLatin1StringView(after);
@@ -63,7 +66,9 @@ std::optional<QString> CheckUnusedInputPort::Finding(const QString& name, const 
 }
 
 std::optional<QString> CheckOrphanSignal::Finding(const QString& name, const SignalUsage& u) const {
-    if (u.Cond == 0 || u.Lhs != 0 || u.Rhs != 0 || u.Inst != 0 || (u.Port > 0 && InputPort(u)) || ParameterLike(u))
+    // An input or inout is driven from outside the module.
+    const bool drivenOutside = u.Port > 0 && IsOneOf(u.PortDir, {"input", "inout"});
+    if (!Declared(u) || u.Cond == 0 || u.Lhs != 0 || u.Rhs != 0 || u.Inst != 0 || drivenOutside || ParameterLike(u))
         return std::nullopt;
     return Quoted("signal ", name, " is orphan (only used in condition, never driven or read)");
 }
@@ -80,7 +85,8 @@ std::optional<QString> CheckUndriven::Finding(const QString& name, const SignalU
 }
 
 std::optional<QString> CheckInstSignalOnlyOnce::Finding(const QString& name, const SignalUsage& u) const {
-    if (u.Port != 0 || ParameterLike(u) || u.Lhs != 0 || u.Inst != 1 || u.Rhs + u.Cond != 0) return std::nullopt;
+    if (u.Port != 0 || !Declared(u) || ParameterLike(u) || u.Lhs != 0 || u.Inst != 1 || u.Rhs + u.Cond != 0)
+        return std::nullopt;
     return Quoted("signal ", name, " is unconnected (only appears in instantiation)");
 }
 

@@ -42,9 +42,9 @@ LintResultItem Programmatic(QString severity, QString message, QString rule, int
 
 LintService::LintService(std::unique_ptr<IverilogRunner> runner) : m_runner(std::move(runner)) {}
 
-LintResult LintService::RunFullLint(const QString& text, const QString& path) const {
+LintResult LintService::RunFullLint(const QString& text, const QString& path, const QStringList& includeDirs) const {
     LintResult result;
-    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result);
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, includeDirs);
     else result.IverilogMissing = true;
     RunProgrammaticCheck(text, result);
     return result;
@@ -67,12 +67,14 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result) 
             sink.Add(Programmatic(issue.Severity, "[" + issue.Check + "] " + issue.Message, issue.Check,
                                   issue.Line + 1));
 
+        // Each module of the text has its own signals.
         SignalUsageCounter counter;
-        const SignalUsageTable table = counter.Analyze(text);
-        const QList<LintResultItem> ruleItems =
-            m_ruleStep ? m_ruleStep(table, &counter.AlwaysAssignments())
-                       : LintRuleEngine().CheckAll(table, &counter.AlwaysAssignments());
-        for (const LintResultItem& item : ruleItems) sink.Add(item);
+        const LintRuleEngine rules;
+        counter.Analyze(text, [&](const ModuleUsage& module) {
+            const QList<LintResultItem> ruleItems = m_ruleStep ? m_ruleStep(module.Signals, &module.Assignments)
+                                                               : rules.CheckAll(module.Signals, &module.Assignments);
+            for (const LintResultItem& item : ruleItems) sink.Add(item);
+        });
 
         const CondCompResult cond = CondCompAnalyzer::AnalyzeLines(text.split(u'\n'));
         for (const auto& [name, line] : cond.Unclosed)
@@ -80,6 +82,6 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result) 
                                   "conditional directive `" + name + " unclosed (missing `endif)",
                                   QStringLiteral("unclosed-cond"), line + 1));
     } catch (const std::exception& e) {
-        result.Error = QString::fromUtf8(kCheckFailurePrefix) + QString::fromUtf8(e.what());
+        result.Error = result.ProgrammaticError = QString::fromUtf8(kCheckFailurePrefix) + QString::fromUtf8(e.what());
     }
 }

@@ -22,8 +22,9 @@ public:
     IverilogRunner& Runner() { return *m_runner; }
     const IverilogRunner& Runner() const { return *m_runner; }
 
-    // The full lint of `text`; the compiler reads `path` (the saved file or a copy of the text).
-    LintResult RunFullLint(const QString& text, const QString& path) const;
+    // The full lint of `text`; the compiler reads `path` (the saved file or a copy of the text) and
+    // finds included files also in `includeDirs` (the folder of the document a copy stands for).
+    LintResult RunFullLint(const QString& text, const QString& path, const QStringList& includeDirs = {}) const;
     // (errors, warnings) of the same lint; (0, 0) when `cancel` was asked to stop by the time the
     // compiler ended.
     std::pair<int, int> RunQuickLint(const QString& text, const QString& path, std::stop_token cancel = {}) const;

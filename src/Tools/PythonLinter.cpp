@@ -107,6 +107,8 @@ QString PythonLinter::FormatFlake8(const QString& rawOut, const QString& rawErr,
 QString PythonLinter::FormatPyCompile(const QString& rawOut, const QString& rawErr, int exitCode) {
     static const QRegularExpression location(QStringLiteral("File\\s+\"([^\"]+)\",\\s*line\\s+(\\d+)"),
                                              QRegularExpression::CaseInsensitiveOption);
+    // The one-line form of an indentation or syntax error: "Sorry: IndentationError: ... (a.py, line 3)".
+    static const QRegularExpression oneLine(QStringLiteral("\\(([^()]+), line (\\d+)\\)\\s*$"));
     const QString out = rawOut.trimmed();
     const QString err = rawErr.trimmed();
     if (out.isEmpty() && err.isEmpty() && exitCode == 0) return Line(QStringLiteral("✅ py_compile: No syntax errors found"));
@@ -115,7 +117,8 @@ QString PythonLinter::FormatPyCompile(const QString& rawOut, const QString& rawE
     for (const QString& raw : NonEmptyParts(err.isEmpty() ? out : err)) {
         const QString part = raw.trimmed();
         if (part.isEmpty()) continue;
-        const QRegularExpressionMatch m = location.match(part);
+        QRegularExpressionMatch m = location.match(part);
+        if (!m.hasMatch()) m = oneLine.match(part);
         bool ok = false;
         const int n = m.hasMatch() ? m.captured(2).toInt(&ok) : 0;
         if (ok) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringView>
 
 #include <optional>
@@ -69,6 +70,17 @@ public:
         return it == m_index.end() ? nullptr : &m_entries[it->second];
     }
 
+    // Empties the table, keeping its storage for the next use.
+    void Clear() {
+        m_entries.clear();
+        m_index.clear();
+    }
+
+    SignalUsage* Find(QStringView name) {
+        const auto it = m_index.find(name);
+        return it == m_index.end() ? nullptr : &m_entries[it->second];
+    }
+
     // The entry of `name`, added with all counts 0 at `line` when new.
     SignalUsage& FindOrAdd(QStringView name, int line) {
         const auto it = m_index.find(name);
@@ -83,4 +95,11 @@ public:
 private:
     std::vector<SignalUsage> m_entries;
     std::unordered_map<QString, size_t, AsciiFoldHash, AsciiFoldEqual> m_index;
+};
+
+// The usage of the names of one module (or of the text outside any module), with the assignments of
+// its always and initial blocks in the order met.
+struct ModuleUsage {
+    SignalUsageTable Signals;
+    QList<AlwaysAssignment> Assignments;
 };

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -34,16 +35,74 @@ const AsciiFoldSet& Keywords() {
     return s;
 }
 
+AsciiFoldSet WordSet(const char* words) {
+    const QStringList list = QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts);
+    return AsciiFoldSet(list.begin(), list.end());
+}
+
+bool IsLower(QStringView w) {
+    for (QChar c : w)
+        if (c >= u'A' && c <= u'Z') return false;
+    return true;
+}
+
+// Keywords that open a declaration at module level; the keyword is the declaration's kind.
+bool IsDeclKeyword(QStringView w) {
+    static const AsciiFoldSet s = WordSet(
+        "wire reg logic localparam parameter integer genvar real realtime time bit byte int shortint longint "
+        "event tri wand wor supply0 supply1 uwire tri0 tri1 triand trior trireg shortreal string");
+    return s.contains(w) && IsLower(w);
+}
+
+// Net kinds, whose declaration assignment drives the net.
+bool IsNetKind(QStringView w) {
+    static const AsciiFoldSet s = WordSet("wire tri wand wor supply0 supply1 uwire tri0 tri1 triand trior trireg");
+    return s.contains(w) && IsLower(w);
+}
+
+// Compiler directives: the rest of their line (of every line of a `define body) names nothing.
+bool IsDirective(QStringView w) {
+    static const AsciiFoldSet s = WordSet(
+        "define undef undefineall ifdef ifndef elsif else endif include timescale default_nettype resetall "
+        "celldefine endcelldefine unconnected_drive nounconnected_drive pragma line begin_keywords end_keywords "
+        "default_decay_time default_trireg_strength delay_mode_distributed delay_mode_path delay_mode_unit "
+        "delay_mode_zero protect endprotect");
+    return s.contains(w);
+}
+
+// Gate and switch primitives: like an instance, with or without an instance name.
+bool IsPrimitive(QStringView w) {
+    static const AsciiFoldSet s = WordSet(
+        "and nand or nor xor xnor buf not bufif0 bufif1 notif0 notif1 pullup pulldown tran tranif0 tranif1 "
+        "rtran rtranif0 rtranif1 nmos pmos rnmos rpmos cmos rcmos");
+    return s.contains(w) && IsLower(w);
+}
+
 bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsWordStart(QChar c) { return IsAsciiLetter(c) || c == u'_'; }
 bool IsWordChar(QChar c) { return IsWordStart(c) || IsDigit(c); }
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 bool IsBaseLetter(QChar c) {
     const char16_t l = c.unicode() | 0x20;
     return l == u'b' || l == u'd' || l == u'h' || l == u'o';
 }
 
+const QString& Blocking() {
+    static const QString s = QStringLiteral("blocking");
+    return s;
+}
+const QString& Nonblocking() {
+    static const QString s = QStringLiteral("nonblocking");
+    return s;
+}
+
 bool Is(QStringView word, const char* text) { return word == QLatin1StringView(text); }
+
+bool IsAlwaysWord(QStringView w) {
+    return Is(w, "always") || Is(w, "initial") || Is(w, "final") || Is(w, "always_ff") || Is(w, "always_comb") ||
+           Is(w, "always_latch");
+}
 
 }  // namespace
 
@@ -55,9 +114,107 @@ bool SignalUsageCounter::IsNetType(QStringView word) {
     return false;
 }
 
-SignalUsageTable SignalUsageCounter::Analyze(const QString& text) {
+QString SignalUsageCounter::BlankNonCode(const QString& text) {
+    QString out = text;
+    QChar* s = out.data();
+    const qsizetype n = out.size();
+    const auto at = [&](qsizetype i) { return i < n ? s[i] : QChar(); };
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            if (s[k] != u'\n' && s[k] != u'\r') s[k] = u' ';
+    };
+    const auto lineEnd = [&](qsizetype i) {
+        while (i < n && s[i] != u'\n') ++i;
+        return i;
+    };
+    // "(*" opens an attribute unless it is the "@(*)" list.
+    const auto afterAt = [&](qsizetype i) {
+        while (i > 0 && IsBlank(s[i - 1])) --i;
+        return i > 0 && s[i - 1] == u'@';
+    };
+    // Most characters open nothing: pass over them in a tight loop.
+    static const auto opens = [] {
+        std::array<bool, 128> t{};
+        for (char c : {'/', '"', '(', '`', '$', '\\'}) t[size_t(c)] = true;
+        return t;
+    }();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && (s[i].unicode() >= 128 || !opens[s[i].unicode()])) ++i;
+        if (i >= n) break;
+        const QChar c = s[i];
+        const QChar next = at(i + 1);
+        if (c == u'/' && next == u'/') {
+            const qsizetype e = lineEnd(i);
+            blank(i, e);
+            i = e;
+        } else if (c == u'/' && next == u'*') {
+            qsizetype e = i + 2;
+            while (e < n && !(s[e] == u'*' && at(e + 1) == u'/')) ++e;
+            e = std::min(n, e + 2);
+            blank(i, e);
+            i = e;
+        } else if (c == u'"') {
+            qsizetype e = i + 1;
+            while (e < n && s[e] != u'"' && s[e] != u'\n') e += s[e] == u'\\' ? 2 : 1;
+            e = std::min(n, e);
+            if (e < n && s[e] == u'"') ++e;
+            blank(i, e);
+            i = e;
+        } else if (c == u'(' && next == u'*' && at(i + 2) != u')' && !afterAt(i)) {
+            qsizetype e = i + 2;
+            while (e < n && !(s[e] == u'*' && at(e + 1) == u')')) ++e;
+            if (e < n) {
+                blank(i, e + 2);
+                i = e + 2;
+            } else {
+                ++i;
+            }
+        } else if (c == u'`') {
+            qsizetype e = i + 1;
+            while (e < n && IsWordChar(s[e])) ++e;
+            const QStringView word(s + i + 1, e - i - 1);
+            if (IsDirective(word)) {
+                e = lineEnd(i);
+                // A `define body goes on after a backslash at the line end.
+                if (Is(word, "define"))
+                    while (e < n) {
+                        qsizetype k = e;
+                        while (k > i && (s[k - 1] == u'\r')) --k;
+                        if (k == i || s[k - 1] != u'\\') break;
+                        e = lineEnd(e + 1);
+                    }
+            }
+            blank(i, e);
+            i = e;
+        } else if (c == u'$' && (i == 0 || !IsWordChar(s[i - 1])) && IsWordStart(next)) {
+            qsizetype e = i + 1;
+            while (e < n && (IsWordChar(s[e]) || s[e] == u'$')) ++e;
+            blank(i, e);
+            i = e;
+        } else if (c == u'\\' && (i == 0 || !IsWordChar(s[i - 1]))) {
+            // An escaped identifier: one name up to the next blank.
+            qsizetype e = i;
+            for (; e < n && !IsBlank(s[e]); ++e)
+                if (!IsWordChar(s[e])) s[e] = u'_';
+            i = e;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<ModuleUsage> SignalUsageCounter::Analyze(const QString& text) {
+    std::vector<ModuleUsage> modules;
+    Analyze(text, [&modules](const ModuleUsage& m) { modules.push_back(m); });
+    return modules;
+}
+
+void SignalUsageCounter::Analyze(const QString& text, const ModuleSink& sink) {
     Reset();
-    if (text.isEmpty()) return {};
+    if (text.isEmpty()) return;
+    m_sink = &sink;
 
     // Inactive conditional-compilation lines become blanks; line breaks stay.
     QString masked;
@@ -72,32 +229,52 @@ SignalUsageTable SignalUsageCounter::Analyze(const QString& text) {
         }
         start += lines[i].size() + 1;
     }
-    const QString& scanned = masked.isNull() ? text : masked;
+    const QString scanned = BlankNonCode(masked.isNull() ? text : masked);
     m_s = scanned.constData();
     m_n = scanned.size();
     Run();
     m_s = nullptr;
     m_n = 0;
-    return std::exchange(m_table, {});
+    m_sink = nullptr;
 }
 
 void SignalUsageCounter::Reset() {
-    m_table = {};
-    ClearToken();
-    m_state = State::Normal;
-    m_rhsReturn = m_condReturn = m_commentReturn = State::Normal;
-    m_context = Context::None;
-    m_declKind.clear();
-    m_portDir.reset();
-    m_portType.reset();
-    m_declTarget.clear();
-    m_target.clear();
-    m_alwaysKeyword.clear();
-    m_depth = m_beginDepth = m_caseDepth = 0;
-    m_singleStatement = false;
-    m_instParams = false;
+    m_regionUnit.Signals.Clear();
+    m_regionUnit.Assignments.clear();
+    m_outside = {};
+    m_unit = &m_outside;
+    m_region = Region::Outside;
+    m_regionEnd.clear();
+    m_typeNames.clear();
+    ResetState();
     m_p = m_counted = 0;
     m_newlines = 0;
+}
+
+void SignalUsageCounter::ResetState() {
+    ClearToken();
+    m_state = m_condReturn = State::Normal;
+    m_rhsOwner = RhsOwner::Body;
+    m_context = Context::None;
+    m_declKind.clear();
+    m_declDir.reset();
+    m_portDir.reset();
+    m_portType.reset();
+    m_paramKind.clear();
+    m_paramValue = false;
+    m_lastWord = {};
+    m_words = 0;
+    m_firstWord = {};
+    m_declTarget = {};
+    m_target = {};
+    m_alwaysKeyword.clear();
+    m_labelNext = false;
+    m_portWords = 0;
+    m_portOwnDir = m_portInterface = false;
+    m_skipEnd.clear();
+    m_anonKind.clear();
+    m_depth = m_rhsDepth = m_beginDepth = m_caseDepth = 0;
+    m_subroutine = m_instParams = m_condReads = false;
 }
 
 void SignalUsageCounter::Run() {
@@ -105,69 +282,123 @@ void SignalUsageCounter::Run() {
     while (p < m_n) {
         m_p = p;
         const QChar c = m_s[p];
-        if (IsCodeState(m_state)) {
+        if (IsWordChar(c)) {
             if (IsDigit(c) && Token().isEmpty()) {
                 p = SkipNumber(p);
-                continue;
-            }
-            if (c == u'\'' && (p == 0 || !IsWordChar(m_s[p - 1]))) {
-                p = IsBaseLetter(At(p + 1)) ? SkipWord(p + 2) : p + 1;
-                continue;
-            }
-            if (c == u'`') {
-                ClearToken();
-                p = SkipToLineEnd(p);
-                continue;
-            }
-            // Letters and underscores, and digits after them, build the pending token in every code state.
-            if (IsWordChar(c)) {
-                m_token.push_back(c.unicode());
+            } else {
+                if (m_tokenLength == 0) m_tokenStart = p;
+                ++m_tokenLength;
                 ++p;
-                continue;
             }
+            continue;
+        }
+        if (c == u'$' && !Token().isEmpty()) {  // a dollar inside a name
+            ++m_tokenLength;
+            ++p;
+            continue;
+        }
+        if (c == u'\'' && (p == 0 || !IsWordChar(m_s[p - 1]))) {
+            p = SkipLiteral(p);
+            continue;
+        }
+        if (!Token().isEmpty() && RegionWord(Token())) ClearToken();
+        if (c == u':' && At(p + 1) == u':') {
+            // A package or class scope: the name after it is the one used.
+            ClearToken();
+            p += 2;
+            continue;
+        }
+        if (c == u'.' && p > 0 && (IsWordChar(m_s[p - 1]) || m_s[p - 1] == u']' || m_s[p - 1] == u')') &&
+            IsWordStart(At(p + 1))) {
+            p = SkipWord(p + 1);  // a member or a modport: the name before it is the one used
+            continue;
         }
         switch (m_state) {
         case State::Normal: p = Normal(p); break;
         case State::PortList: p = PortList(p); break;
+        case State::ParamList: p = ParamList(p); break;
         case State::Decl: p = Decl(p); break;
         case State::AssignRhs: p = AssignRhs(p); break;
         case State::Sensitivity: p = Sensitivity(p); break;
         case State::AlwaysBody: p = AlwaysBody(p); break;
         case State::Condition: p = Condition(p); break;
         case State::InstPort: p = InstPort(p); break;
-        case State::LineComment:
-            if (c == u'\n') m_state = m_commentReturn;
-            ++p;
-            break;
-        case State::BlockComment:
-            if (c == u'*' && At(p + 1) == u'/') {
-                m_state = m_commentReturn;
-                p += 2;
-            } else {
-                ++p;
-            }
-            break;
-        case State::String:
-            if (c == u'\\') p += 2;
-            else {
-                if (c == u'"') m_state = State::Normal;
-                ++p;
-            }
-            break;
+        case State::Header: p = Header(p); break;
+        case State::Typedef: p = Typedef(p); break;
+        case State::AnonType: p = AnonType(p); break;
+        case State::Skip: p = Skip(p); break;
+        case State::SkipBlock: p = SkipBlock(p); break;
         }
     }
-    FlushToken();
+    m_p = m_n;
+    if (!Token().isEmpty() && !RegionWord(Token()) && m_state == State::Normal) FlushToken();
+    ClearToken();
+    CloseRegion();  // a module left open ends with the text
+    if (!m_outside.Signals.isEmpty() || !m_outside.Assignments.isEmpty()) (*m_sink)(m_outside);
+}
+
+bool SignalUsageCounter::RegionWord(QStringView w) {
+    // Cheap test first: every region word has five or more letters and starts with one of these.
+    if (w.size() < 5) return false;
+    const char16_t first = w[0].unicode();
+    if (first != u'm' && first != u'p' && first != u'e' && first != u'i' && first != u'c') return false;
+
+    const auto open = [this](Region region, const char* end) {
+        if (m_region != Region::Outside) CloseRegion();
+        m_unit = &m_regionUnit;
+        m_region = region;
+        m_regionEnd = QString::fromLatin1(end);
+        ResetState();
+    };
+    if (Is(w, "module") || Is(w, "macromodule")) {
+        open(Region::Module, "endmodule");
+        m_context = Context::Module;
+        return true;
+    }
+    if (Is(w, "program")) {
+        open(Region::Module, "endprogram");
+        m_context = Context::Module;
+        return true;
+    }
+    if (m_region == Region::Outside) {
+        for (const char* opener : {"package", "interface", "class", "primitive"})
+            if (Is(w, opener)) {
+                open(Region::Hidden, (QByteArray("end") + opener).constData());
+                return true;
+            }
+    }
+    if (m_region != Region::Outside && w == m_regionEnd) {
+        CloseRegion();
+        return true;
+    }
+    return false;
+}
+
+void SignalUsageCounter::CloseRegion() {
+    if (m_region == Region::Module) (*m_sink)(m_regionUnit);
+    if (m_region != Region::Outside) {
+        m_regionUnit.Signals.Clear();
+        m_regionUnit.Assignments.clear();
+        m_unit = &m_outside;
+        m_region = Region::Outside;
+        m_regionEnd.clear();
+    }
+    ResetState();
 }
 
 int SignalUsageCounter::LineAt(qsizetype pos) {
     for (; m_counted < pos; ++m_counted)
         if (m_s[m_counted] == u'\n') ++m_newlines;
+    for (; m_counted > pos; --m_counted)
+        if (m_s[m_counted - 1] == u'\n') --m_newlines;
     return m_newlines + 1;
 }
 
-SignalUsage* SignalUsageCounter::Record(QStringView name, Use use) {
+
+SignalUsage* SignalUsageCounter::RecordAt(QStringView name, Use use, qsizetype pos) {
     if (name.isEmpty()) return nullptr;
-    SignalUsage& u = m_table.FindOrAdd(name, LineAt(m_p));
+    SignalUsage* found = m_unit->Signals.Find(name);
+    SignalUsage& u = found ? *found : m_unit->Signals.FindOrAdd(name, LineAt(pos));
     switch (use) {
     case Use::Port: ++u.Port; break;
     case Use::Decl: ++u.Decl; break;
@@ -181,7 +412,7 @@ SignalUsage* SignalUsageCounter::Record(QStringView name, Use use) {
 
 void SignalUsageCounter::RecordToken(Use use) {
     if (Token().isEmpty()) return;
-    if (!IsKeyword(Token())) Record(Token(), use);
+    if (!IsKeyword(Token())) RecordAt(Token(), use, m_tokenStart);
     ClearToken();
 }
 
@@ -192,42 +423,73 @@ void SignalUsageCounter::FlushToken() {
 }
 
 void SignalUsageCounter::ModuleLevelWord(QStringView w) {
-    if (!IsKeyword(w)) {
-        // A name at module level with nothing before it: the module name of an instance.
-        if (m_state == State::Normal && m_context == Context::None) m_context = Context::Instantiation;
+    if (m_context == Context::Always && !IsAlwaysWord(w)) {
+        // The statement that is the block's body.
+        if (Is(w, "begin") || Is(w, "fork")) {
+            EnterBody(1);
+        } else {
+            EnterBody(0);
+            BodyWord(w, m_p);
+        }
         return;
     }
-    if (Is(w, "module")) {
-        m_context = Context::Module;
-    } else if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
-        m_context = Context::Direction;
-    } else if (Is(w, "if") || Is(w, "while")) {
-        m_context = Context::If;
-    } else if (Is(w, "wire") || Is(w, "reg") || Is(w, "logic") || Is(w, "localparam") || Is(w, "parameter")) {
-        m_context = Context::Declaration;
-        m_declKind = w.toString();
-        m_state = State::Decl;
-    } else if (Is(w, "assign")) {
-        m_context = Context::Assign;
-    } else if (Is(w, "always") || Is(w, "initial") || Is(w, "always_ff") || Is(w, "always_comb") ||
-               Is(w, "always_latch")) {
+    const bool keyword = IsKeyword(w);
+    m_labelNext = keyword && (Is(w, "begin") || Is(w, "end"));
+    if (IsAlwaysWord(w)) {
         m_context = Context::Always;
         m_alwaysKeyword = SystemVerilogSupport::IsSvAlwaysBlock(w) ? w.toString() : QStringLiteral("always");
-    } else if (Is(w, "begin") && m_context == Context::Always) {
-        // The body's own begin: as after a sensitivity list, its end closes the block.
-        m_context = Context::None;
-        m_state = State::AlwaysBody;
-        m_beginDepth = 1;
-        m_singleStatement = false;
+        return;
     }
-}
-
-qsizetype SignalUsageCounter::Comment(qsizetype p) {
-    if (m_s[p] != u'/') return -1;
-    if (At(p + 1) == u'/') return SkipToLineEnd(p);
-    if (At(p + 1) != u'*') return -1;
-    EnterComment(State::BlockComment);
-    return p + 2;
+    if (!keyword) {
+        if (m_context == Context::None) {
+            if (!m_typeNames.empty() && m_typeNames.contains(w)) {
+                EnterDecl(w.toString());
+                return;
+            }
+            // The module name of an instance, or the type of a declaration.
+            m_context = Context::Instantiation;
+            m_words = 1;
+            m_firstWord = w;
+        } else if (m_context == Context::Instantiation && m_words > 0) {
+            ++m_words;
+            m_lastWord = w;
+            m_lastWordPos = m_tokenStart;
+        }
+        return;
+    }
+    if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
+        EnterDecl(QString());
+        m_declDir = w.toString();
+    } else if (Is(w, "if") || Is(w, "while") || Is(w, "case") || Is(w, "casez") || Is(w, "casex")) {
+        m_context = Context::If;
+    } else if (Is(w, "for")) {
+        m_context = Context::For;
+    } else if (IsDeclKeyword(w)) {
+        EnterDecl(w.toString());
+    } else if (Is(w, "assign")) {
+        m_context = Context::Assign;
+    } else if (IsPrimitive(w) && m_context == Context::None) {
+        m_context = Context::Instantiation;
+        m_words = -1;
+    } else if (Is(w, "function") || Is(w, "task")) {
+        m_state = State::Header;
+        m_depth = 0;
+    } else if (Is(w, "typedef")) {
+        m_state = State::Typedef;
+        m_depth = 0;
+        m_lastWord = {};
+    } else if (Is(w, "enum") || Is(w, "struct") || Is(w, "union")) {
+        m_state = State::AnonType;
+        m_anonKind = w.toString();
+        m_depth = 0;
+    } else if (Is(w, "import") || Is(w, "export") || Is(w, "defparam") || Is(w, "assert") || Is(w, "assume") ||
+               Is(w, "cover")) {
+        m_state = State::Skip;  // keeps the context: an import may stand in a module header
+        m_depth = 0;
+    } else if (Is(w, "specify") || Is(w, "property") || Is(w, "sequence")) {
+        m_state = State::SkipBlock;
+        m_skipEnd = QStringLiteral("end") + w.toString();
+    }
 }
 
 bool SignalUsageCounter::ListCloses(QChar c) {
@@ -236,37 +498,89 @@ bool SignalUsageCounter::ListCloses(QChar c) {
     return false;
 }
 
-void SignalUsageCounter::EnterComment(State comment) {
-    m_commentReturn = m_state;
-    m_state = comment;
-}
-
-void SignalUsageCounter::EnterBody() {
+void SignalUsageCounter::EnterBody(int beginDepth) {
     m_state = State::AlwaysBody;
-    m_beginDepth = 0;
-    m_singleStatement = true;
+    m_context = Context::None;
+    m_beginDepth = beginDepth;
+    m_caseDepth = 0;
+    m_target = {};
 }
 
 void SignalUsageCounter::EndBlock() {
     m_state = State::Normal;
+    m_context = Context::None;
     m_alwaysKeyword.clear();
-    m_singleStatement = false;
+    m_subroutine = false;
+    m_target = {};
+    m_beginDepth = m_caseDepth = 0;
 }
 
-void SignalUsageCounter::Assignment(const char* kind, qsizetype p) {
+bool SignalUsageCounter::StatementEnds(qsizetype p) {
+    if (m_subroutine || m_beginDepth > 0 || m_caseDepth > 0) return false;
+    const qsizetype q = SkipBlanks(p);
+    if (QStringView(m_s + q, SkipWord(q) - q) == QLatin1StringView("else")) return false;
+    EndBlock();
+    return true;
+}
+
+void SignalUsageCounter::Assignment(const QString& kind, qsizetype p) {
     if (!m_target.isEmpty()) {
-        Record(m_target, Use::Lhs);
-        m_assignments.append({m_target, QString::fromLatin1(kind), m_alwaysKeyword, LineAt(p)});
-        m_target.clear();
+        const SignalUsage* u = RecordAt(m_target, Use::Lhs, m_targetPos);
+        // The name as written here; the table's first form when it is the same.
+        if (!m_subroutine)
+            m_unit->Assignments.append({u->Name == m_target ? u->Name : m_target.toString(), kind, m_alwaysKeyword, LineAt(p)});
+        m_target = {};
     }
-    m_rhsReturn = State::AlwaysBody;
+    EnterRhs(RhsOwner::Body);
+}
+
+void SignalUsageCounter::EnterDecl(const QString& kind) {
+    m_context = Context::Declaration;
+    m_declKind = kind;
+    m_declDir.reset();
+    m_declTarget = {};
+    m_state = State::Decl;
+}
+
+void SignalUsageCounter::DeclareName(QStringView name, qsizetype pos) {
+    if (m_declDir) {
+        // A direction in the body completes a port of a non-ANSI header.
+        if (SignalUsage* u = m_unit->Signals.Find(name); u && u->Port > 0) {
+            u->PortDir = *m_declDir;
+            if (!m_declKind.isEmpty()) u->DeclKind = m_declKind;
+            return;
+        }
+        if (m_declKind.isEmpty()) return;
+    }
+    SignalUsage* u = RecordAt(name, Use::Decl, pos);
+    if (!m_declKind.isEmpty()) u->DeclKind = m_declKind;
+    else u->DeclKind.reset();
+}
+
+void SignalUsageCounter::EnterRhs(RhsOwner owner) {
+    m_rhsOwner = owner;
+    m_rhsDepth = 0;
     m_state = State::AssignRhs;
 }
 
 qsizetype SignalUsageCounter::SkipNumber(qsizetype p) const {
-    while (p < m_n && IsDigit(m_s[p])) ++p;
-    if (At(p) == u'\'' && IsBaseLetter(At(p + 1))) p = SkipWord(p + 2);
-    return p;
+    while (p < m_n && (IsDigit(m_s[p]) || m_s[p] == u'_')) ++p;
+    if (At(p) == u'.' && IsDigit(At(p + 1)))
+        for (++p; p < m_n && (IsDigit(m_s[p]) || m_s[p] == u'_');) ++p;
+    if ((At(p) == u'e' || At(p) == u'E') &&
+        (IsDigit(At(p + 1)) || ((At(p + 1) == u'+' || At(p + 1) == u'-') && IsDigit(At(p + 2)))))
+        for (p += 2; p < m_n && IsDigit(m_s[p]);) ++p;
+    if (At(p) == u'\'') return SkipLiteral(p);
+    return SkipWord(p);  // a time unit
+}
+
+qsizetype SignalUsageCounter::SkipLiteral(qsizetype p) const {
+    qsizetype q = p + 1;
+    if (At(q) == u's' || At(q) == u'S') ++q;
+    if (IsBaseLetter(At(q))) return SkipWord(q + 1);
+    const char16_t bit = At(p + 1).unicode() | 0x20;
+    if ((bit == u'0' || bit == u'1' || bit == u'x' || bit == u'z') && !IsWordChar(At(p + 2))) return p + 2;
+    return p + 1;
 }
 
 qsizetype SignalUsageCounter::SkipWord(qsizetype p) const {
@@ -274,40 +588,28 @@ qsizetype SignalUsageCounter::SkipWord(qsizetype p) const {
     return p;
 }
 
-qsizetype SignalUsageCounter::SkipToLineEnd(qsizetype p) const {
-    while (p < m_n && m_s[p] != u'\n') ++p;
-    return p;
-}
-
-qsizetype SignalUsageCounter::SkipPastCommentEnd(qsizetype p) const {
-    for (p += 2; p < m_n; ++p)
-        if (m_s[p] == u'*' && At(p + 1) == u'/') return p + 2;
-    return m_n;
-}
-
 qsizetype SignalUsageCounter::SkipBlanks(qsizetype p) const {
-    while (p < m_n && (m_s[p] == u' ' || m_s[p] == u'\t' || m_s[p] == u'\r' || m_s[p] == u'\n')) ++p;
+    while (p < m_n && IsBlank(m_s[p])) ++p;
     return p;
-}
-
-qsizetype SignalUsageCounter::SkipBalanced(qsizetype p, QChar open, QChar close) const {
-    int depth = 0;
-    for (; p < m_n; ++p) {
-        if (m_s[p] == open) ++depth;
-        else if (m_s[p] == close && --depth == 0) return p + 1;
-    }
-    return m_n;
 }
 
 qsizetype SignalUsageCounter::ReadRange(qsizetype p) {
     int depth = 0;
     while (p < m_n) {
         const QChar c = m_s[p];
-        if (IsWordChar(c)) {
+        if (IsDigit(c)) {
+            p = SkipNumber(p);
+            continue;
+        }
+        if (IsWordStart(c)) {
             const qsizetype start = p;
-            while (p < m_n && IsWordChar(m_s[p])) ++p;
+            p = SkipWord(p);
             const QStringView name(m_s + start, p - start);
-            if (IsWordStart(c) && !IsKeyword(name)) Record(name, Use::Rhs);
+            if (!IsKeyword(name)) RecordAt(name, Use::Rhs, start);
+            continue;
+        }
+        if (c == u'\'') {
+            p = SkipLiteral(p);
             continue;
         }
         if (c == u'[') ++depth;
@@ -317,29 +619,110 @@ qsizetype SignalUsageCounter::ReadRange(qsizetype p) {
     return m_n;
 }
 
+qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
+    int depth = 0;
+    int part = 0;
+    while (p < m_n) {
+        const QChar c = m_s[p];
+        if (IsDigit(c)) {
+            p = SkipNumber(p);
+            continue;
+        }
+        if (IsWordStart(c)) {
+            const qsizetype start = p;
+            p = SkipWord(p);
+            const QStringView name(m_s + start, p - start);
+            if (IsKeyword(name)) continue;
+            const qsizetype q = SkipBlanks(p);
+            const QChar a = At(q), b = At(q + 1);
+            const bool written =
+                part != 1 && depth == 1 &&
+                ((a == u'=' && b != u'=') || (a == u'+' && b == u'+') || (a == u'-' && b == u'-') ||
+                 (b == u'=' && QStringView(u"+-*/%&|^").contains(a)));
+            RecordAt(name, written ? Use::Lhs : Use::Rhs, start);
+            continue;
+        }
+        if (c == u'\'') {
+            p = SkipLiteral(p);
+            continue;
+        }
+        if (c == u'.' && IsWordStart(At(p + 1))) {
+            p = SkipWord(p + 1);
+            continue;
+        }
+        if (c == u'(') ++depth;
+        else if (c == u')' && --depth == 0) return p + 1;
+        else if (c == u';' && depth == 1) ++part;
+        ++p;
+    }
+    return m_n;
+}
+
+qsizetype SignalUsageCounter::ConcatTarget(qsizetype p) {
+    std::vector<std::pair<qsizetype, qsizetype>> names;  // start, end
+    int depth = 0;
+    qsizetype q = p;
+    while (q < m_n) {
+        const QChar c = m_s[q];
+        if (IsDigit(c)) {
+            q = SkipNumber(q);
+            continue;
+        }
+        if (IsWordStart(c)) {
+            const qsizetype start = q;
+            q = SkipWord(q);
+            if (!IsKeyword(QStringView(m_s + start, q - start))) names.emplace_back(start, q);
+            continue;
+        }
+        if (c == u'[') {
+            int d = 0;
+            for (; q < m_n; ++q) {
+                if (m_s[q] == u'[') ++d;
+                else if (m_s[q] == u']' && --d == 0) break;
+            }
+            ++q;
+            continue;
+        }
+        if (c == u';') return -1;
+        if (c == u'{') ++depth;
+        else if (c == u'}' && --depth == 0) {
+            ++q;
+            break;
+        }
+        ++q;
+    }
+    const qsizetype r = SkipBlanks(q);
+    const bool nonblocking = At(r) == u'<' && At(r + 1) == u'=';
+    const bool blocking = At(r) == u'=' && At(r + 1) != u'=';
+    if (!nonblocking && !blocking) return -1;
+    for (const auto& [start, end] : names) {
+        const QStringView name(m_s + start, end - start);
+        const SignalUsage* u = RecordAt(name, Use::Lhs, start);
+        if (!m_subroutine)
+            m_unit->Assignments.append({u->Name == name ? u->Name : name.toString(),
+                                        nonblocking ? Nonblocking() : Blocking(), m_alwaysKeyword, LineAt(r)});
+    }
+    EnterRhs(RhsOwner::Body);
+    return r + (nonblocking ? 2 : 1);
+}
+
 qsizetype SignalUsageCounter::Normal(qsizetype p) {
     const QChar c = m_s[p];
-    const QChar next = At(p + 1);
-    if (c == u'/' && (next == u'/' || next == u'*')) {
-        FlushToken();
-        EnterComment(next == u'/' ? State::LineComment : State::BlockComment);
-        return p + 2;
-    }
-    if (c == u'"') {
-        FlushToken();
-        m_state = State::String;
-        return p + 1;
-    }
     if (m_context == Context::Assign) {
         if (c == u'=') {
             RecordToken(Use::Lhs);
             m_context = Context::None;
-            m_rhsReturn = State::Normal;
-            m_state = State::AssignRhs;
-        } else if ((c == u' ' || c == u'\t') && !Token().isEmpty() && !IsKeyword(Token())) {
+            EnterRhs(RhsOwner::ContinuousAssign);
+        } else if (IsBlank(c) && !Token().isEmpty() && !IsKeyword(Token())) {
             // The target stays pending up to its "=".
-        } else if (QStringView(u"[]{},:").contains(c)) {
+        } else if (c == u'[') {
             RecordToken(Use::Lhs);
+            return ReadRange(p);
+        } else if (c == u'{' || c == u'}' || c == u',') {
+            RecordToken(Use::Lhs);
+        } else if (c == u';') {
+            ClearToken();
+            m_context = Context::None;
         } else {
             FlushToken();
         }
@@ -348,32 +731,69 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
     if (m_context == Context::Module) {
         if (c == u'#') {
             const qsizetype q = SkipBlanks(p + 1);
-            return At(q) == u'(' ? SkipBalanced(q, u'(', u')') : q;
+            if (At(q) != u'(') return q;
+            ClearToken();
+            m_state = State::ParamList;
+            m_depth = 1;
+            m_paramKind = QStringLiteral("parameter");
+            m_paramValue = false;
+            m_lastWord = {};
+            return q + 1;
         }
         if (c == u'(') {
             ClearToken();
             m_context = Context::None;
             m_portDir.reset();
             m_portType.reset();
+            m_lastWord = {};
+            m_portWords = 0;
+            m_portOwnDir = m_portInterface = false;
             m_depth = 1;
             m_state = State::PortList;
             return p + 1;
         }
+        if (c == u';') {
+            ClearToken();
+            m_context = Context::None;
+            return p + 1;
+        }
     }
+    const bool labelNext = m_labelNext;
     FlushToken();
-    if (c == u'[' && m_state == State::Decl) return p;
+    if (m_state != State::Normal) return p;  // the word opened another state, which reads this character
     if (c == u'(' && m_context == Context::If) {
         m_context = Context::None;
         m_depth = 1;
         m_condReturn = State::Normal;
+        m_condReads = false;
         m_state = State::Condition;
-    } else if ((c == u'@' || c == u'(') && m_context == Context::Always) {
+    } else if (c == u'(' && m_context == Context::For) {
         m_context = Context::None;
-        m_depth = c == u'(' ? 1 : 0;
+        return ReadForHeader(p);
+    } else if (c == u'@' && m_context == Context::Always) {
+        m_context = Context::None;
+        m_depth = 0;
         m_state = State::Sensitivity;
+    } else if (c == u'#' && m_context == Context::Always) {
+        // A delay, then the body.
+        qsizetype q = SkipBlanks(p + 1);
+        if (At(q) == u'(') {
+            int depth = 0;
+            for (; q < m_n; ++q) {
+                if (m_s[q] == u'(') ++depth;
+                else if (m_s[q] == u')' && --depth == 0) break;
+            }
+            ++q;
+        } else {
+            q = SkipWord(q);
+        }
+        EnterBody(0);
+        return q;
+    } else if (m_context == Context::Always && !IsBlank(c)) {
+        EnterBody(0);  // a body without sensitivity list, such as a system task call
+        return p;
     } else if (c == u'(' && m_context == Context::Instantiation) {
         m_context = Context::None;
-        ClearToken();
         m_depth = 1;
         m_instParams = false;
         m_state = State::InstPort;
@@ -381,45 +801,83 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         const qsizetype q = SkipBlanks(p + 1);
         if (At(q) != u'(') return q;
         m_context = Context::None;
-        ClearToken();
         m_depth = 1;
         m_instParams = true;
         m_state = State::InstPort;
         return q + 1;
+    } else if (m_context == Context::Instantiation && m_words == 2 && (c == u';' || c == u',' || c == u'=')) {
+        // "type name": a variable of a type defined elsewhere.
+        EnterDecl(m_firstWord.toString());
+        DeclareName(m_lastWord, m_lastWordPos);
+        if (c == u';') {
+            m_state = State::Normal;
+            m_context = Context::None;
+        } else if (c == u'=') {
+            EnterRhs(RhsOwner::DeclInit);
+        }
+        m_words = 0;
     } else if (c == u';') {
         m_context = Context::None;
-        m_target.clear();
+        m_target = {};
+        m_words = 0;
+    } else if (c == u':' && m_context == Context::None && labelNext) {
+        return SkipWord(SkipBlanks(p + 1));  // a block label
+    } else if (m_context == Context::Instantiation && !IsBlank(c)) {
+        m_words = -1;
     }
     return p + 1;
 }
 
 qsizetype SignalUsageCounter::PortList(qsizetype p) {
     const QChar c = m_s[p];
-    if (c == u'/' && At(p + 1) == u'/') return SkipToLineEnd(p);
-    if (c == u'/' && At(p + 1) == u'*') return SkipPastCommentEnd(p);
+    if (!Token().isEmpty()) {
+        const QStringView w = Token();
+        if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
+            m_portDir = w.toString();
+            m_portType.reset();
+            m_lastWord = {};
+            m_portOwnDir = true;
+        } else if (Is(w, "wire") || Is(w, "reg") || Is(w, "logic")) {
+            m_portType = w.toString();
+        } else if (Is(w, "interface")) {
+            m_portInterface = true;
+        } else if (!IsKeyword(w)) {
+            // The last name before "," or ")" is the port; a name before it is its type.
+            if (m_portWords++ == 0) m_portFirstWord = w;
+            m_lastWord = w;
+            m_lastWordPos = m_tokenStart;
+            if (At(m_tokenStart + m_tokenLength) == u'.') m_portInterface = true;  // "bus_if.master"
+        }
+        ClearToken();
+    }
     if (c == u'=') {  // a default value
-        while (p < m_n && m_s[p] != u')' && m_s[p] != u',' && m_s[p] != u'/') ++p;
-        return p;
+        qsizetype q = p + 1;
+        for (int depth = 0; q < m_n; ++q) {
+            const QChar d = m_s[q];
+            if (d == u'(' || d == u'[' || d == u'{') ++depth;
+            else if (d == u')' || d == u']' || d == u'}') {
+                if (depth-- == 0) break;
+            } else if (d == u',' && depth == 0) break;
+        }
+        return q;
     }
     if (c == u'[') return ReadRange(p);
-
-    if (Is(Token(), "input") || Is(Token(), "output") || Is(Token(), "inout")) {
-        m_portDir = Token().toString();
-        m_portType.reset();
-        ClearToken();
-    } else if (Is(Token(), "wire") || Is(Token(), "reg") || Is(Token(), "logic")) {
-        m_portType = Token().toString();
-        ClearToken();
-    } else if (Is(Token(), "signed") || Is(Token(), "unsigned")) {
-        ClearToken();
-    }
-    if ((c == u',' || c == u')') && !Token().isEmpty()) {
-        if (!IsKeyword(Token())) {
-            SignalUsage* u = Record(Token(), Use::Port);
+    if ((c == u',' || c == u')') && m_depth == 1) {
+        // A port typed by a name that is no known type, without a direction of its own, is an
+        // interface port: it has no direction, and passes none on.
+        const bool typed = m_portWords >= 2 && !(!m_typeNames.empty() && m_typeNames.contains(m_portFirstWord));
+        if (!m_portOwnDir && (m_portInterface || typed)) {
+            m_portDir.reset();
+            m_portType.reset();
+        }
+        if (!m_lastWord.isEmpty()) {
+            SignalUsage* u = RecordAt(m_lastWord, Use::Port, m_lastWordPos);
             u->PortDir = m_portDir;
             u->DeclKind = m_portType;
         }
-        ClearToken();
+        m_lastWord = {};
+        m_portWords = 0;
+        m_portOwnDir = m_portInterface = false;
     }
     if (ListCloses(c)) {
         m_state = State::Normal;
@@ -429,45 +887,108 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
     return p + 1;
 }
 
+qsizetype SignalUsageCounter::ParamList(qsizetype p) {
+    const QChar c = m_s[p];
+    if (!Token().isEmpty()) {
+        const QStringView w = Token();
+        if (IsKeyword(w)) {
+            if (Is(w, "parameter") || Is(w, "localparam")) {
+                m_paramKind = w.toString();
+                m_paramValue = false;
+            }
+        } else if (m_paramValue) {
+            RecordAt(w, Use::Rhs, m_tokenStart);
+        } else {
+            m_lastWord = w;
+            m_lastWordPos = m_tokenStart;
+        }
+        ClearToken();
+    }
+    const auto declare = [this] {
+        if (m_lastWord.isEmpty()) return;
+        RecordAt(m_lastWord, Use::Decl, m_lastWordPos)->DeclKind = m_paramKind;
+        m_lastWord = {};
+    };
+    if (c == u'[' && !m_paramValue) return ReadRange(p);
+    if (c == u'(' || c == u'{') {
+        ++m_depth;
+    } else if (c == u')' || c == u'}') {
+        if (--m_depth == 0) {
+            if (!m_paramValue) declare();
+            m_paramValue = false;
+            m_state = State::Normal;  // the context is still the module header
+        }
+    } else if (m_depth == 1 && c == u'=' && !m_paramValue && At(p + 1) != u'=') {
+        declare();
+        m_paramValue = true;
+    } else if (m_depth == 1 && c == u',') {
+        if (!m_paramValue) declare();
+        m_paramValue = false;
+    }
+    return p + 1;
+}
+
 qsizetype SignalUsageCounter::Decl(qsizetype p) {
     const QChar c = m_s[p];
-    if (c == u'[') return ReadRange(p);
-
     if (!Token().isEmpty()) {
-        if (!IsKeyword(Token())) {
-            Record(Token(), Use::Decl)->DeclKind = m_declKind;
+        const QStringView w = Token();
+        if (IsKeyword(w) || (!m_typeNames.empty() && m_typeNames.contains(w))) {
+            // "output reg", "input state_t": the kind follows the direction.
+            if (m_declKind.isEmpty() && (IsDeclKeyword(w) || !IsKeyword(w))) m_declKind = w.toString();
+        } else {
+            DeclareName(w, m_tokenStart);
             // Only a net declaration's assignment drives the name.
-            if (IsNetType(m_declKind)) {
-                if (c == u'=') Record(Token(), Use::Lhs);
-                else m_declTarget = Token().toString();
+            if (IsNetKind(m_declKind)) {
+                if (c == u'=') RecordAt(w, Use::Lhs, m_tokenStart);
+                else {
+                    m_declTarget = w;
+                    m_declTargetPos = m_tokenStart;
+                }
             }
         }
         ClearToken();
     }
+    if (c == u'[') return ReadRange(p);
     if (c == u'=') {
-        if (!m_declTarget.isEmpty()) Record(m_declTarget, Use::Lhs);
-        m_declTarget.clear();
-        m_context = Context::None;
-        m_rhsReturn = State::Normal;
-        m_state = State::AssignRhs;
+        if (!m_declTarget.isEmpty()) RecordAt(m_declTarget, Use::Lhs, m_declTargetPos);
+        m_declTarget = {};
+        EnterRhs(RhsOwner::DeclInit);
     } else if (c == u';') {
         m_state = State::Normal;
         m_context = Context::None;
-        m_declTarget.clear();
+        m_declTarget = {};
+        m_declDir.reset();
+    } else if (c == u',') {
+        m_declTarget = {};
     }
     return p + 1;
 }
 
 qsizetype SignalUsageCounter::AssignRhs(qsizetype p) {
     const QChar c = m_s[p];
-    if (const qsizetype q = Comment(p); q >= 0) return q;
     RecordToken(Use::Rhs);
-    if (c == u';') {
-        m_target.clear();
-        if (m_rhsReturn == State::AlwaysBody && m_beginDepth == 0 && m_caseDepth == 0 && m_singleStatement)
-            EndBlock();
-        else
-            m_state = m_rhsReturn;
+    if (c == u'(' || c == u'[' || c == u'{') {
+        ++m_rhsDepth;
+    } else if (c == u')' || c == u']' || c == u'}') {
+        if (m_rhsDepth > 0) --m_rhsDepth;
+    } else if (c == u',' && m_rhsDepth == 0 && m_rhsOwner != RhsOwner::Body) {
+        // The next name of the declaration or of the assignment list.
+        if (m_rhsOwner == RhsOwner::DeclInit) {
+            m_state = State::Decl;
+        } else {
+            m_state = State::Normal;
+            m_context = Context::Assign;
+        }
+    } else if (c == u';') {
+        m_target = {};
+        if (m_rhsOwner == RhsOwner::Body) {
+            m_state = State::AlwaysBody;
+            StatementEnds(p + 1);
+        } else {
+            m_state = State::Normal;
+            m_context = Context::None;
+            m_declDir.reset();
+        }
     }
     return p + 1;
 }
@@ -475,90 +996,199 @@ qsizetype SignalUsageCounter::AssignRhs(qsizetype p) {
 qsizetype SignalUsageCounter::Sensitivity(qsizetype p) {
     const QChar c = m_s[p];
     RecordToken(Use::Cond);
-    if (ListCloses(c) || (c == u'*' && m_depth == 0)) EnterBody();  // "@*" is a whole list
+    if (ListCloses(c) || (c == u'*' && m_depth == 0)) EnterBody(0);  // "@*" is a whole list
     return p + 1;
 }
 
 qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
     const QChar c = m_s[p];
     if (!Token().isEmpty()) {
-        const bool ended = BodyWord(Token());
+        const bool ended = BodyWord(Token(), p);
         ClearToken();
-        if (ended) return p + 1;
+        if (ended) return p;  // the text after the block reads this character
     }
     const QChar next = At(p + 1);
-    if (c == u'/' && (next == u'/' || next == u'*')) {
-        EnterComment(next == u'/' ? State::LineComment : State::BlockComment);
-        return p + 2;
-    }
     if (c == u'<' && next == u'=') {
-        Assignment("nonblocking", p);
+        Assignment(Nonblocking(), p);
         return p + 2;
     }
     if (c == u'=') {
         if (next == u'=') return p + 2;  // a comparison
-        Assignment("blocking", p);
+        Assignment(Blocking(), p);
         return p + 1;
     }
-    if (c == u'(' && (m_context == Context::If || m_context == Context::Case)) {
+    if (next == u'=' && !m_target.isEmpty() && QStringView(u"+-*/%&|^").contains(c)) {
+        Assignment(Blocking(), p);  // an operator assignment
+        return p + 2;
+    }
+    if ((c == u'+' && next == u'+') || (c == u'-' && next == u'-')) {
+        if (!m_target.isEmpty()) {
+            RecordAt(m_target, Use::Lhs, m_targetPos);
+            RecordAt(m_target, Use::Rhs, m_targetPos);
+            m_target = {};
+        }
+        return p + 2;
+    }
+    if (c == u'(') {
+        if (m_context == Context::For) {
+            m_context = Context::None;
+            return ReadForHeader(p);
+        }
+        // A condition, or the arguments of a call, a delay or an event control, which are read.
+        m_condReads = m_context != Context::If && m_context != Context::Case;
         m_context = Context::None;
+        m_target = {};
         m_depth = 1;
         m_condReturn = State::AlwaysBody;
         m_state = State::Condition;
     } else if (c == u'[') {
-        return SkipBalanced(p, u'[', u']');
+        return ReadRange(p);  // an index of the target is read
+    } else if (c == u'{') {
+        if (const qsizetype q = ConcatTarget(p); q >= 0) return q;
+    } else if (c == u':' && m_labelNext && m_target.isEmpty()) {
+        m_labelNext = false;
+        return SkipWord(SkipBlanks(p + 1));  // a block label
     } else if (c == u':' && !m_target.isEmpty()) {
-        Record(m_target, Use::Rhs);  // a case item label
-        m_target.clear();
-    } else if (c == u';' && m_beginDepth == 0 && m_caseDepth == 0 && m_singleStatement) {
-        EndBlock();
+        RecordAt(m_target, Use::Rhs, m_targetPos);  // a case item label
+        m_target = {};
+    } else if (c == u';') {
+        m_target = {};
+        StatementEnds(p + 1);
     }
     return p + 1;
 }
 
-bool SignalUsageCounter::BodyWord(QStringView w) {
-    if (!IsKeyword(w)) {
-        m_target = w.toString();
-    } else if (Is(w, "if")) {
-        m_context = Context::If;
-        m_singleStatement = false;
-    } else if (Is(w, "case")) {
-        m_context = Context::Case;
-        ++m_caseDepth;
-        m_singleStatement = false;
-    } else if (Is(w, "endcase")) {
-        if (m_caseDepth > 0) --m_caseDepth;
-        if (m_beginDepth == 0 && m_caseDepth == 0) {
+bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {
+    m_labelNext = Is(w, "begin") || Is(w, "end") || Is(w, "fork") || Is(w, "join");
+    if (Is(w, "join") || Is(w, "join_any") || Is(w, "join_none")) {
+        --m_beginDepth;
+        return StatementEnds(p);
+    }
+    if (!IsKeyword(w) && !Is(w, "final")) {
+        m_target = w;
+        m_targetPos = m_tokenStart;
+        return false;
+    }
+    m_target = {};  // a keyword ends any target candidate
+    if (m_subroutine) {
+        if (Is(w, "endfunction") || Is(w, "endtask")) {
             EndBlock();
             return true;
         }
-    } else if (Is(w, "begin")) {
-        ++m_beginDepth;
-        m_singleStatement = false;
-    } else if (Is(w, "end") && --m_beginDepth <= 0) {
+    } else if (IsAlwaysWord(w) || Is(w, "generate") || Is(w, "endgenerate") || Is(w, "function") ||
+               Is(w, "task")) {
+        // A block left open ends where the next one starts.
         EndBlock();
+        ModuleLevelWord(w);
         return true;
+    }
+    if (Is(w, "if") || Is(w, "while") || Is(w, "wait")) {
+        m_context = Context::If;
+    } else if (Is(w, "case") || Is(w, "casez") || Is(w, "casex") || Is(w, "randcase")) {
+        m_context = Context::Case;
+        ++m_caseDepth;
+    } else if (Is(w, "for") || Is(w, "foreach")) {
+        m_context = Context::For;
+    } else if (Is(w, "endcase")) {
+        if (m_caseDepth > 0) --m_caseDepth;
+        return StatementEnds(p);
+    } else if (Is(w, "begin") || Is(w, "fork")) {
+        ++m_beginDepth;
+    } else if (Is(w, "end")) {
+        --m_beginDepth;
+        return StatementEnds(p);
     }
     return false;
 }
 
 qsizetype SignalUsageCounter::Condition(qsizetype p) {
     const QChar c = m_s[p];
-    if (const qsizetype q = Comment(p); q >= 0) return q;
-    RecordToken(Use::Cond);
-    if (ListCloses(c)) m_state = m_condReturn;
+    RecordToken(m_condReads ? Use::Rhs : Use::Cond);
+    if (ListCloses(c)) {
+        m_state = m_condReturn;
+        m_condReads = false;
+    }
     return p + 1;
 }
 
 qsizetype SignalUsageCounter::InstPort(qsizetype p) {
     const QChar c = m_s[p];
-    if (const qsizetype q = Comment(p); q >= 0) return q;
-    if (c == u'"') {
-        for (++p; p < m_n && m_s[p] != u'"'; ++p) {}
-        return p + 1;
+    const Use use = m_instParams ? Use::Rhs : Use::Inst;
+    if (c == u'.' && IsWordStart(At(p + 1))) {
+        // The formal port name; ".name" alone connects the signal of that name.
+        const qsizetype end = SkipWord(p + 1);
+        if (At(SkipBlanks(end)) != u'(') RecordAt(QStringView(m_s + p + 1, end - p - 1), use, p + 1);
+        return end;
     }
-    if (c == u'.' && IsAsciiLetter(At(p + 1))) return SkipWord(p + 1);  // the formal port name
-    RecordToken(m_instParams ? Use::Rhs : Use::Inst);
+    RecordToken(use);
     if (ListCloses(c)) m_state = State::Normal;
+    return p + 1;
+}
+
+qsizetype SignalUsageCounter::Header(qsizetype p) {
+    const QChar c = m_s[p];
+    ClearToken();
+    if (c == u'(') {
+        ++m_depth;
+    } else if (c == u')') {
+        --m_depth;
+    } else if (c == u';' && m_depth <= 0) {
+        // The body reads like an always block's, up to endfunction or endtask.
+        EnterBody(0);
+        m_subroutine = true;
+    }
+    return p + 1;
+}
+
+qsizetype SignalUsageCounter::Typedef(qsizetype p) {
+    const QChar c = m_s[p];
+    if (!Token().isEmpty()) {
+        if (!IsKeyword(Token())) m_lastWord = Token();
+        ClearToken();
+    }
+    if (c == u'(' || c == u'[' || c == u'{') {
+        ++m_depth;
+    } else if (c == u')' || c == u']' || c == u'}') {
+        --m_depth;
+    } else if (c == u';' && m_depth <= 0) {
+        if (!m_lastWord.isEmpty()) m_typeNames.insert(m_lastWord.toString());
+        m_lastWord = {};
+        m_state = State::Normal;
+        m_context = Context::None;
+    }
+    return p + 1;
+}
+
+qsizetype SignalUsageCounter::AnonType(qsizetype p) {
+    const QChar c = m_s[p];
+    ClearToken();
+    if (c == u'{') {
+        ++m_depth;
+    } else if (c == u'}') {
+        if (--m_depth == 0) EnterDecl(m_anonKind);
+    } else if (c == u';' && m_depth <= 0) {
+        m_state = State::Normal;
+        m_context = Context::None;
+    }
+    return p + 1;
+}
+
+qsizetype SignalUsageCounter::Skip(qsizetype p) {
+    const QChar c = m_s[p];
+    ClearToken();
+    if (c == u'(' || c == u'{') ++m_depth;
+    else if (c == u')' || c == u'}') --m_depth;
+    else if (c == u';' && m_depth <= 0) m_state = State::Normal;
+    return p + 1;
+}
+
+qsizetype SignalUsageCounter::SkipBlock(qsizetype p) {
+    if (!Token().isEmpty()) {
+        if (Token() == m_skipEnd) {
+            m_state = State::Normal;
+            m_context = Context::None;
+        }
+        ClearToken();
+    }
     return p + 1;
 }

@@ -6,79 +6,117 @@
 #include <QString>
 #include <QStringView>
 
-#include <string>
+#include <functional>
+#include <vector>
 
-// Counts in one pass over a module's text how each name is used (port, declaration, target, read,
-// instance connection, condition) and records the assignments inside always and initial blocks.
-// A state machine over UTF-16 units with a little context, not a parser; the lint rules are
-// written against exactly these counts. One scanner serves one text.
+// Counts in one pass over a text how each name is used (port, declaration, target, read, instance
+// connection, condition) and records the assignments inside always and initial blocks, one table
+// per module. A state machine over UTF-16 units with a little context, not a parser; the lint
+// rules are written against exactly these counts. One scanner serves one text.
 class SignalUsageCounter {
 public:
-    // The usage table of `text`. Inactive conditional-compilation lines are blanked first, keeping
-    // positions and line numbers.
-    SignalUsageTable Analyze(const QString& text);
-    // The always-block assignments in the order met; Analyze adds to them.
-    const QList<AlwaysAssignment>& AlwaysAssignments() const { return m_assignments; }
+    // One entry per module of `text` (module, macromodule, program), in text order, then one for the
+    // text outside every module when that text uses any name; packages, interfaces, classes and
+    // primitives give none. Inactive conditional-compilation lines, comments, strings, attributes,
+    // directives, macro names and system names are blanked first, keeping positions and lines.
+    std::vector<ModuleUsage> Analyze(const QString& text);
+    // The same entries, each handed to `sink` as soon as its module ends and valid only during the
+    // call, so that one module's storage serves the next.
+    using ModuleSink = std::function<void(const ModuleUsage&)>;
+    void Analyze(const QString& text, const ModuleSink& sink);
 
     // A Verilog keyword or a SystemVerilog word, ignoring ASCII case.
     static bool IsKeyword(QStringView word);
     // wire, tri, wand, wor, supply0 or supply1, compared exactly.
     static bool IsNetType(QStringView word);
 
+    // `text` with every character that names nothing blanked (see Analyze); escaped identifiers
+    // become plain names of the same length.
+    static QString BlankNonCode(const QString& text);
+
 private:
     enum class State {
-        Normal, PortList, Decl, AssignRhs, Sensitivity, AlwaysBody, Condition, InstPort,
-        LineComment, BlockComment, String
+        Normal, PortList, ParamList, Decl, AssignRhs, Sensitivity, AlwaysBody, Condition, InstPort,
+        Header,    // a function or task header, up to its ";"
+        Typedef,   // a typedef, up to its ";"
+        AnonType,  // an enum, struct or union body before the names it declares
+        Skip,      // a statement that names nothing for the rules, up to its ";"
+        SkipBlock  // a block that names nothing for the rules, up to its end word
     };
     // The last significant keyword at module level.
-    enum class Context { None, Module, Direction, Declaration, Assign, Always, If, Case, Instantiation };
+    enum class Context { None, Module, Declaration, Assign, Always, If, Case, For, Instantiation };
     enum class Use { Port, Decl, Lhs, Rhs, Inst, Cond };
-
-    static bool IsCodeState(State s) { return s < State::LineComment; }
+    // Where a right-hand side came from, and so where it returns.
+    enum class RhsOwner { ContinuousAssign, DeclInit, Body };
+    // The kind of the text being read: a module, a region whose names are not checked, or the text
+    // outside both.
+    enum class Region { Outside, Module, Hidden };
 
     void Reset();
+    void ResetState();
     void Run();
     QChar At(qsizetype i) const { return i < m_n ? m_s[i] : QChar(); }
     int LineAt(qsizetype pos);
-    SignalUsage* Record(QStringView name, Use use);
+    SignalUsage* RecordAt(QStringView name, Use use, qsizetype pos);
     // Records the pending token as `use` when it is no keyword; clears it either way.
     void RecordToken(Use use);
-    QStringView Token() const { return QStringView(m_token.data(), qsizetype(m_token.size())); }
-    void ClearToken() { m_token.clear(); }  // keeps the buffer
+    // The pending token is a run of the scanned text.
+    QStringView Token() const { return QStringView(m_s + m_tokenStart, m_tokenLength); }
+    void ClearToken() { m_tokenLength = 0; }
     void FlushToken();
+    // module, endmodule, package and the other words that open or close a region; true when handled.
+    bool RegionWord(QStringView word);
+    void CloseRegion();
     // A word ending at module level: keywords steer the context and the state.
     void ModuleLevelWord(QStringView word);
     // A word ending in an always body; true when it ends the block.
-    bool BodyWord(QStringView word);
-    // "//" skips to the line end and "/*" enters BlockComment; -1 when `p` starts no comment.
-    qsizetype Comment(qsizetype p);
+    bool BodyWord(QStringView word, qsizetype p);
     // Counts parentheses; true when a ")" closes the list.
     bool ListCloses(QChar c);
-    void EnterComment(State comment);
-    void EnterBody();
+    void EnterBody(int beginDepth);
     void EndBlock();
-    void Assignment(const char* kind, qsizetype p);
+    // A statement of the body ended at `p`: at depth 0 the block ends unless "else" follows.
+    bool StatementEnds(qsizetype p);
+    void Assignment(const QString& kind, qsizetype p);
+    void EnterDecl(const QString& kind);
+    void DeclareName(QStringView name, qsizetype pos);
+    void EnterRhs(RhsOwner owner);
 
     qsizetype SkipNumber(qsizetype p) const;
+    qsizetype SkipLiteral(qsizetype p) const;
     qsizetype SkipWord(qsizetype p) const;
-    qsizetype SkipToLineEnd(qsizetype p) const;
-    qsizetype SkipPastCommentEnd(qsizetype p) const;
     qsizetype SkipBlanks(qsizetype p) const;
-    qsizetype SkipBalanced(qsizetype p, QChar open, QChar close) const;
     // Records every name of the range at `p` ("[") as read; returns the position after its "]".
     qsizetype ReadRange(qsizetype p);
+    // A for header at `p` ("("): names before "=", "++" or an operator-assignment in its first and
+    // third parts are written, every other name is read. Returns the position after its ")".
+    qsizetype ReadForHeader(qsizetype p);
+    // A "{...}" target list at `p` followed by "=" or "<=": records its names as written and enters
+    // the right-hand side; -1 when `p` starts no such target.
+    qsizetype ConcatTarget(qsizetype p);
 
     qsizetype Normal(qsizetype p);
     qsizetype PortList(qsizetype p);
+    qsizetype ParamList(qsizetype p);
     qsizetype Decl(qsizetype p);
     qsizetype AssignRhs(qsizetype p);
     qsizetype Sensitivity(qsizetype p);
     qsizetype AlwaysBody(qsizetype p);
     qsizetype Condition(qsizetype p);
     qsizetype InstPort(qsizetype p);
+    qsizetype Header(qsizetype p);
+    qsizetype Typedef(qsizetype p);
+    qsizetype AnonType(qsizetype p);
+    qsizetype Skip(qsizetype p);
+    qsizetype SkipBlock(qsizetype p);
 
-    SignalUsageTable m_table;
-    QList<AlwaysAssignment> m_assignments;
+    const ModuleSink* m_sink = nullptr;
+    ModuleUsage m_regionUnit;  // the region being read
+    ModuleUsage m_outside;   // the text outside every region
+    ModuleUsage* m_unit = &m_outside;  // where names are recorded
+    Region m_region = Region::Outside;
+    QString m_regionEnd;    // the word that closes the region
+    AsciiFoldSet m_typeNames;  // names given by typedef anywhere in the text
 
     const QChar* m_s = nullptr;
     qsizetype m_n = 0;
@@ -86,21 +124,42 @@ private:
     qsizetype m_counted = 0;  // newlines before this position are in m_newlines
     int m_newlines = 0;
 
-    std::u16string m_token;  // the pending token
+    qsizetype m_tokenStart = 0;  // the pending token
+    qsizetype m_tokenLength = 0;
     State m_state = State::Normal;
-    State m_rhsReturn = State::Normal;
     State m_condReturn = State::Normal;
-    State m_commentReturn = State::Normal;
+    RhsOwner m_rhsOwner = RhsOwner::Body;
     Context m_context = Context::None;
-    QString m_declKind;                   // the declaration keyword in force in Decl
+    QString m_declKind;                   // the declaration keyword in force in Decl (may be empty)
+    std::optional<QString> m_declDir;     // a body declaration's direction keyword
     std::optional<QString> m_portDir;
     std::optional<QString> m_portType;
-    QString m_declTarget;
-    QString m_target;                     // candidate assignment target in an always block
+    QString m_paramKind;                  // "parameter" or "localparam" in a header parameter list
+    bool m_paramValue = false;            // reading a header parameter's default value
+    // Names below are views of the scanned text.
+    QStringView m_lastWord;               // the last name of a port, parameter or statement
+    qsizetype m_lastWordPos = 0;
+    int m_words = 0;                      // names of a module-level statement so far; -1: not a declaration
+    QStringView m_firstWord;              // the first of them
+    QStringView m_declTarget;
+    QStringView m_target;                 // candidate assignment target in an always block
+    qsizetype m_targetPos = 0;
+    qsizetype m_declTargetPos = 0;
     QString m_alwaysKeyword;
-    int m_depth = 0;                      // parentheses
+    bool m_labelNext = false;             // the last word was begin or end: a label may follow
+    // The port being read in a header: names so far, whether it has a direction of its own, and
+    // whether its type is an interface ("bus_if.master m").
+    int m_portWords = 0;
+    bool m_portOwnDir = false;
+    bool m_portInterface = false;
+    QStringView m_portFirstWord;
+    QString m_skipEnd;                    // the word that ends SkipBlock
+    QString m_anonKind;
+    int m_depth = 0;                      // parentheses (and braces where lists are read)
+    int m_rhsDepth = 0;
     int m_beginDepth = 0;
     int m_caseDepth = 0;
-    bool m_singleStatement = false;       // the always block has no begin
+    bool m_subroutine = false;            // the body is a function's or task's
     bool m_instParams = false;            // reading a "#(" parameter override list
+    bool m_condReads = false;             // the parenthesised group reads names rather than tests them
 };

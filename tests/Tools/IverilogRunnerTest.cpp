@@ -1,4 +1,5 @@
 #include "Tools/IverilogRunner.h"
+#include "Tools/LintOutputFormatter.h"
 
 #include "common/TestFiles.h"
 #include "Tools/EnvGuard.h"
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stop_token>
 #include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -180,6 +184,54 @@ TEST_F(IverilogReal, SyntaxErrorsCarryTheExactPath) {
     }
 }
 
+TEST_F(IverilogReal, FailuresWithoutTheWordErrorAreErrors) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("inc")));
+    struct Row {
+        const char* name;
+        const char* file;
+        QByteArray text;
+        QString source;  // of the error, "<f>" for the checked file
+        QString message;
+    } rows[] = {
+        {"missing include", "inc_top.v", "module inc_top;\n`include \"nowhere.vh\"\nendmodule\n", "<f>",
+         "Include file nowhere.vh not found"},
+        {"no top level module", "pk.sv", "package pk;\n  localparam int W = 8;\nendpackage\n", "iverilog",
+         "No top level modules"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = TestFiles::Write(dir, row.file, row.text);
+        const LintResult r = Run(path);
+        const QStringList found = Render(r);
+        const QString source = row.source == "<f>" ? path : row.source;
+        EXPECT_TRUE(std::any_of(r.Errors.begin(), r.Errors.end(), [&](const LintResultItem& e) {
+            return e.Source == source && e.Message.contains(row.message);
+        })) << found.join('\n').toStdString();
+    }
+}
+
+TEST_F(IverilogReal, AFindingInAnIncludedFileNamesThatFile) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("inc")));
+    const QString header = TestFiles::Write(dir, "inc/bad.vh", "wire x = undefined_y;\n");
+    const QString top = TestFiles::Write(dir, "top.v", "module top;\n`include \"bad.vh\"\nendmodule\n");
+    LintResult r;
+    IverilogRunner(m_iverilog, 15000, true).RunIverilog(top, r, {}, {dir.filePath("inc")});
+    ASSERT_FALSE(r.Errors.isEmpty());
+    for (const LintResultItem& e : r.Errors) EXPECT_EQ(e.Source, header);
+    // The single report names the header on its lines; the project report lists them under it.
+    const QString single = LintOutputFormatter::FormatSingle(r, "top.v");
+    EXPECT_TRUE(single.contains("\r\n  " + header + ":1: error: ")) << single.toStdString();
+    EXPECT_FALSE(single.contains("error:.v_")) << single.toStdString();
+    QHash<QString, QString> names;
+    const QString multi = LintOutputFormatter::FormatMulti(r, {top}, &names);
+    EXPECT_TRUE(multi.contains(QString("// Lint all: 1 files  |  %1 errors  0 warnings  |  1 files passed").arg(r.Errors.size())))
+        << multi.toStdString();
+    EXPECT_TRUE(multi.contains(QString("━━━ 2. bad.vh ━━━ %1 errors, 0 warnings ━━━").arg(r.Errors.size())))
+        << multi.toStdString();
+    EXPECT_EQ(multi.count(": error: "), r.Errors.size());
+    EXPECT_EQ(names.value("bad.vh"), header);
+}
+
 TEST_F(IverilogReal, ModuleInTwoFilesIsOneWarning) {
     const QByteArray top = "module top(input a, output y);\nassign y = a;\nendmodule\n";
     const QString a = TestFiles::Write(dir, "a.v", top);
@@ -230,6 +282,29 @@ TEST_F(IverilogFake, HangingCompilerIsKilledAndItsOutputKept) {
     EXPECT_EQ(Render(r), QStringList{"E " + path + ":4 stuck here"});
 }
 
+TEST_F(IverilogFake, TimeOutEndsTheCompilerAndEveryProcessItStarted) {
+    EnvGuard mode("FAKE_IVERILOG_MODE", "spawn");
+    const QString pidFile = dir.filePath("child.pid");
+    EnvGuard child("FAKE_IVERILOG_CHILD", pidFile.toUtf8().constData());
+    LintResult r;
+    IverilogRunner(FAKE_IVERILOG_PATH, 500, true).RunIverilog(dir.filePath("s.v"), r);
+    EXPECT_TRUE(r.TimedOut);
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    // Gone, or at most a zombie waiting for its new parent to reap it.
+    const auto ended = [pid] {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return true;
+        const QByteArray s = stat.readAll();
+        return s.mid(s.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    for (int i = 0; i < 100 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ended());
+    if (!ended()) ::kill(pid, SIGKILL);
+}
+
 TEST_F(IverilogFake, CancelledRunAddsNothing) {
     EnvGuard mode("FAKE_IVERILOG_MODE", "hang");
     std::stop_source stop;
@@ -248,7 +323,8 @@ TEST_F(IverilogFake, FailuresKeepWhatWasCollected) {
         IverilogRunner(FAKE_IVERILOG_PATH, 5000, true).RunIverilog(dir.filePath("c.v"), r);
         ASSERT_TRUE(r.Error.has_value());
         EXPECT_TRUE(r.Error->startsWith(kPrefix)) << r.Error->toStdString();
-        EXPECT_EQ(Render(r).first(), "W x.v:2 about to fail");
+        // A file named relative to the working folder is named by its absolute path.
+        EXPECT_EQ(Render(r).first(), "W " + dir.filePath("x.v") + ":2 about to fail");
     }
     const QString notExecutable = TestFiles::Write(dir, "iverilog", "not a program\n");
     QFile::setPermissions(notExecutable, QFile::ReadOwner | QFile::WriteOwner);

@@ -10,6 +10,7 @@
 #include "Tools/EnvGuard.h"
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"
+#include "Tools/XilinxDeviceChecker.h"
 #include "common/QuietForm.h"
 
 #include <QDir>
@@ -358,4 +359,106 @@ TEST_F(LintCommand, ProjectLinesOpenTheirFileAndDoubleClicksNavigate) {
     QTest::qWait(0);
     EXPECT_EQ(LeftEd()->LineFromPosition(LeftEd()->CurrentPosition()), 11);
     EXPECT_EQ(w->GoToMarkLine(), 11);
+}
+
+TEST_F(LintCommand, F5OnAnUnsavedDocumentLintsTheTextOnScreen) {
+    Write("defs.vh", "`define ONE 1'b1\n");
+    const QString legal = "`include \"defs.vh\"\nmodule top(input a, output y);\nassign y = a & `ONE;\nendmodule\n";
+    const QString broken = "`include \"defs.vh\"\nmodule top(input a, output y);\nassign y = ;\nendmodule\n";
+    struct Row {
+        const char* name;
+        QString saved, onScreen;
+        bool error;  // at line 3
+    } rows[] = {
+        {"a syntax error typed, not saved", legal, broken, true},
+        {"a syntax error mended, not saved", broken, legal, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Write("top.v", row.saved);
+        w->OpenOrSwitchFile(path);
+        LeftEd()->SetText(row.onScreen);
+        QTest::qWait(0);
+        ASSERT_TRUE(w->LeftTabs()->ActiveDirty());
+        RightEd()->SetText("");
+        PressF5();
+        ASSERT_TRUE(WaitForReport("Programmatic checks")) << Status().toStdString();
+        const QString report = Report();
+        EXPECT_TRUE(report.startsWith("═════════════════ top.v · Lint ══════════════════\r\n")) << report.toStdString();
+        // The include beside the real file is found from the copy.
+        EXPECT_FALSE(report.contains("Include file")) << report.toStdString();
+        EXPECT_EQ(report.contains("\r\nerror:.v_3: "), row.error) << report.toStdString();
+        EXPECT_EQ(report.contains("✅ iverilog syntax check passed"), !row.error) << report.toStdString();
+        EXPECT_EQ(Status().startsWith("❌ "), row.error) << Status().toStdString();
+        EXPECT_EQ(LintTempFolders(), tempBefore);
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(saved.readAll()), row.saved);
+        w->LeftTabs()->SetActiveDirty(false);
+        w->LeftTabs()->CloseTab(w->LeftTabs()->ActiveIndex());
+    }
+}
+
+TEST_F(LintCommand, EachReportLeadsToTheDocumentItWasMadeFor) {
+    QString filler;
+    for (int i = 0; i < 12; ++i) filler += "// line\n";
+    const QString a = Write("a.v", "module a(input p, output q);\nassign q = p;\nassign q = ;\nendmodule\n");
+    const QString b = Write("b.v", filler);
+    const QString c = Write("c.v", "module c(input p, output q);\nassign q = p;\n\nassign q = ;\nendmodule\n");
+    const QString xdc = Write("pins.xdc", "set_property PACKAGE_PIN E3 [get_ports a]\n"
+                                         "set_property PACKAGE_PIN E3 [get_ports b]\n");
+    const auto click = [&](const QString& piece) {
+        const int at = int(RightEd()->TextBytes().indexOf(piece.toUtf8()));
+        ASSERT_GE(at, 0) << Report().toStdString();
+        Q_EMIT RightEd()->HotspotClick(HotspotClickEventArgs{at + 2, 0});
+        QTest::qWait(0);
+    };
+    const auto caretLine = [&] { return LeftEd()->LineFromPosition(LeftEd()->CurrentPosition()); };
+
+    // F5 on a, then a switch to b: the report's line still leads to a.
+    w->OpenOrSwitchFile(a);
+    PressF5();
+    ASSERT_TRUE(WaitForReport("Programmatic checks"));
+    w->OpenOrSwitchFile(b);
+    ASSERT_EQ(w->LeftTabs()->ActiveFile(), PathUtil::NormPath(b));
+    click("error:.v_3: ");
+    EXPECT_EQ(w->LeftTabs()->ActiveFile(), PathUtil::NormPath(a));
+    EXPECT_EQ(caretLine(), 2);
+
+    // A panel lint of c, a file not open: its line leads to c.
+    RightEd()->SetText("");
+    w->RunLintFile(c);
+    ASSERT_TRUE(WaitForReport("Programmatic checks"));
+    click("error:.v_4: ");
+    EXPECT_EQ(w->LeftTabs()->ActiveFile(), PathUtil::NormPath(c));
+    EXPECT_EQ(caretLine(), 3);
+
+    // A device check of the constraint file, then a switch away: "(line 2)" leads back to it.
+    const std::optional<QString> device = XilinxDeviceChecker::CurrentDevice();
+    XilinxDeviceChecker::SetCurrentDevice(std::nullopt);
+    w->OpenOrSwitchFile(xdc);
+    PressF5();
+    XilinxDeviceChecker::SetCurrentDevice(device);
+    ASSERT_TRUE(WaitForReport("# Constraint file: pins.xdc"));
+    w->OpenOrSwitchFile(b);
+    click("(line 2)");
+    EXPECT_EQ(w->LeftTabs()->ActiveFile(), PathUtil::NormPath(xdc));
+    EXPECT_EQ(caretLine(), 1);
+}
+
+TEST_F(LintCommand, AFailedProgrammaticCheckNeverPasses) {
+    w->Lint()->SetRuleStep([](const SignalUsageTable&, const QList<AlwaysAssignment>*) -> QList<LintResultItem> {
+        throw std::runtime_error("rules broke");
+    });
+    w->OpenOrSwitchFile(Write("ok.v", "module ok(input a, output y);\nassign y = a;\nendmodule\n"));
+    PressF5();
+    ASSERT_TRUE(WaitForReport("Programmatic checks"));
+    QTest::qWait(50);
+    const QString report = Report();
+    EXPECT_TRUE(report.contains("✅ iverilog syntax check passed")) << report.toStdString();
+    EXPECT_FALSE(report.contains("✅ all programmatic checks passed")) << report.toStdString();
+    EXPECT_TRUE(report.contains("// ⚠️ 程序化检查异常: rules broke")) << report.toStdString();
+    EXPECT_EQ(StyleOf("ok.v · Lint"), 42);
+    EXPECT_TRUE(Status().startsWith("❌ ")) << Status().toStdString();
+    w->Lint()->SetRuleStep({});
 }

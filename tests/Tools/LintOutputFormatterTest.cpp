@@ -41,6 +41,10 @@ TEST(LintOutputFormatter, SingleFileReports) {
     LintResult notStarted;
     notStarted.Error = "iverilog 调用异常: execve: Permission denied";
 
+    // The programmatic check failed after a clean compiler run.
+    LintResult checkFailed;
+    checkFailed.Error = checkFailed.ProgrammaticError = "程序化检查异常: rules broke";
+
     LintResult mixed;
     mixed.Errors << Item("error", 3, "syntax error", "/p/top.v")
                  << Item("error", 9, "[multi-driver] 'q' 被多处驱动", "programmatic", "multi-driver");
@@ -67,6 +71,9 @@ TEST(LintOutputFormatter, SingleFileReports) {
         {"compiler that could not start", &notStarted, "top.v",
          {kTopHeader, "", kIverilog, "", kProgrammatic, "✅ all programmatic checks passed",
           "// ⚠️ iverilog 调用异常: execve: Permission denied"}},
+        {"programmatic check that failed", &checkFailed, "top.v",
+         {kTopHeader, "", kIverilog, "✅ iverilog syntax check passed", "", kProgrammatic,
+          "// ⚠️ 程序化检查异常: rules broke"}},
         {"every kind, no name", &mixed, "",
          {kIverilog, "error:.v_3: syntax error", "warning:.v_5: implicit definition of wire 'x'.",
           "warning: Some design elements have no explicit time unit and/or", "", kProgrammatic,

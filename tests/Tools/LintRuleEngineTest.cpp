@@ -187,14 +187,13 @@ TEST(LintRuleEngine, ScannedModule) {
         "assign y = w;\n"
         "endmodule\n";
     SignalUsageCounter scanner;
-    const SignalUsageTable table = scanner.Analyze(text);
-    EXPECT_EQ(Render(LintRuleEngine().CheckAll(table, &scanner.AlwaysAssignments())),
+    EXPECT_EQ(Render(LintRuleEngine().CheckModules(scanner.Analyze(text))),
               (QStringList{"warning 1 [unused-port] input port 'b' is unused",
                            "warning 2 [undriven] signal 'w' is undriven (read but never written)"}));
 
     // An always_comb that writes with "<=" and a clocked block with "=".
     SignalUsageCounter second;
-    const SignalUsageTable t2 = second.Analyze(
+    const std::vector<ModuleUsage> t2 = second.Analyze(
         "module n(input clk, input d, output reg q, output reg c);\n"
         "always_comb begin\n"
         "  c <= d;\n"
@@ -203,7 +202,7 @@ TEST(LintRuleEngine, ScannedModule) {
         "  q = d;\n"
         "end\n"
         "endmodule\n");
-    EXPECT_EQ(Render(LintRuleEngine().CheckAll(t2, &second.AlwaysAssignments())),
+    EXPECT_EQ(Render(LintRuleEngine().CheckModules(t2)),
               (QStringList{"warning 6 [sv-blocking-assign] signal 'q' uses blocking assignment '=' in always_ff, "
                            "should use non-blocking '<='",
                            "warning 3 [sv-nonblocking-assign] signal 'c' uses non-blocking assignment '<=' in "

@@ -153,11 +153,10 @@ TEST_F(LintServiceReal, FullLintKeepsCompilerEngineRuleConditionalOrder) {
          "  if (en) q = a;\n"
          "end\n"
          "endmodule\n" + sub,
-         // sub's assign of its own q is no second driver of top's q.
+         // sub's assign of its own q is no second driver of top's q; 'undecl' is no signal of top.
          {"W <f> - 3 implicit definition of wire 'undecl'.",
           "W programmatic latch 4 [latch] if without else (if:1 else:0)",
-          "W programmatic unused-signal 2 [unused-signal] signal 'spare' is declared but never used",
-          "W programmatic single-signal 3 [single-signal] signal 'undecl' is unconnected (only appears in instantiation)"}},
+          "W programmatic unused-signal 2 [unused-signal] signal 'spare' is declared but never used"}},
         // The compiler is left out: an open conditional keeps it busy until its time-out.
         {"engine, rules, the editor's open conditional", Missing(),
          "module top(input a, output q);\n"

@@ -80,6 +80,10 @@ TEST(PythonReports, PyCompileKeepsTheLocationAndTheErrorLine) {
     EXPECT_EQ(Lines(PythonLinter::FormatPyCompile("", err, 1)),
               QStringList({"error:.v_1: [py_compile] File \"bad.py\", line 1", "# SyntaxError: invalid syntax", "",
                            "# ❌ 1 issue(s) found", ""}));
+    // The one-line form of the same errors is a finding at its line too.
+    EXPECT_EQ(Lines(PythonLinter::FormatPyCompile("", "Sorry: IndentationError: unexpected indent (ind.py, line 3)", 1)),
+              QStringList({"error:.v_3: [py_compile] Sorry: IndentationError: unexpected indent (ind.py, line 3)", "",
+                           "# ❌ 1 issue(s) found", ""}));
 }
 
 TEST(PythonReports, RunReportsOutputAndExitCode) {
@@ -119,6 +123,11 @@ TEST_F(PythonTools, WithoutFlake8TheInterpreterChecksAndNoPlantedModuleRuns) {
     EXPECT_TRUE(report.contains("\r\nerror:.v_1: [py_compile] File \"")) << report.toStdString();
     EXPECT_TRUE(report.endsWith("# ❌ 1 issue(s) found\r\n")) << report.toStdString();
     EXPECT_FALSE(QFile::exists(marker));
+
+    // The interpreter's one-line indentation error is a finding at its line as well.
+    const QString indented = PythonLinter::Lint(Write("ind.py", "x = 1\n  y = 2\n"));
+    EXPECT_TRUE(indented.contains("\r\nerror:.v_2: [py_compile] ")) << indented.toStdString();
+    EXPECT_TRUE(indented.endsWith("# ❌ 1 issue(s) found\r\n")) << indented.toStdString();
 
     EXPECT_TRUE(PythonLinter::Lint(Write("good.py", "x = 1\n")).contains("✅ py_compile: No syntax errors found"));
     EXPECT_EQ(PythonLinter::Lint(dir.filePath("gone.py")), "# ❌ 文件不存在: " + dir.filePath("gone.py") + "\r\n");

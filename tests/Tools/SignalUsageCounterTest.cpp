@@ -35,12 +35,12 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
         {"ANSI header", "module m(input a, output reg [7:0] q);",
          {"a@1 P1 dir=input", "q@1 P1 kind=reg dir=output"}, {}},
         {"non-ANSI header, directions in the body", "module m(a, b);\ninput a;\noutput b;\nendmodule",
-         {"a@1 P1", "b@1 P1"}, {}},
+         {"a@1 P1 dir=input", "b@1 P1 dir=output"}, {}},
         {"direction and net type in the body", "input wire c;", {"c@1 D1 kind=wire"}, {}},
         {"net and variable initialisers", "wire w = x & y;\nreg r = 0;",
          {"w@1 D1 L1 kind=wire", "x@1 R1", "y@1 R1", "r@2 D1 kind=reg"}, {}},
         {"concatenation target", "assign {a, b} = c;", {"a@1 L1", "b@1 L1", "c@1 R1"}, {}},
-        {"line break before '='", "assign y\n= c;", {"c@2 R1"}, {}},
+        {"line break before '='", "assign y\n= c;", {"y@1 L1", "c@2 R1"}, {}},
         {"if / else in a clocked block",
          "always @(posedge clk) begin if (rst) q <= 0; else q <= d; end",
          {"clk@1 C1", "rst@1 C1", "q@1 L2", "d@1 R1"},
@@ -75,10 +75,13 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SignalUsageCounter scanner;
-        const SignalUsageTable table = scanner.Analyze(QString::fromUtf8(row.text));
+        const std::vector<ModuleUsage> modules = scanner.Analyze(QString::fromUtf8(row.text));
+        ASSERT_LE(modules.size(), 1u);
         QStringList entries, records;
-        for (const SignalUsage& u : table) entries << Render(u);
-        for (const AlwaysAssignment& a : scanner.AlwaysAssignments()) records << Render(a);
+        for (const ModuleUsage& m : modules) {
+            for (const SignalUsage& u : m.Signals) entries << Render(u);
+            for (const AlwaysAssignment& a : m.Assignments) records << Render(a);
+        }
         EXPECT_EQ(entries, row.entries);
         EXPECT_EQ(records, row.records);
     }
@@ -86,7 +89,9 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
 
 TEST(SignalUsageCounter, TableFindsNamesIgnoringCase) {
     SignalUsageCounter scanner;
-    const SignalUsageTable table = scanner.Analyze("wire Data_1;\nassign y = DATA_1;");
+    const std::vector<ModuleUsage> modules = scanner.Analyze("wire Data_1;\nassign y = DATA_1;");
+    ASSERT_EQ(modules.size(), 1u);
+    const SignalUsageTable& table = modules[0].Signals;
     ASSERT_NE(table.Find(u"data_1"), nullptr);
     EXPECT_EQ(table.Find(u"data_1")->Name, "Data_1");
     EXPECT_EQ(table.Find(u"DATA_1")->Rhs, 1);

@@ -1,6 +1,7 @@
 /* A stand-in for the Verilog compiler, steered by the environment, for the runner's tests.
    FAKE_IVERILOG_LOG: a file that gets the working folder and then each argument, one a line.
-   FAKE_IVERILOG_MODE: "hang" prints one finding and then waits to be killed; "crash" aborts;
+   FAKE_IVERILOG_MODE: "hang" prints one finding and then waits to be killed; "spawn" also starts
+   a child that writes its process id to FAKE_IVERILOG_CHILD and waits as well; "crash" aborts;
    "gate" reads the checked file and, for a line "//!gate PATH", creates PATH.started and waits
    until PATH exists.
    Written in C so the test folder's C++ glob leaves it out of the test program. */
@@ -44,6 +45,19 @@ int main(int argc, char** argv) {
         }
     }
     const char* mode = getenv("FAKE_IVERILOG_MODE");
+    if (mode && strcmp(mode, "spawn") == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const char* out = getenv("FAKE_IVERILOG_CHILD");
+            FILE* f = out ? fopen(out, "w") : NULL;
+            if (f) {
+                fprintf(f, "%d\n", (int)getpid());
+                fclose(f);
+            }
+            for (;;) pause();
+        }
+        for (;;) pause();
+    }
     if (mode && strcmp(mode, "hang") == 0) {
         printf("%s:4: error: stuck here\n", argc > 1 ? argv[argc - 1] : "x.v");
         fflush(stdout);

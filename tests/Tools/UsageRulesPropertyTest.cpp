@@ -1,0 +1,352 @@
+// The usage rules over generated multi-module designs, Verilog and SystemVerilog: a legal design
+// gives no error-severity finding, and the same design with one fault put in anywhere gives exactly
+// the error of that fault.
+#include "Tools/LintRuleEngine.h"
+#include "Tools/SignalUsageCounter.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DesignGen {
+public:
+    DesignGen(std::uint32_t seed, bool sv) : m_rng(seed), m_sv(sv) {}
+
+    struct Module {
+        std::string name;
+        std::vector<std::string> inputs;  // besides clk and rst_n
+        std::vector<std::string> items;   // the body, one construct each
+        std::vector<std::string> written; // internal signals written so far
+        std::string params;               // names usable in generate conditions
+    };
+
+    std::string Text() const {
+        std::string out = m_prologue;
+        for (const Module& m : m_modules) out += Header(m) + Join(m.items) + "endmodule\n";
+        return out;
+    }
+    std::vector<Module>& Modules() { return m_modules; }
+    int Pick(int n) { return int(m_rng() % unsigned(n)); }
+
+    void Generate() {
+        m_prologue = "`timescale 1ns/1ps\n`define W_DEF 8\n`define ST_IDLE 2'd0\n`define ST_RUN 2'd1\n"
+                     "`define MAX(a, b) ((a) > (b) ? (a) : (b))\n`define LONG_MACRO(x) \\\n  (x + 1)\n";
+        if (m_sv)
+            m_prologue +=
+                "package pkg;\n"
+                "  typedef enum logic [1:0] {OP_A, OP_B, OP_C} op_e;\n"
+                "  typedef struct packed { logic valid; logic [7:0] data; } beat_t;\n"
+                "  localparam int PW = 4;\n"
+                "  function automatic logic is_op_b(op_e op);\n"
+                "    return op == OP_B;\n"
+                "  endfunction\n"
+                "endpackage\n";
+        const int count = 1 + Pick(4);
+        for (int k = 0; k < count; ++k) GenerateModule(k);
+    }
+
+private:
+    static std::string Join(const std::vector<std::string>& items) {
+        std::string s;
+        for (const std::string& i : items) s += i;
+        return s;
+    }
+    std::string N(const char* base) { return std::string(base) + "_" + std::to_string(m_serial++); }
+
+    std::string Header(const Module& m) const { return m.name.empty() ? std::string() : m_headers.at(m.name); }
+
+    // A condition over names the module has: inputs, parameters, written signals, literals.
+    std::string Cond(const Module& m) {
+        std::vector<std::string> c = {m.inputs[0] + "[0]", "!rst_n", "(W > 4)", "DEBUG", "`W_DEF == 8",
+                                      "$signed(" + m.inputs[0] + ") > 0", "MODE == \"FAST\"",
+                                      m.inputs[0] + " == `ST_RUN"};
+        if (!m.written.empty()) c.push_back(m.written[size_t(Pick(int(m.written.size())))] + " != 0");
+        if (m_sv) {
+            c.push_back("pkg::is_op_b(pkg::OP_C)");
+            c.push_back("PW == 4");
+        }
+        std::string s = c[size_t(Pick(int(c.size())))];
+        if (Pick(3) == 0) s += " && " + c[size_t(Pick(int(c.size())))];
+        return s;
+    }
+
+    void GenerateModule(int k) {
+        Module m;
+        m.name = "m" + std::to_string(k);
+        const int nin = 1 + Pick(3);
+        for (int i = 0; i < nin; ++i) m.inputs.push_back("in" + std::to_string(i));
+        const bool ansi = m_sv || Pick(3) != 0;
+        std::string h = "module " + m.name;
+        // The header's parameters, in several forms.
+        h += " #(\n  parameter W = 8, parameter [0:0] DEBUG = 1'b0,\n";
+        h += Pick(2) ? "  parameter integer DEPTH = 16, MODE = \"FAST\"" : "  parameter DEPTH = 16,\n  parameter MODE = \"FAST\"";
+        if (m_sv) h += ",\n  parameter int CNT = 3";
+        h += "\n)";
+        const std::string outDecl = m_sv ? "output logic [7:0] y" : "output reg [7:0] y";
+        if (ansi) {
+            h += " (\n  input " + std::string(m_sv ? "logic " : "wire ") + "clk, rst_n,\n";
+            for (const std::string& in : m.inputs) h += "  (* keep = \"true\" *) input [7:0] " + in + ",\n";
+            h += "  " + outDecl + "\n);\n";
+            if (m_sv) h += "  import pkg::*;\n";
+        } else {
+            h += " (clk, rst_n, ";
+            for (const std::string& in : m.inputs) h += in + ", ";
+            h += "y);\n  input clk;\n  input rst_n;\n";
+            for (const std::string& in : m.inputs) h += "  input [7:0] " + in + ";\n";
+            h += "  output [7:0] y;\n  reg [7:0] y;\n";
+        }
+        m_headers[m.name] = h;
+        const int items = 3 + Pick(8);
+        for (int i = 0; i < items; ++i) m.items.push_back(Item(m));
+        m.items.push_back("  always @(posedge clk) y <= " + m.inputs[0] + ";\n");
+        m_modules.push_back(std::move(m));
+    }
+
+    std::string Item(Module& m) {
+        const std::string in = m.inputs[size_t(Pick(int(m.inputs.size())))];
+        const int kinds = m_sv ? 20 : 15;
+        switch (Pick(kinds)) {
+        case 0: {  // a clocked block, single statement or with begin, reset chain
+            const std::string r = N("cnt");
+            std::string s = "  reg [3:0] " + r + ";\n  // if (" + r + ") \"quote in a comment\n";
+            if (Pick(2))
+                s += "  always @(posedge clk or negedge rst_n)\n    if (!rst_n) " + r + " <= 4'd0;\n    else if (" +
+                     Cond(m) + ") " + r + " <= " + r + " + 1'b1;\n    else " + r + " <= " + r + ";\n";
+            else
+                s += "  always @(posedge clk) begin : blk_" + r + "\n    if (" + Cond(m) + ") begin\n      " + r +
+                     " <= " + r + " + 1;\n    end else " + r + " <= 0;\n  end\n";
+            m.written.push_back(r);
+            return s;
+        }
+        case 1: {  // continuous assignments, a line break before "=", a list
+            const std::string a = N("w"), b = N("w");
+            m.written.push_back(a);
+            m.written.push_back(b);
+            return "  wire " + a + ", " + b + ";\n  assign " + a + "\n    = (" + Cond(m) + ") ? " + in + "[1] : 1'b0,\n  " +
+                   "  " + b + " = ~" + in + "[2];\n";
+        }
+        case 2: {  // generate if on header parameters, with labels
+            const std::string g = N("dbg");
+            return "  generate\n    if (DEBUG) begin : g_" + g + "\n      reg " + g + ";\n      always @(posedge clk) " + g +
+                   " <= " + in + "[0];\n    end else if (MODE == \"FAST\" && W > 2) begin : g_f" + g +
+                   "\n    end\n  endgenerate\n";
+        }
+        case 3: {  // a genvar loop
+            const std::string v = N("gi"), bus = N("bus");
+            m.written.push_back(bus);
+            return "  wire [3:0] " + bus + ";\n  genvar " + v + ";\n  for (" + v + " = 0; " + v + " < 4; " + v + " = " + v +
+                   " + 1) begin : g_" + v + "\n    assign " + bus + "[" + v + "] = " + in + "[" + v + "];\n  end\n";
+        }
+        case 4: {  // an integer written in a task
+            const std::string e = N("errs"), t = N("bump");
+            m.written.push_back(e);
+            return "  integer " + e + " = 0;\n  task " + t + ";\n    begin\n      if (" + e + " < 10) " + e + " = " + e +
+                   " + 1;\n      $display(\"errs = %0d; if (x)\", " + e + ");\n    end\n  endtask\n  always @(posedge clk) if (" +
+                   Cond(m) + ") " + t + ";\n";
+        }
+        case 5: {  // a function with a local and a loop
+            const std::string f = N("popc"), pc = N("pc");
+            m.written.push_back(pc);
+            return "  function [3:0] " + f + ";\n    input [7:0] v;\n    integer i;\n    begin\n      " + f +
+                   " = 0;\n      for (i = 0; i < 8; i = i + 1)\n        if (v[i]) " + f + " = " + f +
+                   " + 1;\n    end\n  endfunction\n  wire [3:0] " + pc + " = " + f + "(" + in + ");\n";
+        }
+        case 6: {  // macros as case labels and in expressions
+            const std::string sel = N("sel"), sq = N("sq"), rd = N("rd");
+            m.written.push_back(sel);
+            m.written.push_back(sq);
+            m.written.push_back(rd);
+            return "  reg [1:0] " + sel + ";\n  reg [7:0] " + sq + ", " + rd + ";\n  always @(posedge clk) " + sel + " <= " +
+                   in + "[1:0];\n  always @(posedge clk) if (" + sel + " == `ST_IDLE) " + sq + " <= " + in +
+                   ";\n  always @(posedge clk) if (!rst_n) " + sq + " <= 0;\n  always @(*) begin\n    case (" + sel +
+                   ")\n      `ST_IDLE: " + rd + " = " + sq + " & `W_DEF;\n      `ST_RUN: " + rd + " = `MAX(" + sq +
+                   ", " + in + ");\n      default: " + rd + " = `LONG_MACRO(" + sq + ");\n    endcase\n  end\n";
+        }
+        case 7: {  // attributes
+            const std::string s = N("sync");
+            m.written.push_back(s);
+            return "  (* async_reg = \"TRUE\" *) reg [1:0] " + s + ";\n  (* keep *) always @(posedge clk) " + s + " <= {" +
+                   s + "[0], " + in + "[0]};\n";
+        }
+        case 8: {  // system calls
+            const std::string p = N("ptr");
+            m.written.push_back(p);
+            return "  localparam AW_" + p + " = $clog2(DEPTH);\n  reg [$clog2(DEPTH)-1:0] " + p +
+                   ";\n  always @(posedge clk) if (" + p + " != $clog2(DEPTH) && AW_" + p + " > 0) " + p + " <= " + p +
+                   " + 1'b1;\n  initial $display(\"%m: DEPTH = %0d\", DEPTH);\n";
+        }
+        case 9: {  // a concatenation target, then a test of its parts
+            const std::string c = N("c"), s = N("s"), f = N("f");
+            m.written.push_back(c);
+            m.written.push_back(f);
+            return "  reg " + c + ", " + f + ";\n  reg [7:0] " + s + ";\n  always @(*) {" + c + ", " + s + "} = " + in +
+                   " + 8'd1;\n  always @(posedge clk) if (" + c + " || " + s + "[0]) " + f + " <= 1'b1;\n";
+        }
+        case 10: {  // an escaped identifier
+            const std::string e = N("esc");
+            m.written.push_back("\\" + e + "[0] ");
+            return "  wire \\" + e + "[0] ;\n  assign \\" + e + "[0] = " + in + "[3];\n  reg r_" + e +
+                   ";\n  always @(posedge clk) if (\\" + e + "[0] ) r_" + e + " <= 1'b1;\n";
+        }
+        case 11: {  // an instance of an earlier module
+            if (m_modules.empty()) return "  // no module to place yet\n";
+            const Module& sub = m_modules[size_t(Pick(int(m_modules.size())))];
+            const std::string o = N("o");
+            m.written.push_back(o);
+            std::string s = "  wire [7:0] " + o + ";\n  " + sub.name + " #(.W(W), .MODE(\"FAST\")) u_" + o + " (\n    .clk(clk), .rst_n(rst_n),\n";
+            for (const std::string& i : sub.inputs) s += "    ." + i + "(" + in + "),\n";
+            return s + "    .y(" + o + ")\n  );\n";
+        }
+        case 12: {  // an `ifdef region with the same names in both branches
+            const std::string r = N("opt");
+            m.written.push_back(r);
+            return "`ifdef USE_FAST\n  reg " + r + ";\n  always @(posedge clk) " + r + " <= 1'b1;\n`else\n  reg " + r +
+                   ";\n  always @(posedge clk) " + r + " <= " + in + "[0];\n`endif\n";
+        }
+        case 13: {  // declarations with several names and initial values, body parameters
+            const std::string a = N("pa"), b = N("pb"), w = N("iw");
+            m.written.push_back(w);
+            return "  localparam " + a + " = 1, " + b + " = 2;\n  wire [1:0] " + w + " = " + a + " + " + b +
+                   ", x" + w + " = " + in + "[1:0];\n  generate if (" + a + " < " + b + ") begin : g_" + a +
+                   "\n    assign y_" + a + " = x" + w + "[0];\n  end endgenerate\n";
+        }
+        case 14: {  // a block comment and a string that look like code
+            const std::string r = N("msg");
+            m.written.push_back(r);
+            return "  /* always @(posedge clk) begin\n     if (ghost) q <= 1; end */\n  reg [7:0] " + r +
+                   ";\n  initial begin\n    " + r + " = 0;\n    #10 $display(\"if (" + r + ") begin end \\\" always\");\n    " +
+                   "repeat (2) @(posedge clk);\n    if (" + Cond(m) + ") " + r + " = 1;\n  end\n";
+        }
+        // SystemVerilog only
+        case 15: {  // an enum state machine with unique case
+            const std::string st = N("st");
+            m.written.push_back(st);
+            return "  op_e " + st + ";\n  always_ff @(posedge clk or negedge rst_n) begin\n    if (!rst_n) " + st +
+                   " <= OP_A;\n    else begin\n      unique case (" + st + ")\n        OP_A: " + st + " <= OP_B;\n" +
+                   "        OP_B: if (" + Cond(m) + ") " + st + " <= OP_C;\n        default: " + st + " <= OP_A;\n" +
+                   "      endcase\n    end\n  end\n";
+        }
+        case 16: {  // struct members written in always_comb, read in always_ff
+            const std::string b = N("beat"), q = N("q");
+            m.written.push_back(b);
+            m.written.push_back(q);
+            return "  pkg::beat_t " + b + ";\n  logic [7:0] " + q + ";\n  always_comb begin\n    " + b + " = '0;\n    " + b +
+                   ".valid = " + in + "[0];\n    if (" + Cond(m) + ") " + b + ".data = " + in + ";\n  end\n" +
+                   "  always_ff @(posedge clk) if (" + b + ".valid) " + q + " <= " + b + ".data;\n";
+        }
+        case 17: {  // a for loop with int, ++ and +=
+            const std::string n = N("ones"), t = N("tot");
+            m.written.push_back(n);
+            m.written.push_back(t);
+            return "  logic [3:0] " + n + ";\n  int " + t + ";\n  always_comb begin\n    " + n +
+                   " = '0;\n    for (int i = 0; i < 8; i++) if (" + in + "[i]) " + n + "++;\n  end\n" +
+                   "  always_ff @(posedge clk) if (" + n + " > 2) " + t + " += 1;\n";
+        }
+        case 18: {  // a typedef in the module, priority if, always_latch
+            const std::string e = N("mode"), l = N("lat");
+            m.written.push_back(e);
+            m.written.push_back(l);
+            return "  typedef enum logic {IDLE_" + e + ", BUSY_" + e + "} " + e + "_t;\n  " + e + "_t " + e + ", n" + e +
+                   ";\n  always_comb begin\n    n" + e + " = " + e + ";\n    priority if (" + e + " == IDLE_" + e +
+                   ") n" + e + " = BUSY_" + e + ";\n  end\n  always_ff @(posedge clk) " + e + " <= n" + e +
+                   ";\n  logic " + l + ";\n  always_latch if (" + e + " == BUSY_" + e + ") " + l + " = " + in + "[0];\n";
+        }
+        default: {  // a package function and scoped names in conditions
+            const std::string o = N("op"), h = N("hit");
+            m.written.push_back(o);
+            m.written.push_back(h);
+            return "  pkg::op_e " + o + ";\n  logic " + h + ";\n  always_ff @(posedge clk) begin\n    " + o + " <= pkg::OP_B;\n" +
+                   "    if (pkg::is_op_b(" + o + ") && " + o + " != OP_C) " + h + " <= 1'b1;\n    else " + h +
+                   " <= is_op_b(OP_A);\n  end\n";
+        }
+        }
+    }
+
+    std::mt19937 m_rng;
+    bool m_sv;
+    int m_serial = 0;
+    std::string m_prologue;
+    std::vector<Module> m_modules;
+    std::map<std::string, std::string> m_headers;
+};
+
+struct ErrorFinding {
+    std::string rule, message;
+};
+
+std::vector<ErrorFinding> Errors(const std::string& text) {
+    SignalUsageCounter scanner;
+    std::vector<ErrorFinding> out;
+    for (const LintResultItem& i : LintRuleEngine().CheckModules(scanner.Analyze(QString::fromStdString(text))))
+        if (i.Severity == QLatin1StringView("error")) out.push_back({i.Rule->toStdString(), i.Message.toStdString()});
+    return out;
+}
+
+std::string Describe(const std::vector<ErrorFinding>& errors) {
+    std::string s;
+    for (const ErrorFinding& e : errors) s += e.message + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(UsageRulesProperty, GeneratedDesignsHaveNoFalseErrorsAndEveryFaultIsFound) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        const bool sv = seed % 2 == 0;
+        DesignGen gen(seed, sv);
+        gen.Generate();
+        const std::string legal = gen.Text();
+        SCOPED_TRACE("seed " + std::to_string(seed) + (sv ? " (SystemVerilog)" : " (Verilog)"));
+        const std::vector<ErrorFinding> errors = Errors(legal);
+        ASSERT_TRUE(errors.empty()) << Describe(errors) << legal;
+
+        // One fault, anywhere in one module: a reg only tested, or an input assigned.
+        DesignGen::Module& m = gen.Modules()[size_t(gen.Pick(int(gen.Modules().size())))];
+        const size_t at = size_t(gen.Pick(int(m.items.size()) + 1));
+        const bool orphan = gen.Pick(2) == 0;
+        const std::string name = orphan ? "stuck_q" : m.inputs.back();
+        const std::string fault = orphan ? "  reg stuck_q;\n  reg seen_q;\n  always @(posedge clk) if (stuck_q) seen_q <= 1'b1;\n"
+                                         : "  always @(posedge clk) " + name + " <= 8'd0;\n";
+        m.items.insert(m.items.begin() + std::ptrdiff_t(at), fault);
+        const std::string faulty = gen.Text();
+        const std::vector<ErrorFinding> found = Errors(faulty);
+        ASSERT_EQ(found.size(), 1u) << Describe(found) << faulty;
+        EXPECT_EQ(found[0].rule, orphan ? "orphan-signal" : "input-driven");
+        EXPECT_NE(found[0].message.find("'" + name + "'"), std::string::npos) << found[0].message;
+    }
+}
+
+TEST(UsageRulesProperty, AnyTextIsScannedToItsEnd) {
+    // Fragments of every construct the scanner knows, cut and joined at random: it must neither
+    // stop early nor read past the text (the sanitizers watch), and every line stays in range.
+    const std::vector<std::string> pieces = {
+        "module ", "endmodule", "package ", "endpackage", "interface ", "class ", " #(", "parameter ", "(", ")",
+        "[", "]", "{", "}", ";", ",", "=", "<=", "==", ":", "::", ".", "'", "'h", "8'b1", "\"", "\\", "//", "/*",
+        "*/", "(*", "*)", "`define X \\\n", "`X", "$clog2", "@", "@*", "#", "begin", "end", "if", "else", "case",
+        "endcase", "for", "always ", "always_ff ", "initial ", "assign ", "wire ", "reg ", "typedef ", "enum ",
+        "struct ", "function ", "endfunction", "task ", "endtask", "input ", "output ", "fork", "join", "\n", " ",
+        "a", "b_1", "q", "st_e", "++", "+=", "\xe4\xb8\xad"};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text;
+        const int n = int(rng() % 120);
+        for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+        const QString qt = QString::fromUtf8(text);
+        const int lines = int(qt.count(u'\n')) + 1;
+        SignalUsageCounter scanner;
+        for (const ModuleUsage& m : scanner.Analyze(qt)) {
+            for (const SignalUsage& u : m.Signals) {
+                EXPECT_GE(u.Line, 1) << text;
+                EXPECT_LE(u.Line, lines) << text;
+            }
+            for (const AlwaysAssignment& a : m.Assignments) EXPECT_LE(a.Line, lines) << text;
+        }
+    }
+}

@@ -1,0 +1,304 @@
+// The usage rules on whole texts: legal shapes give no error, their faulty twins give exactly the
+// error of their fault.
+#include "Tools/LintRuleEngine.h"
+#include "Tools/SignalUsageCounter.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "rule 'name' @line" of every error-severity finding of the rules over `text`.
+QStringList Errors(const QString& text) {
+    SignalUsageCounter scanner;
+    QStringList out;
+    for (const LintResultItem& item : LintRuleEngine().CheckModules(scanner.Analyze(text))) {
+        if (item.Severity != QLatin1StringView("error")) continue;
+        const qsizetype a = item.Message.indexOf(u'\'');
+        const qsizetype b = item.Message.indexOf(u'\'', a + 1);
+        out << *item.Rule + " " + item.Message.mid(a, b - a + 1) + " @" + QString::number(item.Line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
+    struct Row {
+        const char* name;
+        const char* legal;
+        const char* faulty;
+        QStringList errors;  // of the faulty twin
+    } rows[] = {
+        {"generate if on ANSI header parameters (ranged, typed, second on a line)",
+         "module m #(parameter [0:0] DEBUG = 1'b0, parameter integer W = 8,\n"
+         "           parameter COMPRESSED = 1, FAST = 0)\n"
+         "  (input clk, input [W-1:0] d, output reg [W-1:0] q);\n"
+         "  generate if (COMPRESSED) begin : gen_c\n"
+         "    always @(posedge clk) q <= d;\n"
+         "  end else if (FAST && DEBUG) begin : gen_f\n"
+         "    always @(posedge clk) q <= ~d;\n"
+         "  end endgenerate\n"
+         "endmodule\n",
+         "module m #(parameter [0:0] DEBUG = 1'b0, parameter integer W = 8,\n"
+         "           parameter COMPRESSED = 1, FAST = 0)\n"
+         "  (input clk, input [W-1:0] d, output reg [W-1:0] q);\n"
+         "  reg busy;\n"
+         "  generate if (COMPRESSED) begin : gen_c\n"
+         "    always @(posedge clk) if (busy) q <= d;\n"
+         "  end endgenerate\n"
+         "endmodule\n",
+         {"orphan-signal 'busy' @4"}},
+        {"integer written in a task",
+         "module tb;\n"
+         "  integer errcount = 0;\n"
+         "  task check(input [7:0] got, input [7:0] want);\n"
+         "    begin\n"
+         "      if (got !== want) begin\n"
+         "        $display(\"mismatch: if (x) begin %h\", got);\n"
+         "        errcount = errcount + 1;\n"
+         "      end\n"
+         "    end\n"
+         "  endtask\n"
+         "  initial begin check(8'h1, 8'h1); if (errcount > 0) $finish; end\n"
+         "endmodule\n",
+         "module tb;\n"
+         "  integer errcount = 0;\n"
+         "  task check(input [7:0] got, input [7:0] want);\n"
+         "    begin\n"
+         "      if (got !== want) $display(\"mismatch: errcount = errcount + 1;\");\n"
+         "    end\n"
+         "  endtask\n"
+         "  initial begin check(8'h1, 8'h1); if (errcount > 0) $finish; end\n"
+         "endmodule\n",
+         {"orphan-signal 'errcount' @2"}},
+        {"genvar loop",
+         "module m #(parameter N = 4) (input [N-1:0] a, output [N-1:0] y);\n"
+         "  genvar i;\n"
+         "  for (i = 0; i < N; i = i + 1) begin : g\n"
+         "    assign y[i] = a[N-1-i];\n"
+         "  end\n"
+         "endmodule\n",
+         "module m #(parameter N = 4) (input [N-1:0] a, output [N-1:0] y);\n"
+         "  genvar i;\n"
+         "  for (i = 0; i < N; i = i + 1) begin : g\n"
+         "    assign a[i] = y[N-1-i];\n"
+         "  end\n"
+         "endmodule\n",
+         {"input-driven 'a' @1"}},
+        {"string compare in a condition",
+         "module m #(parameter TARGET = \"XILINX\", parameter DDR_STYLE = \"IODDR2\") (input d, output q);\n"
+         "  generate if (TARGET == \"XILINX\" && DDR_STYLE == \"IODDR2\") begin : x\n"
+         "    assign q = d;\n"
+         "  end else begin : other\n"
+         "    assign q = ~d;\n"
+         "  end endgenerate\n"
+         "endmodule\n",
+         "module m #(parameter TARGET = \"XILINX\") (input d, output q);\n"
+         "  reg [47:0] style;\n"
+         "  generate if (TARGET == \"XILINX\") begin : x\n"
+         "    assign q = d;\n"
+         "  end endgenerate\n"
+         "  always @(d) if (style == \"IODDR2\") $display(\"style\");\n"
+         "endmodule\n",
+         {"orphan-signal 'style' @2"}},
+        {"two modules of one file, each with input clk",
+         "module core(input clk, input d, output reg q);\n"
+         "  always @(posedge clk) q <= d;\n"
+         "endmodule\n"
+         "module tb;\n"
+         "  reg clk, d;\n"
+         "  wire q;\n"
+         "  initial clk = 0;\n"
+         "  always #5 clk = ~clk;\n"
+         "  initial begin d = 0; #20 d = 1; if (q) $finish; end\n"
+         "  core u (.clk(clk), .d(d), .q(q));\n"
+         "endmodule\n",
+         "module core(input clk, input d, output reg q);\n"
+         "  always @(posedge clk) q <= d;\n"
+         "  initial clk = 0;\n"
+         "endmodule\n"
+         "module tb;\n"
+         "  reg clk, d;\n"
+         "  wire q;\n"
+         "  always #5 clk = ~clk;\n"
+         "  initial begin d = 0; #20 d = 1; if (q) $finish; end\n"
+         "  core u (.clk(clk), .d(d), .q(q));\n"
+         "endmodule\n",
+         {"input-driven 'clk' @1"}},
+        {"a macro as a case label",
+         "`define CSR_SCRATCH 2'd1\n"
+         "`define MASK 8'hFF\n"
+         "module csr(input clk, input we, input [1:0] addr, input [7:0] wdata, output reg [7:0] rdata_r);\n"
+         "  reg [7:0] scratch_q;\n"
+         "  always @(posedge clk) if (we && addr == `CSR_SCRATCH) scratch_q <= wdata;\n"
+         "  always @(posedge clk) if (!we) scratch_q <= scratch_q;\n"
+         "  always @(*) begin\n"
+         "    case (addr)\n"
+         "      `CSR_SCRATCH: rdata_r = scratch_q & `MASK;\n"
+         "      default: rdata_r = scratch_q;\n"
+         "    endcase\n"
+         "  end\n"
+         "endmodule\n",
+         "`define CSR_SCRATCH 2'd1\n"
+         "`define MASK 8'hFF\n"
+         "module csr(input clk, input we, input [1:0] addr, input [7:0] wdata, output reg [7:0] rdata_r);\n"
+         "  reg [7:0] scratch_q;\n"
+         "  reg lock_q;\n"
+         "  always @(posedge clk) if (we && addr == `CSR_SCRATCH) scratch_q <= wdata;\n"
+         "  always @(*) begin\n"
+         "    case (addr)\n"
+         "      `CSR_SCRATCH: rdata_r = scratch_q & `MASK;\n"
+         "      default: if (lock_q) rdata_r = 0; else rdata_r = scratch_q;\n"
+         "    endcase\n"
+         "  end\n"
+         "endmodule\n",
+         {"orphan-signal 'lock_q' @5"}},
+        {"attributes, system calls and escaped identifiers",
+         "module s #(parameter DEPTH = 16) (input clk, (* keep = \"true\" *) input d, output q);\n"
+         "  (* async_reg = \"TRUE\" *) reg [1:0] sync_q;\n"
+         "  reg [$clog2(DEPTH)-1:0] ptr;\n"
+         "  wire \\bus[0] ;\n"
+         "  assign \\bus[0] = sync_q[1];\n"
+         "  (* full_case *) always @(posedge clk) begin\n"
+         "    sync_q <= {sync_q[0], d};\n"
+         "    if (\\bus[0] && ptr != $clog2(DEPTH)) ptr <= ptr + 1'b1;\n"
+         "  end\n"
+         "  assign q = \\bus[0] ;\n"
+         "endmodule\n",
+         "module s #(parameter DEPTH = 16) (input clk, (* keep = \"true\" *) input d, output q);\n"
+         "  (* async_reg = \"TRUE\" *) reg [1:0] sync_q;\n"
+         "  reg [$clog2(DEPTH)-1:0] ptr;\n"
+         "  always @(posedge clk) begin\n"
+         "    sync_q <= {sync_q[0], d};\n"
+         "    if (ptr != $clog2(DEPTH)) d <= 1'b0;\n"
+         "  end\n"
+         "  assign q = sync_q[1];\n"
+         "endmodule\n",
+         {"orphan-signal 'ptr' @3", "input-driven 'd' @1"}},
+        {"SystemVerilog package enums, functions and typedef'd types",
+         "package cpu_pkg;\n"
+         "  typedef enum logic [1:0] {OPCODE_LOAD, OPCODE_STORE, OPCODE_ALU} opcode_e;\n"
+         "  typedef struct packed { logic valid; logic [7:0] data; } beat_t;\n"
+         "  function automatic logic perms_covers(logic [3:0] a, logic [3:0] b);\n"
+         "    return (a & b) == b;\n"
+         "  endfunction\n"
+         "endpackage\n"
+         "module dec import cpu_pkg::*; (input logic clk, input opcode_e op, input logic [3:0] p,\n"
+         "    output beat_t out);\n"
+         "  beat_t next;\n"
+         "  cpu_pkg::opcode_e last_op;\n"
+         "  always_comb begin\n"
+         "    next = '0;\n"
+         "    unique case (op)\n"
+         "      OPCODE_LOAD: next.valid = 1'b1;\n"
+         "      default: next.valid = perms_covers(p, 4'h1);\n"
+         "    endcase\n"
+         "    if (op == OPCODE_STORE && cpu_pkg::perms_covers(p, 4'h3)) next.data = 8'h1;\n"
+         "  end\n"
+         "  always_ff @(posedge clk) begin\n"
+         "    out <= next;\n"
+         "    if (next.valid) last_op <= op;\n"
+         "    if (last_op == OPCODE_ALU) out.data <= 8'h0;\n"
+         "  end\n"
+         "endmodule\n",
+         "package cpu_pkg;\n"
+         "  typedef enum logic [1:0] {OPCODE_LOAD, OPCODE_STORE, OPCODE_ALU} opcode_e;\n"
+         "endpackage\n"
+         "module dec import cpu_pkg::*; (input logic clk, input opcode_e op, output logic y);\n"
+         "  cpu_pkg::opcode_e last_op;\n"
+         "  always_ff @(posedge clk) begin\n"
+         "    if (last_op == OPCODE_ALU) y <= 1'b0;\n"
+         "    else y <= op == OPCODE_LOAD;\n"
+         "  end\n"
+         "endmodule\n",
+         {"orphan-signal 'last_op' @5"}},
+        {"single-statement blocks, for loops, concatenation targets, non-ANSI ports",
+         "module n(clk, rst, a, y);\n"
+         "  input clk, rst;\n"
+         "  input [7:0] a;\n"
+         "  output reg [8:0] y;\n"
+         "  reg c; reg [7:0] s;\n"
+         "  integer i;\n"
+         "  always @(posedge clk)\n"
+         "    if (rst) y <= 0;\n"
+         "    else if (c) y <= {c, s};\n"
+         "    else y <= y;\n"
+         "  always @(*) {c, s} = a + 8'd1;\n"
+         "  reg [3:0] ones;\n"
+         "  always @(*) begin ones = 0; for (i = 0; i < 8; i = i + 1) if (a[i]) ones = ones + 1; end\n"
+         "  always @(posedge clk) if (ones == 4'd8 && rst) $display(\"all ones\");\n"
+         "endmodule\n",
+         "module n(clk, rst, a, y);\n"
+         "  input clk, rst;\n"
+         "  input [7:0] a;\n"
+         "  output reg [8:0] y;\n"
+         "  reg c; reg [7:0] s;\n"
+         "  always @(posedge clk)\n"
+         "    if (rst) y <= 0;\n"
+         "    else if (c) y <= {c, s};\n"
+         "    else y <= y;\n"
+         "  always @(*) s = a + 8'd1;\n"
+         "  always @(posedge clk) if (rst) a <= 0;\n"
+         "endmodule\n",
+         {"input-driven 'a' @1"}},
+        {"gate primitives with and without an instance name",
+         "module g(input a, input b, output y);\n"
+         "  wire n1, n2;\n"
+         "  nand (n1, a, b);\n"
+         "  not inv (n2, n1);\n"
+         "  buf (y, n2);\n"
+         "  always @(n1) if (n2) $display(\"high\");\n"
+         "endmodule\n",
+         "module g(input a, input b, output y);\n"
+         "  wire n1, n2;\n"
+         "  nand (n1, a, b);\n"
+         "  buf (y, n1);\n"
+         "  always @(n1) if (n2) $display(\"high\");\n"
+         "endmodule\n",
+         {"orphan-signal 'n2' @2"}},
+        {"an interface port, a labelled block with a concatenation target",
+         "module s(input logic clk, input logic [7:0] d, bus_if.master m, output logic y);\n"
+         "  logic carry; logic [7:0] sum;\n"
+         "  always_comb begin : blk\n"
+         "    {carry, sum} = d + 8'd1;\n"
+         "  end\n"
+         "  assign m.valid = carry;\n"
+         "  always_ff @(posedge clk) if (carry) y <= sum[0];\n"
+         "endmodule\n",
+         "module s(input logic clk, input logic [7:0] d, bus_if.master m, input logic en, output logic y);\n"
+         "  logic carry; logic [7:0] sum;\n"
+         "  always_comb begin : blk\n"
+         "    {carry, sum} = d + 8'd1;\n"
+         "  end\n"
+         "  assign m.valid = carry;\n"
+         "  assign en = carry;\n"
+         "  always_ff @(posedge clk) if (carry) y <= sum[0];\n"
+         "endmodule\n",
+         {"input-driven 'en' @1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Errors(QString::fromUtf8(row.legal)), QStringList{});
+        EXPECT_EQ(Errors(QString::fromUtf8(row.faulty)), row.errors);
+    }
+}
+
+TEST(UsageRules, EveryModuleHasItsOwnSignals) {
+    // Findings come module by module, each at its own line.
+    const QString text =
+        "module a(input clk, output reg q);\n"
+        "  reg flag;\n"
+        "  always @(posedge clk) if (flag) q <= 1'b1;\n"
+        "endmodule\n"
+        "module b(input clk, output reg q);\n"
+        "  reg flag;\n"
+        "  always @(posedge clk) begin flag <= ~flag; if (flag) q <= 1'b0; end\n"
+        "endmodule\n"
+        "module c(input flag, output q);\n"
+        "  assign q = flag;\n"
+        "  assign flag = 1'b0;\n"
+        "endmodule\n";
+    EXPECT_EQ(Errors(text), (QStringList{"orphan-signal 'flag' @2", "input-driven 'flag' @9"}));
+}
