@@ -57,6 +57,8 @@ public:
     std::function<void()> DragEntered;
     // The module name of a text, proposed as file name when an untitled tab is saved on close.
     std::function<QString(const QString& text)> ModuleNameOf;
+    // Asked before a closing tab is written to its file; false leaves the file and the tab.
+    std::function<bool(const QString& path)> ConfirmWrite;
 
     int Count() const { return static_cast<int>(m_tabs.size()); }
     int ActiveIndex() const { return m_activeIndex; }
@@ -118,6 +120,8 @@ public:
 private:
     void MarkActive(int index);
     void AfterTabRemoved(int index);
+    // An untitled tab for the text about to be typed into the editor of an empty pane.
+    void OpenTabForTyping();
     bool WriteOnClose(TabInfo& tab);
     QWidget* DialogParent() const;
 

@@ -14,6 +14,7 @@
 #include "Editor/IndentEngine.h"
 #include "Editor/JsonHighlighter.h"
 #include "Editor/MiniMap.h"
+#include "Editor/PopupGuard.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Editor/TemplateInserter.h"
@@ -29,6 +30,8 @@
 #include "Tools/DiffService.h"
 #include "Tools/PythonIndentEngine.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -59,6 +62,10 @@ public:
         case QEvent::MouseButtonPress:
             if (watched == m_editor->viewport() && m_window->OnEditorMousePress(m_editor, static_cast<QMouseEvent*>(event)))
                 return true;
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (watched == m_editor->viewport())
+                m_window->OnEditorMouseDoubleClick(m_editor, static_cast<QMouseEvent*>(event));
             break;
         case QEvent::MouseMove:
             if (watched == m_editor->viewport()) m_window->OnEditorMouseMove(m_editor, static_cast<QMouseEvent*>(event));
@@ -219,8 +226,7 @@ void MainForm::BuildEditors() {
     });
     connect(m_rightEditor, &SB::SCN_UPDATEUI, this, [this](int updated) {
         if (m_diff) m_diff->SyncScroll(m_rightEditor, m_leftEditor, updated);
-    });    m_leftEditor->SetWheelLines(ScrollLines());
-    m_rightEditor->SetWheelLines(ScrollLines());
+    });
 }
 
 void MainForm::BuildLeftPane() {
@@ -251,6 +257,7 @@ void MainForm::BuildLeftPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
+    t->ConfirmWrite = [this](const QString& path) { return ConfirmLossyWrite(path); };
 
     // The tree toggle at the left of the header.
     m_treeToggle = new QLabel(QStringLiteral("▶"));
@@ -300,6 +307,7 @@ void MainForm::BuildRightPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
+    t->ConfirmWrite = [this](const QString& path) { return ConfirmLossyWrite(path); };
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
@@ -610,6 +618,15 @@ bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     if (left) {
         m_mouse.Dragged = false;
         m_mouse.Down = pt;
+        // The third press of a triple click keeps the multi-click; any other press ends it.
+        const bool third = m_mouse.MultiClick == editor && m_mouse.DoubleClickAt &&
+                           QDateTime::currentMSecsSinceEpoch() - m_mouse.DoubleClickMs <=
+                               QApplication::doubleClickInterval() &&
+                           (pt - *m_mouse.DoubleClickAt).manhattanLength() <= QApplication::startDragDistance();
+        if (!third) m_mouse.MultiClick = nullptr;
+        m_mouse.DoubleClickAt.reset();
+    } else {
+        m_mouse.MultiClick = nullptr;
     }
     if (e->button() == Qt::RightButton) m_mouse.LastRightClick = pt;
     if (left && (mods & Qt::ShiftModifier)) m_mouse.ShiftClick = pt;
@@ -620,6 +637,13 @@ bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     }
     if (left && (mods & Qt::AltModifier)) m_mouse.AltClick = pt;
     return false;
+}
+
+void MainForm::OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_mouse.MultiClick = editor;
+    m_mouse.DoubleClickAt = e->position().toPoint();
+    m_mouse.DoubleClickMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 void MainForm::OnEditorMouseMove(EditorControl*, QMouseEvent* e) {
@@ -1025,9 +1049,11 @@ void MainForm::OnCharAdded(EditorControl* editor, const CharAddedEventArgs& e) {
         }
         const QList<Templates::TemplateDefinition> matches = Templates::TemplateManager::Match(*prefix);
         if (matches.isEmpty()) return;
-        m_pendingTemplatePrefix = *prefix;
         QStringList triggers;
         for (const auto& t : matches) triggers.append(t.Trigger);
+        const int typed = static_cast<int>(prefix->toUtf8().size());
+        if (!PopupFitsAtCaret(editor, typed)) return;
+        m_pendingTemplatePrefix = *prefix;
         editor->DF(SB::SCI_AUTOCSHOW, static_cast<uintptr_t>(prefix->toUtf8().size()), triggers.join(QLatin1Char(' ')));
         return;
     }
