@@ -675,6 +675,8 @@ public:
 
 private:
     int m_themeChangedToken = 0;
+    // Re-applies the report colouring of the output tab's current text; empty for plain output.
+    std::function<void()> m_outputColouring;
 
 public:
     // --- editing aids

@@ -104,6 +104,7 @@ void MainForm::RestoreFormatStatus() {
 // Output tab
 
 void MainForm::SetOutput(const QString& text, int style) {
+    m_outputColouring = nullptr;
     m_standingText.clear();
     ClearStatusLabel(StatusSlot::Format);
     ClearStatusLabel(StatusSlot::Main);
