@@ -337,6 +337,18 @@ TEST_F(WindowFaults, AltNWithoutFocusMovesTheRightEditor) {
     EXPECT_GT(RightEd()->CurrentPosition(), 0);
 }
 
+// ---- window size
+
+TEST_F(WindowFaults, RestoredSizeFitsTheScreen) {
+    w->showNormal();
+    QTest::qWait(50);
+
+    const QRect avail = w->screen()->availableGeometry();
+    EXPECT_LE(w->frameGeometry().width(), avail.width());
+    EXPECT_LE(w->frameGeometry().height(), avail.height());
+    EXPECT_TRUE(avail.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+}
+
 // ---- the completion list near the screen's edge
 
 TEST_F(WindowFaults, CompletionListOnlyOnAScreen) {
