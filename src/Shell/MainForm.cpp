@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -110,7 +109,8 @@ void MainForm::SetUpWindow() {
     const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) +
                       2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
     // The restored size, frame included, never exceeds the working area of the window's screen.
-    const int sides = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    // The window manager's borders are known only once the window is shown: allow for a few pixels.
+    const int sides = 2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 3);
     const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1910 + sides, 800 + frame);
     const int height = std::min(std::max(avail.height() - frame, 200), avail.height());
     resize(std::min(1910, avail.width() - sides), height);
@@ -128,20 +128,6 @@ void MainForm::SetUpWindow() {
     // The window sees keys before its controls.
     qApp->installEventFilter(this);
     setAcceptDrops(true);
-}
-
-void MainForm::FitRestoredToScreen() {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    QScreen* scr = screen();
-    if (!scr) return;
-    // The frame is known once the window is shown: the window with it is no larger than the
-    // working area.
-    const QRect avail = scr->availableGeometry();
-    const QRect outer = frameGeometry();
-    const int extraW = outer.width() - width();
-    const int extraH = outer.height() - height();
-    const QSize fit(std::min(width(), avail.width() - extraW), std::min(height(), avail.height() - extraH));
-    if (fit != size()) resize(fit);
 }
 
 void MainForm::BuildTopBar() {
@@ -280,10 +266,6 @@ void MainForm::RunFirstShowSteps() {
 
 void MainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (m_fitOnResize && !(windowState() & Qt::WindowMaximized)) {
-        m_fitOnResize = false;
-        FitRestoredToScreen();
-    }
     OnResizeLayout();
 }
 
@@ -309,12 +291,6 @@ void MainForm::changeEvent(QEvent* event) {
         // Maximise and restore re-balance once the new state has been laid out.
         if (!(windowState() & Qt::WindowMinimized))
             QTimer::singleShot(0, this, [this] { RestoreDefaultLayoutOnStateChange(); });
-        // Back to the normal size: fit it once the window system has given it.
-        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if ((change->oldState() & Qt::WindowMaximized) && !(windowState() & Qt::WindowMaximized)) {
-            m_fitOnResize = true;
-            FitRestoredToScreen();
-        }
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         CheckHierarchyFileChanges();
     }

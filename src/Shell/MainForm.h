@@ -120,9 +120,6 @@ protected:
 
 private:
     void SetUpWindow();
-    // Un-maximised, the window with its frame fits the working area of its screen.
-    void FitRestoredToScreen();
-    bool m_fitOnResize = false;
     void BuildTopBar();
     void BuildCollapseLabel();
     void CreateLintService();
