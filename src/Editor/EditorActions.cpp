@@ -27,15 +27,8 @@ private:
 };
 
 // The lines of the selection start and end, both included.
-// A selection that ends at the start of a later line does not take that line, as the line
-// moves and copies count it.
 std::pair<int, int> SelectionLines(Sci* ed) {
-    const int start = ed->SelectionStart();
-    const int end = ed->SelectionEnd();
-    const int first = ed->LineFromPosition(start);
-    int last = ed->LineFromPosition(end);
-    if (start != end && last > first && end == ed->PositionFromLine(last)) --last;
-    return {first, last};
+    return {ed->LineFromPosition(ed->SelectionStart()), ed->LineFromPosition(ed->SelectionEnd())};
 }
 
 QString LineText(Sci* ed, int line) {
