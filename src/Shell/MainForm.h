@@ -323,6 +323,8 @@ public:
     void DoPreprocRefresh(EditorControl* editor);
     void RefreshPreprocForMgr(TabManager* mgr);
     void HighlightJson(EditorControl* editor);
+    // The right pane's active document restyled by its type after an edit (JSON, VHDL, constraints).
+    void RestyleRightDocument();
     void HighlightVhdl(EditorControl* editor);
     void BuildMinimap(EditorControl* editor);
     void BuildRightEditorMenu();

@@ -7,6 +7,7 @@
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActionMap.h"
 #include "Editor/EditorActions.h"
+#include "Editor/DocType.h"
 #include "Editor/EditorContextMenu.h"
 #include "Editor/FileUtil.h"
 #include "Editor/FindReplaceForm.h"
@@ -21,6 +22,7 @@
 #include "Editor/TemplateLibrary.h"
 #include "Editor/TemplateManager.h"
 #include "Editor/VhdlHighlighter.h"
+#include "Editor/XdcHighlighter.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
@@ -490,6 +492,24 @@ void MainForm::OnRightTextChanged() {
             if (m_rightEditor && m_rightEditor->Lexer() == SciRes::LexerCFamily && m_rightEditor->TextLength() > 0)
                 SchedulePreprocRefresh(m_rightEditor);
         });
+    } else if (m_rightEditor->Lexer() == SciRes::LexerContainer && m_rightTabs->ActiveIndex() > 0 &&
+               !m_rightTabs->Loading()) {
+        // A document the program styles itself is restyled after an edit, as in the left pane.
+        QTimer::singleShot(0, this, [this] { RestyleRightDocument(); });
+    }
+}
+
+void MainForm::RestyleRightDocument() {
+    if (!m_rightEditor || !m_rightTabs || m_rightTabs->ActiveIndex() <= 0) return;
+    if (m_rightEditor->Lexer() != SciRes::LexerContainer || m_rightEditor->TextLength() == 0) return;
+    const TabInfo* r = m_rightTabs->GetTabDataNoSave(m_rightTabs->ActiveIndex());
+    if (!r || r->IsOutput) return;
+    using H = DocType::Highlight;
+    switch (DocType::ChooseOnActivation(r->FilePath, false, m_rightEditor->Text())) {
+    case H::Json: JsonHighlighter::Highlight(m_rightEditor); break;
+    case H::Vhdl: VhdlHighlighter::Highlight(m_rightEditor); break;
+    case H::Constraint: XdcHighlighter::Highlight(m_rightEditor); break;
+    default: break;
     }
 }
 

@@ -90,6 +90,21 @@ TEST_F(RightPaneHighlight, EveryTypeLooksAsInTheLeftPane) {
     }
 }
 
+TEST_F(RightPaneHighlight, EditsAreRestyledAsInTheLeftPane) {
+    for (const File& f : {kFiles[0], kFiles[1], kFiles[2]}) {
+        SCOPED_TRACE(f.name);
+        OpenAndMove(Write(QString::fromLatin1(f.name), f.text));
+        RightEd()->InsertText(0, QString::fromLatin1(f.text).section(QLatin1Char('\n'), 1, 1) + QStringLiteral("\n"));
+        QTest::qWait(50);
+        const Look edited = LookOf(RightEd());
+        // The same text opened in the left pane looks the same.
+        const QString again = Write(QStringLiteral("again_") + QString::fromLatin1(f.name), RightEd()->TextBytes());
+        w->OpenOrSwitchFile(again);
+        QTest::qWait(200);
+        EXPECT_TRUE(LookOf(LeftEd()) == edited) << Describe(edited);
+    }
+}
+
 TEST_F(RightPaneHighlight, VerilogAfterConstraintOutput) {
     w->SetOutput(QStringLiteral("set_property PACKAGE_PIN E3 [get_ports clk]\n"), 1);
     QTest::qWait(50);
