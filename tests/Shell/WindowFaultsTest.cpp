@@ -228,6 +228,23 @@ TEST_F(WindowFaults, SaveAsOntoAnotherOpenTabLeavesOneTabOfTheFile) {
     EXPECT_EQ(Read(a), QByteArray("module a; endmodule\n"));
 }
 
+TEST_F(WindowFaults, SaveAsOntoAFileOpenInTheRightPane) {
+    const QString b = PathUtil::NormPath(Write(QStringLiteral("b.v"), "module b; endmodule\n"));
+    const QString a = PathUtil::NormPath(Write(QStringLiteral("a.v"), "module a; endmodule\n"));
+    w->OpenOrSwitchFile(b);
+    TabInfo moved = *Left()->GetTabData(Left()->ActiveIndex());
+    Left()->RemoveTabSilent(Left()->ActiveIndex());
+    w->EnterSplitMode(moved);
+    ASSERT_GE(Right()->FindTabByPath(b), 0);
+    w->OpenOrSwitchFile(a);
+    TabManager::SetLastActive(Left());
+    prompt.ExpectPath(b);
+    w->SaveFileAs();
+    EXPECT_EQ(Right()->FindTabByPath(b), -1);
+    EXPECT_EQ(Left()->ActiveFile(), b);
+    EXPECT_EQ(Read(b), QByteArray("module a; endmodule\n"));
+}
+
 TEST_F(WindowFaults, SaveAsOntoAModifiedTabAsksAndCancelWritesNothing) {
     const QString b = PathUtil::NormPath(Write(QStringLiteral("b.v"), "module b; endmodule\n"));
     const QString a = PathUtil::NormPath(Write(QStringLiteral("a.v"), "module a; endmodule\n"));
