@@ -1,18 +1,22 @@
 // The program's entry: one editor window per user, or hand the file to the window that runs.
+#include "Platform/AppIcon.h"
+#include "Platform/AppPaths.h"
+#include "Platform/QtTranslation.h"
 #include "Platform/SingleInstance.h"
 #include "Shell/MainForm.h"
 #include "Shell/StartupArgs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QIcon>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvik"));
+    // Qt's own buttons and dialogs speak Chinese like the rest of the window.
+    QtTranslation::InstallChinese();
+    QApplication::setWindowIcon(AppIcon::Window());
 
     QStringList args = QApplication::arguments();
     if (!args.isEmpty()) args.removeFirst();
@@ -32,9 +36,10 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // What an earlier version kept beside the program now lives in the user's data folder.
+    AppPaths::MoveLegacyBesideProgram(QStringLiteral(".korrin"));
     MainForm window(start.Path, start.Line);
-    const QString icon = QStringLiteral(":/MyTarvik.app.ico");
-    if (QFile::exists(icon)) window.setWindowIcon(QIcon(icon));
+    window.setWindowIcon(AppIcon::Window());
     QObject::connect(&instance, &SingleInstance::MessageReceived, &window,
                      [&window](std::uint32_t code, const QString& text) { window.ReceiveHandOver(code, text); });
     window.show();

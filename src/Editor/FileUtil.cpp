@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtGlobal>
 
@@ -128,6 +129,16 @@ EncodingCache& Cache() {
     return cache;
 }
 
+struct LossySet {
+    QMutex lock;
+    QSet<QString> paths;
+};
+
+LossySet& Lossy() {
+    static LossySet set;
+    return set;
+}
+
 }  // namespace
 
 FileError::FileError(const QString& path, const QString& reason)
@@ -195,6 +206,35 @@ QString FileUtil::DecodeText(const QByteArray& bytes) {
     case TextEncoding::Ascii: break;
     }
     return DecodeWith(QStringConverter::Utf8, v);
+}
+
+QString FileUtil::DecodeText(const QByteArray& bytes, bool* lossy) {
+    if (!lossy) return DecodeText(bytes);
+    if (std::optional<QString> exact = DecodeExact(bytes, DetectEncoding(bytes))) {
+        *lossy = false;
+        return *std::move(exact);
+    }
+    *lossy = true;
+    return DecodeText(bytes);
+}
+
+void FileUtil::SetLossyDecode(const QString& path, bool lossy) {
+    if (path.isEmpty()) return;
+    const QString key = CacheKey(path);
+    LossySet& l = Lossy();
+    QMutexLocker lock(&l.lock);
+    if (lossy)
+        l.paths.insert(key);
+    else
+        l.paths.remove(key);
+}
+
+bool FileUtil::IsLossyDecode(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QString key = CacheKey(path);
+    LossySet& l = Lossy();
+    QMutexLocker lock(&l.lock);
+    return l.paths.contains(key);
 }
 
 std::optional<QString> FileUtil::DecodeExact(const QByteArray& bytes, TextEncoding encoding) {
@@ -313,6 +353,8 @@ void FileUtil::WriteText(const QString& path, const QString& text, bool withBom)
         throw FileError(path, reason);
     }
     if (!f.commit()) throw FileError(path, f.errorString());
+    // The file now holds exactly the text.
+    SetLossyDecode(path, false);
 }
 
 QString FileUtil::ConvertToUtf8NoBom(const QString& path) {

@@ -30,6 +30,13 @@ class FileUtil {
 public:
     // Decodes by DetectEncoding. Bytes the codec cannot decode become U+FFFD.
     static QString DecodeText(const QByteArray& bytes);
+    // The same text; *lossy tells whether some bytes could not be decoded (they became stand-ins).
+    static QString DecodeText(const QByteArray& bytes, bool* lossy);
+
+    // Files whose last decode for a document was lossy: writing the document over them would
+    // replace the undecodable bytes. A write of the path (WriteText) ends the entry.
+    static void SetLossyDecode(const QString& path, bool lossy);
+    static bool IsLossyDecode(const QString& path);
     // Detection over the whole content: mark, then UTF-8 validity, then GBK.
     static TextEncoding DetectEncoding(const QByteArray& bytes);
     // Reads only the first 4096 bytes when they decide; otherwise the whole file. Throws FileError.

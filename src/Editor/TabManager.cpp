@@ -57,6 +57,13 @@ void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
 TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QObject* parent)
     : QObject(parent), m_editor(editor) {
     if (strip) m_view = new TabStrip(this, strip, placeholder);
+    // With no tab the editor is read-only; the first change to it opens an untitled tab, so
+    // what is typed belongs to a document. The component lets the change through once the
+    // editor is writable again.
+    if (m_editor)
+        connect(m_editor, &Sci::SCN_MODIFYATTEMPTRO, this, [this] {
+            if (Count() == 0) OpenTabForTyping();
+        });
 }
 
 TabManager::~TabManager() {
@@ -253,6 +260,26 @@ int TabManager::AddReadOnlyTab(const QString& title, const QString& text, bool i
     return Count() - 1;
 }
 
+void TabManager::OpenTabForTyping() {
+    // Called inside the component's change: the editor's text and selection stay as they are.
+    NotifyTabChanging();
+    ++m_untitledCounter;
+    auto t = std::make_unique<TabInfo>();
+    t->Title = QStringLiteral("new %1").arg(m_untitledCounter);
+    t->Text = QLatin1String("");
+    t->SavedText = QLatin1String("");
+    m_tabs.push_back(std::move(t));
+    m_activeIndex = Count() - 1;
+    MarkActive(m_activeIndex);
+    EdSetReadOnly(m_editor, false);
+    EdScrollWidthTracking(m_editor, false);
+    EdScrollWidth(m_editor, 3000);
+    UpdateTabLabels();
+    ScrollTabIntoView(m_activeIndex);
+    if (TabChanged) TabChanged();
+    if (ActiveTabChanged) ActiveTabChanged();
+}
+
 int TabManager::AddUntitledTab() {
     ++m_untitledCounter;
     return AddTab(QStringLiteral("new %1").arg(m_untitledCounter), QString(), QString(), false);
@@ -272,6 +299,7 @@ bool TabManager::WriteOnClose(TabInfo& tab) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
+    if (ConfirmWrite && !ConfirmWrite(path)) return false;
     try {
         FileUtil::WriteText(path, tab.Text);
     } catch (const FileError& e) {
@@ -326,6 +354,7 @@ void TabManager::AfterTabRemoved(int index) {
         EdSetReadOnly(m_editor, false);
         EdSetText(m_editor, QString());
         EdEmptyUndo(m_editor);
+        EdSetReadOnly(m_editor, true);
         m_loading = false;
         if (ActiveTabChanged) ActiveTabChanged();
     }

@@ -59,6 +59,8 @@ public:
     std::function<void()> DragEntered;
     // The module name of a text, proposed as file name when an untitled tab is saved on close.
     std::function<QString(const QString& text)> ModuleNameOf;
+    // Asked before a closing tab is written to its file; false leaves the file and the tab.
+    std::function<bool(const QString& path)> ConfirmWrite;
 
     int Count() const { return static_cast<int>(m_tabs.size()); }
     int ActiveIndex() const { return m_activeIndex; }
@@ -130,6 +132,8 @@ private:
     // Whether the editor's text equals the record's saved copy.
     bool EditorMatchesSaved(const TabInfo& t);
     void AfterTabRemoved(int index);
+    // An untitled tab for the text about to be typed into the editor of an empty pane.
+    void OpenTabForTyping();
     bool WriteOnClose(TabInfo& tab);
     QWidget* DialogParent() const;
 

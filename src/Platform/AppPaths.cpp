@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,10 +33,37 @@ QString AppPaths::ProgramDir() {
 }
 
 QString AppPaths::WritableProgramDir(const QString& relative) {
-    const QString beside = QDir(ProgramDir()).filePath(relative);
-    QFileInfo prog(ProgramDir());
-    if (prog.isDir() && prog.isWritable()) return QDir::cleanPath(beside);
     return QDir::cleanPath(DataRoot() + "/tarvik/" + relative);
+}
+
+namespace {
+bool CopyTree(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    const QDir source(from);
+    for (const QFileInfo& e : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isSymLink()) continue;
+        if (e.isDir() ? !CopyTree(e.filePath(), target) : !QFile::copy(e.filePath(), target)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool AppPaths::MoveLegacyBesideProgram(const QString& relative) {
+    const QString old = QDir::cleanPath(QDir(ProgramDir()).filePath(relative));
+    const QString user = WritableProgramDir(relative);
+    const QFileInfo oldInfo(old);
+    if (old == user || !oldInfo.isDir() || oldInfo.isSymLink() || QFileInfo::exists(user)) return false;
+    if (!QDir().mkpath(QFileInfo(user).absolutePath())) return false;
+    if (QDir().rename(old, user)) return true;
+    // Another file system, or a program folder the user may not change: copy, then drop the old
+    // folder where that is allowed. A half copy is taken back so the next start tries again.
+    if (!CopyTree(old, user)) {
+        QDir(user).removeRecursively();
+        return false;
+    }
+    QDir(old).removeRecursively();
+    return true;
 }
 
 QString AppPaths::RuntimeDir() {

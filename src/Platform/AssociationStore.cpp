@@ -1,5 +1,7 @@
 #include "Platform/AssociationStore.h"
 
+#include "Platform/AppIcon.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +87,9 @@ AssociationStore::AssociationStore(QString programPath, QString dataHome, QStrin
 
 QString AssociationStore::DesktopPath() const { return m_dataHome + QStringLiteral("/applications/") + kDesktopId; }
 QString AssociationStore::PackagePath() const { return m_dataHome + QStringLiteral("/mime/packages/tarvik.xml"); }
+QString AssociationStore::IconPath(int size) const {
+    return m_dataHome + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + AppIcon::kName + QStringLiteral(".png");
+}
 QString AssociationStore::MimeAppsPath() const { return m_configHome + QStringLiteral("/mimeapps.list"); }
 
 QStringList AssociationStore::MimeTypesFor(const QString& extension) const {
@@ -120,7 +125,8 @@ QString AssociationStore::QuoteExec(const QString& path) {
 
 QString AssociationStore::DesktopEntryText() const {
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=MyTarvik\nExec=") + QuoteExec(m_program) +
-           QStringLiteral(" %f\nNoDisplay=true\nMimeType=") + AllTypes().join(u';') + QStringLiteral(";\n");
+           QStringLiteral(" %f\nIcon=") + AppIcon::kName + QStringLiteral("\nNoDisplay=true\nMimeType=") +
+           AllTypes().join(u';') + QStringLiteral(";\n");
 }
 
 QString AssociationStore::MimePackageText() const {
@@ -183,6 +189,8 @@ void AssociationStore::Register() {
     // Step 1: the entry and the package.
     WriteWhole(DesktopPath(), DesktopEntryText().toUtf8());
     WriteWhole(PackagePath(), MimePackageText().toUtf8());
+    // The entry's icon, in the user's icon theme folder at every shipped size.
+    for (int size : AppIcon::Sizes()) WriteWhole(IconPath(size), AppIcon::Png(size));
 
     QFile list(MimeAppsPath());
     const QString before = list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString();

@@ -37,6 +37,8 @@ public:
     QString DesktopPath() const;
     QString PackagePath() const;
     QString MimeAppsPath() const;
+    // Where the entry's icon of one size is written.
+    QString IconPath(int size) const;
     void SetToolRunner(ToolRunner runner) { m_runTool = std::move(runner); }
 
 private:

@@ -157,7 +157,7 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     if (answer != Prompt::Answer::Yes) return;
     QString text;
     try {
-        text = ReadTextFile(path);
+        text = ReadDocumentFile(path);
     } catch (const FileError& e) {
         // The document stays as it was; only the recorded time moved on.
         if (m_setStatus) m_setStatus(QStringLiteral("❌ ") + e.Message());
@@ -183,4 +183,15 @@ QString FileService::ReadTextFile(const QString& path) {
         throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
     }
     return FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+}
+
+QString FileService::ReadDocumentFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
+    }
+    bool lossy = false;
+    QString text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path), &lossy);
+    FileUtil::SetLossyDecode(path, lossy);
+    return text;
 }

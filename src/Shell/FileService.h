@@ -62,6 +62,8 @@ public:
     static QDateTime LastWriteTimeUtc(const QString& path);
     // Reads and decodes a regular file whole. Throws FileError (a FIFO, device or folder too).
     static QString ReadTextFile(const QString& path);
+    // ReadTextFile for a document: also records whether the decode was lossy (FileUtil).
+    static QString ReadDocumentFile(const QString& path);
 
     // Asks once per change of the active file of `mgr` whether to reload it.
     void CheckExternalChange(TabManager* mgr);

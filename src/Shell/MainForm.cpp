@@ -73,8 +73,11 @@ MainForm::MainForm(const QString& path, int line, QWidget* parent)
         host.MarkJsonMode = [this] { m_docIsJson = true; };
         m_highlight = std::make_unique<HighlightConfig>(std::vector<Sci*>{m_leftEditor, m_rightEditor}, host);
     }
+    // The highlighting choice needs both panes and the set-up above.
+    DocHighlighter();
     // 9.
     LoadConfig();
+    ApplySettingsToEditors();
     // 10.
     CreateLintService();
     // 11.
@@ -105,8 +108,13 @@ void MainForm::SetUpWindow() {
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) +
                       2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
-    const int height = scr ? scr->availableGeometry().height() - frame : 800;
-    resize(1910, std::max(height, 200));
+    // The restored size, frame included, never exceeds the working area of the window's screen.
+    // The window manager's borders are known only once the window is shown: allow for a few pixels.
+    const int sides = 2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 3);
+    const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1910 + sides, 800 + frame);
+    const int height = std::min(std::max(avail.height() - frame, 200), avail.height());
+    resize(std::min(1910, avail.width() - sides), height);
+    move(avail.topLeft());
     setWindowTitle(QStringLiteral("MyTarvik"));
     ApplyPanelBackground();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -327,6 +335,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(watched);
+        // A key changes the selection in its own way: it is no longer the multi-click's.
+        if (w && w->window() == this) m_mouse.MultiClick = nullptr;
         if (w && w->window() == this &&
             (ProcessCmdKey(static_cast<QKeyEvent*>(event)) || RaiseKeyDown(static_cast<QKeyEvent*>(event))))
             return true;

@@ -123,6 +123,8 @@ private:
     void BuildTopBar();
     void BuildCollapseLabel();
     void CreateLintService();
+    // The loaded settings and view states on the editors they govern.
+    void ApplySettingsToEditors();
     void CreateKorrins();
     void StyleEditorsOnFirstShow();
     void RunFirstShowSteps();
@@ -256,6 +258,11 @@ public:
         QPoint LastRightClick;
         std::optional<QPoint> ShiftClick;  // pending Shift+click
         std::optional<QPoint> AltClick;    // pending Alt+click
+        // The editor whose selection a double or triple click made, until the next other press
+        // or key; only that selection is collapsed by the tracking.
+        const EditorControl* MultiClick = nullptr;
+        std::optional<QPoint> DoubleClickAt;
+        qint64 DoubleClickMs = 0;
     };
     const EditorMouseState& MouseState() const { return m_mouse; }
     // The navigation calls of the mouse handlers, bound to the window's operations at
@@ -316,6 +323,8 @@ public:
     void DoPreprocRefresh(EditorControl* editor);
     void RefreshPreprocForMgr(TabManager* mgr);
     void HighlightJson(EditorControl* editor);
+    // The right pane's active document restyled by its type after an edit (JSON, VHDL, constraints).
+    void RestyleRightDocument();
     void HighlightVhdl(EditorControl* editor);
     void BuildMinimap(EditorControl* editor);
     void BuildRightEditorMenu();
@@ -382,6 +391,7 @@ private:
     void OnEditorFocusIn(EditorControl* editor);
     // True when the press is taken and the editor must not see it.
     bool OnEditorMousePress(EditorControl* editor, QMouseEvent* e);
+    void OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e);
     void OnEditorMouseMove(EditorControl* editor, QMouseEvent* e);
     void OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e);
 
@@ -429,6 +439,9 @@ public:
     // Virtual so tests can count the calls.
     virtual bool ConfirmExit();
     bool SaveSingleTab(TabInfo* tab);
+    // Before a document is written over a file whose bytes did not all decode: asks, and is
+    // true when the write may go ahead (always for any other file).
+    bool ConfirmLossyWrite(const QString& path);
     void ConvertCurrentFileToUtf8();
     void BatchConvertToUtf8(HierarchyNode* node);
     bool IsInConvertSet(const QString& path) const;
@@ -664,6 +677,8 @@ public:
 
 private:
     int m_themeChangedToken = 0;
+    // Re-applies the report colouring of the output tab's current text; empty for plain output.
+    std::function<void()> m_outputColouring;
 
 public:
     // --- editing aids

@@ -8,7 +8,10 @@
 #include "Editor/TabManager.h"
 
 DocTypeHighlighter* MainForm::DocHighlighter() {
+    // Built once both panes and the highlight set-up exist; before that there is nothing to
+    // choose for, and a host with missing parts would stay incomplete for good.
     if (!m_docHighlighter) {
+        if (!m_leftEditor || !m_rightEditor || !m_leftTabs || !m_rightTabs || !m_highlight) return nullptr;
         DocTypeHighlighter::Host h;
         h.Left = m_leftEditor;
         h.Right = m_rightEditor;
@@ -36,28 +39,51 @@ bool MainForm::IsVhdlTab(const TabInfo* tab, const QString& text) {
     return DocType::IsVhdlDocument(tab->FilePath, text.isNull() ? tab->Text.ToString() : text);
 }
 
-QString MainForm::GetFileTypeLabel() { return DocHighlighter()->GetFileTypeLabel(); }
+QString MainForm::GetFileTypeLabel() {
+    DocTypeHighlighter* d = DocHighlighter();
+    return d ? d->GetFileTypeLabel() : QString();
+}
 
-void MainForm::UpdateFileTypeHint(bool force) { DocHighlighter()->UpdateFileTypeHint(force); }
+void MainForm::UpdateFileTypeHint(bool force) {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->UpdateFileTypeHint(force);
+}
 
-void MainForm::UpdateStatusFileName() { DocHighlighter()->UpdateStatusFileName(); }
+void MainForm::UpdateStatusFileName() {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->UpdateStatusFileName();
+}
 
-void MainForm::UpdateCursorStatus() { DocHighlighter()->UpdateCursorStatus(); }
+void MainForm::UpdateCursorStatus() {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->UpdateCursorStatus();
+}
 
 void MainForm::ClearMultiClickLineSelection(EditorControl* editor) {
     DocTypeHighlighter::ClearMultiClickLineSelection(editor);
 }
 
-void MainForm::HighlightLeftActivation() { DocHighlighter()->HighlightLeftActivation(); }
+void MainForm::HighlightLeftActivation() {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->HighlightLeftActivation();
+}
 
-void MainForm::HighlightRightActivation() { DocHighlighter()->HighlightRightActivation(); }
+void MainForm::HighlightRightActivation() {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->HighlightRightActivation();
+}
 
-void MainForm::RedetectLeftContent() { DocHighlighter()->RedetectLeftContent(); }
+void MainForm::RedetectLeftContent() {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->RedetectLeftContent();
+}
 
-void MainForm::QueueXdcHighlight(EditorControl* editor) { DocHighlighter()->QueueXdcHighlight(editor); }
+void MainForm::QueueXdcHighlight(EditorControl* editor) {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->QueueXdcHighlight(editor);
+}
 
-void MainForm::SchedulePreprocRefresh(EditorControl* editor) { DocHighlighter()->SchedulePreprocRefresh(editor); }
+void MainForm::SchedulePreprocRefresh(EditorControl* editor) {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->SchedulePreprocRefresh(editor);
+}
 
-void MainForm::DoPreprocRefresh(EditorControl* editor) { DocHighlighter()->DoPreprocRefresh(editor); }
+void MainForm::DoPreprocRefresh(EditorControl* editor) {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->DoPreprocRefresh(editor);
+}
 
-void MainForm::RefreshPreprocForMgr(TabManager* mgr) { DocHighlighter()->RefreshPreprocForMgr(mgr); }
+void MainForm::RefreshPreprocForMgr(TabManager* mgr) {
+    if (DocTypeHighlighter* d = DocHighlighter()) d->RefreshPreprocForMgr(mgr);
+}

@@ -33,6 +33,7 @@ using SB = QsciScintillaBase;
 
 const QString kVerilogFilter = QStringLiteral("Verilog (*.v);;All (*)");
 const QString kVerilogSuffix = QStringLiteral("v");
+const QColor kLossyColour(180, 150, 40);
 
 QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -135,11 +136,12 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
             } else {
                 // The time is taken before the read: a change while reading is then asked about later.
                 written = FileService::LastWriteTimeUtc(full);
-                left->AddTab(name, FileService::ReadTextFile(full), full, false);
+                left->AddTab(name, FileService::ReadDocumentFile(full), full, false);
             }
             left->SetActiveDirty(false);
             if (TabInfo* t = left->GetTabDataNoSave(left->ActiveIndex()); t && !t->FilePath.isEmpty() && !t->ReadOnly)
                 t->LastWriteTime = written;
+            if (FileUtil::IsLossyDecode(full)) SetTimedStatus(QStringLiteral("⚠️ 含无法解码的字节"), kLossyColour);
         }
         Files().AddRecent(full);
     } catch (const FileError& e) {
@@ -195,6 +197,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
         return false;
     }
     const QString text = mgr->ActiveText();
+    if (!ConfirmLossyWrite(path)) return false;
     try {
         FileUtil::WriteText(path, text);
     } catch (const FileError& e) {
@@ -226,20 +229,63 @@ void MainForm::SaveFileAs() {
     const QString chosen =
         Prompt::Current().SaveFile(this, QStringLiteral("另存为"), proposal, kVerilogFilter, kVerilogSuffix);
     if (chosen.isEmpty()) return;
+    const QString target = PathUtil::NormPath(chosen);
+    const QString name = FileName(target);
+    // One file, one tab: a path some tab already holds is saved into the active document, which
+    // becomes that file's tab; another tab of the path closes first, with the closing question.
+    TabInfo* active = mgr->GetTabDataNoSave(mgr->ActiveIndex());
+    const bool intoActive = !current.isEmpty() && PathUtil::NormPath(current) == target;
+    TabManager* holderMgr = nullptr;
+    if (!intoActive) {
+        for (TabManager* m : {FilesLeftTabs(), FilesRightTabs()}) {
+            const int at = m ? m->FindTabByPath(target) : -1;
+            if (at >= 0 && m->GetTabDataNoSave(at) != active) {
+                holderMgr = m;
+                break;
+            }
+        }
+    }
+    if (!ConfirmLossyWrite(target)) return;
+    if (holderMgr) {
+        const int at = holderMgr->FindTabByPath(target);
+        holderMgr->CloseTab(at);
+        if (holderMgr->FindTabByPath(target) >= 0) return;  // the closing was cancelled: nothing written
+        // Closing a tab may have shown another one: back to the document being saved.
+        for (int i = 0; i < mgr->Count(); ++i)
+            if (mgr->GetTabDataNoSave(i) == active) {
+                mgr->SwitchTo(i, true, false);
+                break;
+            }
+    }
     try {
-        FileUtil::WriteText(chosen, text);
+        FileUtil::WriteText(target, text);
     } catch (const FileError& e) {
         // The documents are as they were; no tab for a file that was not written.
         ShowSaveFailure(e.Message());
         return;
     }
-    const QString name = FileName(chosen);
-    mgr->AddTab(name, text, chosen, false);
-    mgr->SetActiveDirty(false);
+    if (intoActive || holderMgr) {
+        active->FilePath = target;
+        active->Title = name;
+        mgr->SetActiveDirty(false);
+        active->LastWriteTime = FileService::LastWriteTimeUtc(target);
+        mgr->UpdateTabLabels();
+    } else {
+        mgr->AddTab(name, text, target, false);
+        mgr->SetActiveDirty(false);
+    }
     SetMainLabel(QStringLiteral("已保存: ") + name);
     UpdateTitle();
     SchedulePreprocRefresh(mgr->Editor());
-    if (FileService::IsVerilogFile(chosen)) RunAsyncLint(PathUtil::NormPath(chosen), text);
+    if (FileService::IsVerilogFile(target)) RunAsyncLint(target, text);
+}
+
+bool MainForm::ConfirmLossyWrite(const QString& path) {
+    if (!FileUtil::IsLossyDecode(path)) return true;
+    const QString question = QStringLiteral("「") + FileName(path) +
+                             QStringLiteral("」含无法解码的字节，保存会把这些字节换成替代字符。仍要保存吗？");
+    return Prompt::Current().Ask(this, QStringLiteral("MyTarvik"), question, Prompt::Buttons::YesNo,
+                                 Prompt::Icon::Warning) == Prompt::Answer::Yes;
 }
 
 bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
@@ -253,6 +299,7 @@ bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
+    if (!ConfirmLossyWrite(path)) return false;
     FileUtil::WriteText(path, tab->Text);
     // The record takes the chosen name only once the file holds the text.
     if (tab->FilePath != path) {
@@ -384,6 +431,7 @@ bool MainForm::SaveSingleTab(TabInfo* tab) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
+    if (!ConfirmLossyWrite(path)) return false;
     try {
         FileUtil::WriteText(path, tab->Text);
     } catch (const FileError& e) {
@@ -441,7 +489,7 @@ void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
     const QString path = mgr->ActiveFile();
     const int caret = CaretOf(editor);
     const int first = static_cast<int>(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE));
-    const QString text = FileService::ReadTextFile(path);
+    const QString text = FileService::ReadDocumentFile(path);
     mgr->SwitchAndSetText(mgr->ActiveIndex(), text);
     const int length = static_cast<int>(editor->SendScintilla(SB::SCI_GETLENGTH));
     editor->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(std::min(caret, length)));
@@ -595,6 +643,16 @@ void MainForm::LoadConfig() {
     RefreshPythonPathMenu();
     RefreshFlake8PathMenu();
     UpdateVendorChecks();
+}
+
+void MainForm::ApplySettingsToEditors() {
+    for (EditorControl* ed : {m_leftEditor, m_rightEditor}) {
+        if (!ed) continue;
+        ed->SetWheelLines(m_scrollLines);
+        ed->SetWrapMode(m_wordWrap ? 1 : 0);
+        ed->SetIndentationGuides(m_indentGuides ? 3 : 0);
+        ed->SetViewWhitespace(m_whitespaceShown ? 1 : 0);
+    }
 }
 
 void MainForm::SaveConfig() {

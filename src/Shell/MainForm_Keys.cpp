@@ -5,6 +5,7 @@
 #include "Editor/CompletionWords.h"
 #include "Editor/IndentEngine.h"
 #include "Editor/LineBlockPlanner.h"
+#include "Editor/PopupGuard.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Tools/PythonIndentEngine.h"
@@ -111,24 +112,54 @@ MainForm::KeyOutcome MainForm::SmartBackspace(EditorControl* ed, bool run) {
 bool MainForm::SmartEnter(EditorControl* ed, bool run) {
     if (ed->AutoCActive() || m_suppressIndent) return false;
     if (!run) return true;
-    const int p = ed->CurrentPosition();
-    const int line = ed->LineFromPosition(p);
-    QString indent;
-    if (line >= 0 && line < ed->LinesCount()) {
-        if (ed->Lexer() != SciRes::LexerPython) {
-            indent = ComputeEnterIndent(ed, p, line);
-        } else {
-            const int start = ed->PositionFromLine(line);
-            const int end = ed->GetLineEndPosition(line);
-            if (!ed->GetTextRange(start, end - start).trimmed().isEmpty())
-                indent = PythonIndentEngine::GetEnterIndent(*ed, line);
-        }
-    }
-    const QString insert = QStringLiteral("\n") + indent;
+    // Every selection is replaced by the break, at every caret, as typing replaces them; the
+    // document is walked from the top so each indent is computed on the text above it.
+    struct Range {
+        int index, start, end;
+    };
+    const int count = std::max(1, static_cast<int>(Send(ed, SB::SCI_GETSELECTIONS)));
+    const int mainIndex = static_cast<int>(Send(ed, SB::SCI_GETMAINSELECTION));
+    std::vector<Range> ranges;
+    for (int i = 0; i < count; ++i)
+        ranges.push_back({i, static_cast<int>(Send(ed, SB::SCI_GETSELECTIONNSTART, i)),
+                          static_cast<int>(Send(ed, SB::SCI_GETSELECTIONNEND, i))});
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+    std::vector<int> carets(static_cast<size_t>(count), 0);
+    int shift = 0;
+    int lastEnd = -1;
     ed->BeginUndoAction();
-    ed->InsertText(p, insert);
-    const int caret = p + 1 + static_cast<int>(indent.toUtf8().size());
-    Send(ed, SB::SCI_GOTOPOS, caret);
+    for (const Range& r : ranges) {
+        // Overlapping ranges (a rectangle's empty rows) are taken once.
+        const int start = std::max(r.start, lastEnd) + shift;
+        const int end = std::max(r.end, lastEnd) + shift;
+        if (end > start) Send(ed, SB::SCI_DELETERANGE, start, end - start);
+        const int p = start;
+        const int line = ed->LineFromPosition(p);
+        QString indent;
+        if (line >= 0 && line < ed->LinesCount()) {
+            if (ed->Lexer() != SciRes::LexerPython) {
+                indent = ComputeEnterIndent(ed, p, line);
+            } else {
+                const int lineStart = ed->PositionFromLine(line);
+                const int lineEnd = ed->GetLineEndPosition(line);
+                if (!ed->GetTextRange(lineStart, lineEnd - lineStart).trimmed().isEmpty())
+                    indent = PythonIndentEngine::GetEnterIndent(*ed, line);
+            }
+        }
+        const QString insert = QStringLiteral("\n") + indent;
+        const int inserted = 1 + static_cast<int>(indent.toUtf8().size());
+        ed->InsertText(p, insert);
+        carets[static_cast<size_t>(r.index)] = p + inserted;
+        shift += inserted - (end - start);
+        lastEnd = std::max(lastEnd, r.end);
+    }
+    if (count == 1) {
+        Send(ed, SB::SCI_GOTOPOS, carets[0]);
+    } else {
+        Send(ed, SB::SCI_SETSELECTION, carets[0], carets[0]);
+        for (int i = 1; i < count; ++i) Send(ed, SB::SCI_ADDSELECTION, carets[i], carets[i]);
+        Send(ed, SB::SCI_SETMAINSELECTION, std::clamp(mainIndex, 0, count - 1));
+    }
     ed->EndUndoAction();
     ed->ScrollCaret();
     return true;
@@ -447,6 +478,7 @@ void MainForm::TriggerAutoC(EditorControl* editor, int typedLength) {
         CompletionWords::Candidates(editor, word, editor->Lexer() == SciRes::LexerPython);
     if (candidates.isEmpty()) return;
     m_pendingTemplatePrefix.clear();
+    if (!PopupFitsAtCaret(editor, typedLength)) return;
     editor->DF(SB::SCI_AUTOCSHOW, static_cast<uintptr_t>(typedLength), candidates.join(QLatin1Char(' ')));
 }
 
@@ -457,7 +489,8 @@ QString MainForm::ComputeEnterIndent(EditorControl* editor, int position, int li
 void MainForm::NextTrackedSignal() {
     if (m_trackedPositions.isEmpty()) return;
     m_trackedIndex = (m_trackedIndex + 1) % m_trackedPositions.size();
-    EditorControl* ed = GetFocusedEditor();
+    // The left editor when it has the focus, otherwise the right one.
+    EditorControl* ed = m_leftEditor && m_leftEditor->hasFocus() ? m_leftEditor : m_rightEditor;
     if (!ed) return;
     const int pos = m_trackedPositions[m_trackedIndex];
     Send(ed, SB::SCI_SETEMPTYSELECTION, pos);

@@ -532,7 +532,14 @@ void MainForm::BuildToolBar() {
     // The services that need the buttons, with their callbacks in their fixed order.
     m_diff = std::make_unique<DiffService>(
         [this] { return m_leftEditor; }, [this] { return m_rightEditor; }, [this] { return m_leftTabs; },
-        [this] { return m_rightTabs; }, [this](const QString& text) { SetMainLabel(text); },
+        [this] { return m_rightTabs; }, [this](const QString& text) {
+            // A status of its own: a later caret move restores it, not an older one. A refusal
+            // is drawn as a warning.
+            if (text.startsWith(QStringLiteral("⚠️")))
+                SetTimedStatus(text, QColor(180, 150, 40));
+            else
+                SetTimedStatus(text);
+        },
         [this](bool on) {
             if (m_diffButton) m_diffButton->setChecked(on);
         },

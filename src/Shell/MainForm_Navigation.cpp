@@ -57,7 +57,8 @@ void MainForm::TrackSignal(EditorControl* editor) {
     if (!editor) return;
     if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) return;
     if (m_mouse.Dragged) return;
-    ClearMultiClickLineSelection(editor);
+    // Only a selection a double or triple click made; the keyboard's and a drag's stay.
+    if (m_mouse.MultiClick == editor) ClearMultiClickLineSelection(editor);
     const int caret = editor->CurrentPosition();
     if (caret == m_lastCaretPos) return;
     m_lastCaretPos = caret;

@@ -105,6 +105,7 @@ void MainForm::RestoreFormatStatus() {
 
 void MainForm::SetOutput(const QString& text, int style) {
     m_reportDocument.reset();
+    m_outputColouring = nullptr;
     m_standingText.clear();
     ClearStatusLabel(StatusSlot::Format);
     ClearStatusLabel(StatusSlot::Main);

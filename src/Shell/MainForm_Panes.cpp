@@ -7,6 +7,7 @@
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActionMap.h"
 #include "Editor/EditorActions.h"
+#include "Editor/DocType.h"
 #include "Editor/EditorContextMenu.h"
 #include "Editor/FileUtil.h"
 #include "Editor/FindReplaceForm.h"
@@ -14,12 +15,14 @@
 #include "Editor/IndentEngine.h"
 #include "Editor/JsonHighlighter.h"
 #include "Editor/MiniMap.h"
+#include "Editor/PopupGuard.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Editor/TemplateInserter.h"
 #include "Editor/TemplateLibrary.h"
 #include "Editor/TemplateManager.h"
 #include "Editor/VhdlHighlighter.h"
+#include "Editor/XdcHighlighter.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorTheme.h"
@@ -29,6 +32,8 @@
 #include "Tools/DiffService.h"
 #include "Tools/PythonIndentEngine.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -63,6 +68,10 @@ public:
         case QEvent::MouseButtonPress:
             if (watched == m_editor->viewport() && m_window->OnEditorMousePress(m_editor, static_cast<QMouseEvent*>(event)))
                 return true;
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (watched == m_editor->viewport())
+                m_window->OnEditorMouseDoubleClick(m_editor, static_cast<QMouseEvent*>(event));
             break;
         case QEvent::MouseMove:
             if (watched == m_editor->viewport()) m_window->OnEditorMouseMove(m_editor, static_cast<QMouseEvent*>(event));
@@ -223,8 +232,7 @@ void MainForm::BuildEditors() {
     });
     connect(m_rightEditor, &SB::SCN_UPDATEUI, this, [this](int updated) {
         if (m_diff) m_diff->SyncScroll(m_rightEditor, m_leftEditor, updated);
-    });    m_leftEditor->SetWheelLines(ScrollLines());
-    m_rightEditor->SetWheelLines(ScrollLines());
+    });
 }
 
 void MainForm::BuildLeftPane() {
@@ -255,6 +263,7 @@ void MainForm::BuildLeftPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
+    t->ConfirmWrite = [this](const QString& path) { return ConfirmLossyWrite(path); };
 
     // The tree toggle at the left of the header.
     m_treeToggle = new QLabel(QStringLiteral("▶"));
@@ -304,6 +313,7 @@ void MainForm::BuildRightPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
+    t->ConfirmWrite = [this](const QString& path) { return ConfirmLossyWrite(path); };
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
@@ -486,6 +496,24 @@ void MainForm::OnRightTextChanged() {
             if (m_rightEditor && m_rightEditor->Lexer() == SciRes::LexerCFamily && m_rightEditor->TextLength() > 0)
                 SchedulePreprocRefresh(m_rightEditor);
         });
+    } else if (m_rightEditor->Lexer() == SciRes::LexerContainer && m_rightTabs->ActiveIndex() > 0 &&
+               !m_rightTabs->Loading()) {
+        // A document the program styles itself is restyled after an edit, as in the left pane.
+        QTimer::singleShot(0, this, [this] { RestyleRightDocument(); });
+    }
+}
+
+void MainForm::RestyleRightDocument() {
+    if (!m_rightEditor || !m_rightTabs || m_rightTabs->ActiveIndex() <= 0) return;
+    if (m_rightEditor->Lexer() != SciRes::LexerContainer || m_rightEditor->TextLength() == 0) return;
+    const TabInfo* r = m_rightTabs->GetTabDataNoSave(m_rightTabs->ActiveIndex());
+    if (!r || r->IsOutput) return;
+    using H = DocType::Highlight;
+    switch (DocType::ChooseOnActivation(r->FilePath, false, m_rightEditor->Text())) {
+    case H::Json: JsonHighlighter::Highlight(m_rightEditor); break;
+    case H::Vhdl: VhdlHighlighter::Highlight(m_rightEditor); break;
+    case H::Constraint: XdcHighlighter::Highlight(m_rightEditor); break;
+    default: break;
     }
 }
 
@@ -637,6 +665,15 @@ bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     if (left) {
         m_mouse.Dragged = false;
         m_mouse.Down = pt;
+        // The third press of a triple click keeps the multi-click; any other press ends it.
+        const bool third = m_mouse.MultiClick == editor && m_mouse.DoubleClickAt &&
+                           QDateTime::currentMSecsSinceEpoch() - m_mouse.DoubleClickMs <=
+                               QApplication::doubleClickInterval() &&
+                           (pt - *m_mouse.DoubleClickAt).manhattanLength() <= QApplication::startDragDistance();
+        if (!third) m_mouse.MultiClick = nullptr;
+        m_mouse.DoubleClickAt.reset();
+    } else {
+        m_mouse.MultiClick = nullptr;
     }
     if (e->button() == Qt::RightButton) m_mouse.LastRightClick = pt;
     if (left && (mods & Qt::ShiftModifier)) m_mouse.ShiftClick = pt;
@@ -647,6 +684,13 @@ bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     }
     if (left && (mods & Qt::AltModifier)) m_mouse.AltClick = pt;
     return false;
+}
+
+void MainForm::OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_mouse.MultiClick = editor;
+    m_mouse.DoubleClickAt = e->position().toPoint();
+    m_mouse.DoubleClickMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 void MainForm::OnEditorMouseMove(EditorControl*, QMouseEvent* e) {
@@ -1086,9 +1130,11 @@ void MainForm::OnCharAdded(EditorControl* editor, const CharAddedEventArgs& e) {
         }
         const QList<Templates::TemplateDefinition> matches = Templates::TemplateManager::Match(*prefix);
         if (matches.isEmpty()) return;
-        m_pendingTemplatePrefix = *prefix;
         QStringList triggers;
         for (const auto& t : matches) triggers.append(t.Trigger);
+        const int typed = static_cast<int>(prefix->toUtf8().size());
+        if (!PopupFitsAtCaret(editor, typed)) return;
+        m_pendingTemplatePrefix = *prefix;
         editor->DF(SB::SCI_AUTOCSHOW, static_cast<uintptr_t>(prefix->toUtf8().size()), triggers.join(QLatin1Char(' ')));
         return;
     }

@@ -72,6 +72,10 @@ void MainForm::OnThemeChanged() {
             else
                 m_highlight->ApplyLightTheme();
         }
+        // The window's own background shows through the tool-bar row and around the menu
+        // captions; the menu strip is filled with its own colour.
+        ApplyPanelBackground();
+        SetBackground(m_menuBar, theme.ToolbarBg);
         SetBackground(m_mainSplit, theme.PanelBg);
         RefreshPaneBg(m_leftPane);
         RefreshPaneBg(m_rightPane);
@@ -88,6 +92,8 @@ void MainForm::OnThemeChanged() {
         }
         for (EditorControl* ed : editors)
             if (ed && ed->TextLength() > 0 && ed->Lexer() == SciRes::LexerCFamily) SchedulePreprocRefresh(ed);
+        // The report colours of the output tab are its own styles, which the re-styling reset.
+        if (m_outputColouring && m_rightTabs && m_rightTabs->ActiveIndex() == 0) m_outputColouring();
         RepaintAll(m_toolBar);
         RepaintAll(m_menuBar);
         for (QWidget* d : m_dividers) SetBackground(d, theme.DividerBg());

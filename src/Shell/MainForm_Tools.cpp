@@ -432,6 +432,7 @@ bool MainForm::TryParseLintNav(const QString& lineText, QString& file, int& line
 void MainForm::ApplyLintHighlighting(bool hasErrors, bool hasWarnings) {
     Sci* ed = m_rightEditor;
     if (!ed) return;
+    m_outputColouring = [this, hasErrors, hasWarnings] { ApplyLintHighlighting(hasErrors, hasWarnings); };
     ed->SetLexer(SciRes::LexerContainer);
     ed->DF(SB::SCI_CLEARDOCUMENTSTYLE);
 
@@ -512,6 +513,7 @@ void MainForm::ApplyLintHighlighting(bool hasErrors, bool hasWarnings) {
 void MainForm::ApplyDeviceCheckHighlighting() {
     Sci* ed = m_rightEditor;
     if (!ed) return;
+    m_outputColouring = [this] { ApplyDeviceCheckHighlighting(); };
     ed->SetLexer(SciRes::LexerContainer);
     ed->DF(SB::SCI_CLEARDOCUMENTSTYLE);
     constexpr int kError = SciRes::StyleDeviceCheckFirst;

@@ -184,6 +184,42 @@ TEST_F(FileUtilFiles, ConversionLeavesUndecodableFilesUntouched) {
     EXPECT_THROW(FileUtil::ConvertToUtf8NoBom(dir.filePath("missing.v")), FileError);
 }
 
+TEST(FileUtilDecode, TellsWhetherADecodeLostBytes) {
+    struct Row {
+        QByteArray bytes;
+        bool lossy;
+    };
+    const Row rows[] = {
+        {QByteArray("plain"), false},
+        {Bytes({'a', 0xE4, 0xB8, 0xAD}), false},                 // UTF-8
+        {Bytes({0xD6, 0xD0, 0xCE, 0xC4}), false},                // GBK
+        {Bytes({0xEF, 0xBB, 0xBF, 'a'}), false},
+        {Bytes({0xFF, 0xFE, 'a', 0}), false},
+        {QByteArray(), false},
+        {Bytes({'a', 0xFF, 'b'}), true},                         // no GBK character
+        {Bytes({'a', 0xD6}), true},                              // GBK lead byte at the end
+        {Bytes({0xFF, 0xFE, 'a', 0, 'b'}), true},                // UTF-16 of odd length
+        {Bytes({0xEF, 0xBB, 0xBF, 'a', 0xC0, 0x80}), true},      // invalid UTF-8 after the mark
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes.toHex(' ').toStdString());
+        bool lossy = !r.lossy;
+        const QString text = FileUtil::DecodeText(r.bytes, &lossy);
+        EXPECT_EQ(lossy, r.lossy);
+        EXPECT_EQ(text, FileUtil::DecodeText(r.bytes));  // the same text either way
+    }
+}
+
+TEST_F(FileUtilFiles, AWriteEndsTheLossyMark) {
+    const QString p = Put("lossy.v", Bytes({'a', 0xFF, 'b'}));
+    FileUtil::SetLossyDecode(p, true);
+    EXPECT_TRUE(FileUtil::IsLossyDecode(p));
+    EXPECT_TRUE(FileUtil::IsLossyDecode(dir.path() + "/./lossy.v"));
+    EXPECT_FALSE(FileUtil::IsLossyDecode(dir.filePath("other.v")));
+    FileUtil::WriteText(p, QStringLiteral("ab"));
+    EXPECT_FALSE(FileUtil::IsLossyDecode(p));
+}
+
 TEST_F(FileUtilFiles, BatchCountsConvertedAndListsFailuresInOrder) {
     const QString good = Put("good.v", "a\xE4\xB8\xAD");
     const QString missing = dir.filePath("missing.v");

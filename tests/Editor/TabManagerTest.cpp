@@ -216,17 +216,40 @@ TEST_F(TabManagerTest, EdgeCasesOfTabs) {
     manager->SwitchNext();
     EXPECT_EQ(manager->ActiveIndex(), 0);
 
-    // Closing the last tab leaves an empty writable editor.
+    // Closing the last tab leaves an empty editor, read-only until something is typed into it:
+    // the first change opens an untitled tab, so the text belongs to a document.
     editor->SetReadOnly(true);
     ASSERT_TRUE(manager->CloseTab(0));
     EXPECT_EQ(manager->ActiveIndex(), -1);
     EXPECT_EQ(manager->ActiveText(), "");
     EXPECT_TRUE(manager->ActiveFile().isNull());
     EXPECT_EQ(EditorText(), "");
-    EXPECT_FALSE(EditorReadOnly());
+    EXPECT_TRUE(EditorReadOnly());
     EXPECT_FALSE(manager->CloseTab(0));
     EXPECT_EQ(manager->GetTabData(0), nullptr);
     EXPECT_EQ(manager->GetScrollPosNoSave(0), -1);
+}
+
+TEST_F(TabManagerTest, ChangesToAnEmptyPaneOpenAnUntitledTab) {
+    manager->AddTab("a.v", "module a;", "/tmp/a.v", false);
+    ASSERT_TRUE(manager->CloseTab(0));
+    int activations = 0;
+    manager->ActiveTabChanged = [&] { ++activations; };
+    Type("ab");
+    ASSERT_EQ(manager->Count(), 1);
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(manager->ActiveTitle().startsWith(QStringLiteral("new ")));
+    EXPECT_EQ(EditorText(), "ab");
+    EXPECT_EQ(manager->ActiveText(), "ab");
+    // A paste or a host's insertion is a change too.
+    ASSERT_TRUE(manager->RemoveTabSilent(0));
+    ASSERT_EQ(manager->Count(), 0);
+    editor->InsertText(0, QStringLiteral("pasted"));
+    ASSERT_EQ(manager->Count(), 1);
+    EXPECT_EQ(manager->ActiveText(), "pasted");
+    // Another tab added later keeps the typed one.
+    manager->AddTab("b.v", "module b;", "/tmp/b.v", false);
+    EXPECT_EQ(manager->GetTabData(0)->Text, "pasted");
 }
 
 TEST_F(TabManagerTest, FixedAndReadOnlyTabsNeverTurnDirty) {

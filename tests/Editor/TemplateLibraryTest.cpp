@@ -241,7 +241,12 @@ protected:
         AppPaths::SetDataRoot({});
         TemplateLibrary::Unload();
     }
+    // Shipped files go to the program folder, the user's custom.json to the user's data folder.
     QString Put(const QString& name, const QByteArray& bytes) {
+        if (name == QLatin1String("custom.json")) {
+            QDir().mkpath(data.filePath("tarvik/templates"));
+            return TestFiles::Write(data, "tarvik/templates/" + name, bytes);
+        }
         QDir().mkpath(program.filePath("templates"));
         return TestFiles::Write(program, "templates/" + name, bytes);
     }
@@ -262,7 +267,7 @@ protected:
         }
         return {};
     }
-    QString Custom() const { return program.filePath("templates/custom.json"); }
+    QString Custom() const { return data.filePath("tarvik/templates/custom.json"); }
 
     QTemporaryDir program;
     QTemporaryDir data;
@@ -359,10 +364,22 @@ TEST_F(TemplateFilesTest, ProgramFolderNotWritableGoesToDataFolder) {
 }
 
 TEST_F(TemplateFilesTest, PlainFileInPlaceOfTheFolderFailsTheSave) {
-    TestFiles::Write(program, "templates", "not a folder");
+    QDir().mkpath(data.filePath("tarvik"));
+    TestFiles::Write(data, "tarvik/templates", "not a folder");
     const QString error = SaveError(Make("v#a", "n", "b"));
     EXPECT_TRUE(error.startsWith("FileError ")) << S(error);
-    EXPECT_EQ(TestFiles::Read(program.filePath("templates")), "not a folder");
+    EXPECT_EQ(TestFiles::Read(data.filePath("tarvik/templates")), "not a folder");
+}
+
+TEST_F(TemplateFilesTest, SavedTemplatesAreTheUsersNotTheProgramFolders) {
+    ASSERT_EQ(S(SaveError(Make("v#mine", "mine", "b"))), "");
+    EXPECT_TRUE(QFile::exists(Custom()));
+    EXPECT_FALSE(QFile::exists(program.filePath("templates/custom.json")));
+    // A custom.json shipped in the program folder is not the user's.
+    Put("x.json", ("[" + Obj("v#shipped", "s") + "]").toUtf8());
+    TemplateLibrary::Load();
+    EXPECT_TRUE(TemplateManager::Find("v#shipped").has_value());
+    EXPECT_TRUE(TemplateManager::Find("v#mine").has_value());
 }
 
 }  // namespace

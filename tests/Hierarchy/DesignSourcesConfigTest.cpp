@@ -103,7 +103,9 @@ TEST_F(DesignSourcesConfigTest, SavedFileIsCompactInFieldOrder) {
     QTemporaryDir proj;
     DesignSourcesConfig::Save(c, proj.path());
     const QString path = DesignSourcesConfig::GetConfigPath(proj.path());
-    EXPECT_EQ(path, program.path() + "/.korrin/" + Md5Key(proj.path().toUtf8()) + "/design_sources.json");
+    EXPECT_EQ(path, AppPaths::WritableProgramDir(".korrin") + "/" + Md5Key(proj.path().toUtf8()) +
+                        "/design_sources.json");
+    EXPECT_FALSE(QDir(program.path() + "/.korrin").exists());
     EXPECT_EQ(TestFiles::Read(path), QByteArray::fromStdString(json));
     const DesignSourcesConfig back = DesignSourcesConfig::Load(proj.path());
     EXPECT_EQ(DesignSourcesConfig::Serialize(back), json);

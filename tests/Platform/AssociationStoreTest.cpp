@@ -1,4 +1,5 @@
 #include "Platform/AssociationStore.h"
+#include "Platform/AppIcon.h"
 
 #include "common/TestFiles.h"
 
@@ -98,6 +99,11 @@ TEST_F(AssociationTest, WritesEntryPackageAndAssociationsOnceOnly) {
     EXPECT_EQ(e.at("Name"), "MyTarvik");
     EXPECT_EQ(e.at("Exec"), "\"/opt/tarvik/bin/tarvik\" %f");
     EXPECT_EQ(e.at("NoDisplay"), "true");
+    EXPECT_EQ(e.at("Icon"), "tarvik");
+    for (int size : AppIcon::Sizes())
+        EXPECT_EQ(TestFiles::Read(Data() + QStringLiteral("/icons/hicolor/%1x%1/apps/tarvik.png").arg(size)),
+                  AppIcon::Png(size))
+            << size;
     ASSERT_TRUE(e.at("MimeType").endsWith(';'));
     const QStringList types = e.at("MimeType").split(';', Qt::SkipEmptyParts);
     EXPECT_EQ(types.size(), qsizetype(kExpected.size()));  // each type once

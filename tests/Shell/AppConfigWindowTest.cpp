@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTest>
+#include <QWheelEvent>
 
 using namespace files_test;
 
@@ -165,4 +167,36 @@ TEST_F(AppConfigWindow, ToolPathMenus) {
     EXPECT_EQ(Status(), QStringLiteral("🐍 Python: 已恢复默认 (python)"));
     EXPECT_NE(Read(ConfigPath()).indexOf(R"("python_path":"")"), -1);
     w->m_filesUi = {};
+}
+
+TEST_F(AppConfigWindow, LoadedSettingsReachTheShownEditors) {
+    WriteConfig(R"({"font_name":"DejaVu Sans Mono","font_size":11,"comment_italic":true,"scroll_lines":7})");
+    Reload();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QStringLiteral("wire w%1;\n").arg(i);
+    for (Sci* ed : {w->LeftEditor(), w->RightEditor()}) {
+        SCOPED_TRACE(ed == w->LeftEditor() ? "left" : "right");
+        w->EnsureRightPanelOpen();
+        QTest::qWait(20);
+        ed->SetText(text);
+        ed->SetFirstVisibleLine(0);
+        // One notch of the real wheel scrolls the loaded number of lines.
+        QWidget* vp = ed->viewport();
+        QWheelEvent wheel(QPointF(20, 20), vp->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        EXPECT_EQ(ed->FirstVisibleLine(), 7);
+        // Font, size, wrap and guides as the settings and the view menu say.
+        for (unsigned long style : {0ul, 5ul, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)}) {
+            char font[128] = {};
+            ed->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, font);
+            EXPECT_STREQ(font, "DejaVu Sans Mono") << style;
+            EXPECT_EQ(ed->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 11) << style;
+        }
+        EXPECT_EQ(ed->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), w->WordWrapOn() ? 1 : 0);
+        EXPECT_EQ(ed->SendScintilla(QsciScintillaBase::SCI_GETINDENTATIONGUIDES), w->IndentGuidesOn() ? 3 : 0);
+        EXPECT_EQ(ed->SendScintilla(QsciScintillaBase::SCI_GETVIEWWS), w->WhitespaceShown() ? 1 : 0);
+    }
 }

@@ -211,3 +211,33 @@ TEST_F(CompareTest, ActionsDuringAComparisonSeeTheDocumentsOwnTexts) {
         EXPECT_FALSE(LeftEd()->ReadOnly());
     }
 }
+
+TEST_F(CompareTest, ComparisonStatusesStandAfterACaretMove) {
+    Show();
+    OpenPair(kA, kB);
+    // An earlier command's timed status, as F5 leaves one.
+    w->SetTimedStatus(QStringLiteral("✅ Lint 通过"), QColor(0, 128, 0));
+    Press(LeftEd(), Qt::Key_F10);
+    ASSERT_TRUE(Comparing());
+    const QString compared = Status();
+    ASSERT_TRUE(compared.startsWith(QStringLiteral("📊 对比 ")));
+    // A caret move onto no word restores the standing status: the comparison's.
+    LeftEd()->DF(QsciScintillaBase::SCI_GOTOPOS, static_cast<uintptr_t>(LeftEd()->TextLength()));
+    w->TrackSignal(LeftEd());
+    EXPECT_EQ(Status(), compared);
+    LeftEd()->DF(QsciScintillaBase::SCI_GOTOPOS, 0);
+    Press(LeftEd(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Status(), "📊 差异 2");
+    LeftEd()->DF(QsciScintillaBase::SCI_GOTOPOS, static_cast<uintptr_t>(LeftEd()->TextLength()));
+    w->TrackSignal(LeftEd());
+    EXPECT_EQ(Status(), "📊 差异 2");
+    Press(LeftEd(), Qt::Key_F10);
+    EXPECT_FALSE(Comparing());
+
+    // The refusal is a warning.
+    Right()->SwitchTo(0, true, false);
+    TabManager::SetLastActive(Left());
+    Press(LeftEd(), Qt::Key_F10);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("⚠️ 请先将文件")));
+    EXPECT_TRUE(w->StatusLabel(MainForm::StatusSlot::Main)->styleSheet().contains(QColor(180, 150, 40).name()));
+}

@@ -18,19 +18,22 @@
 
 namespace project_test {
 
-// The real window over a program folder (.korrin) and a project folder of its own.
+// The real window over a program folder, a user data folder (.korrin) and a project folder of its own.
 class ProjectFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(program.isValid());
         ASSERT_TRUE(proj.isValid());
+        ASSERT_TRUE(data.isValid());
         AppPaths::SetProgramDir(program.path());
+        AppPaths::SetDataRoot(data.path());
         prompt.Install();
     }
     void TearDown() override {
         EXPECT_TRUE(prompt.Done()) << "scripted answers left over";
         w.reset();
         AppPaths::SetProgramDir(QString());
+        AppPaths::SetDataRoot(QString());
     }
     void Open() {
         w = std::make_unique<panes_test::Window>();
@@ -50,7 +53,7 @@ protected:
         return TestFiles::Write(proj, name, text);
     }
 
-    QTemporaryDir program, proj;
+    QTemporaryDir program, proj, data;
     ScriptedPrompt prompt;
     std::unique_ptr<panes_test::Window> w;
 };

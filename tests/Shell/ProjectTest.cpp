@@ -32,9 +32,9 @@ protected:
     void StoreProject(const QByteArray& json) {
         const QString key = QString::fromLatin1(
             QCryptographicHash::hash(proj.path().toUtf8(), QCryptographicHash::Md5).toHex().toUpper().left(16));
-        ASSERT_TRUE(QDir().mkpath(program.path() + "/.korrin/" + key));
-        TestFiles::Write(program, ".korrin/last_project.txt", proj.path().toUtf8());
-        TestFiles::Write(program, ".korrin/" + key + "/design_sources.json", json);
+        ASSERT_TRUE(QDir().mkpath(data.path() + "/tarvik/.korrin/" + key));
+        TestFiles::Write(data, "tarvik/.korrin/last_project.txt", proj.path().toUtf8());
+        TestFiles::Write(data, "tarvik/.korrin/" + key + "/design_sources.json", json);
     }
 };
 
@@ -45,6 +45,7 @@ TEST_F(ProjectTest, FreshHomeKeepsTheBuiltInTreeWidth) {
     EXPECT_EQ(w->HierarchyRefresher()->BuildsStarted(), 0);
     // Toggling the panel saves nothing without a project.
     w->ToggleDesignSources();
+    EXPECT_FALSE(QFile::exists(data.path() + "/tarvik/.korrin"));
     EXPECT_FALSE(QFile::exists(program.path() + "/.korrin"));
 }
 

@@ -22,8 +22,9 @@ using Templates::TemplateLibrary;
 class TemplateMenusTest : public PanesFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(program.isValid() && config.isValid() && folder.isValid());
+        ASSERT_TRUE(program.isValid() && config.isValid() && folder.isValid() && data.isValid());
         AppPaths::SetProgramDir(program.path());
+        AppPaths::SetDataRoot(data.path());
         AppPaths::SetConfigRoot(config.path());
         TemplateLibrary::Unload();
         if (!configText.isEmpty()) {
@@ -38,6 +39,7 @@ protected:
     void TearDown() override {
         PanesFixture::TearDown();
         AppPaths::SetProgramDir({});
+        AppPaths::SetDataRoot({});
         AppPaths::SetConfigRoot({});
         TemplateLibrary::Unload();
     }
@@ -63,7 +65,7 @@ protected:
     }
     QString Status() const { return w->MainLabelText(); }
 
-    QTemporaryDir program, config, folder;
+    QTemporaryDir program, config, folder, data;
     QString configText;
 };
 
@@ -212,12 +214,13 @@ TEST_F(TemplateMenusTest, SavingTextAsAUserComponent) {
     LeftEd()->SetText({});
     w->SaveSelectionAsUserComponent(LeftEd());
     EXPECT_EQ(Status().toStdString(), "⚠️ 请先选中代码块再保存为用户组件");
-    ASSERT_TRUE(QDir(program.filePath("templates")).removeRecursively());
-    TestFiles::Write(program, "templates", "plain");
+    // The user's templates folder (in the data folder) is a plain file.
+    ASSERT_TRUE(QDir(data.filePath("tarvik/templates")).removeRecursively());
+    TestFiles::Write(data, "tarvik/templates", "plain");
     w->SaveUserComponentCore("// v#y - y\nbody", {});
     EXPECT_TRUE(Status().startsWith("⚠️ 保存失败: ")) << Status().toStdString();
     EXPECT_EQ(TemplateLibrary::Templates().size(), 28);
-    EXPECT_EQ(TestFiles::Read(program.filePath("templates")), "plain");
+    EXPECT_EQ(TestFiles::Read(data.filePath("tarvik/templates")), "plain");
 }
 
 TEST_F(TemplateMenusTest, SavingATabAsATemplateFile) {
