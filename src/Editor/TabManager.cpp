@@ -266,8 +266,8 @@ void TabManager::OpenTabForTyping() {
     ++m_untitledCounter;
     auto t = std::make_unique<TabInfo>();
     t->Title = QStringLiteral("new %1").arg(m_untitledCounter);
-    t->Text = QLatin1String("");
-    t->SavedText = QLatin1String("");
+    t->Text = QString(QLatin1String(""));
+    t->SavedText = QString(QLatin1String(""));
     m_tabs.push_back(std::move(t));
     m_activeIndex = Count() - 1;
     MarkActive(m_activeIndex);

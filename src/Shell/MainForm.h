@@ -807,6 +807,8 @@ public:
     void TrackSignal(EditorControl* editor);
     // Caret updates track the word once the caret has rested for kTrackDelayMs.
     void ScheduleTrackSignal(EditorControl* editor);
+    // Runs the tracking a caret move left pending, before a command that needs its result.
+    void FlushTrackSignal();
     static constexpr int kTrackDelayMs = 80;
     void JumpSignalFind(bool upward);
     void OnJumpClick(EditorControl* editor, bool forward, int x, int y);

@@ -487,6 +487,7 @@ QString MainForm::ComputeEnterIndent(EditorControl* editor, int position, int li
 }
 
 void MainForm::NextTrackedSignal() {
+    FlushTrackSignal();
     if (m_trackedPositions.isEmpty()) return;
     m_trackedIndex = (m_trackedIndex + 1) % m_trackedPositions.size();
     // The left editor when it has the focus, otherwise the right one.

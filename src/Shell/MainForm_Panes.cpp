@@ -538,18 +538,21 @@ void MainForm::ScheduleTrackSignal(EditorControl* editor) {
         TrackSignal(editor);
         return;
     }
-    ClearMultiClickLineSelection(editor);
+    if (m_mouse.MultiClick == editor) ClearMultiClickLineSelection(editor);
     pending = true;
     if (!m_trackTimer) {
         m_trackTimer = new QTimer(this);
         m_trackTimer->setSingleShot(true);
         m_trackTimer->setInterval(kTrackDelayMs);
-        connect(m_trackTimer, &QTimer::timeout, this, [this] {
-            if (std::exchange(m_trackLeftPending, false) && m_leftEditor) TrackSignal(m_leftEditor);
-            if (std::exchange(m_trackRightPending, false) && m_rightEditor) TrackSignal(m_rightEditor);
-        });
+        connect(m_trackTimer, &QTimer::timeout, this, &MainForm::FlushTrackSignal);
     }
     m_trackTimer->start();
+}
+
+void MainForm::FlushTrackSignal() {
+    if (m_trackTimer) m_trackTimer->stop();
+    if (std::exchange(m_trackLeftPending, false) && m_leftEditor) TrackSignal(m_leftEditor);
+    if (std::exchange(m_trackRightPending, false) && m_rightEditor) TrackSignal(m_rightEditor);
 }
 
 // ---------------------------------------------------------------------------------------------

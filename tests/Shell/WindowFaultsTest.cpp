@@ -340,7 +340,7 @@ TEST_F(WindowFaults, AltNWithoutFocusMovesTheRightEditor) {
     LeftEd()->SetText(text);
     RightEd()->setFocus();
     RightEd()->DF(SB::SCI_GOTOPOS, 7);
-    QTest::qWait(20);
+    QTest::qWait(MainForm::kTrackDelayMs + 50);  // tracking runs once the caret rests
     // Neither editor has the focus: the menu bar takes it.
     w->MenuBar()->setFocus();
     QTest::qWait(0);
