@@ -26,8 +26,10 @@ struct ContentPatterns {
         QRegularExpression(R"(\bget_ports\b)"),
         QRegularExpression(R"(\bget_nets\b)"),
         QRegularExpression(R"(\bdef\s+\w)"),
-        QRegularExpression(R"(\bclass\s+\w)"),
-        QRegularExpression(R"(\bimport\b)"),
+        // A Python class opens with ":" or a base list; a SystemVerilog one does not.
+        QRegularExpression(R"(\bclass\s+\w+\s*[:(])"),
+        // A SystemVerilog package or DPI import is no Python import (the text is lower-cased).
+        QRegularExpression(R"(\bimport\b(?!\s+(?:"dpi|\w+\s*::)))"),
         QRegularExpression(R"(\bfrom\s+\w+\s+import\b)"),
         QRegularExpression(R"(\bproc\s+\w)"),
         QRegularExpression(R"(\bforeach\s+\w)"),

@@ -40,8 +40,13 @@ TEST(DocType, ByContent) {
         {"create_clock -period 10 [get_nets n]", "XDC"},
         {"def f(x):\n  return x", "Python"},
         {"print(1)", "Python"},
-        // The Python tests come first: a package import reads as Python.
-        {"module m; import pkg::*; logic a; endmodule", "Python"},
+        {"import os\nmodule = 1", "Python"},
+        {"class Driver(Base):\n    pass", "Python"},
+        {"class driver extends uvm_driver;\n  logic a;\nendclass", "SystemVerilog"},
+        // A package or DPI import is SystemVerilog, never Python.
+        {"import axi_pkg::*;\nmodule m; logic a; endmodule", "SystemVerilog"},
+        {"module m; import A_Pkg :: item; logic a; endmodule", "SystemVerilog"},
+        {"import \"DPI-C\" function int f();\nmodule m; logic a; endmodule", "SystemVerilog"},
         {"proc p {} { }", "Tcl"},
         {"puts hello", "Tcl"},
         {"logic [3:0] a;", "SystemVerilog"},
