@@ -121,31 +121,28 @@ TEST_F(WindowFaults, KeyboardSelectionsGrowAndStay) {
 }
 
 TEST_F(WindowFaults, KeyboardSelectionThenLineCommandsActOnEveryLine) {
-    Load(QStringLiteral("|a = 1;\nb = 2;\nc = 3;"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 3);
-    Key(Qt::Key_Slash, Qt::ControlModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("//a = 1;\n//b = 2;\n//c = 3;"));
-
-    Load(QStringLiteral("|a;\nb;\nc;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 2);
-    Key(Qt::Key_Tab);
-    EXPECT_EQ(ed->Text(), QStringLiteral("    a;\n    b;\nc;\n"));
-
-    // From the middle of a line the selection takes three lines.
-    Load(QStringLiteral("x;\na|a;\nb;\nc;\nd;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 2);
-    Key(Qt::Key_Slash, Qt::ControlModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("x;\n//aa;\n//b;\n//c;\nd;\n"));
-
-    Load(QStringLiteral("x;\na|a;\nb;\nc;\nd;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 2);
-    Key(Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("x;\nd;\naa;\nb;\nc;\n"));
-
-    Load(QStringLiteral("x;\na|a;\nb;\nc;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 1);
-    Key(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("x;\naa;\nb;\naa;\nb;\nc;\n"));
+    struct Row {
+        const char* before;
+        int downs;  // Shift+Down presses
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"|a = 1;\nb = 2;\nc = 3;", 3, Qt::Key_Slash, Qt::ControlModifier, "//a = 1;\n//b = 2;\n//c = 3;"},
+        {"|a;\nb;\nc;\n", 2, Qt::Key_Tab, Qt::NoModifier, "    a;\n    b;\nc;\n"},
+        // From the middle of a line the selection takes three lines.
+        {"x;\na|a;\nb;\nc;\nd;\n", 2, Qt::Key_Slash, Qt::ControlModifier, "x;\n//aa;\n//b;\n//c;\nd;\n"},
+        {"x;\na|a;\nb;\nc;\nd;\n", 2, Qt::Key_Down, Qt::AltModifier, "x;\nd;\naa;\nb;\nc;\n"},
+        {"x;\na|a;\nb;\nc;\n", 1, Qt::Key_D, Qt::ControlModifier, "x;\naa;\nb;\naa;\nb;\nc;\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Load(QString::fromUtf8(r.before));
+        Key(Qt::Key_Down, Qt::ShiftModifier, r.downs);
+        Key(r.key, r.mods);
+        EXPECT_EQ(ed->Text(), QString::fromUtf8(r.after));
+    }
 }
 
 TEST_F(WindowFaults, DoubleClickLineSelectionStillCollapses) {
