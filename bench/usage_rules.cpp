@@ -15,8 +15,8 @@ const QString& Module() {
     return t;
 }
 
-void BM_UsageScanAndRules(benchmark::State& state) {
-    const QString& text = Module();
+// One lint's scan and rules over `text`, each iteration from a fresh scanner.
+void ScanAndCheck(benchmark::State& state, const QString& text) {
     for (auto _ : state) {
         SignalUsageCounter scanner;
         const LintRuleEngine rules;
@@ -26,6 +26,8 @@ void BM_UsageScanAndRules(benchmark::State& state) {
     }
     state.counters["lines"] = 100000;
 }
+
+void BM_UsageScanAndRules(benchmark::State& state) { ScanAndCheck(state, Module()); }
 BENCHMARK(BM_UsageScanAndRules)->Unit(benchmark::kMillisecond);
 
 const QString& ManyModules() {
@@ -37,17 +39,7 @@ const QString& ManyModules() {
     return t;
 }
 
-void BM_UsageScanAndRulesManyModules(benchmark::State& state) {
-    const QString& text = ManyModules();
-    for (auto _ : state) {
-        SignalUsageCounter scanner;
-        const LintRuleEngine rules;
-        QList<LintResultItem> items;
-        scanner.Analyze(text, [&](const ModuleUsage& m) { items << rules.CheckAll(m.Signals, &m.Assignments); });
-        benchmark::DoNotOptimize(items);
-    }
-    state.counters["lines"] = 100000;
-}
+void BM_UsageScanAndRulesManyModules(benchmark::State& state) { ScanAndCheck(state, ManyModules()); }
 BENCHMARK(BM_UsageScanAndRulesManyModules)->Unit(benchmark::kMillisecond);
 
 }  // namespace

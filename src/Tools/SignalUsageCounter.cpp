@@ -593,25 +593,36 @@ qsizetype SignalUsageCounter::SkipBlanks(qsizetype p) const {
     return p;
 }
 
+qsizetype SignalUsageCounter::SkipOperand(qsizetype p, QStringView& name) const {
+    name = {};
+    const QChar c = m_s[p];
+    if (IsDigit(c)) return SkipNumber(p);
+    if (c == u'\'') return SkipLiteral(p);
+    if (!IsWordStart(c)) return p;
+    const qsizetype end = SkipWord(p);
+    if (const QStringView word(m_s + p, end - p); !IsKeyword(word)) name = word;
+    return end;
+}
+
+qsizetype SignalUsageCounter::SkipGroup(qsizetype p, QChar open, QChar close) const {
+    int depth = 0;
+    for (; p < m_n; ++p) {
+        if (m_s[p] == open) ++depth;
+        else if (m_s[p] == close && --depth == 0) break;
+    }
+    return p + 1;
+}
+
 qsizetype SignalUsageCounter::ReadRange(qsizetype p) {
     int depth = 0;
     while (p < m_n) {
+        QStringView name;
+        if (const qsizetype end = SkipOperand(p, name); end != p) {
+            if (!name.isEmpty()) RecordAt(name, Use::Rhs, p);
+            p = end;
+            continue;
+        }
         const QChar c = m_s[p];
-        if (IsDigit(c)) {
-            p = SkipNumber(p);
-            continue;
-        }
-        if (IsWordStart(c)) {
-            const qsizetype start = p;
-            p = SkipWord(p);
-            const QStringView name(m_s + start, p - start);
-            if (!IsKeyword(name)) RecordAt(name, Use::Rhs, start);
-            continue;
-        }
-        if (c == u'\'') {
-            p = SkipLiteral(p);
-            continue;
-        }
         if (c == u'[') ++depth;
         else if (c == u']' && --depth == 0) return p + 1;
         ++p;
@@ -623,29 +634,21 @@ qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
     int depth = 0;
     int part = 0;
     while (p < m_n) {
+        QStringView name;
+        if (const qsizetype end = SkipOperand(p, name); end != p) {
+            if (!name.isEmpty()) {
+                const qsizetype q = SkipBlanks(end);
+                const QChar a = At(q), b = At(q + 1);
+                const bool written =
+                    part != 1 && depth == 1 &&
+                    ((a == u'=' && b != u'=') || (a == u'+' && b == u'+') || (a == u'-' && b == u'-') ||
+                     (b == u'=' && QStringView(u"+-*/%&|^").contains(a)));
+                RecordAt(name, written ? Use::Lhs : Use::Rhs, p);
+            }
+            p = end;
+            continue;
+        }
         const QChar c = m_s[p];
-        if (IsDigit(c)) {
-            p = SkipNumber(p);
-            continue;
-        }
-        if (IsWordStart(c)) {
-            const qsizetype start = p;
-            p = SkipWord(p);
-            const QStringView name(m_s + start, p - start);
-            if (IsKeyword(name)) continue;
-            const qsizetype q = SkipBlanks(p);
-            const QChar a = At(q), b = At(q + 1);
-            const bool written =
-                part != 1 && depth == 1 &&
-                ((a == u'=' && b != u'=') || (a == u'+' && b == u'+') || (a == u'-' && b == u'-') ||
-                 (b == u'=' && QStringView(u"+-*/%&|^").contains(a)));
-            RecordAt(name, written ? Use::Lhs : Use::Rhs, start);
-            continue;
-        }
-        if (c == u'\'') {
-            p = SkipLiteral(p);
-            continue;
-        }
         if (c == u'.' && IsWordStart(At(p + 1))) {
             p = SkipWord(p + 1);
             continue;
@@ -663,24 +666,15 @@ qsizetype SignalUsageCounter::ConcatTarget(qsizetype p) {
     int depth = 0;
     qsizetype q = p;
     while (q < m_n) {
+        QStringView name;
+        if (const qsizetype end = SkipOperand(q, name); end != q) {
+            if (!name.isEmpty()) names.emplace_back(q, end);
+            q = end;
+            continue;
+        }
         const QChar c = m_s[q];
-        if (IsDigit(c)) {
-            q = SkipNumber(q);
-            continue;
-        }
-        if (IsWordStart(c)) {
-            const qsizetype start = q;
-            q = SkipWord(q);
-            if (!IsKeyword(QStringView(m_s + start, q - start))) names.emplace_back(start, q);
-            continue;
-        }
         if (c == u'[') {
-            int d = 0;
-            for (; q < m_n; ++q) {
-                if (m_s[q] == u'[') ++d;
-                else if (m_s[q] == u']' && --d == 0) break;
-            }
-            ++q;
+            q = SkipGroup(q, u'[', u']');
             continue;
         }
         if (c == u';') return -1;
@@ -777,16 +771,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
     } else if (c == u'#' && m_context == Context::Always) {
         // A delay, then the body.
         qsizetype q = SkipBlanks(p + 1);
-        if (At(q) == u'(') {
-            int depth = 0;
-            for (; q < m_n; ++q) {
-                if (m_s[q] == u'(') ++depth;
-                else if (m_s[q] == u')' && --depth == 0) break;
-            }
-            ++q;
-        } else {
-            q = SkipWord(q);
-        }
+        q = At(q) == u'(' ? SkipGroup(q, u'(', u')') : SkipWord(q);
         EnterBody(0);
         return q;
     } else if (m_context == Context::Always && !IsBlank(c)) {

@@ -86,6 +86,11 @@ private:
     qsizetype SkipLiteral(qsizetype p) const;
     qsizetype SkipWord(qsizetype p) const;
     qsizetype SkipBlanks(qsizetype p) const;
+    // Passes over the number, literal or name at `p`; returns `p` where none starts. `name` is the
+    // name when it is no keyword, else empty.
+    qsizetype SkipOperand(qsizetype p, QStringView& name) const;
+    // The position after the `close` that matches the `open` at `p`.
+    qsizetype SkipGroup(qsizetype p, QChar open, QChar close) const;
     // Records every name of the range at `p` ("[") as read; returns the position after its "]".
     qsizetype ReadRange(qsizetype p);
     // A for header at `p` ("("): names before "=", "++" or an operator-assignment in its first and

@@ -25,36 +25,12 @@ protected:
         ed = w->LeftEditor();
         ed->setFocus();
     }
-    // "|" marks carets (several make several selections); "[" an anchor before the next "|".
+    // "|" marks carets, "[" the anchor of the next caret.
     void Load(const QString& marked) {
-        std::vector<int> carets;
-        int anchor = -1;
-        QByteArray bytes;
-        for (const QChar c : marked) {
-            if (c == QLatin1Char('|'))
-                carets.push_back(static_cast<int>(bytes.size()));
-            else if (c == QLatin1Char('['))
-                anchor = static_cast<int>(bytes.size());
-            else
-                bytes += QString(c).toUtf8();
-        }
         ed->SetReadOnly(false);
-        ed->SetText(QString::fromUtf8(bytes));
-        ed->EmptyUndoBuffer();
-        if (carets.empty()) carets.push_back(0);
-        ed->DF(SB::SCI_SETSELECTION, static_cast<uintptr_t>(carets[0]), anchor >= 0 ? anchor : carets[0]);
-        for (size_t i = 1; i < carets.size(); ++i) ed->DF(SB::SCI_ADDSELECTION, static_cast<uintptr_t>(carets[i]), carets[i]);
+        panes_test::LoadMarked(ed, marked);
     }
-    // The text with "|" at every caret.
-    std::string Marked() {
-        QByteArray bytes = ed->TextBytes();
-        std::vector<int> carets;
-        const int n = static_cast<int>(ed->DF(SB::SCI_GETSELECTIONS));
-        for (int i = 0; i < n; ++i) carets.push_back(static_cast<int>(ed->DF(SB::SCI_GETSELECTIONNCARET, i)));
-        std::sort(carets.rbegin(), carets.rend());
-        for (int c : carets) bytes.insert(c, '|');
-        return bytes.toStdString();
-    }
+    std::string Marked() { return panes_test::MarkedText(ed); }
     EditorControl* ed = nullptr;
 };
 

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,46 @@ inline std::vector<std::pair<int, int>> IndicatorRuns(Sci* ed, int indicator) {
         pos = end;
     }
     return runs;
+}
+
+// Sets the text of `ed` from `marked`: "|" marks carets (several make several selections), "[" the
+// anchor of the next caret. The undo history starts empty.
+inline void LoadMarked(Sci* ed, const QString& marked) {
+    std::vector<int> carets;
+    std::vector<int> anchors;
+    int anchor = -1;
+    QByteArray bytes;
+    for (const QChar c : marked) {
+        if (c == QLatin1Char('|')) {
+            carets.push_back(static_cast<int>(bytes.size()));
+            anchors.push_back(anchor >= 0 ? anchor : static_cast<int>(bytes.size()));
+            anchor = -1;
+        } else if (c == QLatin1Char('[')) {
+            anchor = static_cast<int>(bytes.size());
+        } else {
+            bytes += QString(c).toUtf8();
+        }
+    }
+    ed->SetText(QString::fromUtf8(bytes));
+    ed->EmptyUndoBuffer();
+    if (carets.empty()) {
+        carets.push_back(0);
+        anchors.push_back(0);
+    }
+    ed->DF(SB::SCI_SETSELECTION, static_cast<uintptr_t>(carets[0]), anchors[0]);
+    for (size_t i = 1; i < carets.size(); ++i)
+        ed->DF(SB::SCI_ADDSELECTION, static_cast<uintptr_t>(carets[i]), anchors[i]);
+}
+
+// The text of `ed` with "|" at every caret.
+inline std::string MarkedText(Sci* ed) {
+    QByteArray bytes = ed->TextBytes();
+    std::vector<int> carets;
+    const int n = static_cast<int>(ed->DF(SB::SCI_GETSELECTIONS));
+    for (int i = 0; i < n; ++i) carets.push_back(static_cast<int>(ed->DF(SB::SCI_GETSELECTIONNCARET, i)));
+    std::sort(carets.rbegin(), carets.rend());
+    for (int c : carets) bytes.insert(c, '|');
+    return bytes.toStdString();
 }
 
 class PanesFixture : public ::testing::Test {

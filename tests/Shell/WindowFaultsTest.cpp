@@ -35,42 +35,11 @@ protected:
     }
     // "|" marks carets, "[" the anchor of the next caret.
     void Load(const QString& marked) {
-        std::vector<int> carets;
-        std::vector<int> anchors;
-        int anchor = -1;
-        QByteArray bytes;
-        for (const QChar c : marked) {
-            if (c == QLatin1Char('|')) {
-                carets.push_back(static_cast<int>(bytes.size()));
-                anchors.push_back(anchor >= 0 ? anchor : static_cast<int>(bytes.size()));
-                anchor = -1;
-            } else if (c == QLatin1Char('[')) {
-                anchor = static_cast<int>(bytes.size());
-            } else {
-                bytes += QString(c).toUtf8();
-            }
-        }
-        ed->SetText(QString::fromUtf8(bytes));
-        ed->EmptyUndoBuffer();
-        if (carets.empty()) {
-            carets.push_back(0);
-            anchors.push_back(0);
-        }
-        ed->DF(SB::SCI_SETSELECTION, static_cast<uintptr_t>(carets[0]), anchors[0]);
-        for (size_t i = 1; i < carets.size(); ++i)
-            ed->DF(SB::SCI_ADDSELECTION, static_cast<uintptr_t>(carets[i]), anchors[i]);
+        panes_test::LoadMarked(ed, marked);
         ed->DF(SB::SCI_CHOOSECARETX);
         QTest::qWait(0);
     }
-    std::string Marked() {
-        QByteArray bytes = ed->TextBytes();
-        std::vector<int> carets;
-        const int n = static_cast<int>(ed->DF(SB::SCI_GETSELECTIONS));
-        for (int i = 0; i < n; ++i) carets.push_back(static_cast<int>(ed->DF(SB::SCI_GETSELECTIONNCARET, i)));
-        std::sort(carets.rbegin(), carets.rend());
-        for (int c : carets) bytes.insert(c, '|');
-        return bytes.toStdString();
-    }
+    std::string Marked() { return panes_test::MarkedText(ed); }
     // Each key is followed by the caret update the window tracks.
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
         for (int i = 0; i < times; ++i) {
@@ -121,31 +90,28 @@ TEST_F(WindowFaults, KeyboardSelectionsGrowAndStay) {
 }
 
 TEST_F(WindowFaults, KeyboardSelectionThenLineCommandsActOnEveryLine) {
-    Load(QStringLiteral("|a = 1;\nb = 2;\nc = 3;"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 3);
-    Key(Qt::Key_Slash, Qt::ControlModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("//a = 1;\n//b = 2;\n//c = 3;"));
-
-    Load(QStringLiteral("|a;\nb;\nc;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 2);
-    Key(Qt::Key_Tab);
-    EXPECT_EQ(ed->Text(), QStringLiteral("    a;\n    b;\nc;\n"));
-
-    // From the middle of a line the selection takes three lines.
-    Load(QStringLiteral("x;\na|a;\nb;\nc;\nd;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 2);
-    Key(Qt::Key_Slash, Qt::ControlModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("x;\n//aa;\n//b;\n//c;\nd;\n"));
-
-    Load(QStringLiteral("x;\na|a;\nb;\nc;\nd;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 2);
-    Key(Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("x;\nd;\naa;\nb;\nc;\n"));
-
-    Load(QStringLiteral("x;\na|a;\nb;\nc;\n"));
-    Key(Qt::Key_Down, Qt::ShiftModifier, 1);
-    Key(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(ed->Text(), QStringLiteral("x;\naa;\nb;\naa;\nb;\nc;\n"));
+    struct Row {
+        const char* before;
+        int downs;  // Shift+Down presses
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"|a = 1;\nb = 2;\nc = 3;", 3, Qt::Key_Slash, Qt::ControlModifier, "//a = 1;\n//b = 2;\n//c = 3;"},
+        {"|a;\nb;\nc;\n", 2, Qt::Key_Tab, Qt::NoModifier, "    a;\n    b;\nc;\n"},
+        // From the middle of a line the selection takes three lines.
+        {"x;\na|a;\nb;\nc;\nd;\n", 2, Qt::Key_Slash, Qt::ControlModifier, "x;\n//aa;\n//b;\n//c;\nd;\n"},
+        {"x;\na|a;\nb;\nc;\nd;\n", 2, Qt::Key_Down, Qt::AltModifier, "x;\nd;\naa;\nb;\nc;\n"},
+        {"x;\na|a;\nb;\nc;\n", 1, Qt::Key_D, Qt::ControlModifier, "x;\naa;\nb;\naa;\nb;\nc;\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Load(QString::fromUtf8(r.before));
+        Key(Qt::Key_Down, Qt::ShiftModifier, r.downs);
+        Key(r.key, r.mods);
+        EXPECT_EQ(ed->Text(), QString::fromUtf8(r.after));
+    }
 }
 
 TEST_F(WindowFaults, DoubleClickLineSelectionStillCollapses) {

@@ -12,12 +12,25 @@
 #include <random>
 #include <utility>
 
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* input;
+    const char* expected;
+};
+
+void ExpectFormats(std::initializer_list<FormatCase> rows) {
+    for (const FormatCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PythonFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected);
+    }
+}
+
+}  // namespace
+
 TEST(PythonFormatter, FormatsByTheTable) {
-    struct Row {
-        const char* name;
-        const char* input;
-        const char* expected;
-    } rows[] = {
+    ExpectFormats({
         {"import run sorted ignoring case, relative import stays after it",
          "import sys\nimport os\nimport Abc\nfrom . import util\n",
          "import Abc\r\nimport os\r\nimport sys\r\nfrom . import util\r\n"},
@@ -40,11 +53,7 @@ TEST(PythonFormatter, FormatsByTheTable) {
          "import os\r\nfrom a import b, \\\r\n    c\r\nimport ab\r\nimport abc\r\n"},
         {"an open import on the last line stays last", "import b\nfrom a import (",
          "import b\r\nfrom a import (\r\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(PythonFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected);
-    }
+    });
 }
 
 TEST(PythonFormatter, BlankTextIsReturnedUnchanged) {
@@ -52,11 +61,7 @@ TEST(PythonFormatter, BlankTextIsReturnedUnchanged) {
 }
 
 TEST(PythonFormatter, StringsAndCommentsStayExactly) {
-    struct Row {
-        const char* name;
-        const char* input;
-        const char* expected;
-    } rows[] = {
+    ExpectFormats({
         {"triple double quotes over lines: commas, trailing blanks, import lines",
          "T = \"\"\"\nname,value  \nimport sys\nimport abc\n  \n\"\"\"\nx = f(a,b)\n",
          "T = \"\"\"\r\nname,value  \r\nimport sys\r\nimport abc\r\n  \r\n\"\"\"\r\nx = f(a, b)\r\n"},
@@ -81,11 +86,7 @@ TEST(PythonFormatter, StringsAndCommentsStayExactly) {
         {"an import line that opens a string is not sorted",
          "import os; T = \"\"\"\nx\n\"\"\"\nimport abc\n", "import os; T = \"\"\"\r\nx\r\n\"\"\"\r\nimport abc\r\n"},
         {"a text ending inside a string keeps its last lines", "s = '''a\n\n\n", "s = '''a\r\n\r\n\r\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(PythonFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected);
-    }
+    });
     EXPECT_EQ(PythonFormatter::FixCommaSpacing("f(a,'b,c',d)  # e,f").toStdString(), "f(a, 'b,c', d)  # e,f");
 }
 

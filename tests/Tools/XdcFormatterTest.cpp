@@ -14,14 +14,23 @@ QString Lines(std::initializer_list<const char*> lines) {
     for (const char* l : lines) s += QString::fromUtf8(l) + "\r\n";
     return s;
 }
+
+struct FormatCase {
+    const char* name;
+    QString input;
+    QString expected;
+};
+
+void ExpectFormats(std::initializer_list<FormatCase> rows) {
+    for (const FormatCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XdcFormatter::Format(row.input).toStdString(), row.expected.toStdString());
+    }
+}
 }  // namespace
 
 TEST(XdcFormatter, FormatsByTheTable) {
-    struct Row {
-        const char* name;
-        QString input;
-        QString expected;
-    } rows[] = {
+    ExpectFormats({
         {"key-value group shares columns and the semicolon column",
          "set_property PACKAGE_PIN E3 [get_ports clk];\nset_property IOSTANDARD LVCMOS33 [get_ports led_out];\n",
          Lines({"set_property PACKAGE_PIN E3       [get_ports clk     ];",
@@ -47,11 +56,7 @@ TEST(XdcFormatter, FormatsByTheTable) {
         {"other lines are copied unchanged", "create_clock -period 10 [get_ports clk]\n  puts x  ",
          Lines({"create_clock -period 10 [get_ports clk]", "  puts x  "})},
         {"lone CR and CR LF become CR LF", "set a 1\rset b 2\r\n", Lines({"set a 1", "set b 2"})},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(XdcFormatter::Format(row.input).toStdString(), row.expected.toStdString());
-    }
+    });
 }
 
 TEST(XdcFormatter, BlankTextIsReturnedUnchanged) {
@@ -79,11 +84,7 @@ TEST(XdcFormatter, TokenizerKeepsBracketsAndStrings) {
 }
 
 TEST(XdcFormatter, EveryTclWordStaysOneWord) {
-    struct Row {
-        const char* name;
-        const char* input;
-        QString expected;
-    } rows[] = {
+    ExpectFormats({
         {"a braced bus bit", "set_property PACKAGE_PIN E3 [get_ports {led[0]}]",
          Lines({"set_property PACKAGE_PIN E3 [get_ports {led[0]} ]"})},
         {"a bus bit glued to its name", "set_location_assignment PIN_A8 -to LEDR[0]",
@@ -106,11 +107,7 @@ TEST(XdcFormatter, EveryTclWordStaysOneWord) {
         {"a second command after the semicolon is kept as written", "set a 1;set  b  2", Lines({"set a 1 ;set  b  2"})},
         {"an escaped blank stays in its word", "set  a  b\\ c\\ ", Lines({"set a b\\ c\\ "})},
         {"a comment right after the semicolon", "set a 1;#c  d", Lines({"set a 1 ;#c  d"})},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(XdcFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected.toStdString());
-    }
+    });
 }
 
 TEST(XdcFormatter, AlignedBlocksKeepEveryWordAndComment) {
@@ -136,11 +133,7 @@ TEST(XdcFormatter, AlignedBlocksKeepEveryWordAndComment) {
 }
 
 TEST(XdcFormatter, TextOfAnEarlierCommandIsCopied) {
-    struct Row {
-        const char* name;
-        const char* input;
-        QString expected;
-    } rows[] = {
+    ExpectFormats({
         {"a quoted string over lines",
          "set_property DESCRIPTION \"two\nset  x  1\n\n\n\n# ======\n  done\" [get_cells u]\nset  y  2",
          Lines({"set_property DESCRIPTION \"two", "set  x  1", "", "", "", "# ======", "  done\" [get_cells u]",
@@ -152,11 +145,7 @@ TEST(XdcFormatter, TextOfAnEarlierCommandIsCopied) {
         {"a quote inside a comment or a brace opens nothing", "# don't \"quote\nset  x  {\"}\nset  y  2",
          Lines({"# don't \"quote", "set x {\"}", "set y 2"})},
         {"an escaped backslash ends nothing", "set  a  b\\\\\nset  c  d", Lines({"set a b\\\\", "set c d"})},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(XdcFormatter::Format(QString::fromUtf8(row.input)).toStdString(), row.expected.toStdString());
-    }
+    });
 }
 
 namespace {
