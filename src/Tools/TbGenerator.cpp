@@ -54,6 +54,13 @@ int ClockPeriod(const VerilogParser::ParamTable& params, int fallback) {
     return fallback;
 }
 
+// The testbench's own name, with a suffix where the module already uses it for a port or parameter.
+QString FreeName(const QString& base, const QStringList& taken) {
+    QString name = base;
+    for (int i = 1; taken.contains(name); ++i) name = base + u'_' + QString::number(i);
+    return name;
+}
+
 }  // namespace
 
 QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,
@@ -99,6 +106,9 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
     for (const VerilogParser::PortInfo& p : ports.Ports)
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + u' ' + p.Unpacked);
     const int period = ClockPeriod(params, options.ClockPeriod);
+    const QStringList taken = ports.Names + params.Names;
+    const QString cycle = FreeName(QStringLiteral("CYCLE"), taken);
+    const QString uut = FreeName(QStringLiteral("uut"), taken);
     static const QRegularExpression activeLowEnd(QStringLiteral("_[nN]$"));
     const bool activeLow = activeLowEnd.match(reset).hasMatch() || Contains(reset, "neg");
 
@@ -116,13 +126,13 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
     for (const QString& decl : BuildTbSigDecl(declared, ports.Widths, ports.Directions, ports.UsesLogic).split(u'\n'))
         line(RightTrimmed(QStringLiteral("    ") + decl));
     line({});
-    line(QStringLiteral("    parameter CYCLE = ") + QString::number(period) + u';');
+    line(QStringLiteral("    parameter ") + cycle + QStringLiteral(" = ") + QString::number(period) + u';');
     line({});
     for (const QString& c : clocks) {
         line(QStringLiteral("    initial begin"));
         line(QStringLiteral("        ") + c + QStringLiteral(" = 1;"));
         line(QStringLiteral("        forever"));
-        line(QStringLiteral("        #(CYCLE/2)"));
+        line(QStringLiteral("        #(") + cycle + QStringLiteral("/2)"));
         line(QStringLiteral("        ") + c + QStringLiteral(" = ~") + c + u';');
         line(QStringLiteral("    end"));
         line({});
@@ -131,13 +141,13 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
         line(QStringLiteral("    initial begin"));
         line(QStringLiteral("        ") + reset + (activeLow ? QStringLiteral(" = 0;") : QStringLiteral(" = 1;")));
         // Without a clock there is no edge to count: a plain delay of ten cycles.
-        line(clocks.isEmpty() ? QStringLiteral("        #(10*CYCLE);")
+        line(clocks.isEmpty() ? QStringLiteral("        #(10*") + cycle + QStringLiteral(");")
                               : QStringLiteral("        repeat(10) @(posedge ") + clocks.first() + QStringLiteral(");"));
         line(QStringLiteral("        ") + reset + (activeLow ? QStringLiteral(" = 1;") : QStringLiteral(" = 0;")));
         line(QStringLiteral("    end"));
         line({});
     }
-    r += QStringLiteral("    ") + m + VerilogParser::InstParamBlock(params) + QStringLiteral(" uut (\n");
+    r += QStringLiteral("    ") + m + VerilogParser::InstParamBlock(params) + u' ' + uut + QStringLiteral(" (\n");
     for (const QString& map : RightTrimmed(VerilogParser::InstPortMap(ports)).split(u'\n'))
         line(RightTrimmed(QStringLiteral("    ") + map));
     line(QStringLiteral("    );"));

@@ -95,6 +95,11 @@ inline const QList<Row>& Rows() {
          "  assign q = pad[0];\nendmodule\n",
          {},
          {P("inout", "pad", "[3:0]", "wire"), P("input", "en", "", "logic"), P("output", "q", "", "logic")}},
+        {"ports named like the testbench's own names",
+         "module names (input clk, input rst, input CYCLE, input uut, output CYCLE_1);\n"
+         "  assign CYCLE_1 = CYCLE ^ uut;\nendmodule\n",
+         {},
+         {P("input", "clk"), P("input", "rst"), P("input", "CYCLE"), P("input", "uut"), P("output", "CYCLE_1")}},
     };
     return rows;
 }
