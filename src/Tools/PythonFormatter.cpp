@@ -55,7 +55,7 @@ struct Frame {
     bool Triple = false;   // string: three quotes
     bool Format = false;   // string: f or t prefix
     int Depth = 0;         // field: brackets open inside it
-    bool Spec = false;     // field: past the ":" of its format spec
+    bool InFormat = false;  // field: past the ":" of its format specifier
 };
 using Open = std::vector<Frame>;
 
@@ -118,8 +118,8 @@ bool ScanLine(const QString& s, Open& open, Code code) {
             }
             continue;
         }
-        // Inside a replacement field: an expression, then perhaps a format spec.
-        if (top.Spec) {
+        // Inside a replacement field: an expression, then perhaps a format specifier.
+        if (top.InFormat) {
             if (c == u'{') open.push_back(Frame{true});
             else if (c == u'}') open.pop_back();
             ++i;
@@ -134,7 +134,7 @@ bool ScanLine(const QString& s, Open& open, Code code) {
             else open.pop_back();
             break;
         case u':':
-            if (top.Depth == 0) top.Spec = true;
+            if (top.Depth == 0) top.InFormat = true;
             break;
         default: break;
         }
