@@ -70,7 +70,7 @@ QString DocType::DetectByExtension(const QString& path) {
 
 QString DocType::DetectByContent(const QString& text) {
     if (text.trimmed().isEmpty()) return {};
-    const QString s = text.left(4000).toLower();
+    const QString s = text.left(kContentHeadChars).toLower();
     const ContentPatterns& p = Patterns();
     if (p.Has(1, s) || p.Has(2, s) || s.contains(u"std_logic") || s.contains(u"library ieee")) return "VHDL";
     const int xdcSigns = int(s.contains(u"set_property")) + int(s.contains(u"create_clock")) + int(p.Has(3, s)) +

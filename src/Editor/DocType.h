@@ -12,7 +12,9 @@ class DocType {
 public:
     // "Verilog", "SystemVerilog", "VHDL", "XDC", "Tcl", "Python", "JSON", "C", "C++", "C/C++" or "".
     static QString DetectByExtension(const QString& path);
+    // Reads only the first kContentHeadChars characters of the text.
     static QString DetectByContent(const QString& text);
+    static constexpr int kContentHeadChars = 4000;
     // .xdc .sdc .tcl .adc .cst .pdc .qsf .lpf, ignoring case.
     static bool IsConstraintFile(const QString& path);
     // A document styled as VHDL: by a VHDL extension, or by its content when the path is empty or

@@ -16,6 +16,12 @@
 
 namespace {
 
+// What content detection reads of an editor: its head, not a copy of the whole text on every change.
+// Three UTF-8 bytes at most make one UTF-16 unit.
+QString ContentHead(Sci* editor) {
+    return editor ? editor->GetTextRange(0, 3 * DocType::kContentHeadChars) : QString();
+}
+
 QColor StyleBackground(Sci* editor, int style) {
     return Sci::FromColorref(editor->DF(Sci::SCI_STYLEGETBACK, uintptr_t(style)));
 }
@@ -63,8 +69,8 @@ QString DocTypeHighlighter::GetFileTypeLabel() const {
     if (!r) return {};
     const QString byExt = DocType::DetectByExtension(r->FilePath);
     if (!byExt.isEmpty()) return QString::fromUtf8("📄 ") + byExt;
-    const QString text = !r->Text.isEmpty() ? r->Text.ToString() : (editor ? editor->Text() : QString());
-    return DocType::DetectByContent(text);
+    if (Sci* shown = r->Text.BoundEditor()) return DocType::DetectByContent(ContentHead(shown));
+    return DocType::DetectByContent(!r->Text.isEmpty() ? r->Text.ToString() : ContentHead(editor));
 }
 
 void DocTypeHighlighter::UpdateFileTypeHint(bool force) {
@@ -213,7 +219,7 @@ void DocTypeHighlighter::RedetectLeftContent() {
     const TabInfo* stored = mgr->GetTabDataNoSave(mgr->ActiveIndex());
     if (!stored || !stored->FilePath.isEmpty()) return;
     mgr->GetTabData(mgr->ActiveIndex());  // stored state refreshed from the editor
-    const QString lang = DocType::DetectByContent(editor->Text());
+    const QString lang = DocType::DetectByContent(ContentHead(editor));
     if (lang == m_lastLanguage) return;
     m_lastLanguage = lang;
     if (QLabel* label = Label(m_host.LanguageLabel)) label->setText(lang);
