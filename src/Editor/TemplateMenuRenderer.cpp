@@ -36,6 +36,12 @@ void TemplateMenuRenderer::drawPrimitive(PrimitiveElement element, const QStyleO
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+QSize TemplateMenuRenderer::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                                             const QWidget* widget) const {
+    if (type == CT_MenuBarItem) return contentsSize.isEmpty() ? contentsSize : contentsSize + QSize(2, 4);
+    return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+}
+
 void TemplateMenuRenderer::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                        const QWidget* widget) const {
     const Theme::ColorTheme& th = Theme::ColorTheme::Current();

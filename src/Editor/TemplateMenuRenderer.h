@@ -15,6 +15,9 @@ public:
                      const QWidget* widget) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
+    // Menu-bar captions sit close together: 1 pixel beside the text, 2 above and below.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                           const QWidget* widget) const override;
 
 private:
     TemplateMenuRenderer();

@@ -62,6 +62,7 @@ MainForm::MainForm(const QString& path, int line, QWidget* parent)
     ApplyToolBarRenderer();
     // 6-7.
     BuildTopBar();
+    ApplyPanelBackground();
     BuildCollapseLabel();
     // 8.
     {

@@ -277,8 +277,7 @@ void MainForm::BuildMenuBar() {
     BuildViewMenu();
     BuildSettingsMenu();
     BuildHelpMenu();
-    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar::item { margin: 0px; padding: 2px 1px; }"));
-    // After the style sheet, which wraps the renderer rather than replacing it.
+    // No style sheet on the strip: the platform style draws a frame round each caption under one.
     TemplateMenuBuilder::AttachDropDownRenderer(m_menuBar);
 }
 

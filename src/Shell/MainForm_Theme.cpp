@@ -75,7 +75,6 @@ void MainForm::OnThemeChanged() {
         // The window's own background shows through the tool-bar row and around the menu
         // captions; the menu strip is filled with its own colour.
         ApplyPanelBackground();
-        SetBackground(m_menuBar, theme.ToolbarBg);
         SetBackground(m_mainSplit, theme.PanelBg);
         RefreshPaneBg(m_leftPane);
         RefreshPaneBg(m_rightPane);
@@ -127,4 +126,8 @@ void MainForm::ApplyFirstRunTheme() {
         Theme::ColorTheme::ApplyBuiltin(QStringLiteral("清新主题"));
 }
 
-void MainForm::ApplyPanelBackground() { SetBackground(this, Theme::ColorTheme::Current().PanelBg); }
+void MainForm::ApplyPanelBackground() {
+    const Theme::ColorTheme& theme = Theme::ColorTheme::Current();
+    SetBackground(this, theme.PanelBg);
+    SetBackground(m_menuBar, theme.ToolbarBg);
+}
