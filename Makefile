@@ -29,7 +29,7 @@ test: build
 
 bench: build
 	@for b in "$(BUILD_DIR)"/bench/tarvik_bench_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
 	done
 
 clean:
