@@ -43,8 +43,12 @@ struct Session {
 };
 
 Session& TheSession() {
-    static Session s;
-    return s;
+    static std::unique_ptr<Session> s;
+    if (!s) {
+        s = std::make_unique<Session>();
+        BenchMain::AtEnd([] { s.reset(); });
+    }
+    return *s;
 }
 
 // Alternates the caret between the word and another one, so every round tracks anew.

@@ -11,8 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace BenchMain {
+
+inline std::vector<std::function<void()>>& EndHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+// Runs `hook` once the benchmarks are done, while the application still exists: widgets kept
+// across benchmarks go then, not at exit after the application.
+inline void AtEnd(std::function<void()> hook) { EndHooks().push_back(std::move(hook)); }
 
 // Runs the registered benchmarks inside a QApplication with a throw-away home (the user's settings
 // are neither read nor written) and a prompt that aborts on any question. `setUp` runs once the
@@ -36,6 +47,8 @@ inline int RunQt(int argc, char** argv, const std::function<int(const QString& h
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto& hook : EndHooks()) hook();
+    EndHooks().clear();
     return 0;
 }
 
