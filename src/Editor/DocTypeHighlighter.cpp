@@ -17,10 +17,7 @@
 namespace {
 
 // What content detection reads of an editor: its head, not a copy of the whole text on every change.
-// Three UTF-8 bytes at most make one UTF-16 unit.
-QString ContentHead(Sci* editor) {
-    return editor ? editor->GetTextRange(0, 3 * DocType::kContentHeadChars) : QString();
-}
+QString ContentHead(Sci* editor) { return editor ? editor->TextHead(DocType::kContentHeadChars) : QString(); }
 
 QColor StyleBackground(Sci* editor, int style) {
     return Sci::FromColorref(editor->DF(Sci::SCI_STYLEGETBACK, uintptr_t(style)));
@@ -140,7 +137,7 @@ void DocTypeHighlighter::ApplyActivation(Pane pane) {
     const QString path = r ? r->FilePath : QString();
 
     using H = DocType::Highlight;
-    const H choice = DocType::ChooseOnActivation(path, false, editor->Text());
+    const H choice = DocType::ChooseOnActivation(path, false, ContentHead(editor));
     auto flags = [&](bool constraint, bool json, bool vhdl) {
         if (!left) return;  // the flags describe the left document only
         SetFlag(m_host.Constraint, constraint);

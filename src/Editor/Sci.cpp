@@ -244,6 +244,9 @@ QString Sci::SelectedText() {
 
 void Sci::InsertText(int position, const QString& text) { DF(SCI_INSERTTEXT, uintptr_t(position), text); }
 
+// Three UTF-8 bytes at most make one UTF-16 unit.
+QString Sci::TextHead(int units) { return GetTextRange(0, 3 * units); }
+
 QString Sci::GetTextRange(int start, int length) {
     if (length <= 0) return {};
     // The component leaves the buffer unfilled for a range past the end: clip first.

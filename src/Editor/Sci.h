@@ -114,6 +114,8 @@ public:
     QString SelectedText();
     void InsertText(int position, const QString& text);
     QString GetTextRange(int start, int length);
+    // At least the first `units` UTF-16 units of the text (all of a shorter text), without copying the rest.
+    QString TextHead(int units);
     char16_t GetCharAt(int position);
     int CurrentPosition();
     void SetCurrentPosition(int position);

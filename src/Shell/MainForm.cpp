@@ -117,7 +117,6 @@ void MainForm::SetUpWindow() {
     resize(std::min(1910, avail.width() - sides), height);
     move(avail.topLeft());
     setWindowTitle(QStringLiteral("MyTarvik"));
-    ApplyPanelBackground();
     setWindowState(windowState() | Qt::WindowMaximized);
 
     auto* central = new QWidget(this);

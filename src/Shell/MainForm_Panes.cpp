@@ -36,14 +36,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-
-#include <tuple>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
@@ -53,6 +51,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 using SB = QsciScintillaBase;
@@ -509,7 +508,7 @@ void MainForm::RestyleRightDocument() {
     const TabInfo* r = m_rightTabs->GetTabDataNoSave(m_rightTabs->ActiveIndex());
     if (!r || r->IsOutput) return;
     using H = DocType::Highlight;
-    switch (DocType::ChooseOnActivation(r->FilePath, false, m_rightEditor->Text())) {
+    switch (DocType::ChooseOnActivation(r->FilePath, false, m_rightEditor->TextHead(DocType::kContentHeadChars))) {
     case H::Json: JsonHighlighter::Highlight(m_rightEditor); break;
     case H::Vhdl: VhdlHighlighter::Highlight(m_rightEditor); break;
     case H::Constraint: XdcHighlighter::Highlight(m_rightEditor); break;
