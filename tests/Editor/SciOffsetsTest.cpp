@@ -1,0 +1,109 @@
+// Character offsets measured from the start of the document, as the component's accessibility
+// support asks for them, against counts taken from the bytes themselves.
+#include "Editor/Sci.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+// Characters of one to four UTF-8 bytes and both line ends.
+const std::vector<std::string> kPieces = {"a", "wire ", "\n", "\r\n", "é", "数据", "😀", "\t", "_x1"};
+
+std::string Fragment(std::mt19937& rng, int pieces) {
+    std::string s;
+    for (int i = 0; i < pieces; ++i) s += kPieces[rng() % kPieces.size()];
+    return s;
+}
+
+bool IsLead(unsigned char c) { return (c & 0xC0) != 0x80; }
+
+// The characters before `pos`, a position inside a character counting from that character's start.
+long CharsBefore(const std::string& bytes, long pos) {
+    pos = std::min<long>(pos, long(bytes.size()));
+    long n = 0;
+    for (long i = 0; i < pos; ++i) n += IsLead(static_cast<unsigned char>(bytes[size_t(i)]));
+    if (pos < long(bytes.size()) && !IsLead(static_cast<unsigned char>(bytes[size_t(pos)]))) --n;
+    return n;
+}
+
+// The position of character `k`: the end for the character count, 0 past it.
+long PositionOfChar(const std::string& bytes, long k) {
+    long n = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!IsLead(static_cast<unsigned char>(bytes[i]))) continue;
+        if (n == k) return long(i);
+        ++n;
+    }
+    return n == k ? long(bytes.size()) : 0;
+}
+
+std::string Bytes(Sci& ed) {
+    const QByteArray b = ed.TextBytes();
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+TEST(SciOffsets, CountsFromTheStartFollowEveryEdit) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        Sci ed;
+        std::string start;
+        while (start.size() < 40000) start += Fragment(rng, 50);
+        ed.SetTextBytes(QByteArray::fromStdString(start));
+        for (int step = 0; step < 60; ++step) {
+            const long len = ed.TextLength();
+            const long at = long(rng() % unsigned(len + 1));
+            if (rng() % 3) {
+                const std::string ins = Fragment(rng, 1 + int(rng() % 8));
+                const long p = ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(at))));
+                ed.DF(SB::SCI_INSERTTEXT, uintptr_t(p), reinterpret_cast<intptr_t>(ins.c_str()));
+            } else {
+                const long p = ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(at))));
+                const long end = ed.DF(SB::SCI_POSITIONRELATIVE, uintptr_t(p), 1 + int(rng() % 30));
+                if (end > p) ed.DF(SB::SCI_DELETERANGE, uintptr_t(p), end - p);
+            }
+            const std::string bytes = Bytes(ed);
+            const long chars = CharsBefore(bytes, long(bytes.size()));
+            // Positions anywhere, inside characters and past the end included.
+            for (int k = 0; k < 20; ++k) {
+                const long pos = long(rng() % unsigned(bytes.size() + 10));
+                ASSERT_EQ(ed.DF(SB::SCI_COUNTCHARACTERS, 0, pos), CharsBefore(bytes, pos))
+                    << "seed " << seed << " step " << step << " position " << pos;
+                const long c = long(rng() % unsigned(chars + 10));
+                ASSERT_EQ(ed.DF(SB::SCI_POSITIONRELATIVE, 0, c), PositionOfChar(bytes, c))
+                    << "seed " << seed << " step " << step << " character " << c;
+            }
+            ASSERT_EQ(ed.DF(SB::SCI_COUNTCHARACTERS, 0, long(bytes.size())), chars);
+        }
+        EXPECT_TRUE(ed.DF(SB::SCI_GETLINECHARACTERINDEX) & SB::SC_LINECHARACTERINDEX_UTF32)
+            << "counts from the start are answered from the line index";
+    }
+}
+
+// The component counts the caret's offset on each keystroke; in a long document that count comes
+// from the line index, not from a walk over the text before the caret.
+TEST(SciOffsets, AKeystrokeDeepInADocumentUsesTheLineIndex) {
+    Sci ed;
+    ed.resize(600, 400);
+    ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "数据 é wire_" + std::to_string(i) + "\n";
+    ed.SetTextBytes(QByteArray::fromStdString(text));
+    ASSERT_FALSE(ed.DF(SB::SCI_GETLINECHARACTERINDEX) & SB::SC_LINECHARACTERINDEX_UTF32);
+    ed.DF(SB::SCI_GOTOPOS, uintptr_t(ed.PositionFromLine(2000) + 7));
+    ed.setFocus();
+    QTest::keyClick(&ed, Qt::Key_Q);
+    QApplication::processEvents();
+    EXPECT_TRUE(ed.DF(SB::SCI_GETLINECHARACTERINDEX) & SB::SC_LINECHARACTERINDEX_UTF32);
+}
+
+}  // namespace
