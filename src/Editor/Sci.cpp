@@ -203,27 +203,24 @@ QString Sci::CachedText() {
     return m_cachedText;
 }
 
-bool Sci::TextEquals(const QByteArray& bytes) {
+void Sci::ReadText(const std::function<void(const char* data, qsizetype size)>& piece) {
     const long len = DF(SCI_GETLENGTH);
-    if (len != bytes.size()) return false;
-    if (len == 0) return true;
-    // The two sides of the component's gap, each read where it lies.
+    // The two sides of the component's gap; asking for a range that spans it would move it.
     const long gap = std::clamp(DF(SCI_GETGAPPOSITION), 0L, len);
-    if (gap > 0) {
-        const auto* before = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, 0, gap));
-        if (!before || std::memcmp(before, bytes.constData(), size_t(gap)) != 0) return false;
-    }
-    if (gap < len) {
-        const auto* after = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, uintptr_t(gap), len - gap));
-        if (!after || std::memcmp(after, bytes.constData() + gap, size_t(len - gap)) != 0) return false;
-    }
-    return true;
+    if (gap > 0)
+        if (const auto* before = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, 0, gap))) piece(before, gap);
+    if (gap < len)
+        if (const auto* after = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, uintptr_t(gap), len - gap)))
+            piece(after, len - gap);
 }
 
 void Sci::SetTextBytes(const QByteArray& bytes) {
     // SCI_SETTEXT stops at the first NUL byte; appending with the length keeps every byte.
     DF(SCI_BEGINUNDOACTION);
     DF(SCI_CLEARALL);
+    // Room to type into from the start: the component would otherwise fill its buffer exactly and
+    // copy all of it, text and styles, a few keys later. A sixth is what it grows by itself.
+    DF(SCI_ALLOCATE, uintptr_t(bytes.size() + bytes.size() / 6 + 64));
     if (!bytes.isEmpty()) DF(SCI_APPENDTEXT, uintptr_t(bytes.size()), reinterpret_cast<intptr_t>(bytes.constData()));
     DF(SCI_ENDUNDOACTION);
 }

@@ -104,8 +104,8 @@ public:
     QString CachedText();
     // Raised by every insertion or deletion of text: equal counts mean the same text.
     std::uint64_t ChangeCount() const { return m_changeCount; }
-    // Whether the document holds exactly these bytes; reads the text in place, without a copy.
-    bool TextEquals(const QByteArray& bytes);
+    // The document's bytes in order, in at most two pieces read where they lie, without a copy.
+    void ReadText(const std::function<void(const char* data, qsizetype size)>& piece);
     void SetText(const QString& text);
     // The raw bytes, for callers that must not lose anything to decoding.
     QByteArray TextBytes();

@@ -46,10 +46,6 @@ void DocText::Detach() {
     m_editor = nullptr;
 }
 
-bool Utf8Text::operator==(const DocText& text) const {
-    if (Sci* editor = text.BoundEditor()) return editor->TextEquals(m_bytes);
-    return *this == text.ToString();
-}
 
 TabManager* TabManager::LastActive() { return g_lastActive; }
 void TabManager::SetLastActive(TabManager* manager) { g_lastActive = manager; }
@@ -411,7 +407,7 @@ bool TabManager::EditorMatchesSaved(const TabInfo& t) {
     if (m_match.valid && m_match.record == &t && m_match.changes == changes &&
         m_match.saved == t.SavedText.Generation())
         return m_match.equal;
-    const bool equal = m_editor->TextEquals(t.SavedText.Utf8());
+    const bool equal = t.SavedText.Size() == m_editor->TextLength() && t.SavedText == TextDigest::Of(m_editor);
     m_match = {true, &t, changes, t.SavedText.Generation(), equal};
     return equal;
 }
@@ -442,7 +438,7 @@ void TabManager::SetActiveDirty(bool dirty) {
         t.Dirty = true;
     } else {
         t.Dirty = false;
-        t.SavedText = Utf8Text::FromUtf8(m_editor->TextBytes());
+        t.SavedText = TextDigest::Of(m_editor);
     }
     LightRefreshActiveTabLabel();
     if (DirtyChanged) DirtyChanged();
@@ -452,11 +448,11 @@ void TabManager::MarkClean() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
     t.Dirty = false;
-    t.SavedText = Utf8Text::FromUtf8(m_editor->TextBytes());
+    t.SavedText = TextDigest::Of(m_editor);
     UpdateTabLabels();
 }
 
-void TabManager::RestoreSavedState(int index, const QString& savedText, bool dirty) {
+void TabManager::RestoreSavedState(int index, const TextDigest& savedText, bool dirty) {
     if (index < 0 || index >= Count()) return;
     TabInfo& t = *m_tabs[index];
     t.SavedText = savedText;

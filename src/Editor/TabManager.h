@@ -101,7 +101,7 @@ public:
     void SetActiveDirty(bool dirty);
     void MarkClean();
     // Gives a tab back the saved text and modified flag it had; the labels and the host follow.
-    void RestoreSavedState(int index, const QString& savedText, bool dirty);
+    void RestoreSavedState(int index, const TextDigest& savedText, bool dirty);
     // Raises TabChanging; the strip calls it before it hands a tab on.
     void NotifyTabChanging();
 

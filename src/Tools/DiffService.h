@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shell/EditorControl.h"
+#include "Editor/TextDigest.h"
 #include "Tools/DiffEngine.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ private:
     struct SetAside {
         const TabInfo* record = nullptr;
         QString text;
-        QString savedText;
+        TextDigest savedText;
         bool dirty = false;
     };
     void Status(const QString& text) const;

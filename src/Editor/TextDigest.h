@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+
+#include <cstdint>
+
+class DocText;
+class Sci;
+
+// What is kept of a saved text: its UTF-8 length and a 128-bit hash of its bytes, not the text
+// itself. Two texts are the same when both agree.
+class TextDigest {
+public:
+    TextDigest() { Touch(); }
+    TextDigest(const QString& text) : TextDigest(text.toUtf8()) {}
+    TextDigest(const char* text) : TextDigest(QByteArray(text)) {}
+    TextDigest(QLatin1String text) : TextDigest(QString(text)) {}
+    TextDigest(const DocText& text);
+    explicit TextDigest(const QByteArray& utf8);
+    // The editor's text, read where it lies.
+    static TextDigest Of(Sci* editor);
+
+    bool isEmpty() const { return m_size == 0; }
+    qsizetype Size() const { return m_size; }
+    // Changes whenever the text is replaced.
+    std::uint64_t Generation() const { return m_generation; }
+
+    bool operator==(const TextDigest& other) const {
+        return m_size == other.m_size && m_low == other.m_low && m_high == other.m_high;
+    }
+    bool operator==(const char* text) const { return *this == TextDigest(text); }
+    bool operator==(const QString& text) const;
+    // A shown text is hashed in the editor, without a copy.
+    bool operator==(const DocText& text) const;
+
+private:
+    void Touch();
+
+    qsizetype m_size = 0;
+    std::uint64_t m_low = 0;
+    std::uint64_t m_high = 0;
+    std::uint64_t m_generation = 0;
+};
