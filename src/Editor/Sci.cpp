@@ -9,14 +9,19 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,6 +67,61 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
 }
 
 Sci::~Sci() = default;
+
+namespace {
+
+// Rows of the completion list measured by the width of their text alone: the list measures every
+// row before it opens, and a full layout of each of many thousand words costs a visible pause.
+// The first row is measured in full, for the margins and the height all rows share.
+class CompletionRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!index.data(Qt::DecorationRole).isNull()) return QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!m_row.isValid()) {
+            m_metrics.emplace(option.font);
+            m_row = QStyledItemDelegate::sizeHint(option, index);
+            m_margin = m_row.width() - Advance(text);
+        }
+        return QSize(m_margin + Advance(text), m_row.height());
+    }
+
+private:
+    // ASCII words are summed from each letter's advance, kept per letter, without shaping.
+    int Advance(const QString& text) const {
+        qreal width = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 128) return int(std::ceil(m_metrics->horizontalAdvance(text)));
+            if (m_ascii[u] < 0) m_ascii[u] = m_metrics->horizontalAdvance(c);
+            width += m_ascii[u];
+        }
+        return int(std::ceil(width));
+    }
+
+    mutable std::optional<QFontMetricsF> m_metrics;
+    mutable QSize m_row;
+    mutable int m_margin = 0;
+    mutable std::array<qreal, 128> m_ascii = [] {
+        std::array<qreal, 128> a{};
+        a.fill(-1);
+        return a;
+    }();
+};
+
+}  // namespace
+
+void Sci::childEvent(QChildEvent* e) {
+    QsciScintillaBase::childEvent(e);
+    // The component makes a new list for each completion and measures it while polishing it.
+    if (e->type() == QEvent::ChildPolished)
+        if (auto* list = qobject_cast<QListWidget*>(e->child()))
+            if (!dynamic_cast<CompletionRows*>(list->itemDelegate())) {
+                list->setUniformItemSizes(true);
+                list->setItemDelegate(new CompletionRows(list));
+            }
+}
 
 // ---- creation
 
@@ -203,7 +263,7 @@ QString Sci::CachedText() {
     return m_cachedText;
 }
 
-void Sci::ReadText(const std::function<void(const char* data, qsizetype size)>& piece) {
+void Sci::ReadBytesInPlace(const std::function<void(const char* data, qsizetype size)>& piece) {
     const long len = DF(SCI_GETLENGTH);
     // The two sides of the component's gap; asking for a range that spans it would move it.
     const long gap = std::clamp(DF(SCI_GETGAPPOSITION), 0L, len);

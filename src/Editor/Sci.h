@@ -105,7 +105,7 @@ public:
     // Raised by every insertion or deletion of text: equal counts mean the same text.
     std::uint64_t ChangeCount() const { return m_changeCount; }
     // The document's bytes in order, in at most two pieces read where they lie, without a copy.
-    void ReadText(const std::function<void(const char* data, qsizetype size)>& piece);
+    void ReadBytesInPlace(const std::function<void(const char* data, qsizetype size)>& piece);
     void SetText(const QString& text);
     // The raw bytes, for callers that must not lose anything to decoding.
     QByteArray TextBytes();
@@ -281,6 +281,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void childEvent(QChildEvent* e) override;
 
 private:
     void Create();

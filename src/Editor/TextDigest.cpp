@@ -34,7 +34,7 @@ TextDigest TextDigest::Of(Sci* editor) {
     std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
     XXH3_128bits_reset(state.get());
     TextDigest d;
-    editor->ReadText([&](const char* data, qsizetype size) {
+    editor->ReadBytesInPlace([&](const char* data, qsizetype size) {
         XXH3_128bits_update(state.get(), data, size_t(size));
         d.m_size += size;
     });

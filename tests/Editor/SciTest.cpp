@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -204,6 +207,32 @@ TEST_F(SciFixture, EnterTakenByTheAutoCompletionHandlerInsertsNoLineBreak) {
     sci->DF(Sci::SCI_AUTOCSHOW, 2, QString("alpha alto"));
     QTest::keyClick(sci.get(), Qt::Key_Return);
     EXPECT_EQ(sci->Text(), "alpha");  // the component completes as usual
+}
+
+// The list is measured quickly, but every word still fits its width, whatever its letters.
+TEST_F(SciFixture, TheCompletionListIsWideEnoughForEveryWord) {
+    QStringList words;
+    for (int i = 0; i < 3000; ++i) words << QStringLiteral("w%1").arg(i * 37);
+    words << "w_a_rather_long_signal_name_iii" << "wWWWWWWWWWWMMMMMMMMM" << QString::fromUtf8("w数据_总线_ä") << "wi";
+    words.sort();
+    sci->SetText("w");
+    sci->SetSelection(1, 1);
+    sci->DF(Sci::SCI_AUTOCSHOW, 1, words.join(' '));
+    ASSERT_TRUE(sci->AutoCActive());
+    QListWidget* list = nullptr;
+    for (QListWidget* l : sci->findChildren<QListWidget*>())
+        if (l->isVisible() && l->count() == words.size()) list = l;
+    ASSERT_NE(list, nullptr);
+    QStyledItemDelegate full;
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(list->font());
+    int widest = 0;
+    for (int r = 0; r < list->count(); ++r)
+        widest = std::max(widest, full.sizeHint(option, list->model()->index(r, 0)).width());
+    EXPECT_GE(list->viewport()->width(), widest);
+    sci->AutoCCancel();
 }
 
 TEST_F(SciFixture, EventsFromRealInput) {
