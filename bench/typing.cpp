@@ -148,6 +148,9 @@ void BM_Netlist1M_Type50(benchmark::State& state) {
     // What the open document itself holds, the empty window's own memory aside.
     state.counters["document_MB_per_file_MB"] = (after - window) / fileMb;
     Type(state, s, kCode, 50);
+    // After the typing and what follows a pause: the caret word's tracking among it.
+    malloc_trim(0);
+    state.counters["document_MB_per_file_MB_after_typing"] = (ResidentMb() - window) / fileMb;
 }
 BENCHMARK(BM_Netlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
 

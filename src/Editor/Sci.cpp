@@ -53,6 +53,7 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
             [this](int, int type, const char*, int, int, int, int, int, int, int) {
                 if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
                     m_cachedTextValid = false;
+                    m_cachedText = QString();
                     ++m_changeCount;
                     Q_EMIT TextChanged();
                 }
