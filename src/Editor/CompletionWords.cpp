@@ -296,6 +296,13 @@ QHash<QString, int> CompletionIndex::Scan(const QString& word) {
 }
 
 QStringList CompletionIndex::Matches(const QString& word) {
+    using SB = QsciScintillaBase;
+    // Another document, or a change whose notification did not come, leaves the kept lists behind.
+    const long document = m_editor->DF(SB::SCI_GETDOCPOINTER);
+    const long length = m_editor->DF(SB::SCI_GETLENGTH);
+    if (document != m_document || length != m_length) m_kept.clear();
+    m_document = document;
+    m_length = length;
     // The kept list of the longest kept word that `word` begins with holds every match.
     Kept* from = nullptr;
     for (Kept& k : m_kept)
@@ -331,9 +338,11 @@ void CompletionIndex::OnModified(int position, int type, int length, int linesAd
         const int last = type & SB::SC_MOD_BEFOREDELETE ? m_editor->LineFromPosition(position + length) : first;
         CountLines(first, last, -1);
     } else if (type & SB::SC_MOD_INSERTTEXT) {
+        m_length += length;
         const int first = m_editor->LineFromPosition(position);
         CountLines(first, first + linesAdded, +1);
     } else if (type & SB::SC_MOD_DELETETEXT) {
+        m_length -= length;
         const int first = m_editor->LineFromPosition(position);
         CountLines(first, first, +1);
     }

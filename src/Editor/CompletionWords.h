@@ -57,6 +57,9 @@ private:
 
     Sci* m_editor;
     std::vector<Kept> m_kept;
+    // The document the kept lists are of, and its length as their notifications tell it.
+    long m_document = 0;
+    long m_length = 0;
     quint64 m_clock = 0;
     int m_scans = 0;
 };

@@ -123,6 +123,27 @@ TEST(CompletionIndex, TypingAWordReadsTheDocumentOnce) {
     EXPECT_EQ(index->ScanCount(), 2);
 }
 
+TEST(CompletionIndex, AnotherDocumentOrAnUnseenChangeIsReadAfresh) {
+    Sci ed;
+    ed.SetText("alpha alpine\n");
+    ASSERT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpha", "alpine"}));
+    const long first = ed.DF(SB::SCI_GETDOCPOINTER);
+    ed.DF(SB::SCI_ADDREFDOCUMENT, 0, first);
+    Sci other;
+    other.SetText("alpaca betas\n");  // as long as the first
+    ed.DF(SB::SCI_SETDOCPOINTER, 0, other.DF(SB::SCI_GETDOCPOINTER));
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpaca"}));
+    ed.DF(SB::SCI_SETDOCPOINTER, 0, first);
+    ed.DF(SB::SCI_RELEASEDOCUMENT, 0, first);
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpha", "alpine"}));
+    // A change made while the text notifications are off.
+    const long events = ed.DF(SB::SCI_GETMODEVENTMASK);
+    ed.DF(SB::SCI_SETMODEVENTMASK, 0);
+    ed.InsertText(0, "alps ");
+    ed.DF(SB::SCI_SETMODEVENTMASK, uintptr_t(events));
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpha", "alpine", "alps"}));
+}
+
 // Puts the component's gap at byte `at`: an insertion there and its deletion leave it there.
 void PutGap(Sci& ed, int at) {
     ed.InsertText(at, QStringLiteral("#"));
