@@ -18,7 +18,7 @@ public:
     // Keywords beginning with `word` (ignoring case) in list order, then the distinct document
     // words of at least three characters that begin with a letter or "_" and with `word`, sorted.
     static QStringList Candidates(const QString& text, const QString& word, bool python);
-    // The same list for an editor's text, from the editor's kept word index.
+    // The same list for an editor's text, read from its bytes in place or from the lists kept for it.
     static QStringList Candidates(Sci* editor, const QString& word, bool python);
     // The sorted distinct document words that begin with `word`, as Candidates lists them.
     static QStringList SortedDocumentWords(QStringList words);
