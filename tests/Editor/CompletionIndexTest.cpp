@@ -123,6 +123,17 @@ TEST(CompletionIndex, TypingAWordReadsTheDocumentOnce) {
     EXPECT_EQ(index->ScanCount(), 2);
 }
 
+TEST(CompletionIndex, AVeryLongListIsAnsweredButNotKept) {
+    Sci ed;
+    QString text;
+    for (int i = 0; i < 70000; ++i) text += QStringLiteral("w%1 ").arg(i);
+    ed.SetText(text);
+    const QStringList got = CompletionWords::Candidates(&ed, "W", false);
+    EXPECT_EQ(got.size(), 2 + 70000 - 10) << "wire, while, and all but w0 to w9";
+    EXPECT_EQ(got, CompletionWords::Candidates(text, "W", false));
+    EXPECT_EQ(CompletionIndex::For(&ed)->KeptCount(), 0);
+}
+
 TEST(CompletionIndex, AnotherDocumentOrAnUnseenChangeIsReadAfresh) {
     Sci ed;
     ed.SetText("alpha alpine\n");
