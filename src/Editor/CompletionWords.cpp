@@ -8,6 +8,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -34,9 +40,99 @@ void ForEachWord(QStringView text, F&& take) {
     }
 }
 
-QString KeyOf(QStringView word) {
-    const QString w = word.toString();
-    return w.toCaseFolded() + QChar(u'\0') + w;
+// The reference's match: `w` begins with `word`, ignoring case.
+bool Begins(QStringView w, QStringView word) { return w.size() >= word.size() && w.startsWith(word, Qt::CaseInsensitive); }
+
+bool IsAsciiWordChar(unsigned char c) {
+    const unsigned char l = c | 0x20;
+    return (l >= 'a' && l <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A character of the UTF-16 text that IsWordChar takes: beyond the first plane a character is a
+// surrogate pair, never a word character.
+bool IsWordCodePoint(char32_t cp) { return cp <= 0xFFFF && IsWordChar(QChar(char16_t(cp))); }
+
+// The document's bytes where the component keeps them, on both sides of its gap: read this way the
+// text is neither copied nor is the gap moved.
+class DocumentBytes {
+public:
+    explicit DocumentBytes(Sci* editor) {
+        using SB = QsciScintillaBase;
+        m_size = std::max<qsizetype>(0, editor->DF(SB::SCI_GETLENGTH));
+        m_gap = std::clamp<qsizetype>(editor->DF(SB::SCI_GETGAPPOSITION), 0, m_size);
+        // Each range lies on one side of the gap, so asking for it leaves the gap where it is.
+        if (m_gap > 0) m_before = reinterpret_cast<const char*>(editor->DF(SB::SCI_GETRANGEPOINTER, 0, m_gap));
+        if (m_gap < m_size)
+            m_after = reinterpret_cast<const char*>(editor->DF(SB::SCI_GETRANGEPOINTER, uintptr_t(m_gap), m_size - m_gap));
+        if ((m_gap > 0 && !m_before) || (m_gap < m_size && !m_after)) {
+            m_copy = editor->TextBytes();
+            m_size = m_gap = m_copy.size();
+            m_before = m_copy.constData();
+        }
+    }
+
+    qsizetype Size() const { return m_size; }
+    qsizetype Gap() const { return m_gap; }
+    unsigned char operator[](qsizetype i) const {
+        return static_cast<unsigned char>(i < m_gap ? m_before[i] : m_after[i - m_gap]);
+    }
+    // The bytes from `from` to the gap or the end, whichever comes first; for from < Size().
+    const char* At(qsizetype from) const { return from < m_gap ? m_before + from : m_after + (from - m_gap); }
+
+    // The bytes [from, to) as a view; a range across the gap is copied into `spare`.
+    std::string_view View(qsizetype from, qsizetype to, std::deque<std::string>& spare) const {
+        if (to <= m_gap || from >= m_gap) return std::string_view(At(from), size_t(to - from));
+        std::string& s = spare.emplace_back(m_before + from, size_t(m_gap - from));
+        s.append(m_after, size_t(to - m_gap));
+        return s;
+    }
+
+private:
+    qsizetype m_size = 0;
+    qsizetype m_gap = 0;
+    const char* m_before = nullptr;
+    const char* m_after = nullptr;
+    QByteArray m_copy;
+};
+
+// Decodes the character at `i` as the text's UTF-8 decoding does: its code point goes to `cp`, the
+// result is its byte length, or 0 where the bytes are no valid character (the text has U+FFFD there).
+int DecodeAt(const DocumentBytes& b, qsizetype i, char32_t& cp) {
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    int len = 0;
+    char32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2, cp = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3, cp = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4, cp = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > b.Size()) return 0;
+    for (int k = 1; k < len; ++k) {
+        const unsigned char d = b[i + k];
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// Whether the character ending at byte `i` is a word character.
+bool WordCharBefore(const DocumentBytes& b, qsizetype i) {
+    if (i <= 0) return false;
+    const unsigned char c = b[i - 1];
+    if (c < 0x80) return IsAsciiWordChar(c);
+    qsizetype s = i - 1;
+    while (s > 0 && i - s < 4 && (b[s] & 0xC0) == 0x80) --s;
+    char32_t cp = 0;
+    return DecodeAt(b, s, cp) == i - s && IsWordCodePoint(cp);
 }
 
 QHash<const Sci*, CompletionIndex*>& Indexes() {
@@ -44,8 +140,12 @@ QHash<const Sci*, CompletionIndex*>& Indexes() {
     return all;
 }
 
-// Changes larger than this drop the index; the next request builds it again.
+// Changes larger than this drop the kept lists; the next request reads the document again.
 constexpr int kLargeChange = 1 << 16;
+// Lists kept at most, the least recently used dropped first.
+constexpr size_t kKeptLists = 4;
+// A list of more words than this is not kept.
+constexpr qsizetype kKeptWords = 1 << 16;
 
 }  // namespace
 
@@ -132,70 +232,139 @@ CompletionIndex::CompletionIndex(Sci* editor) : QObject(editor), m_editor(editor
 
 CompletionIndex::~CompletionIndex() { Indexes().remove(m_editor); }
 
-void CompletionIndex::Drop() {
-    m_built = false;
-    m_words.clear();
-}
+QHash<QString, int> CompletionIndex::Scan(const QString& word) {
+    ++m_scans;
+    const DocumentBytes doc(m_editor);
+    const qsizetype n = doc.Size();
+    const qsizetype units = word.size();
+    // For each unit of `word`, the ASCII characters equal to it ignoring case.
+    std::vector<std::bitset<128>> fits(static_cast<size_t>(units));
+    for (qsizetype u = 0; u < units; ++u) {
+        if (word[u].isSurrogate()) continue;
+        for (char16_t a = 1; a < 128; ++a)
+            if (QStringView(&a, 1).compare(QStringView(word).mid(u, 1), Qt::CaseInsensitive) == 0) fits[size_t(u)].set(a);
+    }
+    // A document word begins with an ASCII letter or "_": only these bytes can begin a match.
+    std::string starts;
+    for (int c = 0; c < 128; ++c)
+        if (IsWordStart(QChar(char16_t(c))) && (units == 0 || fits[0].test(size_t(c)))) starts += char(c);
 
-void CompletionIndex::Build() {
-    Drop();
-    // Counted over views of the text: a string is made once per distinct word.
-    const QString text = m_editor->Text();
-    QHash<QStringView, int> counts;
-    ForEachWord(text, [&](QStringView w) { ++counts[w]; });
-    std::vector<std::pair<QString, int>> keyed;
-    keyed.reserve(size_t(counts.size()));
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) keyed.emplace_back(KeyOf(it.key()), it.value());
-    counts.clear();
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [key, n] : keyed) m_words.emplace_hint(m_words.end(), std::move(key), n);
-    m_built = true;
-}
+    std::unordered_map<std::string_view, int> counts;
+    std::deque<std::string> spare;
+    // Counts the word beginning at `p` when it is one that can match; returns where to look on.
+    const auto take = [&](qsizetype p) -> qsizetype {
+        qsizetype i = p;
+        qsizetype u = 0;
+        while (i < n) {
+            const unsigned char c = doc[i];
+            int len = 1;
+            if (c < 0x80) {
+                if (!IsAsciiWordChar(c)) break;
+                if (u < units && !fits[size_t(u)].test(c)) return p + 1;
+            } else {
+                // Compared below, on the decoded word.
+                char32_t cp = 0;
+                len = DecodeAt(doc, i, cp);
+                if (len == 0 || !IsWordCodePoint(cp)) break;
+            }
+            i += len;
+            ++u;
+        }
+        if (u >= 3 && u >= units && !WordCharBefore(doc, p)) ++counts[doc.View(p, i, spare)];
+        // A start byte inside the run begins no word.
+        return std::max(i, p + 1);
+    };
+    for (const char c : starts) {
+        for (const auto& [from, to] : {std::pair{qsizetype(0), doc.Gap()}, std::pair{doc.Gap(), n}}) {
+            qsizetype p = from;
+            while (p < to) {
+                const char* base = doc.At(p);
+                const auto* hit = static_cast<const char*>(std::memchr(base, c, size_t(to - p)));
+                if (!hit) break;
+                p = take(p + (hit - base));
+            }
+        }
+    }
 
-QStringList CompletionIndex::Matches(const QString& word) {
-    if (!m_built) Build();
-    QStringList out;
-    const QString folded = word.toCaseFolded();
-    for (auto it = m_words.lower_bound(folded); it != m_words.end() && it->first.startsWith(folded); ++it) {
-        const qsizetype cut = it->first.indexOf(QChar(u'\0'));
-        // A word shorter than the typed one cannot begin with it.
-        if (cut >= 0 && cut >= word.size()) out.append(it->first.mid(cut + 1));
+    QHash<QString, int> out;
+    out.reserve(qsizetype(counts.size()));
+    for (const auto& [bytes, count] : counts) {
+        QString w = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (Begins(w, word)) out.insert(std::move(w), count);
     }
     return out;
 }
 
+QStringList CompletionIndex::Matches(const QString& word) {
+    using SB = QsciScintillaBase;
+    // Another document, or a change whose notification did not come, leaves the kept lists behind.
+    const long document = m_editor->DF(SB::SCI_GETDOCPOINTER);
+    const long length = m_editor->DF(SB::SCI_GETLENGTH);
+    if (document != m_document || length != m_length) m_kept.clear();
+    m_document = document;
+    m_length = length;
+    // The kept list of the longest kept word that `word` begins with holds every match.
+    Kept* from = nullptr;
+    for (Kept& k : m_kept)
+        if (Begins(word, k.word) && (!from || k.word.size() > from->word.size())) from = &k;
+    QHash<QString, int> scanned;
+    if (!from) {
+        scanned = Scan(word);
+        if (scanned.size() <= kKeptWords) {
+            if (m_kept.size() >= kKeptLists)
+                m_kept.erase(std::min_element(m_kept.begin(), m_kept.end(),
+                                              [](const Kept& a, const Kept& b) { return a.used < b.used; }));
+            m_kept.push_back(Kept{word, std::move(scanned)});
+            from = &m_kept.back();
+        }
+    }
+    if (from) from->used = ++m_clock;
+    const QHash<QString, int>& counts = from ? from->counts : scanned;
+    QStringList out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (Begins(it.key(), word)) out.append(it.key());
+    return out;
+}
+
 void CompletionIndex::OnModified(int position, int type, int length, int linesAdded) {
-    if (!m_built) return;
+    if (m_kept.empty()) return;
     using SB = QsciScintillaBase;
     if (type & (SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE)) {
         if (length > kLargeChange) {
-            Drop();
+            m_kept.clear();
             return;
         }
         const int first = m_editor->LineFromPosition(position);
         const int last = type & SB::SC_MOD_BEFOREDELETE ? m_editor->LineFromPosition(position + length) : first;
         CountLines(first, last, -1);
     } else if (type & SB::SC_MOD_INSERTTEXT) {
+        m_length += length;
         const int first = m_editor->LineFromPosition(position);
         CountLines(first, first + linesAdded, +1);
     } else if (type & SB::SC_MOD_DELETETEXT) {
+        m_length -= length;
         const int first = m_editor->LineFromPosition(position);
         CountLines(first, first, +1);
     }
 }
 
 void CompletionIndex::CountLines(int first, int last, int delta) {
-    for (int line = first; line <= last; ++line) Count(m_editor->Lines()[line].Text(), delta);
-}
-
-void CompletionIndex::Count(QStringView text, int delta) {
-    ForEachWord(text, [&](QStringView w) {
-        const QString key = KeyOf(w);
-        if (delta > 0) {
-            ++m_words[key];
-            return;
-        }
-        const auto it = m_words.find(key);
-        if (it != m_words.end() && --it->second <= 0) m_words.erase(it);
-    });
+    for (int line = first; line <= last; ++line) {
+        const QString text = m_editor->Lines()[line].Text();
+        ForEachWord(text, [&](QStringView w) {
+            for (Kept& k : m_kept) {
+                if (!Begins(w, k.word)) continue;
+                if (delta > 0) {
+                    ++k.counts[w.toString()];
+                    continue;
+                }
+                const auto it = k.counts.find(w.toString());
+                if (it != k.counts.end() && --it.value() <= 0) k.counts.erase(it);
+            }
+        });
+    }
+    // A list grown past the bound is read again when next asked for.
+    if (delta > 0)
+        m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [](const Kept& k) { return k.counts.size() > kKeptWords; }),
+                     m_kept.end());
 }

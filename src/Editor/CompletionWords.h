@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
+#include <QHash>
+
+#include <vector>
 
 class Sci;
 
@@ -16,7 +18,7 @@ public:
     // Keywords beginning with `word` (ignoring case) in list order, then the distinct document
     // words of at least three characters that begin with a letter or "_" and with `word`, sorted.
     static QStringList Candidates(const QString& text, const QString& word, bool python);
-    // The same list for an editor's text, from the editor's kept word index.
+    // The same list for an editor's text, read from its bytes in place or from the lists kept for it.
     static QStringList Candidates(Sci* editor, const QString& word, bool python);
     // The sorted distinct document words that begin with `word`, as Candidates lists them.
     static QStringList SortedDocumentWords(QStringList words);
@@ -24,9 +26,9 @@ public:
     static QString FindCommonPrefix(const QStringList& words);
 };
 
-// The distinct document words of one editor with their number of occurrences. Built from the
-// whole text on first use, then kept from the lines each change touches: a change costs the
-// length of those lines, not of the document.
+// The document words of one editor that begin with the last few requested words, with their
+// number of occurrences. A request not covered by a kept word reads the document's bytes in place
+// once; each change then keeps every kept list from the lines it touches.
 class CompletionIndex : public QObject {
 public:
     // The index of an editor, made on first use and destroyed with the editor.
@@ -36,18 +38,28 @@ public:
     // Distinct document words (letter or "_" first, at least three characters) that begin with
     // `word`, ignoring case; unsorted.
     QStringList Matches(const QString& word);
-    bool Built() const { return m_built; }
+    // The number of requested words whose lists are kept.
+    int KeptCount() const { return int(m_kept.size()); }
+    // How often the document has been read for a request.
+    int ScanCount() const { return m_scans; }
 
 private:
+    struct Kept {
+        QString word;
+        QHash<QString, int> counts;
+        quint64 used = 0;
+    };
+
     explicit CompletionIndex(Sci* editor);
-    void Build();
-    void Drop();
+    QHash<QString, int> Scan(const QString& word);
     void OnModified(int position, int type, int length, int linesAdded);
     void CountLines(int first, int last, int delta);
-    void Count(QStringView text, int delta);
 
     Sci* m_editor;
-    bool m_built = false;
-    // Key: the case-folded word, U+0000, the word. Keys of one folded prefix lie together.
-    std::map<QString, int> m_words;
+    std::vector<Kept> m_kept;
+    // The document the kept lists are of, and its length as their notifications tell it.
+    long m_document = 0;
+    long m_length = 0;
+    quint64 m_clock = 0;
+    int m_scans = 0;
 };

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -14,7 +16,8 @@ using SB = QsciScintillaBase;
 
 const QStringList kPieces = {
     "always", "alpha", "Alpha_2", "al", "alx", "data_in", "data_out", "DATA_IN", "dat", "_tmp", "x1", "élan",
-    "数据_reg", "w1", "w12", "w123", "W12a", "reg", " ", " ", "  ", "\n", "\r\n", "(", ");", ".", "//", "9abc"};
+    "数据_reg", "w1", "w12", "w123", "W12a", "reg", " ", " ", "  ", "\n", "\r\n", "(", ");", ".", "//", "9abc",
+    "ſtate", "\u212Aey", "key", "ae\u0301", "😀", "a😀bc", "été"};
 
 QString Fragment(std::mt19937& rng) {
     QString s;
@@ -23,14 +26,25 @@ QString Fragment(std::mt19937& rng) {
     return s;
 }
 
-const QStringList kPrefixes = {"al", "AL", "da", "dat", "w1", "w12", "_t", "re", "数据", "él", "zz", "x1"};
+// Asked after every edit: their lists are kept and follow the edits.
+const QStringList kKeptPrefixes = {"al", "AL", "alw", "da", "dat", "DATA_", "w1", "w12", "W12a"};
+// One of these after every edit, in turn: each read afresh, pushing the least recent list out.
+const QStringList kOtherPrefixes = {"_t", "re", "数据", "él", "zz", "x1", "a", "\u212Ae", "ſt", "ae", "d", "k"};
 
-void ExpectSameLists(Sci& ed, int step) {
+QStringList DocumentPart(const QStringList& candidates, const QString& prefix) {
+    qsizetype keywords = 0;
+    for (const QString& k : CompletionWords::VerilogWords()) keywords += k.startsWith(prefix, Qt::CaseInsensitive);
+    return candidates.mid(keywords);
+}
+
+void ExpectSameLists(Sci& ed, int step, const QStringList& prefixes) {
     const QString text = ed.Text();
-    for (const QString& prefix : kPrefixes)
+    const long gap = ed.DF(SB::SCI_GETGAPPOSITION);
+    for (const QString& prefix : prefixes)
         for (bool python : {false, true})
             ASSERT_EQ(CompletionWords::Candidates(&ed, prefix, python), CompletionWords::Candidates(text, prefix, python))
                 << "after edit " << step << ", prefix " << prefix.toStdString();
+    ASSERT_EQ(ed.DF(SB::SCI_GETGAPPOSITION), gap) << "the text is read where it lies";
 }
 
 TEST(CompletionIndex, FollowsRandomEditsLikeAFullScan) {
@@ -40,8 +54,9 @@ TEST(CompletionIndex, FollowsRandomEditsLikeAFullScan) {
         QString start;
         for (int i = 0; i < 200; ++i) start += Fragment(rng);
         ed.SetText(start);
-        ExpectSameLists(ed, -1);  // builds the index; the edits below keep it
-        ASSERT_TRUE(CompletionIndex::For(&ed)->Built());
+        ExpectSameLists(ed, -1, kKeptPrefixes);  // keeps their lists; the edits below follow them
+        CompletionIndex* index = CompletionIndex::For(&ed);
+        ASSERT_EQ(index->KeptCount(), 3);
         for (int step = 0; step < 120; ++step) {
             const int len = ed.TextLength();
             const int pos = len > 0 ? int(rng() % unsigned(len + 1)) : 0;
@@ -74,8 +89,128 @@ TEST(CompletionIndex, FollowsRandomEditsLikeAFullScan) {
                 ed.Redo();
                 break;
             }
-            ExpectSameLists(ed, step);
+            const int scans = index->ScanCount();
+            ExpectSameLists(ed, step, kKeptPrefixes);
+            ASSERT_EQ(index->ScanCount(), scans) << "the kept lists answer, after edit " << step;
+            ExpectSameLists(ed, step, {kOtherPrefixes[step % kOtherPrefixes.size()]});
         }
+    }
+}
+
+TEST(CompletionIndex, TypingAWordReadsTheDocumentOnce) {
+    Sci ed;
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QStringLiteral("data_%1 dat%2 Data_in\r\n").arg(i % 17).arg(i % 5);
+    ed.SetText(text);
+    CompletionIndex* index = CompletionIndex::For(&ed);
+    const QString typed = QStringLiteral("data_1x");
+    int at = ed.PositionFromLine(150);
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        ed.InsertText(at++, typed.mid(k, 1));
+        if (k == 0) continue;  // the list opens on the second letter
+        const QString word = typed.left(k + 1);
+        ASSERT_EQ(CompletionWords::Candidates(&ed, word, false), CompletionWords::Candidates(ed.Text(), word, false))
+            << word.toStdString();
+    }
+    EXPECT_EQ(index->ScanCount(), 1);
+    // Backspacing to one letter: the shorter word is read afresh, once.
+    for (qsizetype k = typed.size() - 1; k >= 1; --k) {
+        ed.DF(SB::SCI_DELETERANGE, uintptr_t(--at), 1);
+        const QString word = typed.left(k);
+        ASSERT_EQ(CompletionWords::Candidates(&ed, word, true), CompletionWords::Candidates(ed.Text(), word, true))
+            << word.toStdString();
+    }
+    EXPECT_EQ(index->ScanCount(), 2);
+}
+
+TEST(CompletionIndex, AVeryLongListIsAnsweredButNotKept) {
+    Sci ed;
+    QString text;
+    for (int i = 0; i < 70000; ++i) text += QStringLiteral("w%1 ").arg(i);
+    ed.SetText(text);
+    const QStringList got = CompletionWords::Candidates(&ed, "W", false);
+    EXPECT_EQ(got.size(), 2 + 70000 - 10) << "wire, while, and all but w0 to w9";
+    EXPECT_EQ(got, CompletionWords::Candidates(text, "W", false));
+    EXPECT_EQ(CompletionIndex::For(&ed)->KeptCount(), 0);
+}
+
+TEST(CompletionIndex, AnotherDocumentOrAnUnseenChangeIsReadAfresh) {
+    Sci ed;
+    ed.SetText("alpha alpine\n");
+    ASSERT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpha", "alpine"}));
+    const long first = ed.DF(SB::SCI_GETDOCPOINTER);
+    ed.DF(SB::SCI_ADDREFDOCUMENT, 0, first);
+    Sci other;
+    other.SetText("alpaca betas\n");  // as long as the first
+    ed.DF(SB::SCI_SETDOCPOINTER, 0, other.DF(SB::SCI_GETDOCPOINTER));
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpaca"}));
+    ed.DF(SB::SCI_SETDOCPOINTER, 0, first);
+    ed.DF(SB::SCI_RELEASEDOCUMENT, 0, first);
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpha", "alpine"}));
+    // A change made while the text notifications are off.
+    const long events = ed.DF(SB::SCI_GETMODEVENTMASK);
+    ed.DF(SB::SCI_SETMODEVENTMASK, 0);
+    ed.InsertText(0, "alps ");
+    ed.DF(SB::SCI_SETMODEVENTMASK, uintptr_t(events));
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList({"alpha", "alpine", "alps"}));
+}
+
+// Puts the component's gap at byte `at`: an insertion there and its deletion leave it there.
+void PutGap(Sci& ed, int at) {
+    ed.InsertText(at, QStringLiteral("#"));
+    ed.DF(SB::SCI_DELETERANGE, uintptr_t(at), 1);
+}
+
+TEST(CompletionIndex, ReadsTheBytesAsTheTextDecodesThem) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int gap;  // -1: where loading leaves it
+        QString prefix;
+        QStringList words;
+    };
+    const std::vector<Case> cases = {
+        {"the whole document", "alpha", -1, "al", {"alpha"}},
+        {"gap at the start", "alpha", 0, "AL", {"alpha"}},
+        {"word across the gap", "x alpha y", 4, "al", {"alpha"}},
+        {"gap before the word", "x alpha y", 2, "al", {"alpha"}},
+        {"gap after the word", "x alpha y", 7, "alp", {"alpha"}},
+        {"after a non-ASCII letter", "éalpha alphé", -1, "al", {"alphé"}},
+        {"after a non-ASCII letter, gap between", "éalpha alphé", 2, "al", {"alphé"}},
+        {"inside a gap-split letter", "x é alpha", 3, "al", {"alpha"}},
+        {"after a CJK letter", "数alpha _alpha", 3, "_a", {"_alpha"}},
+        {"CJK letter first", "数alpha", -1, "al", {}},
+        {"any case", "Alpha ALPHA alpha beta", -1, "aL", {"ALPHA", "Alpha", "alpha"}},
+        {"Kelvin sign typed", "key Key KEY \u212Aey", -1, "\u212Aey", {"KEY", "Key", "key"}},
+        {"long s typed", "ſtate state", -1, "ſt", {"state"}},
+        {"long s inside the typed part", "aſb asb", -1, "as", {"aſb", "asb"}},
+        {"combining mark makes three", "ae\u0301 ae b\u0301c", -1, "ae", {"ae\u0301"}},
+        {"combining mark in the typed part", "b\u0301cd", -1, "b\u0301", {"b\u0301cd"}},
+        {"non-BMP character ends a run", "abc😀def ab😀", -1, "ab", {"abc"}},
+        {"after a non-BMP character", "abc😀def", -1, "de", {"def"}},
+        {"invalid bytes are no letters", "\xC3" "alpha \xC1\x81lpha \xE6\x95" "alps \xED\xA0\x80lpx", -1, "al",
+         {"alpha", "alps"}},
+        {"after an overlong or a surrogate form", "\xC3" "alpha \xC1\x81lpha \xE6\x95" "alps \xED\xA0\x80lpx", -1,
+         "lp", {"lpha", "lpx"}},
+        {"line ends", "alpha\r\nalpine\r\n\r\nalp", -1, "alp", {"alpha", "alpine", "alp"}},
+        {"digits", "9abc a9bc _9", -1, "a", {"a9bc"}},
+        {"typed word longer than some", "w12 w1 w123", -1, "w12", {"w12", "w123"}},
+        {"typed word not a word", "a-bcd", -1, "a-b", {}},
+    };
+    for (const Case& c : cases) {
+        Sci ed;
+        ed.SetTextBytes(c.bytes);
+        if (c.gap >= 0) {
+            PutGap(ed, c.gap);
+            ASSERT_EQ(ed.DF(SB::SCI_GETGAPPOSITION), c.gap) << c.what;
+        }
+        QStringList got = DocumentPart(CompletionWords::Candidates(&ed, c.prefix, false), c.prefix);
+        QStringList want = c.words;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_EQ(CompletionWords::Candidates(&ed, c.prefix, false), CompletionWords::Candidates(ed.Text(), c.prefix, false))
+            << c.what;
     }
 }
 
@@ -87,7 +222,7 @@ TEST(CompletionIndex, ALargeChangeRebuildsIt) {
     QString big;
     for (int i = 0; i < 20000; ++i) big += QStringLiteral("alp%1 ").arg(i % 7);
     ed.InsertText(0, big);
-    EXPECT_FALSE(CompletionIndex::For(&ed)->Built()) << "a paste of this size is not counted line by line";
+    EXPECT_EQ(CompletionIndex::For(&ed)->KeptCount(), 0) << "a paste of this size is not counted line by line";
     EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), CompletionWords::Candidates(ed.Text(), "alp", false));
     ed.SetText(QString());
     EXPECT_EQ(CompletionWords::Candidates(&ed, "alp", false), QStringList());
