@@ -7,12 +7,13 @@
 #include "Shell/MainForm.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +44,12 @@ double ResidentMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Lets posted steps, timers and background analyses finish.
+// Lets posted steps, timers and background analyses finish. The loop sleeps while nothing is due:
+// the CPU time measured is the program's, not a wait's.
 void Settle(int ms = 400) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 }
