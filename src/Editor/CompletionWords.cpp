@@ -145,7 +145,7 @@ constexpr int kLargeChange = 1 << 16;
 // Lists kept at most, the least recently used dropped first.
 constexpr size_t kKeptLists = 4;
 // A list of more words than this is not kept.
-constexpr qsizetype kKeptWords = 1 << 16;
+constexpr qsizetype kKeptWords = CompletionWords::kMaxDocumentWords;
 
 }  // namespace
 
@@ -172,25 +172,25 @@ const QStringList& CompletionWords::PythonWords() {
     return words;
 }
 
-QStringList CompletionWords::Candidates(const QString& text, const QString& word, bool python) {
+QStringList CompletionWords::Listed(const QString& word, bool python, QStringList documentWords) {
+    if (documentWords.size() > kMaxDocumentWords) return {};
     QStringList out;
     for (const QString& k : python ? PythonWords() : VerilogWords())
         if (k.startsWith(word, Qt::CaseInsensitive)) out.append(k);
+    return out + SortedDocumentWords(std::move(documentWords));
+}
 
+QStringList CompletionWords::Candidates(const QString& text, const QString& word, bool python) {
     // One pass over the text: a word is a maximal run of word characters.
     QSet<QString> seen;
     ForEachWord(text, [&](QStringView w) {
         if (w.size() >= word.size() && w.startsWith(word, Qt::CaseInsensitive)) seen.insert(w.toString());
     });
-    return out + SortedDocumentWords(QStringList(seen.begin(), seen.end()));
+    return Listed(word, python, QStringList(seen.begin(), seen.end()));
 }
 
 QStringList CompletionWords::Candidates(Sci* editor, const QString& word, bool python) {
-    QStringList out;
-    for (const QString& k : python ? PythonWords() : VerilogWords())
-        if (k.startsWith(word, Qt::CaseInsensitive)) out.append(k);
-    if (!editor) return out;
-    return out + SortedDocumentWords(CompletionIndex::For(editor)->Matches(word));
+    return Listed(word, python, editor ? CompletionIndex::For(editor)->Matches(word) : QStringList());
 }
 
 QStringList CompletionWords::SortedDocumentWords(QStringList words) {

@@ -15,8 +15,11 @@ class CompletionWords {
 public:
     static const QStringList& VerilogWords();
     static const QStringList& PythonWords();
+    // More document words than this make no list: it would take seconds to show and none to read.
+    static constexpr int kMaxDocumentWords = 50000;
     // Keywords beginning with `word` (ignoring case) in list order, then the distinct document
     // words of at least three characters that begin with a letter or "_" and with `word`, sorted.
+    // Nothing when the document words are more than kMaxDocumentWords.
     static QStringList Candidates(const QString& text, const QString& word, bool python);
     // The same list for an editor's text, read from its bytes in place or from the lists kept for it.
     static QStringList Candidates(Sci* editor, const QString& word, bool python);
@@ -24,6 +27,9 @@ public:
     static QStringList SortedDocumentWords(QStringList words);
     // The longest beginning all words share, ignoring case, as the first word has it.
     static QString FindCommonPrefix(const QStringList& words);
+
+private:
+    static QStringList Listed(const QString& word, bool python, QStringList documentWords);
 };
 
 // The document words of one editor that begin with the last few requested words, with their

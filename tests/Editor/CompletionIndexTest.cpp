@@ -128,10 +128,11 @@ TEST(CompletionIndex, AVeryLongListIsAnsweredButNotKept) {
     QString text;
     for (int i = 0; i < 70000; ++i) text += QStringLiteral("w%1 ").arg(i);
     ed.SetText(text);
-    const QStringList got = CompletionWords::Candidates(&ed, "W", false);
-    EXPECT_EQ(got.size(), 2 + 70000 - 10) << "wire, while, and all but w0 to w9";
-    EXPECT_EQ(got, CompletionWords::Candidates(text, "W", false));
+    EXPECT_EQ(CompletionWords::Candidates(&ed, "W", false), QStringList()) << "too many to list";
     EXPECT_EQ(CompletionIndex::For(&ed)->KeptCount(), 0);
+    const QStringList got = CompletionWords::Candidates(&ed, "w1", false);
+    EXPECT_EQ(got.size(), 11111 - 1) << "w10 and every longer word that begins with w1";
+    EXPECT_EQ(got, CompletionWords::Candidates(text, "w1", false));
 }
 
 TEST(CompletionIndex, AnotherDocumentOrAnUnseenChangeIsReadAfresh) {
@@ -229,3 +230,21 @@ TEST(CompletionIndex, ALargeChangeRebuildsIt) {
 }
 
 }  // namespace
+
+// A word that too many document words begin with makes no list; one more letter makes it again.
+TEST(CompletionWords, TooManyDocumentWordsMakeNoList) {
+    const int most = CompletionWords::kMaxDocumentWords;
+    for (const int distinct : {most, most + 1}) {
+        QString text;
+        for (int i = 0; i < distinct; ++i) text += QStringLiteral("n_%1 ").arg(i);
+        Sci ed;
+        ed.SetText(text);
+        const QStringList all = CompletionWords::Candidates(&ed, "n_", false);
+        EXPECT_EQ(all, CompletionWords::Candidates(text, "n_", false));
+        EXPECT_EQ(all.size(), distinct > most ? 0 : distinct) << distinct;
+        // "n_1" leaves about a ninth of them.
+        const QStringList fewer = CompletionWords::Candidates(&ed, "n_1", false);
+        EXPECT_FALSE(fewer.isEmpty());
+        EXPECT_EQ(fewer, CompletionWords::Candidates(text, "n_1", false));
+    }
+}
