@@ -252,9 +252,12 @@ QHash<QString, int> CompletionIndex::Scan(const QString& word) {
     std::unordered_map<std::string_view, int> counts;
     std::deque<std::string> spare;
     // Counts the word beginning at `p` when it is one that can match; returns where to look on.
+    // Distinct words known to match already: past the most a list shows, the scan stops.
+    qsizetype sure = 0;
     const auto take = [&](qsizetype p) -> qsizetype {
         qsizetype i = p;
         qsizetype u = 0;
+        bool checked = true;
         while (i < n) {
             const unsigned char c = doc[i];
             int len = 1;
@@ -266,18 +269,22 @@ QHash<QString, int> CompletionIndex::Scan(const QString& word) {
                 char32_t cp = 0;
                 len = DecodeAt(doc, i, cp);
                 if (len == 0 || !IsWordCodePoint(cp)) break;
+                if (u < units) checked = false;
             }
             i += len;
             ++u;
         }
-        if (u >= 3 && u >= units && !WordCharBefore(doc, p)) ++counts[doc.View(p, i, spare)];
+        if (u >= 3 && u >= units && !WordCharBefore(doc, p)) {
+            int& count = counts[doc.View(p, i, spare)];
+            if (count++ == 0 && checked && ++sure > CompletionWords::kMaxDocumentWords) return n;
+        }
         // A start byte inside the run begins no word.
         return std::max(i, p + 1);
     };
     for (const char c : starts) {
         for (const auto& [from, to] : {std::pair{qsizetype(0), doc.Gap()}, std::pair{doc.Gap(), n}}) {
             qsizetype p = from;
-            while (p < to) {
+            while (p < to && sure <= CompletionWords::kMaxDocumentWords) {
                 const char* base = doc.At(p);
                 const auto* hit = static_cast<const char*>(std::memchr(base, c, size_t(to - p)));
                 if (!hit) break;

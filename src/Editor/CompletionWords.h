@@ -57,6 +57,7 @@ private:
     };
 
     explicit CompletionIndex(Sci* editor);
+    // The matching words with their counts; it stops past CompletionWords::kMaxDocumentWords of them.
     QHash<QString, int> Scan(const QString& word);
     void OnModified(int position, int type, int length, int linesAdded);
     void CountLines(int first, int last, int delta);
