@@ -57,13 +57,11 @@ bool IsWordCodePoint(char32_t cp) { return cp <= 0xFFFF && IsWordChar(QChar(char
 class DocumentBytes {
 public:
     explicit DocumentBytes(Sci* editor) {
-        using SB = QsciScintillaBase;
-        m_size = std::max<qsizetype>(0, editor->DF(SB::SCI_GETLENGTH));
-        m_gap = std::clamp<qsizetype>(editor->DF(SB::SCI_GETGAPPOSITION), 0, m_size);
-        // Each range lies on one side of the gap, so asking for it leaves the gap where it is.
-        if (m_gap > 0) m_before = reinterpret_cast<const char*>(editor->DF(SB::SCI_GETRANGEPOINTER, 0, m_gap));
-        if (m_gap < m_size)
-            m_after = reinterpret_cast<const char*>(editor->DF(SB::SCI_GETRANGEPOINTER, uintptr_t(m_gap), m_size - m_gap));
+        const Sci::BytesInPlace b = editor->TextInPlace();
+        m_size = b.size;
+        m_gap = b.gap;
+        m_before = b.before;
+        m_after = b.after;
         if ((m_gap > 0 && !m_before) || (m_gap < m_size && !m_after)) {
             m_copy = editor->TextBytes();
             m_size = m_gap = m_copy.size();

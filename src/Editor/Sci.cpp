@@ -264,15 +264,20 @@ QString Sci::CachedText() {
     return m_cachedText;
 }
 
+Sci::BytesInPlace Sci::TextInPlace() {
+    BytesInPlace b;
+    b.size = std::max(0L, DF(SCI_GETLENGTH));
+    b.gap = std::clamp(DF(SCI_GETGAPPOSITION), 0L, long(b.size));
+    // A range on one side of the gap; asking for one that spans it would move the gap.
+    if (b.gap > 0) b.before = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, 0, b.gap));
+    if (b.gap < b.size) b.after = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, uintptr_t(b.gap), b.size - b.gap));
+    return b;
+}
+
 void Sci::ReadBytesInPlace(const std::function<void(const char* data, qsizetype size)>& piece) {
-    const long len = DF(SCI_GETLENGTH);
-    // The two sides of the component's gap; asking for a range that spans it would move it.
-    const long gap = std::clamp(DF(SCI_GETGAPPOSITION), 0L, len);
-    if (gap > 0)
-        if (const auto* before = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, 0, gap))) piece(before, gap);
-    if (gap < len)
-        if (const auto* after = reinterpret_cast<const char*>(DF(SCI_GETRANGEPOINTER, uintptr_t(gap), len - gap)))
-            piece(after, len - gap);
+    const BytesInPlace b = TextInPlace();
+    if (b.before) piece(b.before, b.gap);
+    if (b.after) piece(b.after, b.size - b.gap);
 }
 
 void Sci::SetTextBytes(const QByteArray& bytes) {

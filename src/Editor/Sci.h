@@ -104,7 +104,16 @@ public:
     QString CachedText();
     // Raised by every insertion or deletion of text: equal counts mean the same text.
     std::uint64_t ChangeCount() const { return m_changeCount; }
-    // The document's bytes in order, in at most two pieces read where they lie, without a copy.
+    // The document's bytes where they lie, on both sides of the component's gap: [0, gap) at
+    // `before`, [gap, size) at `after`. Reading them moves nothing; they stay valid until a change.
+    struct BytesInPlace {
+        const char* before = nullptr;
+        const char* after = nullptr;
+        qsizetype gap = 0;
+        qsizetype size = 0;
+    };
+    BytesInPlace TextInPlace();
+    // The same bytes in order, in at most two pieces, without a copy.
     void ReadBytesInPlace(const std::function<void(const char* data, qsizetype size)>& piece);
     void SetText(const QString& text);
     // The raw bytes, for callers that must not lose anything to decoding.
