@@ -85,6 +85,7 @@ struct Case {
     const Language& language;
     int lines;
     int edits;
+    bool right = false;  // edited in the right pane
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -92,8 +93,9 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class StyledEditProperty : public panes_test::PanesFixture, public ::testing::WithParamInterface<Case> {
 protected:
     // Lets the per-edit restyle, the pause's restyle and background styling finish.
+    Sci* Ed() const { return GetParam().right ? RightEd() : LeftEd(); }
     void Settle() {
-        Sci* ed = LeftEd();
+        Sci* ed = Ed();
         XdcHighlightQueue& queue = w->DocHighlighter()->XdcQueue();
         for (int round = 0; round < 100; ++round) {
             QTest::qWait(StyleRuns::kPauseMs + 30);
@@ -111,7 +113,7 @@ protected:
         return static_cast<int>(ed->DF(SB::SCI_POSITIONBEFORE, static_cast<uintptr_t>(p + 1)));
     }
     void Check(const Language& l, const std::string& step) {
-        Sci* ed = LeftEd();
+        Sci* ed = Ed();
         const QByteArray text = ed->TextBytes();
         const QByteArray want = l.styles(QString::fromUtf8(text));
         const QByteArray got = EditorStyles(ed);
@@ -133,7 +135,14 @@ TEST_P(StyledEditProperty, StylesEqualWholeTextStylingAfterRandomEdits) {
     std::mt19937 rng(1234 + c.lines);
     const QString path = Write(QStringLiteral("doc.") + QLatin1String(l.ext), Document(l, c.lines, rng));
     w->OpenOrSwitchFile(path);
-    Sci* ed = LeftEd();
+    if (c.right) {
+        w->EnsureRightPanelOpen();
+        TabInfo moved = *Left()->GetTabData(Left()->ActiveIndex());
+        Left()->RemoveTabSilent(Left()->ActiveIndex());
+        w->EnterSplitMode(moved);
+        QTest::qWait(50);
+    }
+    Sci* ed = Ed();
     ASSERT_EQ(ed->Lexer(), 0) << "styled by the program";
     Settle();
     Check(l, "opened");
@@ -204,7 +213,10 @@ TEST_P(StyledEditProperty, StylesEqualWholeTextStylingAfterRandomEdits) {
 INSTANTIATE_TEST_SUITE_P(Documents, StyledEditProperty,
                          ::testing::Values(Case{"VhdlSmall", Vhdl(), 40, 150}, Case{"VhdlLarge", Vhdl(), 10500, 60},
                                            Case{"JsonSmall", Json(), 60, 80}, Case{"JsonLarge", Json(), 10500, 40},
-                                           Case{"XdcSmall", Xdc(), 60, 80}, Case{"XdcLarge", Xdc(), 10500, 40}),
+                                           Case{"XdcSmall", Xdc(), 60, 80}, Case{"XdcLarge", Xdc(), 10500, 40},
+                                           Case{"VhdlRight", Vhdl(), 40, 60, true},
+                                           Case{"JsonLargeRight", Json(), 10500, 30, true},
+                                           Case{"XdcLargeRight", Xdc(), 10500, 30, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
