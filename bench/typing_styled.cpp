@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,15 +39,19 @@ void Settle(int ms = 400) {
     QCoreApplication::processEvents();
 }
 
-QString VhdlPath(int lines) {
+QString WriteOnce(const QString& name, const std::function<std::string()>& make) {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("design_%1_funcsim.vhd").arg(lines));
+    const QString path = dir.filePath(name);
     if (!QFile::exists(path)) {
-        const std::string text = BenchGen::VhdlFile(lines);
+        const std::string text = make();
         QFile f(path);
         if (f.open(QIODevice::WriteOnly)) f.write(text.data(), qint64(text.size()));
     }
     return path;
+}
+
+QString VhdlPath(int lines) {
+    return WriteOnce(QStringLiteral("design_%1_funcsim.vhd").arg(lines), [lines] { return BenchGen::VhdlFile(lines); });
 }
 
 void TypeChar(Sci* ed, QChar c) {
@@ -59,14 +64,16 @@ void TypeChar(Sci* ed, QChar c) {
 }
 
 // Ordinary VHDL: words, a keyword, a number and a comment opened and closed by the line feed.
-const QString kCode = QStringLiteral("s <= a and b; -- x\n");
+const QString kVhdl = QStringLiteral("s <= a and b; -- x\n");
+// JSON: a key, a number and a literal.
+const QString kJson = QStringLiteral("k: 12, t: true,\n");
 
-void TypeIntoVhdl(benchmark::State& state, int lines) {
+void TypeInto(benchmark::State& state, const QString& path, const QString& kCode) {
     auto w = std::make_unique<MainForm>();
     w->resize(1200, 800);
     w->show();
     Settle(100);
-    w->OpenOrSwitchFile(VhdlPath(lines));
+    w->OpenOrSwitchFile(path);
     Sci* ed = w->LeftEditor();
     Settle();
     ed->setFocus();
@@ -88,14 +95,21 @@ void TypeIntoVhdl(benchmark::State& state, int lines) {
         Settle(300);
         state.counters["cpu_ms_per_char"] = (CpuMs() - before) / kCount;
     }
+    state.counters["lines"] = ed->LinesCount();
     ed->AutoCCancel();
 }
 
-void BM_Vhdl2k_Type200(benchmark::State& state) { TypeIntoVhdl(state, 2000); }
+void BM_Vhdl2k_Type200(benchmark::State& state) { TypeInto(state, VhdlPath(2000), kVhdl); }
 BENCHMARK(BM_Vhdl2k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Vhdl100k_Type200(benchmark::State& state) { TypeIntoVhdl(state, 100000); }
+void BM_Vhdl100k_Type200(benchmark::State& state) { TypeInto(state, VhdlPath(100000), kVhdl); }
 BENCHMARK(BM_Vhdl100k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A large JSON document restyles about each key at once and whole after the last one.
+void BM_Json4MB_Type200(benchmark::State& state) {
+    TypeInto(state, WriteOnce(QStringLiteral("large.json"), [] { return BenchGen::JsonDocument(4u << 20); }), kJson);
+}
+BENCHMARK(BM_Json4MB_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
