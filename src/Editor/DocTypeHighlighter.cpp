@@ -5,6 +5,7 @@
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
+#include "Editor/StyleRuns.h"
 #include "Editor/TabManager.h"
 #include "Editor/VhdlHighlighter.h"
 #include "Editor/XdcHighlighter.h"
@@ -43,6 +44,10 @@ DocTypeHighlighter::DocTypeHighlighter(Host host, QObject* parent) : QObject(par
     hooks.Apply = [left](const QByteArray& styles) {
         // An array for other text than the document's is never written.
         if (left && styles.size() == left->TextLength()) XdcHighlighter::ApplyStyles(left, styles);
+    };
+    hooks.IsLarge = [left] { return left && left->LinesCount() > StyleRuns::kLargeLines; };
+    hooks.StyleNearChange = [left] {
+        if (left) XdcHighlighter::HighlightNearChange(left);
     };
     m_queue = std::make_unique<XdcHighlightQueue>(hooks, this);
 }
@@ -131,6 +136,8 @@ void DocTypeHighlighter::ApplyActivation(Pane pane) {
     // Every activation forgets the editor's cached shading, output tabs included: otherwise a
     // scroll would draw the previous document's shading over the output text.
     HighlightConfig::Invalidate(editor);
+    // Likewise what is known of its styles, with a restyle waiting for a pause.
+    StyleRuns::Forget(editor);
     const TabInfo* r = ActiveRecord(mgr);
     if (!left && (!mgr || mgr->ActiveIndex() == 0)) return;
     if (r && r->IsOutput) return;
@@ -258,6 +265,11 @@ void DocTypeHighlighter::RedetectLeftContent() {
 void DocTypeHighlighter::QueueXdcHighlight(Sci* editor) {
     if (!editor || editor != m_host.Left) return;
     m_queue->Request();
+}
+
+void DocTypeHighlighter::QueueXdcHighlightAfterChange(Sci* editor) {
+    if (!editor || editor != m_host.Left) return;
+    m_queue->RequestAfterChange();
 }
 
 void DocTypeHighlighter::SchedulePreprocRefresh(Sci* editor) {

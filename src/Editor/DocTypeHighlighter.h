@@ -60,6 +60,8 @@ public:
 
     // Background restyle of the left editor's constraint text.
     void QueueXdcHighlight(Sci* editor);
+    // The same after an edit of the text: a large text waits for edits to pause.
+    void QueueXdcHighlightAfterChange(Sci* editor);
     XdcHighlightQueue& XdcQueue() { return *m_queue; }
 
     // Deferred preprocessor refresh: at most one queued request per editor.

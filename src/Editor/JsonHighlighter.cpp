@@ -81,3 +81,5 @@ void JsonHighlighter::InitStyles(Sci* editor, const QColor& background) {
 }
 
 void JsonHighlighter::Highlight(Sci* editor) { StyleRuns::Restyle(editor, Styles); }
+
+void JsonHighlighter::HighlightChange(Sci* editor) { StyleRuns::RestyleChange(editor, Styles); }

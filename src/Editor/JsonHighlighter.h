@@ -25,6 +25,8 @@ public:
     static void InitStyles(Sci* editor, const QColor& background);
     // Restyles the editor's whole text; nothing for an empty document.
     static void Highlight(Sci* editor);
+    // Restyles after edits: a large document about them at once and whole after a pause.
+    static void HighlightChange(Sci* editor);
     // One style (76-83) per UTF-8 byte of the text.
     static QByteArray Styles(const QString& text);
     // Every character of each match gets the style; without overwrite only those still unstyled (0).

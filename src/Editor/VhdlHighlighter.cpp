@@ -173,3 +173,12 @@ void VhdlHighlighter::InitStyles(Sci* editor, const QColor& background) {
 }
 
 void VhdlHighlighter::Highlight(Sci* editor) { StyleRuns::Restyle(editor, Styles); }
+
+void VhdlHighlighter::HighlightChange(Sci* editor) { StyleRuns::RestyleChange(editor, Styles, 0, SafeStart); }
+
+bool VhdlHighlighter::SafeStart(QsciScintillaBase* editor, long position) {
+    if (position <= 0) return true;
+    auto at = [editor](long p) { return editor->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(p)); };
+    if (at(position - 1) != '\n') return false;
+    return position < 2 || at(position - 2) != '\'';
+}

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 
+class QsciScintillaBase;
 class Sci;
 
 // Styles VHDL text itself (container lexer, styles 84-92).
@@ -23,6 +24,11 @@ public:
     static void InitStyles(Sci* editor, const QColor& background);
     // Restyles the editor's whole text; nothing for an empty document.
     static void Highlight(Sci* editor);
+    // Restyles after edits: only the lines from a safe start before them to one after them.
+    static void HighlightChange(Sci* editor);
+    // A line start where no token of the styler crosses: the start of the text, or one after a line
+    // feed that a quote does not precede (a character literal may hold the line feed).
+    static bool SafeStart(QsciScintillaBase* editor, long position);
     // One style (84-92) per UTF-8 byte of the text.
     static QByteArray Styles(const QString& text);
     // 88-92 by the word classes (case ignored), 0 for any other word.

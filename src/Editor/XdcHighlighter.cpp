@@ -222,6 +222,14 @@ void XdcHighlighter::Highlight(QsciScintillaBase* editor) {
     StyleRuns::Restyle(editor, GetStyles, XdcStyleCode::kFirstStyle);
 }
 
+void XdcHighlighter::HighlightChange(QsciScintillaBase* editor) {
+    StyleRuns::RestyleChange(editor, GetStyles, XdcStyleCode::kFirstStyle);
+}
+
+void XdcHighlighter::HighlightNearChange(QsciScintillaBase* editor) {
+    StyleRuns::RestyleWindow(editor, GetStyles, XdcStyleCode::kFirstStyle);
+}
+
 void XdcHighlighter::ShowAsConstraintText(Sci* editor) {
     if (!editor) return;
     editor->SetLexer(SciRes::LexerContainer);

@@ -30,6 +30,11 @@ public:
     static void InitStyles(QsciScintillaBase* editor, const QColor& background);
     // Styles the editor's whole text on the caller's thread.
     static void Highlight(QsciScintillaBase* editor);
+    // Restyles after edits on the caller's thread: a large document about them at once and whole
+    // after a pause.
+    static void HighlightChange(QsciScintillaBase* editor);
+    // Styles the lines about the edits since the last restyle, for the background queue's pause.
+    static void HighlightNearChange(QsciScintillaBase* editor);
     // Shows the editor's text as constraint text: the container lexer, styles 64-74 on the
     // background of its style 0, then Highlight.
     static void ShowAsConstraintText(Sci* editor);

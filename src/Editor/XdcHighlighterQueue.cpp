@@ -13,6 +13,9 @@ XdcHighlightQueue::XdcHighlightQueue(Hooks hooks, QObject* parent) : QObject(par
             (void)QtConcurrent::run(std::move(job));
             return true;
         };
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(kPauseMs);
+    connect(&m_pause, &QTimer::timeout, this, [this] { Run(); });
 }
 
 bool XdcHighlightQueue::Active() const {
@@ -22,6 +25,28 @@ bool XdcHighlightQueue::Active() const {
 }
 
 void XdcHighlightQueue::Request() {
+    m_pause.stop();
+    Run();
+}
+
+void XdcHighlightQueue::RequestAfterChange() {
+    if (!Active()) return;
+    if (!m_hooks.IsLarge || !m_hooks.IsLarge()) {
+        Request();
+        return;
+    }
+    // The text has changed: a run under way or queued is now for an old text.
+    ++m_generation;
+    if (m_hooks.StyleNearChange) {
+        try {
+            m_hooks.StyleNearChange();
+        } catch (...) {
+        }
+    }
+    m_pause.start();
+}
+
+void XdcHighlightQueue::Run() {
     if (!Active()) return;
     if (m_styling->load()) {
         m_restyle = true;
@@ -36,7 +61,8 @@ void XdcHighlightQueue::Request() {
 void XdcHighlightQueue::ServePendingRestyle() {
     if (!m_restyle) return;
     m_restyle = false;
-    Request();
+    // A restyle already waiting for the pause serves it.
+    if (!m_pause.isActive()) Run();
 }
 
 void XdcHighlightQueue::Start(qint32 generation) {

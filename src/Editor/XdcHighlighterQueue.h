@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -29,18 +30,30 @@ public:
         std::function<QByteArray(const QString&)> Compute;
         // Starts a job off this thread; QtConcurrent::run when not set. False when it could not start.
         std::function<bool(std::function<void()>)> RunInBackground;
+        // Whether the text is long enough that an edit waits for typing to pause; never when not set.
+        std::function<bool()> IsLarge;
+        // Styles the lines about the edits at once while the whole restyle waits.
+        std::function<void()> StyleNearChange;
     };
+
+    // The pause after the last edit of a large text before its restyle starts.
+    static constexpr int kPauseMs = 150;
 
     explicit XdcHighlightQueue(Hooks hooks, QObject* parent = nullptr);
 
     // Asks for a restyle of the editor's text.
     void Request();
+    // Asks for a restyle after an edit: a large text is styled about the edit at once and whole
+    // once edits pause; any result for the text before the edit is dropped.
+    void RequestAfterChange();
+    bool XdcWaiting() const { return m_pause.isActive(); }
 
     bool XdcStyling() const { return m_styling->load(); }
     bool XdcRestyle() const { return m_restyle; }
     qint32 XdcGeneration() const { return m_generation; }
 
 private:
+    void Run();
     void Start(qint32 generation);
     void Finish(qint32 generation, const QString& path, const QString& text, const QByteArray& styles);
     bool Active() const;
@@ -51,4 +64,5 @@ private:
     std::shared_ptr<std::atomic<bool>> m_styling = std::make_shared<std::atomic<bool>>(false);
     bool m_restyle = false;
     qint32 m_generation = 0;
+    QTimer m_pause;
 };

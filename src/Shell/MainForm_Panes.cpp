@@ -8,6 +8,7 @@
 #include "Editor/EditorActionMap.h"
 #include "Editor/EditorActions.h"
 #include "Editor/DocType.h"
+#include "Editor/DocTypeHighlighter.h"
 #include "Editor/EditorContextMenu.h"
 #include "Editor/FileUtil.h"
 #include "Editor/FindReplaceForm.h"
@@ -470,7 +471,7 @@ void MainForm::OnLeftTextChanged() {
     const bool empty = m_leftEditor->TextLength() == 0;
     m_leftEditor->Margins(0).SetWidth(empty ? 0 : CalcLineNumberMarginWidth(m_leftEditor->LinesCount()));
     if (m_docIsConstraint) {
-        QueueXdcHighlight(m_leftEditor);
+        if (DocTypeHighlighter* d = DocHighlighter()) d->QueueXdcHighlightAfterChange(m_leftEditor);
     } else {
         // After the component's change notification has returned.
         QTimer::singleShot(0, this, [this] {
@@ -512,9 +513,9 @@ void MainForm::RestyleRightDocument() {
     if (!r || r->IsOutput) return;
     using H = DocType::Highlight;
     switch (DocType::ChooseOnActivation(r->FilePath, false, m_rightEditor->TextHead(DocType::kContentHeadChars))) {
-    case H::Json: JsonHighlighter::Highlight(m_rightEditor); break;
-    case H::Vhdl: VhdlHighlighter::Highlight(m_rightEditor); break;
-    case H::Constraint: XdcHighlighter::Highlight(m_rightEditor); break;
+    case H::Json: JsonHighlighter::HighlightChange(m_rightEditor); break;
+    case H::Vhdl: VhdlHighlighter::HighlightChange(m_rightEditor); break;
+    case H::Constraint: XdcHighlighter::HighlightChange(m_rightEditor); break;
     default: break;
     }
 }
@@ -851,8 +852,8 @@ void MainForm::ApplyColumnSequence(EditorControl* editor, int mode) {
     }
 }
 
-void MainForm::HighlightJson(EditorControl* editor) { JsonHighlighter::Highlight(editor); }
-void MainForm::HighlightVhdl(EditorControl* editor) { VhdlHighlighter::Highlight(editor); }
+void MainForm::HighlightJson(EditorControl* editor) { JsonHighlighter::HighlightChange(editor); }
+void MainForm::HighlightVhdl(EditorControl* editor) { VhdlHighlighter::HighlightChange(editor); }
 
 // ---------------------------------------------------------------------------------------------
 // Entry points of later parts: subscribed above, empty until their parts land.

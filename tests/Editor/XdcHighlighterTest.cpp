@@ -127,9 +127,15 @@ protected:
         XdcHighlightCache::Clear();
         XdcHighlightQueue::Hooks h;
         h.IsConstraintMode = [this] { return constraint; };
-        h.Text = [this] { return text; };
+        h.Text = [this] {
+            ++textReads;
+            return text;
+        };
+        h.HasText = [this] { return !text.isEmpty(); };
         h.ActiveFile = [this] { return path; };
         h.Apply = [this](const QByteArray& s) { applied.push_back(s); };
+        h.IsLarge = [this] { return large; };
+        h.StyleNearChange = [this] { ++nearChange; };
         h.Compute = [this](const QString& t) {
             computedFor.push_back(t);
             return XdcHighlighter::ScanFallback(t);
@@ -151,6 +157,9 @@ protected:
     }
 
     bool constraint = true;
+    bool large = false;
+    int textReads = 0;
+    int nearChange = 0;
     QString text;
     QString path = "/p/pins.xdc";
     std::vector<QByteArray> applied;
@@ -222,6 +231,47 @@ TEST_F(XdcQueueTest, EmptyTextOrFlagOffStopsTheRun) {
     EXPECT_FALSE(queue->XdcStyling());
     EXPECT_FALSE(queue->XdcRestyle());
     EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(XdcQueueTest, EditsOfALargeTextWaitForAPauseAndDropOlderResults) {
+    large = true;
+    text = "set_property PACKAGE_PIN W5 [get_ports clk]";
+    queue->Request();  // opening the document styles it at once
+    Pump();
+    ASSERT_EQ(jobs.size(), 1u);
+    const int readsBefore = textReads;
+
+    for (const char* typed : {" ", "#", " x"}) {
+        text += typed;
+        queue->RequestAfterChange();
+        Pump();
+    }
+    EXPECT_EQ(nearChange, 3) << "each edit is styled about itself at once";
+    EXPECT_EQ(textReads, readsBefore) << "no whole-text read per edit";
+    EXPECT_TRUE(queue->XdcWaiting());
+    RunJob(0);  // for the text before the edits
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(jobs.size(), 1u) << "nothing starts before the pause";
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return jobs.size() == 2u; }, 5000));
+    EXPECT_FALSE(queue->XdcWaiting());
+    text += "!";
+    queue->RequestAfterChange();  // an edit while the pause's run is under way
+    RunJob(1);
+    EXPECT_TRUE(applied.empty()) << "a result for a text changed since is never applied";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return jobs.size() == 3u; }, 5000));
+    RunJob(2);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], XdcHighlighter::ScanFallback(text));
+    EXPECT_FALSE(queue->XdcStyling());
+    EXPECT_FALSE(queue->XdcRestyle());
+
+    large = false;  // a small text restyles after each edit without a pause
+    text += "?";
+    queue->RequestAfterChange();
+    Pump();
+    EXPECT_FALSE(queue->XdcWaiting());
+    EXPECT_EQ(jobs.size(), 4u);
 }
 
 TEST_F(XdcQueueTest, RealBackgroundRunAppliesOnThisThread) {
