@@ -3,22 +3,18 @@
 // holds.
 #include "common/Generators.h"
 #include "common/QtBenchMain.h"
+#include "common/Typing.h"
 #include "Editor/Sci.h"
 #include "Shell/MainForm.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,12 +24,10 @@
 namespace {
 
 using SB = QsciScintillaBase;
+using BenchTyping::CpuMs;
+using BenchTyping::Settle;
+using BenchTyping::TypeChar;
 
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
 
 double ResidentMb() {
     long pages = 0, resident = 0;
@@ -44,15 +38,6 @@ double ResidentMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Lets posted steps, timers and background analyses finish. The loop sleeps while nothing is due:
-// the CPU time measured is the program's, not a wait's.
-void Settle(int ms = 400) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-}
 
 QString WriteFile(const std::string& text, const char* name) {
     static QTemporaryDir dir;
@@ -88,14 +73,6 @@ Session Open(const QString& path, double* windowMb = nullptr) {
     return s;
 }
 
-void TypeChar(Sci* ed, QChar c) {
-    const int key = c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode());
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(ed, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(ed, &release);
-    QCoreApplication::processEvents();
-}
 
 // A line of ordinary code, repeated: words, numbers and operators.
 const QString kCode = QStringLiteral("assign y = a & 8'h1f | b3; ");

@@ -2,19 +2,16 @@
 // (all threads) per typed character, with the deferred work after the last key included.
 #include "common/Generators.h"
 #include "common/QtBenchMain.h"
+#include "common/Typing.h"
 #include "Editor/Sci.h"
 #include "Shell/MainForm.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -23,21 +20,11 @@
 namespace {
 
 using SB = QsciScintillaBase;
+using BenchTyping::CpuMs;
+using BenchTyping::Settle;
+using BenchTyping::TypeChar;
 
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
 
-// Lets posted steps, timers and background work finish.
-void Settle(int ms = 400) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-}
 
 QString WriteOnce(const QString& name, const std::function<std::string()>& make) {
     static QTemporaryDir dir;
@@ -54,14 +41,6 @@ QString VhdlPath(int lines) {
     return WriteOnce(QStringLiteral("design_%1_funcsim.vhd").arg(lines), [lines] { return BenchGen::VhdlFile(lines); });
 }
 
-void TypeChar(Sci* ed, QChar c) {
-    const int key = c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode());
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(ed, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(ed, &release);
-    QCoreApplication::processEvents();
-}
 
 // Ordinary VHDL: words, a keyword, a number and a comment opened and closed by the line feed.
 const QString kVhdl = QStringLiteral("s <= a and b; -- x\n");
@@ -83,14 +62,7 @@ void TypeInto(benchmark::State& state, const QString& path, const QString& kCode
     for (auto _ : state) {
         const double before = CpuMs();
         for (int i = 0; i < kCount; ++i) {
-            const QChar c = kCode[i % kCode.size()];
-            if (c == u'\n') {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-                QApplication::sendEvent(ed, &press);
-                QCoreApplication::processEvents();
-            } else {
-                TypeChar(ed, c);
-            }
+            TypeChar(ed, kCode[i % kCode.size()]);
         }
         Settle(300);
         state.counters["cpu_ms_per_char"] = (CpuMs() - before) / kCount;
