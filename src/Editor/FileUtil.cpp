@@ -195,6 +195,35 @@ TextEncoding FileUtil::DetectEncoding(const QByteArray& bytes) {
     return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
 }
 
+bool FileUtil::AsciiWithout(const QByteArray& bytes, const QString& word) {
+    if (word.isEmpty()) return false;
+    for (QChar c : word)
+        if (c.unicode() >= 0x80) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (FirstHighByte(p, n) != n) return false;
+    const QByteArray w = word.toLatin1().toLower();
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+    const auto at = [&](qsizetype i) {
+        for (qsizetype k = 1; k < w.size(); ++k)
+            if (lower(p[i + k]) != w[k]) return false;
+        return true;
+    };
+    const char first = w[0];
+    const char other = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+    for (const char c : {first, other}) {
+        for (qsizetype i = 0; i + w.size() <= n;) {
+            const void* hit = std::memchr(p + i, c, size_t(n - w.size() + 1 - i));
+            if (!hit) break;
+            i = static_cast<const unsigned char*>(hit) - p;
+            if (at(i)) return false;
+            ++i;
+        }
+        if (other == first) break;
+    }
+    return true;
+}
+
 QString FileUtil::DecodeText(const QByteArray& bytes) {
     const QByteArrayView v(bytes);
     switch (DetectEncoding(bytes)) {

@@ -39,6 +39,9 @@ public:
     static bool IsLossyDecode(const QString& path);
     // Detection over the whole content: mark, then UTF-8 validity, then GBK.
     static TextEncoding DetectEncoding(const QByteArray& bytes);
+    // Whether the bytes are plain ASCII text in which the ASCII `word` does not occur, ignoring case:
+    // then no decoding of them holds it either.
+    static bool AsciiWithout(const QByteArray& bytes, const QString& word);
     // Reads only the first 4096 bytes when they decide; otherwise the whole file. Throws FileError.
     static TextEncoding DetectEncodingSmart(const QString& path);
     // 0: the first `length` bytes are valid UTF-8; 1: an invalid sequence starts within them;

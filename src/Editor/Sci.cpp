@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QWheelEvent>
@@ -250,7 +251,23 @@ QByteArray Sci::TextBytes() {
     return buf;
 }
 
-QString Sci::Text() { return QString::fromUtf8(TextBytes()); }
+QString Sci::Text() {
+    const BytesInPlace b = TextInPlace();
+    const bool whole = (b.gap == 0 || b.before) && (b.gap == b.size || b.after);
+    const auto ascii = [](const char* c) { return !c || static_cast<unsigned char>(*c) < 0x80; };
+    const char* last = b.size == 0 ? nullptr : b.gap == b.size ? b.before + b.size - 1 : b.after + (b.size - b.gap - 1);
+    const char* beforeGap = b.gap > 0 && b.before ? b.before + b.gap - 1 : nullptr;
+    // Decoded where the bytes lie, without copying them first. After an ASCII byte no character is
+    // open, so the two sides decode as the whole does; other splits and ends take the plain way.
+    if (!whole || !ascii(last) || !ascii(beforeGap)) return QString::fromUtf8(TextBytes());
+    QString out(b.size, Qt::Uninitialized);
+    QStringDecoder decode(QStringDecoder::Utf8);
+    QChar* end = out.data();
+    if (b.gap > 0) end = decode.appendToBuffer(end, QByteArrayView(b.before, b.gap));
+    if (b.gap < b.size) end = decode.appendToBuffer(end, QByteArrayView(b.after, b.size - b.gap));
+    out.truncate(end - out.constData());
+    return out;
+}
 
 QString Sci::CachedText() {
     const long doc = DF(SCI_GETDOCPOINTER);

@@ -117,7 +117,7 @@ void MainForm::TrackSignal(EditorControl* editor) {
     const QString text = editor->CachedText();
     SearchedText& searched = m_searched[left ? 0 : 1];
     if (searched.Text.constData() != text.constData() || searched.Text.size() != text.size())
-        searched = {text, HdlName::Key(text)};
+        searched = {text, WholeWords::HayOf(text)};
     const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
     // Byte offsets of increasing character indexes, counted on from the last one asked for.
     const bool ascii = editor->SendScintilla(SB::SCI_GETLENGTH) == text.size();
@@ -222,11 +222,17 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return;
-        const QString content = FileUtil::DecodeText(file.readAll());
-        QString dir = SignalTracker::FindSignalDirection(content, word);
-        if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, word);
+        const QByteArray bytes = file.readAll();
         const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
         const SignalChainResult chain = SignalChainResolver::Resolve(hierarchy ? &hierarchy->Modules : nullptr, path, word);
+        // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
+        if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, word)) {
+            m_designSources->ClearSignalTracking();
+            return;
+        }
+        const QString content = FileUtil::DecodeText(bytes);
+        QString dir = SignalTracker::FindSignalDirection(content, word);
+        if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, word);
         // A «.*» connection shows only in the port maps, which know the child's ports.
         if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, word) && chain.Files.size() < 2) {
             m_designSources->ClearSignalTracking();

@@ -280,3 +280,27 @@ TEST(PathUtilTest, NormPathRows) {
     EXPECT_EQ(PathUtil::NormPath("rel/x.v"), QDir::cleanPath(QDir::currentPath() + "/rel/x.v"));
     EXPECT_NE(PathUtil::NormPath("/a/Foo.v"), PathUtil::NormPath("/a/foo.v"));
 }
+
+TEST(FileUtilDecode, TellsAnAsciiFileThatLacksAWord) {
+    const QByteArray text("module top(input CLK_in);\n  wire n_42;\nendmodule\n");
+    const struct {
+        QByteArray bytes;
+        const char* word;
+        bool without;
+    } rows[] = {
+        {text, "clk_in", false},   // case ignored
+        {text, "CLK_IN", false},
+        {text, "n_42", false},
+        {text, "n_4", false},      // part of a word still counts
+        {text, "n_43", true},
+        {text, "endmodulex", true},
+        {text, "module", false},
+        {"", "a", true},
+        {"ab", "abc", true},
+        {text, "", false},
+        {QByteArray("wire \xc3\xa9;\n"), "x", false},  // not ASCII: the bytes are not looked into
+        {text, "数据", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(FileUtil::AsciiWithout(r.bytes, QString::fromUtf8(r.word)), r.without) << r.bytes.constData() << " / " << r.word;
+}

@@ -88,6 +88,28 @@ TEST(SciOffsets, CountsFromTheStartFollowEveryEdit) {
     }
 }
 
+// The text read where it lies, across the gap wherever it stands, decodes as the bytes do, broken
+// characters included.
+TEST(SciText, ReadInPlaceDecodesAsTheBytes) {
+    const std::vector<std::string> pieces = {"a", "wire ", "\n", "é", "数据", "😀", "\xff", "\xe6\x95", "\xc3", "\x80"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        const int n = 1 + int(rng() % 60);
+        for (int i = 0; i < n; ++i) bytes += pieces[rng() % pieces.size()];
+        Sci ed;
+        ed.SetTextBytes(QByteArray::fromStdString(bytes));
+        for (int k = 0; k < 5; ++k) {
+            // An insertion and its removal leave the bytes as they were and the gap where they were.
+            const long at = long(rng() % (bytes.size() + 1));
+            ed.DF(SB::SCI_INSERTTEXT, uintptr_t(at), reinterpret_cast<intptr_t>("z"));
+            ed.DF(SB::SCI_DELETERANGE, uintptr_t(at), 1);
+            ASSERT_EQ(ed.TextBytes().toStdString(), bytes);
+            ASSERT_EQ(ed.Text(), QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))) << round << " gap " << at;
+        }
+    }
+}
+
 // The component counts the caret's offset on each keystroke; in a long document that count comes
 // from the line index, not from a walk over the text before the caret.
 TEST(SciOffsets, AKeystrokeDeepInADocumentUsesTheLineIndex) {
