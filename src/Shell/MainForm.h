@@ -853,11 +853,8 @@ public:
     void EnsureSigRegex(const QString& word);
     QString ParseSignalInfo(const QString& text, const QString& word);
     static int ParseBitWidth(const QString& range);
+    // The design panel's tracking of the word; a large saved file is read off the window's thread.
     void TrackSignalCrossFile(const QString& word, int count);
-    // Only the results of files the signal reaches through connections; `chain` may be null.
-    QList<SignalTracker::TrackResult> FilterResultsByPortMap(const QList<SignalTracker::TrackResult>& results,
-                                                             const QString& word, const QString& path,
-                                                             const SignalChainResult* chain) const;
     void UpdateCrossFileStatus(const QString& word, int count, const QList<SignalTracker::TrackResult>& results);
     // The design-sources tree's signal marks.
     void ClearTreeSignalMarks();
@@ -878,6 +875,8 @@ private:
     // Closes the file's tab in the left pane, else the right one; false when none was closed.
     bool CloseTabOfFile(const QString& path);
     QString m_trackedSignal;
+    // Raised by each cross-file tracking request and by clearing the marks: older results are dropped.
+    std::uint64_t m_crossFileGeneration = 0;
     QList<int> m_trackedPositions;
     int m_trackedIndex = -1;
     bool m_jumpInProgress = false;

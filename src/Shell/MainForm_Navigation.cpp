@@ -25,7 +25,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -215,68 +217,106 @@ int MainForm::ParseBitWidth(const QString& range) {
     return width > std::numeric_limits<int>::max() ? 0 : static_cast<int>(width);
 }
 
-void MainForm::TrackSignalCrossFile(const QString& word, int count) {
-    if (!m_leftTabs || !m_designSources) return;
-    const QString path = m_leftTabs->ActiveFile();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+namespace {
+
+// A saved file above this size is read and tracked across files off the window's thread.
+constexpr qint64 kTrackInBackgroundBytes = 4 << 20;
+
+struct CrossFileRequest {
+    QString word;
+    QString path;
+    int count = 0;
+    std::shared_ptr<const HierarchyResult> hierarchy;
+    QStringList related;
+};
+
+struct CrossFileOutcome {
+    enum { Keep, Clear, Show } what = Keep;
+    QList<SignalTracker::TrackResult> results;
+};
+
+// Only the results of files the signal reaches through connections.
+QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker::TrackResult>& results,
+                                                      const HierarchyResult* hierarchy, const SignalChainResult& chain) {
+    if (!hierarchy || hierarchy->Modules.empty()) return results;
+    QList<SignalTracker::TrackResult> kept;
+    for (const SignalTracker::TrackResult& r : results)
+        if (chain.Files.contains(PathUtil::NormPath(r.File))) kept.append(r);
+    return kept;
+}
+
+// The design panel's tracking of a word from the files on disk; touches no widget.
+CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
+    CrossFileOutcome out;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return;
+        QFile file(in.path);
+        if (!file.open(QIODevice::ReadOnly)) return out;
         const QByteArray bytes = file.readAll();
-        const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
-        const SignalChainResult chain = SignalChainResolver::Resolve(hierarchy ? &hierarchy->Modules : nullptr, path, word);
+        const SignalChainResult chain =
+            SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
+        out.what = CrossFileOutcome::Clear;
         // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
-        if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, word)) {
-            m_designSources->ClearSignalTracking();
-            return;
-        }
+        if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, in.word)) return out;
         const QString content = FileUtil::DecodeText(bytes);
-        QString dir = SignalTracker::FindSignalDirection(content, word);
-        if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, word);
+        QString dir = SignalTracker::FindSignalDirection(content, in.word);
+        if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, in.word);
         // A «.*» connection shows only in the port maps, which know the child's ports.
-        if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, word) && chain.Files.size() < 2) {
-            m_designSources->ClearSignalTracking();
-            return;
-        }
-        const QStringList files = m_designSources->GetRelatedFiles(path);
-        QList<SignalTracker::TrackResult> results = SignalTracker::TrackCrossFile(word, files, &chain, path);
+        if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, in.word) && chain.Files.size() < 2) return out;
+        QList<SignalTracker::TrackResult> results = SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path);
         const bool hasActive = std::any_of(results.cbegin(), results.cend(), [&](const SignalTracker::TrackResult& r) {
-            return r.File.compare(path, Qt::CaseInsensitive) == 0;
+            return r.File.compare(in.path, Qt::CaseInsensitive) == 0;
         });
         if (!hasActive) {
             SignalTracker::TrackResult own;
-            own.File = path;
+            own.File = in.path;
             own.ModuleName = SignalTracker::FindModuleName(content);
-            own.LocalName = word;
+            own.LocalName = in.word;
             own.Direction = dir;
-            own.Count = count;
+            own.Count = in.count;
             own.FirstLine = 0;
             own.IsDriver = dir.compare(QLatin1String("output"), Qt::CaseInsensitive) == 0 &&
-                           SignalTracker::IsOutputSource(content, word);
+                           SignalTracker::IsOutputSource(content, in.word);
             results.append(own);
         }
-        results = FilterResultsByPortMap(results, word, path, &chain);
-        m_designSources->SetSignalTracking(word, results, path);
-        UpdateCrossFileStatus(word, count, results);
+        out.what = CrossFileOutcome::Show;
+        out.results = ReachedThroughPorts(results, in.hierarchy.get(), chain);
     } catch (const std::exception&) {
         // The in-editor marks stay.
+        out = {};
     }
+    return out;
 }
 
-QList<SignalTracker::TrackResult> MainForm::FilterResultsByPortMap(const QList<SignalTracker::TrackResult>& results,
-                                                                   const QString& word, const QString& path,
-                                                                   const SignalChainResult* chain) const {
-    const std::shared_ptr<const HierarchyResult> hierarchy = CurrentResultFor(path);
-    if (!hierarchy || hierarchy->Modules.empty()) return results;
-    SignalChainResult own;
-    if (!chain) {
-        own = SignalChainResolver::Resolve(&hierarchy->Modules, path, word);
-        chain = &own;
+}  // namespace
+
+void MainForm::TrackSignalCrossFile(const QString& word, int count) {
+    if (!m_leftTabs || !m_designSources) return;
+    const QString path = m_leftTabs->ActiveFile();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) return;
+    const CrossFileRequest request{word, path, count, CurrentResultFor(path), m_designSources->GetRelatedFiles(path)};
+    const std::uint64_t generation = ++m_crossFileGeneration;
+    const auto apply = [this, request](const CrossFileOutcome& out) {
+        if (out.what == CrossFileOutcome::Clear) m_designSources->ClearSignalTracking();
+        if (out.what != CrossFileOutcome::Show) return;
+        m_designSources->SetSignalTracking(request.word, out.results, request.path);
+        UpdateCrossFileStatus(request.word, request.count, out.results);
+    };
+    if (info.size() <= kTrackInBackgroundBytes) {
+        apply(TrackAcrossFiles(request));
+        return;
     }
-    QList<SignalTracker::TrackResult> kept;
-    for (const SignalTracker::TrackResult& r : results)
-        if (chain->Files.contains(PathUtil::NormPath(r.File))) kept.append(r);
-    return kept;
+    // A result for a word or file tracking has moved on from is dropped.
+    QPointer<MainForm> self(this);
+    (void)QtConcurrent::run([self, request, generation, apply] {
+        const CrossFileOutcome out = TrackAcrossFiles(request);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, request, generation, apply, out] {
+            if (!self || self->m_crossFileGeneration != generation || !self->m_designSources || !self->m_leftTabs ||
+                self->m_leftTabs->ActiveFile() != request.path || self->m_trackedSignal != request.word)
+                return;
+            apply(out);
+        });
+    });
 }
 
 void MainForm::UpdateCrossFileStatus(const QString&, int, const QList<SignalTracker::TrackResult>& results) {
@@ -294,6 +334,7 @@ void MainForm::UpdateCrossFileStatus(const QString&, int, const QList<SignalTrac
 }
 
 void MainForm::ClearTreeSignalMarks() {
+    ++m_crossFileGeneration;
     if (m_designSources) m_designSources->ClearSignalTracking();
 }
 

@@ -4,6 +4,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 
 #include <QLabel>
+#include <QThreadPool>
 
 namespace {
 
@@ -16,7 +17,8 @@ protected:
                                    "other u_o (.en(sys_clk));\nendmodule\n");
         // A sibling holding a wire of the same name it is not connected to.
         other = Write("other.v", "module other(input en);\nwire clk;\nendmodule\n");
-        mid = Write("mid.v", "module mid(input clk, output q);\nchild u_child (.clk_in(clk), .q(q));\nendmodule\n");
+        mid = Write("mid.v", "module mid(input clk, output q);\nchild u_child (.clk_in(clk), .q(q));\nendmodule\n" +
+                                 MidPadding());
         child = Write("child.v", "module child(input clk_in, output q);\nassign q = clk_in;\nendmodule\n");
         w->AddFilesToHierarchy({parent, mid, child, other});
         WaitIdle();
@@ -31,7 +33,14 @@ protected:
         const QList<QTreeWidgetItem*> items = w->DesignSources()->ItemsForFile(file);
         return items.isEmpty() ? nullptr : w->DesignSources()->MarkOf(items.front());
     }
+    virtual QByteArray MidPadding() const { return {}; }
     QString parent, mid, child, other;
+};
+
+// The same project with a file too large to read on the window's thread.
+class LargeFileCrossFileTracking : public CrossFileTracking {
+protected:
+    QByteArray MidPadding() const override { return "// " + QByteArray((4 << 20) + 4096, 'x') + "\n"; }
 };
 
 }  // namespace
@@ -74,4 +83,26 @@ TEST_F(CrossFileTracking, FollowsThePortThroughParentAndChild) {
     CaretOn("u_child", 2);
     EXPECT_TRUE(panel->MarkedItems().isEmpty());
     EXPECT_TRUE(panel->TrackedSignal().isEmpty());
+}
+
+TEST_F(LargeFileCrossFileTracking, ArrivesFromTheBackgroundAndOnlyWhileCurrent) {
+    DesignSourcesPanel* panel = w->DesignSources();
+    CaretOn("input clk", 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->TrackedSignal() == "clk"; }, 20000));
+    EXPECT_EQ(w->StatusLabel(MainForm::StatusSlot::CrossFile)->text(), QStringLiteral("| 3个文件 2处"));
+    for (const auto& [file, local] : {std::pair{parent, "sys_clk"}, std::pair{mid, "clk"}, std::pair{child, "clk_in"}}) {
+        const SignalTracker::TrackResult* r = panel->TrackedResultFor(file);
+        ASSERT_NE(r, nullptr) << file.toStdString();
+        EXPECT_EQ(r->LocalName, local);
+    }
+
+    // The caret leaves the word before the answer comes: the answer is not shown.
+    CaretOn("u_child", 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->TrackedSignal().isEmpty(); }, 20000));
+    CaretOn("input clk", 7);
+    CaretOn("input clk", 5);  // after "input": no word
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+    EXPECT_TRUE(panel->TrackedSignal().isEmpty());
+    EXPECT_TRUE(panel->MarkedItems().isEmpty());
 }
