@@ -133,32 +133,18 @@ void BM_Netlist1M_Type50(benchmark::State& state) {
 }
 BENCHMARK(BM_Netlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Verilog2k_Type200(benchmark::State& state) {
-    Session s = Open(VerilogPath(2000));
-    Type(state, s, kCode, 200);
+// 200 characters of `pattern` at the middle of a generated Verilog module of `lines` lines.
+void BM_Verilog_Type200(benchmark::State& state, int lines, const QString* pattern) {
+    Session s = Open(VerilogPath(lines));
+    Type(state, s, *pattern, 200);
 }
-BENCHMARK(BM_Verilog2k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_Verilog100k_Type200(benchmark::State& state) {
-    Session s = Open(VerilogPath(100000));
-    Type(state, s, kCode, 200);
-}
-BENCHMARK(BM_Verilog100k_Type200)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_Verilog2k_Type200_CompletionOpen(benchmark::State& state) {
-    Session s = Open(VerilogPath(2000));
-    Type(state, s, kWords, 200);
-}
-BENCHMARK(BM_Verilog2k_Type200_CompletionOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_Verilog100k_Type200_CompletionOpen(benchmark::State& state) {
-    Session s = Open(VerilogPath(100000));
-    Type(state, s, kWords, 200);
-}
-BENCHMARK(BM_Verilog100k_Type200_CompletionOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Verilog_Type200, 2k, 2000, &kCode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Verilog_Type200, 100k, 100000, &kCode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Verilog_Type200, 2k_CompletionOpen, 2000, &kWords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Verilog_Type200, 100k_CompletionOpen, 100000, &kWords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // For reference: the bare component with the C-family lexer, shown, typing the same line at the
-// middle of the same file. Its own cost grows with the caret's distance from the start.
+// middle of the same file.
 void TypeInComponent(benchmark::State& state, const QString& path, int count) {
     Sci ed;
     ed.resize(1000, 700);
