@@ -253,6 +253,7 @@ QByteArray Sci::TextBytes() {
 
 QString Sci::Text() {
     const BytesInPlace b = TextInPlace();
+    if (b.size == 0) return QString();
     const bool whole = (b.gap == 0 || b.before) && (b.gap == b.size || b.after);
     const auto ascii = [](const char* c) { return !c || static_cast<unsigned char>(*c) < 0x80; };
     const char* last = b.size == 0 ? nullptr : b.gap == b.size ? b.before + b.size - 1 : b.after + (b.size - b.gap - 1);
