@@ -64,13 +64,16 @@ QString FreeName(const QString& base, const QStringList& taken) {
 }  // namespace
 
 QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,
-                                    bool useLogic) {
+                                    bool useLogic, const QStringList& namedTypes) {
     QStringList types;
-    for (const QString& d : directions) {
+    for (qsizetype i = 0; i < directions.size(); ++i) {
+        const QString& d = directions[i];
         // An inout port needs a net: a logic variable cannot be connected to it.
         const bool inout = d.compare(QLatin1String("inout"), Qt::CaseInsensitive) == 0;
-        types << (useLogic && !inout ? QStringLiteral("logic")
-                                     : VerilogParser::TbNetTypes().value(d, QStringLiteral("wire")));
+        const QString named = namedTypes.value(i);
+        types << (!named.isEmpty()        ? named
+                  : useLogic && !inout ? QStringLiteral("logic")
+                                       : VerilogParser::TbNetTypes().value(d, QStringLiteral("wire")));
     }
     const qsizetype typeWidth = Longest(types);
     const qsizetype widthWidth = Longest(widths, 1);
@@ -103,8 +106,12 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
         (ports.Ports[i].Unpacked.isEmpty() ? stimulus : arrays) << n;
     }
     QStringList declared;
-    for (const VerilogParser::PortInfo& p : ports.Ports)
+    QStringList namedTypes;
+    for (const VerilogParser::PortInfo& p : ports.Ports) {
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + u' ' + p.Unpacked);
+        namedTypes << VerilogParser::NamedTypeOf(p);
+    }
+    const QStringList imports = VerilogParser::FindImportsInternal(text);
     const int period = ClockPeriod(params, options.ClockPeriod);
     const QStringList taken = ports.Names + params.Names;
     const QString cycle = FreeName(QStringLiteral("CYCLE"), taken);
@@ -117,13 +124,15 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
     line(QStringLiteral("`timescale 1 ns/1 ns"));
     line(QStringLiteral("module ") + m + QStringLiteral("_tb();"));
     line({});
-    if (!params.Names.isEmpty()) {
+    if (!imports.isEmpty() || !params.Names.isEmpty()) {
+        // the parameters' values and the ports' types may come from the module's packages
+        for (const QString& statement : imports) line(QStringLiteral("    ") + statement);
         for (qsizetype i = 0; i < params.Names.size(); ++i)
-            line(QStringLiteral("    localparam ") + params.Names[i] + QStringLiteral(" = ") + params.Values[i] +
-                 u';');
+            line(QStringLiteral("    ") + VerilogParser::LocalparamDeclaration(params, i));
         line({});
     }
-    for (const QString& decl : BuildTbSigDecl(declared, ports.Widths, ports.Directions, ports.UsesLogic).split(u'\n'))
+    for (const QString& decl :
+         BuildTbSigDecl(declared, ports.Widths, ports.Directions, ports.UsesLogic, namedTypes).split(u'\n'))
         line(RightTrimmed(QStringLiteral("    ") + decl));
     line({});
     line(QStringLiteral("    parameter ") + cycle + QStringLiteral(" = ") + QString::number(period) + u';');

@@ -18,7 +18,8 @@ class TbGenerator {
 public:
     // Throws VerilogParser::HdlError for a text without module or ports.
     static QString Generate(const QString& text, const TbGeneratorOptions& options = {});
-    // One declaration line per port, in columns, joined by newlines.
+    // One declaration line per port, in columns, joined by newlines. A port with a named type
+    // (namedTypes, empty for the others) is declared with that type.
     static QString BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,
-                                  bool useLogic);
+                                  bool useLogic, const QStringList& namedTypes = {});
 };

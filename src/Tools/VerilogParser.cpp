@@ -198,13 +198,15 @@ struct Param {
     QString name;
     QString value;
     bool local = false;
+    bool type = false;  // a type parameter: the value is a type
 };
 
 struct Header {
     bool hasModule = false;
     QString module;
     QList<Param> params;
-    QList<Param> bodyLocals;  // module-level localparams of a non-ANSI module
+    QList<Param> bodyLocals;  // module-level localparams of a module without a #( ) list, or a non-ANSI one
+    QStringList imports;      // the import statements that apply to the module
     QList<VerilogParser::PortInfo> ports;
     bool listClosed = false;  // the port list (when there is one) ends with its ")"
     bool usesLogic = false;
@@ -281,8 +283,9 @@ private:
         return to;
     }
 
-    // Parameter items; kind carries from one item to the next.
+    // Parameter items; kind (local or not, type or value) carries from one item to the next.
     void ReadParamItems(qsizetype from, qsizetype to, bool local, QList<Param>& into) {
+        bool type = false;
         for (const auto& [a, b] : Items(from, to)) {
             for (qsizetype i = a; i < b; ++i) {
                 if (Is(i, QLatin1StringView("localparam"))) local = true;
@@ -300,7 +303,15 @@ private:
                 --n;
             }
             if (n < a || m_t[n].kind != Token::Ident) continue;
-            into.append({Text(m_t[n]).toString(), Join(eq + 1, b), local});
+            // "type" before the name makes a type parameter, a data type a value one; a bare name keeps the kind
+            bool typeWord = false;
+            bool kindGiven = false;
+            for (qsizetype i = a; i < n; ++i) {
+                kindGiven = true;
+                if (Is(i, QLatin1StringView("type"))) typeWord = true;
+            }
+            if (kindGiven) type = typeWord;
+            into.append({Text(m_t[n]).toString(), Join(eq + 1, b), local, type});
         }
     }
 
@@ -393,6 +404,19 @@ private:
         return words.value(w.toString(), 0);
     }
 
+    // Design units and subroutines that a file may hold ahead of its module.
+    static int UnitNesting(QStringView w) {
+        static const QHash<QString, int> words = {
+            {QStringLiteral("package"), 1},   {QStringLiteral("endpackage"), -1},
+            {QStringLiteral("interface"), 1}, {QStringLiteral("endinterface"), -1},
+            {QStringLiteral("class"), 1},     {QStringLiteral("endclass"), -1},
+            {QStringLiteral("program"), 1},   {QStringLiteral("endprogram"), -1},
+            {QStringLiteral("function"), 1},  {QStringLiteral("endfunction"), -1},
+            {QStringLiteral("task"), 1},      {QStringLiteral("endtask"), -1},
+        };
+        return words.value(w.toString(), 0);
+    }
+
     // The index of the ";" ending the statement that starts at i, or the end.
     qsizetype StatementEnd(qsizetype i, qsizetype end) const {
         int depth = 0;
@@ -426,8 +450,8 @@ private:
                 const qsizetype e = StatementEnd(i, to);
                 ReadParamItems(i, e, false, m_h.params);
                 i = e;
-            } else if (!portNames.isEmpty() && w == QLatin1StringView("localparam")) {
-                // the declarations that follow may size ports with it
+            } else if ((wantParams || !portNames.isEmpty()) && w == QLatin1StringView("localparam")) {
+                // the parameters and port declarations that follow may name it
                 const qsizetype e = StatementEnd(i, to);
                 ReadParamItems(i, e, true, m_h.bodyLocals);
                 i = e;
@@ -455,18 +479,38 @@ private:
                 break;
             }
         qsizetype i = 0;
+        int unitDepth = 0;  // inside a package, interface, class or subroutine of the file
         while (i < n && !(m_t[i].kind == Token::Ident &&
                           (Text(m_t[i]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
-                           Text(m_t[i]) == QLatin1StringView("macromodule"))))
+                           Text(m_t[i]) == QLatin1StringView("macromodule")))) {
+            if (m_t[i].kind == Token::Ident) {
+                const int d = UnitNesting(Text(m_t[i]));
+                if (d != 0) {
+                    unitDepth = std::max(0, unitDepth + d);
+                } else if (unitDepth == 0 && Is(i, QLatin1StringView("import"))) {
+                    // a package import; a DPI import ("import \"DPI-C\" ...") is none
+                    const qsizetype e = StatementEnd(i, n);
+                    if (i + 1 < n && m_t[i + 1].kind == Token::Ident) m_h.imports << Join(i, std::min(e + 1, n));
+                    i = e;
+                }
+            }
             ++i;
-        if (i + 1 >= n) return;
+        }
+        if (i + 1 >= n) {
+            m_h.imports.clear();
+            return;
+        }
         ++i;
         if (Is(i, QLatin1StringView("static")) || Is(i, QLatin1StringView("automatic"))) ++i;
         if (i >= n || m_t[i].kind != Token::Ident) return;
         m_h.hasModule = true;
         m_h.module = Text(m_t[i]).toString();
         ++i;
-        while (Is(i, QLatin1StringView("import"))) i = StatementEnd(i, n) + 1;
+        while (Is(i, QLatin1StringView("import"))) {
+            const qsizetype e = StatementEnd(i, n);
+            m_h.imports << Join(i, std::min(e + 1, n));
+            i = e + 1;
+        }
         bool hasParamList = false;
         if (IsPunct(i, '#') && IsPunct(i + 1, '(')) {
             hasParamList = true;
@@ -566,6 +610,7 @@ VerilogParser::ParamTable ParamTableOf(const QList<Param>& params) {
         t.Names.append(p.name);
         t.Values.append(p.value);
         t.Local.append(p.local);
+        t.Type.append(p.type);
     }
     return t;
 }
@@ -588,6 +633,35 @@ VerilogParser::PortTable PortTableOf(const Header& h) {
 QString ModuleOf(const Header& h) {
     if (!h.hasModule) throw VerilogParser::HdlError(QStringLiteral("未找到 module 声明"));
     return h.module;
+}
+
+// The identifiers that the ports' ranges and types name.
+QStringList PortNamesOf(const QList<VerilogParser::PortInfo>& ports) {
+    QStringList names;
+    for (const VerilogParser::PortInfo& p : ports) names << VerilogParser::IdentifiersOf(p.Type + u' ' + p.Width + p.Unpacked);
+    return names;
+}
+
+// The parameters the seed names name, with those their values name, in table order; of two
+// parameters of one name the first.
+VerilogParser::ParamTable Closure(const VerilogParser::ParamTable& params, QStringList pending) {
+    QSet<QString> wanted;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeLast();
+        const qsizetype i = params.Names.indexOf(name);
+        if (i < 0 || wanted.contains(name)) continue;
+        wanted.insert(name);
+        pending << VerilogParser::IdentifiersOf(params.Values[i]);
+    }
+    VerilogParser::ParamTable used;
+    for (qsizetype i = 0; i < params.Names.size(); ++i) {
+        if (!wanted.contains(params.Names[i]) || used.Names.contains(params.Names[i])) continue;
+        used.Names << params.Names[i];
+        used.Values << params.Values[i];
+        used.Local << params.Local.value(i);
+        used.Type << params.Type.value(i);
+    }
+    return used;
 }
 
 }  // namespace
@@ -632,17 +706,13 @@ VerilogParser::ParamTable VerilogParser::FindParamsInternal(const QString& text)
 VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text) {
     const HeaderReader reader(text);
     const Header& h = reader.Result();
-    ParamTable header = ParamTableOf(h.params);
-    if (h.bodyLocals.isEmpty() || h.ports.isEmpty()) return header;
-    const ParamTable used = ParamsUsedByRanges(ParamTableOf(h.params + h.bodyLocals), PortTableOf(h));
-    for (qsizetype i = 0; i < used.Names.size(); ++i) {
-        if (!used.Local.value(i) || header.Names.contains(used.Names[i])) continue;
-        header.Names << used.Names[i];
-        header.Values << used.Values[i];
-        header.Local << true;
-    }
-    return header;
+    if (h.bodyLocals.isEmpty()) return InDependencyOrder(ParamTableOf(h.params));
+    QStringList seeds = PortNamesOf(h.ports);
+    for (const Param& p : h.params) seeds << p.name;
+    return InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
 }
+
+QStringList VerilogParser::FindImportsInternal(const QString& text) { return HeaderReader(text).Result().imports; }
 
 VerilogParser::PortTable VerilogParser::FindPortsInternal(const QString& text) {
     return PortTableOf(HeaderReader(text).Result());
@@ -672,30 +742,73 @@ VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QStr
 QStringList VerilogParser::IdentifiersOf(const QString& expression) {
     QStringList names;
     const Lexer lexer(expression);
-    for (const Token& t : lexer.Tokens())
-        if (t.kind == Token::Ident) names << expression.mid(t.pos, t.len);
+    const QList<Token>& t = lexer.Tokens();
+    const auto punct = [&](qsizetype i, QChar c) {
+        return i >= 0 && i < t.size() && t[i].kind == Token::Punct && expression.at(t[i].pos) == c;
+    };
+    const auto scope = [&](qsizetype i) { return punct(i, u':') && punct(i + 1, u':') && t[i].pos + 1 == t[i + 1].pos; };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i].kind != Token::Ident || scope(i + 1) || scope(i - 2) || punct(i - 1, u'.')) continue;
+        names << expression.mid(t[i].pos, t[i].len);
+    }
     return names;
 }
 
 VerilogParser::ParamTable VerilogParser::ParamsUsedByRanges(const ParamTable& params, const PortTable& ports) {
-    QSet<QString> wanted;
-    QStringList pending;
-    for (const PortInfo& p : ports.Ports) pending << IdentifiersOf(p.Width + p.Unpacked);
-    while (!pending.isEmpty()) {
-        const QString name = pending.takeLast();
-        const qsizetype i = params.Names.indexOf(name);
-        if (i < 0 || wanted.contains(name)) continue;
-        wanted.insert(name);
-        pending << IdentifiersOf(params.Values[i]);
+    return Closure(params, PortNamesOf(ports.Ports));
+}
+
+VerilogParser::ParamTable VerilogParser::ParamsUsedByInstance(const ParamTable& params, const PortTable& ports) {
+    QStringList seeds = PortNamesOf(ports.Ports);
+    for (qsizetype i = 0; i < params.Names.size(); ++i)
+        if (!params.Local.value(i)) seeds << IdentifiersOf(params.Values[i]);
+    return InDependencyOrder(Closure(params, seeds));
+}
+
+VerilogParser::ParamTable VerilogParser::InDependencyOrder(const ParamTable& params) {
+    const qsizetype n = params.Names.size();
+    QList<QStringList> needs(n);
+    for (qsizetype i = 0; i < n; ++i)
+        for (const QString& id : IdentifiersOf(params.Values[i]))
+            if (id != params.Names[i] && params.Names.contains(id)) needs[i] << id;
+    ParamTable ordered;
+    QList<bool> done(n, false);
+    for (qsizetype count = 0; count < n; ++count) {
+        qsizetype pick = -1;
+        for (qsizetype i = 0; i < n && pick < 0; ++i) {
+            if (done[i]) continue;
+            if (std::all_of(needs[i].cbegin(), needs[i].cend(),
+                            [&](const QString& id) { return ordered.Names.contains(id); }))
+                pick = i;
+        }
+        if (pick < 0) pick = done.indexOf(false);  // a cycle: header order
+        done[pick] = true;
+        ordered.Names << params.Names[pick];
+        ordered.Values << params.Values[pick];
+        ordered.Local << params.Local.value(pick);
+        ordered.Type << params.Type.value(pick);
     }
-    ParamTable used;
-    for (qsizetype i = 0; i < params.Names.size(); ++i) {
-        if (!wanted.contains(params.Names[i])) continue;
-        used.Names << params.Names[i];
-        used.Values << params.Values[i];
-        used.Local << params.Local.value(i);
-    }
-    return used;
+    return ordered;
+}
+
+QString VerilogParser::LocalparamDeclaration(const ParamTable& params, qsizetype i) {
+    return (params.Type.value(i) ? QStringLiteral("localparam type ") : QStringLiteral("localparam ")) +
+           params.Names[i] + QStringLiteral(" = ") + params.Values[i] + u';';
+}
+
+QString VerilogParser::NamedTypeOf(const PortInfo& port) {
+    static const QSet<QString> builtIn = {
+        QStringLiteral("wire"),     QStringLiteral("wand"),      QStringLiteral("wor"),     QStringLiteral("tri"),
+        QStringLiteral("tri0"),     QStringLiteral("tri1"),      QStringLiteral("triand"),  QStringLiteral("trior"),
+        QStringLiteral("trireg"),   QStringLiteral("uwire"),     QStringLiteral("supply0"), QStringLiteral("supply1"),
+        QStringLiteral("var"),      QStringLiteral("reg"),       QStringLiteral("logic"),   QStringLiteral("bit"),
+        QStringLiteral("byte"),     QStringLiteral("shortint"),  QStringLiteral("int"),     QStringLiteral("longint"),
+        QStringLiteral("integer"),  QStringLiteral("time"),      QStringLiteral("real"),    QStringLiteral("shortreal"),
+        QStringLiteral("realtime"), QStringLiteral("string"),    QStringLiteral("interconnect"), QStringLiteral("const")};
+    QStringList named;
+    for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
+        if (!builtIn.contains(w.toLower())) named << w;
+    return named.join(u' ');
 }
 
 QString VerilogParser::GenHdlInst(const QString& text) {
@@ -705,21 +818,26 @@ QString VerilogParser::GenHdlInst(const QString& text) {
     const PortTable ports = PortTableOf(reader.Result());
 
     QString out;
-    // The wires' ranges may name the child's parameters, which the parent does not have.
-    const ParamTable used = ParamsUsedByRanges(ParamTableOf(reader.Result().params + reader.Result().bodyLocals), ports);
-    for (qsizetype i = 0; i < used.Names.size(); ++i)
-        out += QStringLiteral("localparam ") + used.Names[i] + QStringLiteral(" = ") + used.Values[i] +
-               QStringLiteral(";\n");
-    if (!used.Names.isEmpty()) out += QLatin1Char('\n');
+    // The signals' ranges and types and the values of the #( ) list may name the child's
+    // parameters and what its packages hold, which the parent does not have.
+    const QStringList& imports = reader.Result().imports;
+    const ParamTable used = ParamsUsedByInstance(ParamTableOf(reader.Result().params + reader.Result().bodyLocals), ports);
+    for (const QString& statement : imports) out += statement + QLatin1Char('\n');
+    for (qsizetype i = 0; i < used.Names.size(); ++i) out += LocalparamDeclaration(used, i) + QLatin1Char('\n');
+    if (!imports.isEmpty() || !used.Names.isEmpty()) out += QLatin1Char('\n');
 
     QStringList declared;
-    for (const PortInfo& p : ports.Ports)
+    QStringList types;  // a wire, or a signal of the port's own named type
+    for (const PortInfo& p : ports.Ports) {
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + QLatin1Char(' ') + p.Unpacked);
-    const qsizetype a = Stop(4 + 5);
+        const QString named = NamedTypeOf(p);
+        types << (named.isEmpty() ? QStringLiteral("wire") : named);
+    }
+    const qsizetype a = Stop(Longest(types) + 5);
     const qsizetype c = Stop(a + std::max<qsizetype>(Longest(ports.Widths), 1) + 5);
     const qsizetype f = Stop(c + Longest(declared) + 4);
     for (qsizetype i = 0; i < declared.size(); ++i) {
-        const QString line = Pad(QStringLiteral("wire"), a - 2) + QStringLiteral("  ") +
+        const QString line = Pad(types[i], a - 2) + QStringLiteral("  ") +
                              Pad(ports.Widths[i], c - a - 2) + QStringLiteral("  ") + Pad(declared[i], f - c - 1) +
                              QStringLiteral(" ;");
         out += RightTrimmed(line) + QLatin1Char('\n');

@@ -54,11 +54,13 @@ public:
 
     // Parameter names and default-value texts, in source order: those of the #( ) list, or, for
     // a module without one, the module-level parameter declarations of its body. A localparam of
-    // the list is kept (ranges may use it) and marked: it cannot be overridden.
+    // the list is kept (ranges may use it) and marked: it cannot be overridden. A type parameter
+    // ("parameter type T = logic [7:0]") is marked too; its value is the type.
     struct ParamTable {
         QStringList Names;
         QStringList Values;
         QList<bool> Local;
+        QList<bool> Type;
     };
 
     struct DetailedPorts {
@@ -70,9 +72,13 @@ public:
     static QString FindModuleInternal(const QString& text);
     static ParamTable FindParamsInternal(const QString& text);
     static PortTable FindPortsInternal(const QString& text);
-    // The parameters the port ranges may name: those of FindParamsInternal, then, for a non-ANSI
-    // module, the module-level localparams its port declarations need (marked local).
+    // The parameters the port ranges may name: those of FindParamsInternal and the module-level
+    // localparams that the port declarations or the parameters' values need (marked local), in
+    // an order where each follows the parameters its value names.
     static ParamTable FindRangeParamsInternal(const QString& text);
+    // The package imports that apply to the module, each a whole statement ("import p::*;"):
+    // those of the file before the module and those of its header, in source order.
+    static QStringList FindImportsInternal(const QString& text);
     static QList<PortInfo> GetPortList(const QString& text);
     static DetailedPorts FindPortsDetailedInternal(const QString& text);
     static QString GenHdlInst(const QString& text);
@@ -80,9 +86,22 @@ public:
     // the port connections, one a line joined by newlines.
     static QString InstParamBlock(const ParamTable& params);
     static QString InstPortMap(const PortTable& ports);
-    // The parameters that the ports' ranges name, with those their values name, in header order.
+    // The parameters that the ports' ranges and types name, with those their values name, in header order.
     static ParamTable ParamsUsedByRanges(const ParamTable& params, const PortTable& ports);
-    // The identifiers of an expression text, in order.
+    // The parameters an instance of the module names outside it: those of the ports' ranges and
+    // types and those of the values written into its #( ) list, with those their values name, in
+    // dependency order.
+    static ParamTable ParamsUsedByInstance(const ParamTable& params, const PortTable& ports);
+    // The same parameters, each after those its value names (header order where it is free to
+    // choose, and for a cycle).
+    static ParamTable InDependencyOrder(const ParamTable& params);
+    // "localparam N = V;", or "localparam type N = V;" for a type parameter.
+    static QString LocalparamDeclaration(const ParamTable& params, qsizetype i);
+    // The type a connecting signal of the port is declared with: the port's own named type
+    // (a type parameter, a typedef, pkg::type), or empty for a port of the built-in types.
+    static QString NamedTypeOf(const PortInfo& port);
+    // The simple identifiers of an expression text, in order (package names, the names after
+    // "::" and member names after "." are none).
     static QStringList IdentifiersOf(const QString& expression);
 
     // Testbench net type by exact direction text: input -> reg, output and inout -> wire.

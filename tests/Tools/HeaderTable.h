@@ -95,6 +95,37 @@ inline const QList<Row>& Rows() {
          "  assign q = pad[0];\nendmodule\n",
          {},
          {P("inout", "pad", "[3:0]", "wire"), P("input", "en", "", "logic"), P("output", "q", "", "logic")}},
+        {"parameter values that name other parameters",
+         "module axf #(\n    parameter A = 2,\n    parameter B = A + 1,\n    parameter FRAME_FIFO = 0,\n"
+         "    parameter DROP_OVERSIZE_FRAME = FRAME_FIFO,\n    parameter LGCACHELEN = 8,\n"
+         "    parameter LGLINES = LGCACHELEN-3,\n    parameter OPT_DIVIDE = (FRAME_FIFO)\n)\n(\n    input clk,\n"
+         "    input [LGLINES-1:0] line,\n    output [B:0] q\n);\n  assign q = DROP_OVERSIZE_FRAME ? line : {B+1{OPT_DIVIDE[0]}};\n"
+         "endmodule\n",
+         {{"A", "2"}, {"B", "A + 1"}, {"FRAME_FIFO", "0"}, {"DROP_OVERSIZE_FRAME", "FRAME_FIFO"}, {"LGCACHELEN", "8"},
+          {"LGLINES", "LGCACHELEN-3"}, {"OPT_DIVIDE", "(FRAME_FIFO)"}},
+         {P("input", "clk"), P("input", "line", "[LGLINES-1:0]"), P("output", "q", "[B:0]")}},
+        {"a body parameter that names a localparam of the body",
+         "module init (\n    input wire clk,\n    output wire [6:0] addr\n);\nlocalparam INIT_DATA_LEN = 68;\n"
+         "reg [8:0] init_data [INIT_DATA_LEN-1:0];\nparameter AW = $clog2(INIT_DATA_LEN);\nreg [AW-1:0] a = 0;\n"
+         "assign addr = init_data[a][6:0];\nendmodule\n",
+         {{"AW", "$clog2(INIT_DATA_LEN)"}},
+         {P("input", "clk", "", "wire"), P("output", "addr", "[6:0]", "wire")}},
+        {"SystemVerilog: values and port types from the header's package import",
+         "package lzc_pkg;\n  typedef enum logic [1:0] {LZC_LEADING_ZERO_CNT, LZC_TRAILING_ZERO_CNT} mode_e;\n"
+         "  typedef struct packed { logic [3:0] cnt; logic empty; } res_t;\n  localparam int CntW = 4;\nendpackage\n"
+         "module lzc import lzc_pkg::*; #(\n  parameter Width = CntW * 2,\n  parameter Mode = LZC_LEADING_ZERO_CNT\n) (\n"
+         "  input  logic [Width-1:0] in_i,\n  output res_t res_o,\n  output mode_e mode_o\n);\n"
+         "  assign res_o = {in_i[3:0], ~|in_i};\n  assign mode_o = LZC_TRAILING_ZERO_CNT;\nendmodule\n",
+         {{"Width", "CntW * 2"}, {"Mode", "LZC_LEADING_ZERO_CNT"}},
+         {P("input", "in_i", "[Width-1:0]", "logic"), P("output", "res_o", "", "res_t"),
+          P("output", "mode_o", "", "mode_e")}},
+        {"SystemVerilog: a package imported by the file ahead of the module",
+         "package bus_pkg;\n  localparam int AddrW = 12;\n  typedef logic [AddrW-1:0] addr_t;\nendpackage\n"
+         "import bus_pkg::*;\nmodule dec #(parameter Base = AddrW'(16)) (\n  input addr_t addr_i,\n"
+         "  input logic [AddrW-1:0] mask_i,\n  output logic hit_o\n);\n  assign hit_o = (addr_i & mask_i) == Base;\n"
+         "endmodule\n",
+         {{"Base", "AddrW'(16)"}},
+         {P("input", "addr_i", "", "addr_t"), P("input", "mask_i", "[AddrW-1:0]", "logic"), P("output", "hit_o", "", "logic")}},
         {"ports named like the testbench's own names",
          "module names (input clk, input rst, input CYCLE, input uut, output CYCLE_1);\n"
          "  assign CYCLE_1 = CYCLE ^ uut;\nendmodule\n",

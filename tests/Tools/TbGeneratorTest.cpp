@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A module with the parameters (one a line) and ports, and a body that uses them.
@@ -47,6 +49,23 @@ QString Simulate(const QString& module, const QString& tb) {
     if (sim.exitCode() != 0) return "simulation failed: " + QString::fromUtf8(sim.readAllStandardError());
     return QStringLiteral("finished");
 }
+
+// Compiles the files (in this order) with the real compiler: empty when it succeeds, else its output.
+QString CompileErrors(const QStringList& texts) {
+    QTemporaryDir dir;
+    QStringList args{"-g2012", "-o", dir.filePath("sim")};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        args << TestFiles::Write(dir, ("f" + QString::number(i) + ".v").toUtf8().constData(), texts[i].toUtf8());
+    QProcess cc;
+    cc.setWorkingDirectory(dir.path());
+    cc.start("iverilog", args);
+    if (!cc.waitForFinished(20000)) return "compiler hung";
+    if (cc.exitCode() == 0) return {};
+    return "exit " + QString::number(cc.exitCode()) + ": " +
+           QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput());
+}
+
+QString Wrapped(const QString& module) { return "module wrapper;\n" + VerilogParser::GenHdlInst(module) + "endmodule\n"; }
 
 const QStringList kPorts{"input clk", "input rst_n", "input en", "input [7:0] data", "output q"};
 const QString kBody = "assign q = en & data[0];\n";
@@ -185,24 +204,70 @@ TEST(TbGenerator, TheSimulatorRunsEachTestbenchToItsFinish) {
 }
 
 // The testbench, and the instance template inside a wrapper module, compile with the module under
-// the real compiler, for every header shape of the table.
+// the real compiler, for every header shape of the table (the module's file first, as it may hold
+// the packages the module imports).
 TEST(TbGenerator, TestbenchAndTemplateCompileWithEachModule) {
     for (const HeaderTable::Row& r : HeaderTable::Rows()) {
         SCOPED_TRACE(r.what);
         const QString module = r.text;
         const QString tb = TbGenerator::Generate(module);
-        const QString wrapper = "module wrapper;\n" + VerilogParser::GenHdlInst(module) + "endmodule\n";
-        QTemporaryDir dir;
-        const QString t = TestFiles::Write(dir, "tb.v", tb.toUtf8());
-        const QString w = TestFiles::Write(dir, "wrapper.v", wrapper.toUtf8());
-        const QString m = TestFiles::Write(dir, "dut.v", module.toUtf8());
-        QProcess cc;
-        cc.setWorkingDirectory(dir.path());
-        cc.start("iverilog", {"-g2012", "-o", dir.filePath("sim"), t, w, m});
-        ASSERT_TRUE(cc.waitForFinished(20000));
-        EXPECT_EQ(cc.exitCode(), 0) << QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput()).toStdString()
-                                    << "\n" << tb.toStdString() << "\n" << wrapper.toStdString();
+        const QString wrapper = Wrapped(module);
+        EXPECT_EQ(CompileErrors({module, tb, wrapper}), "") << tb.toStdString() << "\n" << wrapper.toStdString();
     }
+}
+
+// Modules whose parameters name each other in random chains, in the #( ) list, in the body (with
+// body localparams) or behind a non-ANSI list, sized by random parameters: whenever the module
+// compiles, its testbench and its template do too.
+TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
+    std::mt19937 rng(4821);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    int compiled = 0;
+    for (int sample = 0; sample < 40; ++sample) {
+        const int shape = pick(3);  // 0 #( ) list, 1 ANSI with body parameters, 2 non-ANSI
+        const int n = 2 + pick(5);
+        QStringList names, decls;
+        for (int i = 0; i < n; ++i) {
+            names << QStringLiteral("P%1_%2").arg(i).arg(pick(100));
+            QString value = QString::number(1 + pick(9));
+            if (i > 0 && pick(4) != 0) {
+                const QString a = names[pick(i)];
+                const QString b = names[pick(i)];
+                const QString forms[] = {a, "(" + a + ")", a + " + 2", a + "*2", a + " + " + b, "$clog2(" + a + ") + 1"};
+                value = forms[pick(6)];
+            }
+            const bool local = i + 1 < n && pick(3) == 0;
+            decls << QString(local ? "localparam " : "parameter ") + names[i] + " = " + value;
+        }
+        QStringList ports{"clk"};
+        QStringList portDecls{"input clk"};
+        QString body;
+        for (int k = 0, m = 1 + pick(3); k < m; ++k) {
+            const QString p = names[pick(n)];
+            const bool out = pick(2) == 0;
+            const QString name = (out ? "q" : "d") + QString::number(k);
+            ports << name;
+            portDecls << QString(out ? "output" : "input") + (pick(2) ? " [" + p + "-1:0] " : " [" + p + ":0] ") + name;
+            if (out) body += "  assign " + name + " = 0;\n";
+        }
+        QString module;
+        if (shape == 0)
+            module = "module dut #(\n  " + decls.join(",\n  ") + "\n) (\n  " + portDecls.join(",\n  ") + "\n);\n" + body;
+        else if (shape == 1)
+            module = "module dut (\n  " + portDecls.join(",\n  ") + "\n);\n  " + decls.join(";\n  ") + ";\n" + body;
+        else
+            module = "module dut (" + ports.join(", ") + ");\n  " + decls.join(";\n  ") + ";\n  " +
+                     portDecls.join(";\n  ") + ";\n" + body;
+        module += "endmodule\n";
+        SCOPED_TRACE(module.toStdString());
+        if (!CompileErrors({module}).isEmpty()) continue;
+        ++compiled;
+        const QString wrapper = Wrapped(module);
+        EXPECT_EQ(CompileErrors({module, wrapper}), "") << wrapper.toStdString();
+        const QString tb = TbGenerator::Generate(module);
+        EXPECT_EQ(CompileErrors({module, tb}), "") << tb.toStdString();
+    }
+    EXPECT_GE(compiled, 30);
 }
 
 TEST(TbGenerator, ArrayInputsGetNoScalarStimulus) {

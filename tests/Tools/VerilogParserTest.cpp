@@ -181,6 +181,79 @@ TEST(VerilogParser, RangeParametersOfANonAnsiModule) {
     EXPECT_TRUE(VP::GenHdlInst(text).startsWith("localparam W = 4;\nlocalparam H = W / 2;\n\nwire"));
 }
 
+// The compiler on the test machines takes no type parameter, so this shape is checked as text:
+// the types become localparam types and their ports are declared with them.
+TEST(VerilogParser, TemplateOfTypeParametersAndNamedTypes) {
+    const QString text = "module fifo #(\n    parameter int DataWidth = 16,\n"
+                         "    parameter type data_t = logic [DataWidth-1:0], pair_t = data_t [1:0],\n"
+                         "    parameter Depth = 4\n) (\n    input logic clk,\n    input data_t wdata,\n"
+                         "    input pkg::word_t w,\n    output pair_t rdata,\n"
+                         "    output logic [$clog2(Depth)-1:0] level\n);\nendmodule\n";
+    const VP::ParamTable p = VP::FindParamsInternal(text);
+    EXPECT_EQ(p.Names, QStringList({"DataWidth", "data_t", "pair_t", "Depth"}));
+    EXPECT_EQ(p.Type, QList<bool>({false, true, true, false}));
+    EXPECT_EQ(VP::GenHdlInst(text).toStdString(),
+              "localparam DataWidth = 16;\n"
+              "localparam type data_t = logic [DataWidth-1:0];\n"
+              "localparam type pair_t = data_t [1:0];\n"
+              "localparam Depth = 4;\n"
+              "\n"
+              "wire                                    clk     ;\n"
+              "data_t                                  wdata   ;\n"
+              "pkg::word_t                             w       ;\n"
+              "pair_t                                  rdata   ;\n"
+              "wire            [$clog2(Depth)-1:0]     level   ;\n"
+              "\n"
+              "fifo #(\n"
+              "    .DataWidth (16                     ),\n"
+              "    .data_t    (logic [DataWidth-1:0]  ),\n"
+              "    .pair_t    (data_t [1:0]           ),\n"
+              "    .Depth     (4                      ) \n"
+              ") inst1 (\n"
+              "    .clk   (clk    ),\n"
+              "    .wdata (wdata  ),\n"
+              "    .w     (w      ),\n"
+              "    .rdata (rdata  ),\n"
+              "    .level (level  ) \n"
+              ");\n");
+    // A data type or a new keyword ends the carried type kind.
+    const VP::ParamTable q = VP::FindParamsInternal("module m #(parameter type T = int, U = bit, int W = 2, V = 3, "
+                                                    "parameter type X = T, parameter Y = 1) (input a);");
+    EXPECT_EQ(q.Names, QStringList({"T", "U", "W", "V", "X", "Y"}));
+    EXPECT_EQ(q.Type, QList<bool>({true, true, false, false, true, false}));
+}
+
+TEST(VerilogParser, ImportsThatApplyToTheModule) {
+    const QString text = "package a;\n  import b::*;\nendpackage\nimport \"DPI-C\" function void f();\n"
+                         "import p::*, q::x;\nmodule m import r::*; import s::t; #(parameter N = x) (input p_t a);\n"
+                         "  import u::*;\nendmodule\n";
+    EXPECT_EQ(VP::FindImportsInternal(text), QStringList({"import p::*, q::x;", "import r::*;", "import s::t;"}));
+    EXPECT_TRUE(VP::GenHdlInst(text).startsWith("import p::*, q::x;\nimport r::*;\nimport s::t;\n\np_t  "));
+    EXPECT_TRUE(VP::FindImportsInternal("module m (input a);").isEmpty());
+}
+
+TEST(VerilogParser, ParametersInDependencyOrder) {
+    struct Case {
+        const char* what;
+        QStringList names, values, order;
+    } cases[] = {
+        {"each after what it names", {"C", "B", "A"}, {"B * 2 + pkg::A", "A + 1", "2"}, {"A", "B", "C"}},
+        {"already in order", {"A", "B"}, {"1", "A"}, {"A", "B"}},
+        {"a cycle keeps header order", {"X", "Y", "Z"}, {"Y", "X", "1"}, {"Z", "X", "Y"}},
+        {"a name of its own value is no dependency", {"S", "T"}, {"S", "1"}, {"S", "T"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VP::ParamTable t;
+        t.Names = c.names;
+        t.Values = c.values;
+        t.Local = QList<bool>(c.names.size(), false);
+        t.Type = QList<bool>(c.names.size(), false);
+        EXPECT_EQ(VP::InDependencyOrder(t).Names, c.order);
+    }
+    EXPECT_EQ(VP::IdentifiersOf("pkg::W + s.f + $clog2(N) + `M"), QStringList({"s", "$clog2", "N", "`M"}));
+}
+
 TEST(VerilogParser, Comments) {
     EXPECT_EQ(VP::StripCommentsInternal("a // x\nb /* y\nz */ c"), "a \nb  c");
     EXPECT_EQ(VP::StripCommentsInternal("a /* x // y */ b \"//s\" // z /* w\nc"), "a  b \"//s\" \nc");
