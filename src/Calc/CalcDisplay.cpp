@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -121,11 +122,13 @@ int CalcDisplay::SignedWidth(const mpz_class& value, int width) const {
 
 void CalcDisplay::ShowBigInt(const QString& line, bool expression, int widthHint) {
     try {
-        const RadixValue r = expression ? MathExprParser::Evaluate(line) : RadixConverter::Parse(line);
+        std::optional<mpq_class> quotient;
+        const RadixValue r = expression ? MathExprParser::Evaluate(line, quotient) : RadixConverter::Parse(line);
         const int width = SignedWidth(r.Value, std::max(r.Width, widthHint));
         BigIntOps::CheckWidth(width);  // a typed hint can ask for more
         const QString dec = Dec(r.Value);
-        AppendCentred(dec);
+        // An inexact division shows its fraction here; the rows and steps are the integer value's.
+        AppendCentred(quotient ? NumberFormat::Quotient(*quotient) : dec);
         ShowIntDisplay(r.Value, width, expression);
         ShowVerticals(line, expression, dec, r.Value, true);
     } catch (const EvalError& e) {

@@ -102,11 +102,12 @@ void AddBlock(const QString& line, QStringList& out) {
     // Integer text is the exact evaluator's, its failures included; the real side only takes what
     // that refuses as no integer (a fraction, a function, a negative exponent).
     std::optional<double> real;
+    std::optional<mpq_class> quotient;  // an inexact division's fraction, for the Input row only
     mpz_class value;
     bool exact = false;
     if (MathExprParser::IsIntegerText(line)) {
         try {
-            value = MathExprParser::Evaluate(line).Value;
+            value = MathExprParser::Evaluate(line, quotient).Value;
             exact = true;
         } catch (const NotIntegerError&) {
         }
@@ -123,7 +124,9 @@ void AddBlock(const QString& line, QStringList& out) {
     const QString ws = QString::number(w);
     const QString hexText = RadixConverter::ToHex(value, w);
     const QString binText = RadixConverter::ToBin(value, w);
-    const QString result = real ? NumberFormat::General(*real) : Dec(value);
+    const QString result = real       ? NumberFormat::General(*real)
+                           : quotient ? NumberFormat::Quotient(*quotient)
+                                      : Dec(value);
     out << MathCalc::Row(QStringLiteral("Input"), line + QStringLiteral(" = ") + result) << QString()
         << MathCalc::Row(QStringLiteral("Dec"), ws + QStringLiteral("'d") + Dec(value))
         << MathCalc::Row(QStringLiteral("Hex"), ws + hexText) << MathCalc::Row(QStringLiteral("Bin"), ws + binText)
@@ -141,7 +144,8 @@ void AddBlock(const QString& line, QStringList& out) {
         for (QString& l : lines) out << std::move(l.prepend(QStringLiteral("  ")));
     };
     QStringList steps;
-    if (MixedArithSteps::TryGenerate(line, exact ? MixedArithSteps::kExactDecimal : 10, result, value, steps)) {
+    if (MixedArithSteps::TryGenerate(line, exact ? MixedArithSteps::kExactDecimal : 10, exact ? Dec(value) : result,
+                                     value, steps)) {
         group(std::move(steps));
     } else {
         if (MathExprParser::IsBitwise(line)) group(MathExprParser::BitwiseVertical(line));

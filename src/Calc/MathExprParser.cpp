@@ -88,6 +88,86 @@ void CalcOnce(std::vector<QChar>& ops, std::vector<mpz_class>& values) {
     values.push_back(BigIntOps::Apply(static_cast<char>(op.unicode()), a, b));
 }
 
+// ---- integer side with the fractions of its divisions kept ----
+
+// An operand's integer value and, beside it, its value with every division's fraction kept (none
+// once an operation cannot give that exactly).
+struct WithQuotient {
+    mpz_class integer;
+    std::optional<mpq_class> quotient;
+};
+
+mpz_class Truncated(const mpq_class& q) {
+    mpz_class t;
+    mpz_tdiv_q(t.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    return t;
+}
+
+int64_t Bits(const mpz_class& v) { return BigIntOps::BitLength(v); }
+
+// Numerator and denominator stay within the integer side's size bound, or the quotient is none.
+std::optional<mpq_class> Bounded(mpq_class q) {
+    if (Bits(q.get_num()) > BigIntOps::kMaxBits || Bits(q.get_den()) > BigIntOps::kMaxBits) return std::nullopt;
+    return q;
+}
+
+std::optional<mpq_class> QuotientOp(char op, const mpq_class& a, const mpq_class& b) {
+    switch (op) {
+    case '+': return Bounded(a + b);
+    case '-': return Bounded(a - b);
+    case '*':
+        if (Bits(a.get_num()) + Bits(b.get_num()) > 2 * BigIntOps::kMaxBits) return std::nullopt;
+        return Bounded(a * b);
+    case '/':
+        if (b == 0) return std::nullopt;
+        return Bounded(a / b);
+    case 'p': {
+        if (b.get_den() != 1 || b < 0 || b > 65536) return std::nullopt;
+        const unsigned long e = b.get_num().get_ui();
+        if ((Bits(a.get_num()) - 1) * static_cast<int64_t>(e) > BigIntOps::kMaxBits ||
+            (Bits(a.get_den()) - 1) * static_cast<int64_t>(e) > BigIntOps::kMaxBits)
+            return std::nullopt;
+        mpq_class r;
+        mpz_pow_ui(r.get_num_mpz_t(), a.get_num_mpz_t(), e);
+        mpz_pow_ui(r.get_den_mpz_t(), a.get_den_mpz_t(), e);
+        r.canonicalize();
+        return Bounded(r);
+    }
+    default:
+        try {
+            return mpq_class(BigIntOps::Apply(op, Truncated(a), Truncated(b)));
+        } catch (const EvalError&) {
+            return std::nullopt;
+        }
+    }
+}
+
+// CalcOnce on both values: the integer side's failures are the expression's.
+void CalcBoth(std::vector<QChar>& ops, std::vector<WithQuotient>& values) {
+    if (ops.empty()) throw Fail("表达式语法错误: 缺少操作数");
+    const QChar op = Pop(ops);
+    if (op == u'~' || op == u'n') {
+        if (values.empty()) throw Fail(op == u'~' ? "表达式语法错误: ~ 需要操作数" : "表达式语法错误: 缺少操作数");
+        WithQuotient v = Pop(values);
+        if (op == u'~') {
+            v.integer = BigIntOps::Not(v.integer);
+            if (v.quotient) v.quotient = mpq_class(BigIntOps::Not(Truncated(*v.quotient)));
+        } else {
+            v.integer = -v.integer;
+            if (v.quotient) v.quotient = -*v.quotient;
+        }
+        values.push_back(std::move(v));
+        return;
+    }
+    if (values.size() < 2) throw Fail("表达式语法错误: 缺少操作数");
+    const WithQuotient b = Pop(values);
+    const WithQuotient a = Pop(values);
+    const char key = static_cast<char>(op.unicode());
+    WithQuotient r{BigIntOps::Apply(key, a.integer, b.integer), std::nullopt};
+    if (a.quotient && b.quotient) r.quotient = QuotientOp(key, *a.quotient, *b.quotient);
+    values.push_back(std::move(r));
+}
+
 // ---- real side ----
 
 void Calc(std::vector<QChar>& ops, std::vector<double>& values) {
@@ -197,6 +277,12 @@ int MathExprParser::Level(QChar op) {
 }
 
 RadixValue MathExprParser::Evaluate(const QString& expression) {
+    std::optional<mpq_class> unused;
+    return Evaluate(expression, unused);
+}
+
+RadixValue MathExprParser::Evaluate(const QString& expression, std::optional<mpq_class>& quotient) {
+    quotient.reset();
     if (expression.trimmed().isEmpty()) throw Fail("请输入表达式");
     QStringList tokens = Tokenize(expression);
     if (tokens.isEmpty()) throw Fail("表达式为空");
@@ -204,7 +290,27 @@ RadixValue MathExprParser::Evaluate(const QString& expression) {
     RadixValue r;
     r.Radix = DetectRadix(tokens);
     r.Width = DetectWidth(tokens);
-    r.Value = Eval(tokens, r.Radix);
+    // Only a division can make the two values differ, and only plain decimal numbers are the real
+    // side's text too.
+    static const QStringList notNumbers = {"+", "-", "*", "/", "%", "&", "|", "^", "~", "<<", ">>", "**", "(", ")", kNegate};
+    const bool plainDecimal = std::all_of(tokens.cbegin(), tokens.cend(), [](const QString& t) {
+        if (notNumbers.contains(t)) return true;
+        const QStringView digits = t.startsWith(u'-') ? QStringView(t).mid(1) : QStringView(t);
+        return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    });
+    if (!plainDecimal || !tokens.contains(QStringLiteral("/"))) {
+        r.Value = Eval(tokens, r.Radix);
+        return r;
+    }
+    const WithQuotient both = RunStacks<WithQuotient>(
+        tokens,
+        [&r](const QString& t) {
+            const mpz_class v = ParseNum(t, r.Radix);
+            return WithQuotient{v, mpq_class(v)};
+        },
+        CalcBoth, "括号不匹配: 多余的 )", "表达式语法错误");
+    r.Value = both.integer;
+    if (both.quotient && *both.quotient != r.Value) quotient = both.quotient;
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 // The calculator's expression evaluator: exact integers with Verilog and C literals, and doubles with
 // constants and functions. Stateless; every failure throws EvalError with the message to show.
@@ -13,6 +14,11 @@ class MathExprParser {
 public:
     // ---- integer side ----
     static RadixValue Evaluate(const QString& expression);
+    // The same, and for text written in plain decimal numbers only (as the real side reads it) the
+    // value its divisions give with their fractions kept (7/2 is 7/2, 7/2*2 is 7), where it differs
+    // from the integer value: bitwise operators, shifts and % take the integer part of a fraction,
+    // and ** an integral exponent. None where it does not differ or cannot be had exactly.
+    static RadixValue Evaluate(const QString& expression, std::optional<mpq_class>& quotient);
     // Verilog literals, C literals, decimal numbers with U/L suffixes and operators; anything else
     // is skipped.
     static QStringList Tokenize(const QString& expression);

@@ -34,6 +34,29 @@ mpz_class NumConvert::ToBigInt(double x) {
     return mpz_class(std::trunc(x));
 }
 
+double NumConvert::ToDouble(const mpq_class& q) {
+    if (q.get_den() == 1) return ToDouble(mpz_class(q.get_num()));
+    if (q == 0) return 0;
+    // An integer quotient of at least 64 bits, its lowest bit set when a remainder is left, rounds
+    // as the exact value does.
+    const mpz_class n = abs(q.get_num());
+    const mpz_class& d = q.get_den();
+    const long shift = 64 - (static_cast<long>(mpz_sizeinbase(n.get_mpz_t(), 2)) -
+                             static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2)));
+    mpz_class scaled = n;
+    mpz_class den = d;
+    if (shift > 0)
+        mpz_mul_2exp(scaled.get_mpz_t(), scaled.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+    else
+        mpz_mul_2exp(den.get_mpz_t(), den.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    mpz_class quot;
+    mpz_class rem;
+    mpz_tdiv_qr(quot.get_mpz_t(), rem.get_mpz_t(), scaled.get_mpz_t(), den.get_mpz_t());
+    if (rem != 0) mpz_setbit(quot.get_mpz_t(), 0);
+    const double r = std::ldexp(ToDouble(quot), static_cast<int>(-shift));
+    return q < 0 ? -r : r;
+}
+
 double NumConvert::ToDouble(const mpz_class& v) {
     const size_t bits = mpz_sizeinbase(v.get_mpz_t(), 2);
     if (bits <= 53) return mpz_get_d(v.get_mpz_t());

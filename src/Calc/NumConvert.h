@@ -17,6 +17,7 @@ public:
     static mpz_class ToBigInt(double x);
     // Rounds to the nearest double (ties to even); beyond the double range gives ±∞.
     static double ToDouble(const mpz_class& v);
+    static double ToDouble(const mpq_class& q);
     // A whole token as a decimal double (1.5, .5, 2e3); beyond the range reads as ±∞, below it as ±0,
     // as strtod reads it. nullopt for any other text.
     static std::optional<double> ReadReal(const QString& token);

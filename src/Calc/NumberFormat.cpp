@@ -1,9 +1,30 @@
 #include "Calc/NumberFormat.h"
 
+#include "Calc/NumConvert.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+QString NumberFormat::Quotient(const mpq_class& q) {
+    if (q.get_den() == 1) return QString::fromStdString(q.get_num().get_str(10));
+    static const mpq_class plainLimit(mpz_class("1000000000000000"));
+    if (abs(q) < plainLimit) return General(NumConvert::ToDouble(q));
+    const mpq_class mag = abs(q);
+    mpz_class whole;
+    mpz_tdiv_q(whole.get_mpz_t(), mag.get_num_mpz_t(), mag.get_den_mpz_t());
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, 16);
+    const mpq_class fraction = (mag - whole) * scale;
+    mpz_class digits;
+    mpz_tdiv_q(digits.get_mpz_t(), fraction.get_num_mpz_t(), fraction.get_den_mpz_t());
+    std::string tail = digits.get_str(10);
+    tail.insert(0, 16 - tail.size(), '0');
+    while (tail.size() > 1 && tail.back() == '0') tail.pop_back();
+    const std::string text = (q < 0 ? "-" : "") + whole.get_str(10) + "." + tail;
+    return QString::fromStdString(text);
+}
 
 QString NumberFormat::General(double x) {
     if (std::isnan(x)) return QStringLiteral("NaN");

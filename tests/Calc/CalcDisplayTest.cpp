@@ -71,8 +71,8 @@ TEST(CalcDisplay, WindowTextTable) {
          Join({{Centre("-5")}, Rows("-5", "4'hB", "4'b1011", "4'o13", "4bits / 3bits", "0xb  0b1011"),
                Codes("4'b1101  =  4'hD", "4'b1010  =  4'hA", "4'b1011  =  4'hB")})},
         {"1.5*3", 10, false, Join({{Centre("4.5")}, Rows("4", "4'h4", "4'b0100", "", "4bits / 3bits", "0x4  0b0100")})},
-        // Integer division on integers; a fraction makes it real.
-        {"7/2", 10, false, Join({{Centre("3")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
+        // The centre keeps a division's fraction; the rows are the integer's.
+        {"7/2", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
         {"7/2.0", 10, false, Join({{Centre("3.5")}, Rows("3", "4'h3", "4'b0011", "", "4bits / 2bits", "0x3  0b0011")})},
         // A signed 8'hFF widens to 12 bits; 255.0 on the real side widens the same way.
         {"8'hFF", 10, true, plus255},
@@ -158,13 +158,16 @@ TEST(CalcDisplay, IntegerExpressionsAreExactInEveryMode) {
     const struct {
         const char* input;
         int radix;
-        const char* dec;  // the Dec row's value, or the Error row's message
+        const char* dec;               // the Dec row's value, or the Error row's message
+        const char* centre = nullptr;  // the centre line where a division's fraction makes it differ
     } rows[] = {
         {"1 << 64", 10, "18446744073709551616"},
         {"(1 << 100) + 1", 10, "1267650600228229401496703205377"},
         {"18446744073709551615 / 5", 10, "3689348814741910323"},
         {"~0", 10, "-1"},
-        {"-7 / 2", 10, "-3"},
+        {"-7 / 2", 10, "-3", "-3.5"},
+        {"(1 << 100) / 3", 10, "422550200076076467165567735125", "422550200076076467165567735125.3333333333333333"},
+        {"(1 << 100) / 2", 10, "633825300114114700748351602688"},
         {"-7 % 3", 10, "-1"},
         {"2**64 >> 1", 10, "9223372036854775808"},
         {"8 / -(2)", 10, "-4"},
@@ -194,7 +197,7 @@ TEST(CalcDisplay, IntegerExpressionsAreExactInEveryMode) {
             continue;
         }
         ASSERT_GE(lines.size(), 3);
-        EXPECT_EQ(lines[0].trimmed().toStdString(), want);
+        EXPECT_EQ(lines[0].trimmed().toStdString(), row.centre ? row.centre : want);
         EXPECT_EQ(lines[2].toStdString(), "   Dec : " + want);
     }
     // Only a value that is no integer takes the real side.

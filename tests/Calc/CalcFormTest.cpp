@@ -84,9 +84,13 @@ TEST_F(CalcFormTest, EnterEvaluatesEveryLineWithoutANewLine) {
     Enter("12345678901234567891");
     EXPECT_TRUE(Results().contains("   Dec : 12345678901234567891\n"));
 
-    // Integer expressions with shifts, division and remainder are exact in every mode.
+    // Integer expressions with shifts, division and remainder are exact in every mode; in DEC mode
+    // the centre keeps a division's fraction over the integer rows.
     Enter("(1 << 100) + 1");
     EXPECT_TRUE(Results().startsWith(QStringLiteral("1267650600228229401496703205377\n"))) << Results().toStdString();
+    Enter("7/2");
+    EXPECT_TRUE(Results().startsWith(QString(13, u' ') + "3.5\n\n   Dec : 3\n   Hex : 4'h3\n   Bin : 4'b0011\n"))
+        << Results().toStdString();
     ClickRadix(16);
     Enter("(1 << 41) / 3");
     EXPECT_TRUE(Results().contains("   Dec : 12297829382473034410\n")) << Results().toStdString();

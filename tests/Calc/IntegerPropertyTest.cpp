@@ -1,5 +1,6 @@
 // Random integer expressions against a reference evaluator of its own: the window's rows, the
-// report's rows and every worked step must give the exact value.
+// report's rows and every worked step must give the exact value; the window's centre and the
+// report's Input row the value with the divisions' fractions kept, for plain decimal text.
 #include "Calc/CalcDisplay.h"
 #include "Calc/MathCalc.h"
 #include "Calc/MixedArithSteps.h"
@@ -21,13 +22,24 @@ namespace {
 // Recursive descent over the calculator's precedence: & ^ | < + - << >> < * / % < unary minus <
 // ** (right-associative) < ~. A minus negates the power that follows it (-2**2 is -4), a ~ only the
 // operand straight after it (~2**3 is (~2)**3). Literals: decimal, 0x, 0b and Verilog forms.
+// Beside each integer value it keeps the value with the divisions' fractions: + - * / ** work on
+// it, the other operators on its integer part; none where that has no exact value.
 class Reference {
 public:
+    struct Value {
+        mpz_class integer;
+        std::optional<mpq_class> quotient;
+    };
+
     // nullopt for text it cannot read and for any value the calculator refuses or that grows large.
     static std::optional<mpz_class> Eval(const std::string& text) {
+        const std::optional<Value> v = EvalBoth(text);
+        return v ? std::optional<mpz_class>(v->integer) : std::nullopt;
+    }
+    static std::optional<Value> EvalBoth(const std::string& text) {
         Reference r(text);
         try {
-            mpz_class v = r.Expr(1);
+            Value v = r.Expr(1);
             r.Blank();
             if (r.m_pos != r.m_text.size()) return std::nullopt;
             return v;
@@ -38,6 +50,12 @@ public:
 
 private:
     struct Refused {};
+
+    static mpz_class Whole(const mpq_class& q) {
+        mpz_class t;
+        mpz_tdiv_q(t.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+        return t;
+    }
 
     explicit Reference(const std::string& text) : m_text(text) {}
 
@@ -68,13 +86,38 @@ private:
         return v.get_si();
     }
 
-    mpz_class Expr(int minLevel) {
-        mpz_class left = Prefix();
+    Value Expr(int minLevel) {
+        Value left = Prefix();
         for (;;) {
             const auto [op, level] = Peek();
             if (level == 0 || level < minLevel) return left;
             m_pos += op.size();
-            const mpz_class right = Expr(op == "**" ? 4 : level + 1);
+            const Value rightValue = Expr(op == "**" ? 4 : level + 1);
+            left = {Apply(op, left.integer, rightValue.integer), Fraction(op, left.quotient, rightValue.quotient)};
+        }
+    }
+
+    static std::optional<mpq_class> Fraction(const std::string& op, const std::optional<mpq_class>& a,
+                                             const std::optional<mpq_class>& b) {
+        if (!a || !b) return std::nullopt;
+        if (op == "+") return *a + *b;
+        if (op == "-") return *a - *b;
+        if (op == "*") return *a * *b;
+        if (op == "/") return *b == 0 ? std::nullopt : std::optional<mpq_class>(*a / *b);
+        if (op == "**") {
+            if (b->get_den() != 1 || *b < 0) return std::nullopt;
+            mpq_class r = 1;
+            for (unsigned long i = 0; i < b->get_num().get_ui(); ++i) r *= *a;
+            return r;
+        }
+        const mpz_class x = Whole(*a);
+        const mpz_class y = Whole(*b);
+        if (op == "%" && y == 0) return std::nullopt;
+        return mpq_class(Apply(op, x, y));  // what the reference refuses leaves the sample out
+    }
+
+    static mpz_class Apply(const std::string& op, const mpz_class& left, const mpz_class& right) {
+        {
             mpz_class r;
             if (op == "+") r = left + right;
             else if (op == "-") r = left - right;
@@ -94,19 +137,26 @@ private:
                 mpz_fdiv_q_2exp(r.get_mpz_t(), left.get_mpz_t(), static_cast<mp_bitcnt_t>(Small(right, 1000)));
             }
             Check(r);
-            left = r;
+            return r;
         }
     }
 
-    mpz_class Prefix() {
-        if (Take("~")) return -Prefix() - 1;
-        if (Take("-")) return -Expr(4);
+    Value Prefix() {
+        if (Take("~")) {
+            const Value v = Prefix();
+            return {-v.integer - 1, v.quotient ? std::optional<mpq_class>(-Whole(*v.quotient) - 1) : std::nullopt};
+        }
+        if (Take("-")) {
+            const Value v = Expr(4);
+            return {-v.integer, v.quotient ? std::optional<mpq_class>(-*v.quotient) : std::nullopt};
+        }
         if (Take("(")) {
-            mpz_class v = Expr(1);
+            Value v = Expr(1);
             if (!Take(")")) throw Refused{};
             return v;
         }
-        return Number();
+        const mpz_class n = Number();
+        return {n, mpq_class(n)};
     }
 
     mpz_class Number() {
@@ -138,10 +188,11 @@ private:
 // and groups, and values of 1 to 300 bits.
 class Generator {
 public:
-    explicit Generator(unsigned seed) : m_rng(seed) {}
+    // decimalOnly: plain decimal literals only, the text the real side reads too.
+    explicit Generator(unsigned seed, bool decimalOnly = false) : m_rng(seed), m_decimalOnly(decimalOnly) {}
 
     std::string Next() {
-        m_style = Pick(7);
+        m_style = m_decimalOnly ? 0 : Pick(7);
         return Expr(static_cast<int>(Pick(4)));
     }
 
@@ -204,8 +255,50 @@ private:
     }
 
     std::mt19937 m_rng;
+    bool m_decimalOnly = false;
     size_t m_style = 0;
 };
+
+// The exact value of a decimal text "-12.5", "0.25" or "1E-05".
+std::optional<mpq_class> ReadDecimal(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d+))?(?:E([+-]\\d+))?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const std::string fraction = m.captured(3).toStdString();
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(fraction.size()));
+    mpq_class v(mpz_class(m.captured(2).toStdString() + fraction, 10), scale);
+    const int exp10 = m.captured(4).toInt();
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(exp10)));
+    v = exp10 < 0 ? mpq_class(v / p) : mpq_class(v * p);
+    v.canonicalize();
+    return m.captured(1).isEmpty() ? v : mpq_class(-v);
+}
+
+// The shown result of plain decimal text is the value with the fractions kept: all its digits for
+// an integer, else within a double's rounding (or the sixteenth fraction digit of a large value).
+// True when that value differs from the integer one.
+bool ExpectResultShows(const QString& shown, const std::string& expr, const Reference::Value& want) {
+    const bool plain = expr.find_first_of("'xb") == std::string::npos;
+    if (!plain || !want.quotient || *want.quotient == want.integer) {
+        EXPECT_EQ(shown.toStdString(), want.integer.get_str(10));
+        return false;
+    }
+    const mpq_class& q = *want.quotient;
+    if (q.get_den() == 1) {
+        EXPECT_EQ(shown.toStdString(), q.get_num().get_str(10));
+        return true;
+    }
+    const std::optional<mpq_class> read = ReadDecimal(shown);
+    EXPECT_TRUE(read.has_value()) << shown.toStdString();
+    if (!read) return true;
+    const mpq_class error = abs(*read - q);
+    const mpq_class relative = abs(q) / mpq_class(CalcTest::TwoTo(52));
+    const mpq_class digit(1, mpz_class("10000000000000000"));
+    EXPECT_LE(error, relative > digit ? relative : digit) << shown.toStdString() << " for " << q.get_str();
+    return true;
+}
 
 QString After(const QString& line, const QString& label) {
     const qsizetype at = line.indexOf(label);
@@ -229,8 +322,9 @@ TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
     int checked = 0;
     for (int n = 0; n < 3000 && checked < 1500; ++n) {
         const std::string expr = gen.Next();
-        const std::optional<mpz_class> want = Reference::Eval(expr);
-        if (!want) continue;  // division by zero, or a value the reference keeps out
+        const std::optional<Reference::Value> both = Reference::EvalBoth(expr);
+        if (!both) continue;  // division by zero, or a value the reference keeps out
+        const std::optional<mpz_class> want = both->integer;
         ++checked;
         SCOPED_TRACE(expr);
         const QString text = QString::fromStdString(expr);
@@ -253,6 +347,7 @@ TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
         const mpz_class digits(hex.mid(quote + 2).remove(u'_').toStdString(), 16);
         EXPECT_EQ(digits, *want >= 0 ? *want : mpz_class(*want + CalcTest::TwoTo(width))) << hex.toStdString();
         ExpectStepsGive(window, QStringLiteral("    "), *want);
+        ExpectResultShows(window[0].trimmed(), expr, *both);
 
         // The report: the Input row's value is the Dec row's.
         const QStringList report = MathCalc::Calculate(text, 0).split(QStringLiteral("\r\n"));
@@ -262,13 +357,44 @@ TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
             if (input.isEmpty()) input = After(l, QStringLiteral("   Input : ") + text + QStringLiteral(" = "));
             if (decRow.isEmpty()) decRow = After(l, QStringLiteral("     Dec : "));
         }
-        EXPECT_EQ(input.toStdString(), dec);
+        ExpectResultShows(input, expr, *both);
         EXPECT_EQ(decRow.mid(decRow.indexOf(u'\'') + 2).toStdString(), dec);
         QStringList body;
         for (const QString& l : report) body << l.mid(22);
         ExpectStepsGive(body, QStringLiteral("  "), *want);
     }
     EXPECT_GE(checked, 1000);
+}
+
+// Plain decimal text with divisions: the window's centre and the report's Input row keep the
+// fractions, the Dec rows stay the integer value.
+TEST(IntegerProperty, DivisionsKeepTheirFractionsAboveExactRows) {
+    Generator gen(4848, true);
+    int fractions = 0;
+    for (int n = 0; n < 3000 && fractions < 400; ++n) {
+        const std::string expr = gen.Next();
+        if (expr.find('/') == std::string::npos) continue;
+        const std::optional<Reference::Value> both = Reference::EvalBoth(expr);
+        if (!both) continue;
+        SCOPED_TRACE(expr);
+        const QString text = QString::fromStdString(expr);
+        const std::string dec = both->integer.get_str(10);
+        QStringList window;
+        for (const CalcLine& l : CalcDisplay(10, false).Build(text)) window << l.Text;
+        ASSERT_GE(window.size(), 3);
+        EXPECT_EQ(window[2].toStdString(), "   Dec : " + dec);
+        if (ExpectResultShows(window[0].trimmed(), expr, *both)) ++fractions;
+        const QStringList report = MathCalc::Calculate(text, 0).split(QStringLiteral("\r\n"));
+        QString input;
+        QString decRow;
+        for (const QString& l : report) {
+            if (input.isEmpty()) input = After(l, QStringLiteral("   Input : ") + text + QStringLiteral(" = "));
+            if (decRow.isEmpty()) decRow = After(l, QStringLiteral("     Dec : "));
+        }
+        ExpectResultShows(input, expr, *both);
+        EXPECT_EQ(decRow.mid(decRow.indexOf(u'\'') + 2).toStdString(), dec);
+    }
+    EXPECT_GE(fractions, 150);
 }
 
 TEST(IntegerProperty, RemainingStepsCountsWhatStepDoes) {

@@ -105,6 +105,50 @@ TEST(MathExprParser, IntegerGoldenTable) {
     for (const IntRow& row : rows) CheckInt(row);
 }
 
+// Beside the integer value, the value with the divisions' fractions kept, for plain decimal text.
+TEST(MathExprParser, QuotientOfInexactDivisions) {
+    const struct {
+        const char* expr;
+        const char* value;     // the integer value, decimal
+        const char* quotient;  // "n/d", or "" for none
+    } rows[] = {
+        {"7/2", "3", "7/2"},
+        {"-7/2", "-3", "-7/2"},
+        {"7/2*2", "6", "7"},
+        {"(7/2)**2", "9", "49/4"},
+        {"1 + 2/3 + 1/3", "1", "2"},
+        {"(1 << 100) / 3", "422550200076076467165567735125", "1267650600228229401496703205376/3"},
+        // Exact divisions and no division: nothing differs.
+        {"18446744073709551615 / 5", "3689348814741910323", ""},
+        {"(1 << 100) + 1", "1267650600228229401496703205377", ""},
+        {"1 << 70", "1180591620717411303424", ""},
+        // Bitwise operators, shifts and % take the integer part; ~ is the complement of that part.
+        {"7/2 & 1", "1", ""},
+        {"7/2*2 & 7", "6", "7"},
+        {"(7/2*2) % 4", "2", "3"},
+        {"1 << 7/2*2", "64", "128"},
+        {"~(7/2)", "-4", ""},
+        // No exact fraction: an exponent with one, a divisor that is zero with its fraction.
+        {"2**(7/2)", "8", ""},
+        {"1/(3/2*2-3)", "-1", ""},
+        // Text the real side does not read as decimal keeps the integer value alone.
+        {"8'd7/2", "3", ""},
+        {"0x7/2", "3", ""},
+        {"7U/2", "3", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expr);
+        std::optional<mpq_class> q;
+        EXPECT_EQ(MathExprParser::Evaluate(QString::fromUtf8(row.expr), q).Value, Big(row.value));
+        EXPECT_EQ(q ? q->get_str() : std::string(), row.quotient);
+    }
+    // The integer side's failures are the expression's.
+    std::optional<mpq_class> q;
+    EXPECT_EQ(ErrorOf([&] { MathExprParser::Evaluate(QStringLiteral("7/(1/2)"), q); }), "除数不能为零");
+    EXPECT_EQ(ErrorOf([&] { MathExprParser::Evaluate(QStringLiteral("(1+2"), q); }), "表达式语法错误: 缺少操作数");
+    EXPECT_FALSE(q);
+}
+
 TEST(MathExprParser, TokenizerTakesTheFirstClassThatMatches) {
     const struct {
         const char* expr;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 using CalcTest::ErrorOf;
 using CalcTest::TwoTo;
@@ -46,6 +47,27 @@ TEST(NumConvert, NonFiniteToBigIntFailsWithoutASignal) {
     EXPECT_EQ(ErrorOf([] { NumConvert::ToBigInt(std::nan("")); }), "无法转换为整数: NaN");
     EXPECT_EQ(NumConvert::ToBigInt(-2.7), -2);
     EXPECT_EQ(NumConvert::ToBigInt(1e20), CalcTest::Big("100000000000000000000"));
+}
+
+// Quotients round as IEEE division does on exact operands, and as the exact value does beyond them.
+TEST(NumConvert, QuotientToDoubleRoundsToNearest) {
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        const int64_t n = static_cast<int64_t>(rng() >> (11 + rng() % 50)) * (rng() % 2 ? 1 : -1);
+        const int64_t d = static_cast<int64_t>(rng() >> (11 + rng() % 50)) + 1;
+        mpq_class q{mpz_class(static_cast<long>(n)), mpz_class(static_cast<long>(d))};
+        q.canonicalize();
+        ASSERT_EQ(NumConvert::ToDouble(q), static_cast<double>(n) / static_cast<double>(d)) << n << "/" << d;
+    }
+    // 2**100 + 1 over 2**100 is nearer 1 than the next double; a quotient beyond 64-bit operands.
+    EXPECT_EQ(NumConvert::ToDouble(mpq_class(TwoTo(100) + 1, TwoTo(100))), 1.0);
+    EXPECT_EQ(NumConvert::ToDouble(mpq_class(TwoTo(200) * 7, mpz_class(2))), std::ldexp(7.0, 199));
+    mpq_class half(TwoTo(54) + 1, TwoTo(54));  // just above 1 + 2**-54: rounds to 1, a tie would too
+    half.canonicalize();
+    EXPECT_EQ(NumConvert::ToDouble(half), 1.0);
+    mpq_class above(TwoTo(53) * 2 + 3, TwoTo(53) * 2);  // 1 + 1.5 * 2**-53: past the tie, up
+    above.canonicalize();
+    EXPECT_EQ(NumConvert::ToDouble(above), 1.0 + std::ldexp(1.0, -52));
 }
 
 TEST(NumConvert, IntegerToDoubleRoundsToNearest) {

@@ -7,6 +7,35 @@
 #include <cmath>
 #include <limits>
 
+TEST(NumberFormat, QuotientTable) {
+    const struct {
+        const char* q;
+        const char* text;
+    } rows[] = {
+        {"7/2", "3.5"},
+        {"-7/2", "-3.5"},
+        {"1/3", "0.3333333333333333"},
+        {"2/3", "0.6666666666666666"},
+        {"1/100000", "1E-05"},
+        {"42", "42"},
+        {"1267650600228229401496703205377", "1267650600228229401496703205377"},
+        // Below 1E+15 as the nearest double is written; from there all the digits before the point.
+        {"1267650600228229401496703205377/1267650600228229401496703205376", "1"},
+        {"1999999999999999/2", "999999999999999.5"},
+        {"2000000000000001/2", "1000000000000000.5"},
+        {"1267650600228229401496703205376/3", "422550200076076467165567735125.3333333333333333"},
+        {"-1267650600228229401496703205376/3", "-422550200076076467165567735125.3333333333333333"},
+        {"10000000000000000000000000000001/10000000000000000000000", "1000000000"},
+        {"100000000000000000000000000000000000001/10000000000000000000000", "10000000000000000.0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.q);
+        mpq_class q(row.q);
+        q.canonicalize();
+        EXPECT_EQ(NumberFormat::Quotient(q).toStdString(), row.text);
+    }
+}
+
 TEST(NumberFormat, GeneralFormatTable) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {

@@ -95,8 +95,8 @@ TEST(Reports, MathCalcBlocks) {
         Lines lines;
     };
     const Row table[] = {
-        // One answer per input: integer division on integers, the real value where a fraction asks.
-        {"7/2", join({head, rows("7/2 = 3", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
+        // The Input row keeps a division's fraction; the Dec row is the integer division's.
+        {"7/2", join({head, rows("7/2 = 3.5", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
         {"7/2.0", join({head, rows("7/2.0 = 3.5", "4'd3", "4'h3", "4'b0011", "4 bit(s)  /  2 bit(s)", "0x3  0b0011")})},
         {"2*.5", join({head, rows("2*.5 = 1", "4'd1", "4'h1", "4'b0001", "4 bit(s)  /  1 bit(s)", "0x1  0b0001")})},
         {"-9", join({head, rows("-9 = -9", "8'd-9", "8'hF7", "8'b1111_0111", "8 bit(s)  /  4 bit(s)", "0xf7  0b11110111")})},
@@ -196,7 +196,8 @@ TEST(Reports, MathCalcShowsOneExactAnswer) {
         {"1 << 65", "36893488147419103232", "68'd36893488147419103232", {}},
         {"~5", "-6", "4'd-6", {}},
         {"2**64 >> 1", "9223372036854775808", "64'd9223372036854775808", {}},
-        {"7 % 3 + 100 / 7", "15", "4'd15", {"   7%3+100/7", "  =1+14", "  =15"}},
+        // The Input row keeps the inexact division's fraction; the rows and steps are exact integers.
+        {"7 % 3 + 100 / 7", "15.285714285714286", "4'd15", {"   7%3+100/7", "  =1+14", "  =15"}},
         {"8 / -(2)", "-4", "4'd-4", {"   8/-(2)", "  =8/-2", "  =-4"}},
         {"100 / -(4+1)", "-20", "8'd-20", {}},
         {"2**-(2)", "0.25", "4'd0", {}},
