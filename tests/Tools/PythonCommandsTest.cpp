@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,6 +128,23 @@ TEST_F(PythonCommands, UntitledPythonLintIgnoresConfigurationInTheTemporaryFolde
     ASSERT_TRUE(WaitForStatus("✅ Python 语法检查通过")) << Report().toStdString();
     EXPECT_FALSE(Report().contains("E501"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ToolFolders(tmp.path()).isEmpty(); }, 5000));
+}
+
+// What F6 writes, pasted into an empty module, compiles with the module: parameters whose values
+// name other parameters are declared in the parent first.
+TEST_F(PythonCommands, F6TemplatePastedIntoAnEmptyModuleCompiles) {
+    const QString module = Write("chain.v",
+                                 "module chain #(parameter A = 2, parameter B = A + 1, parameter C = B)\n"
+                                 "  (input clk, output [B:0] q);\n  assign q = C;\nendmodule\n");
+    w->OpenOrSwitchFile(module);
+    Key(Qt::Key_F6);
+    ASSERT_EQ(Status(), "✅ Instantiation template generated");
+    EXPECT_TRUE(Report().startsWith("localparam A = 2;\nlocalparam B = A + 1;\n\n")) << Report().toStdString();
+    const QString parent = Write("parent.v", "module parent;\n" + Report() + "endmodule\n");
+    QProcess cc;
+    cc.start("iverilog", {"-g2012", "-o", dir.filePath("sim"), module, parent});
+    ASSERT_TRUE(cc.waitForFinished(20000));
+    EXPECT_EQ(cc.exitCode(), 0) << QString::fromUtf8(cc.readAllStandardError()).toStdString();
 }
 
 TEST_F(PythonCommands, F6MakesTheTemplateOrRunsTheScript) {
