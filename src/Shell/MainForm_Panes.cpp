@@ -1089,10 +1089,11 @@ void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
         if (editor->GetCharAt(p) != close) {
             editor->InsertText(p, closing);
             if (track) AutoClosePairs::Of(editor).Add(p, close);
-        } else if (dropQuote)
+        } else if (dropQuote) {
             editor->DF(SB::SCI_DELETERANGE, p, 1);
-        else
-            editor->DF(SB::SCI_GOTOPOS, p + 1);
+        }
+        // Before the closing bracket already there nothing is put in, and the caret stays where
+        // the typed bracket left it: a nested pair is typed as it reads.
         return;
     }
     std::vector<int> carets;
