@@ -198,6 +198,9 @@ TEST_F(EditingKeys, AQuoteTypedInAColumnStepsOverTheClosingQuotes) {
     ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 4);
     Type(ed, QStringLiteral("("));
     EXPECT_EQ(ed->Text(), QStringLiteral("a()b\nc()d\n"));
+    // The column's closing brackets are stepped over together.
+    Type(ed, QStringLiteral("x)y"));
+    EXPECT_EQ(ed->Text(), QStringLiteral("a(x)yb\nc(x)yd\n"));
 }
 
 TEST_F(EditingKeys, ABracketIsSteppedOverOnlyWhileTheCaretStaysInItsPair) {
