@@ -247,7 +247,8 @@ public:
     // The advance of the widest number of max(1, digits of lineCount) digits in the editor's
     // line-number style, plus 13 pixels.
     static int CalcLineNumberMarginWidth(EditorControl* editor, int lineCount);
-    // Both number margins sized anew, as after a change of their text or font.
+    // An editor's number margin, or both, sized anew, as after a change of their text or font.
+    void SizeLineNumberMargin(EditorControl* editor);
     void UpdateLineNumberMargins();
     // Output-line navigation: the right editor's hotspot click, and the jump it ends in
     // (1-based line; no file or "XDC": the report's document, else the left document).

@@ -2,9 +2,9 @@
 // every handler installed on the editors and the tab managers.
 #include "Shell/MainForm.h"
 
+#include "Editor/AutoClosePairs.h"
 #include "Editor/BeginEndMatcher.h"
 #include "Editor/ColumnEditor.h"
-#include "Editor/AutoClosePairs.h"
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActionMap.h"
 #include "Editor/EditorActions.h"
@@ -468,25 +468,24 @@ int MainForm::CalcLineNumberMarginWidth(EditorControl* editor, int lineCount) {
     return static_cast<int>(editor->DF(SB::SCI_TEXTWIDTH, SB::STYLE_LINENUMBER, QString(digits, widest))) + 13;
 }
 
+void MainForm::SizeLineNumberMargin(EditorControl* editor) {
+    if (!editor) return;
+    // The right pane shows numbers only when the preference says so; an empty text has none.
+    const bool on = editor != m_rightEditor || Theme::UiPrefs::ShowRightLineNumbers;
+    const bool empty = editor->TextLength() == 0;
+    editor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(editor, editor->LinesCount()) : 0);
+}
+
 void MainForm::UpdateLineNumberMargins() {
-    if (m_leftEditor) {
-        const bool empty = m_leftEditor->TextLength() == 0;
-        m_leftEditor->Margins(0).SetWidth(empty ? 0 : CalcLineNumberMarginWidth(m_leftEditor, m_leftEditor->LinesCount()));
-    }
-    if (m_rightEditor) {
-        const bool on = Theme::UiPrefs::ShowRightLineNumbers;
-        const bool empty = m_rightEditor->TextLength() == 0;
-        m_rightEditor->Margins(0).SetWidth(
-            on && !empty ? CalcLineNumberMarginWidth(m_rightEditor, m_rightEditor->LinesCount()) : 0);
-    }
+    SizeLineNumberMargin(m_leftEditor);
+    SizeLineNumberMargin(m_rightEditor);
 }
 
 void MainForm::ApplyRightLineNumbers() {
     if (!m_rightEditor) return;
     const bool on = Theme::UiPrefs::ShowRightLineNumbers;
     m_rightEditor->Margins(0).SetType(on ? SB::SC_MARGIN_NUMBER : SB::SC_MARGIN_SYMBOL);
-    const bool empty = m_rightEditor->TextLength() == 0;
-    m_rightEditor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(m_rightEditor, m_rightEditor->LinesCount()) : 0);
+    SizeLineNumberMargin(m_rightEditor);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -496,8 +495,7 @@ void MainForm::OnLeftTextChanged() {
     InvalidateBeginEndCache();
     m_leftTabs->SetActiveDirty(true);
     UpdateTitle();
-    const bool empty = m_leftEditor->TextLength() == 0;
-    m_leftEditor->Margins(0).SetWidth(empty ? 0 : CalcLineNumberMarginWidth(m_leftEditor, m_leftEditor->LinesCount()));
+    SizeLineNumberMargin(m_leftEditor);
     if (m_docIsConstraint) {
         if (DocTypeHighlighter* d = DocHighlighter()) d->QueueXdcHighlightAfterChange(m_leftEditor);
     } else {
@@ -519,9 +517,7 @@ void MainForm::OnLeftTextChanged() {
 void MainForm::OnRightTextChanged() {
     InvalidateBeginEndCache();
     if (m_rightTabs->ActiveIndex() != 0) m_rightTabs->SetActiveDirty(true);
-    const bool empty = m_rightEditor->TextLength() == 0;
-    const bool on = Theme::UiPrefs::ShowRightLineNumbers;
-    m_rightEditor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(m_rightEditor, m_rightEditor->LinesCount()) : 0);
+    SizeLineNumberMargin(m_rightEditor);
     if (m_rightEditor->Lexer() == SciRes::LexerCFamily) {
         QTimer::singleShot(0, this, [this] {
             if (m_rightEditor && m_rightEditor->Lexer() == SciRes::LexerCFamily && m_rightEditor->TextLength() > 0)
