@@ -1,11 +1,13 @@
 #include "Editor/EditorActions.h"
 
+#include "Editor/LineBlockPlanner.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,10 +28,47 @@ private:
     Sci* m_ed;
 };
 
-// The lines of the selection start and end, both included.
+// The lines a line command acts on: those of the selection start and end, less an end line the
+// selection only touches at its start, as a line move takes them.
 std::pair<int, int> SelectionLines(Sci* ed) {
-    return {ed->LineFromPosition(ed->SelectionStart()), ed->LineFromPosition(ed->SelectionEnd())};
+    const int start = ed->SelectionStart();
+    const int end = ed->SelectionEnd();
+    const int first = ed->LineFromPosition(start);
+    const int last = ed->LineFromPosition(end);
+    std::vector<int> starts;
+    starts.reserve(static_cast<size_t>(last) + 1);
+    for (int line = 0; line <= last; ++line) starts.push_back(ed->PositionFromLine(line));
+    return {first, LineBlockPlanner::NormalizeEndLine(first, last, start, end, starts)};
 }
+
+// A selection over several lines, taken before a line command and put back over the same whole
+// lines after it, on the side the caret was, so the next command finds the same lines.
+class WholeLines {
+public:
+    explicit WholeLines(Sci* ed) : m_ed(ed) {
+        const int start = ed->SelectionStart();
+        const int end = ed->SelectionEnd();
+        m_multiLine = ed->LineFromPosition(start) != ed->LineFromPosition(end) &&
+                      Send(ed, SB::SCI_GETSELECTIONS) == 1;
+        m_caretFirst = Send(ed, SB::SCI_GETCURRENTPOS) < Send(ed, SB::SCI_GETANCHOR);
+        std::tie(m_first, m_last) = SelectionLines(ed);
+    }
+    int First() const { return m_first; }
+    int Last() const { return m_last; }
+    void Restore() const {
+        if (!m_multiLine) return;
+        const int from = m_ed->PositionFromLine(m_first);
+        const int to = m_last + 1 < m_ed->LinesCount() ? m_ed->PositionFromLine(m_last + 1) : m_ed->TextLength();
+        Send(m_ed, SB::SCI_SETSEL, static_cast<unsigned long>(m_caretFirst ? to : from), m_caretFirst ? from : to);
+    }
+
+private:
+    Sci* m_ed;
+    bool m_multiLine = false;
+    bool m_caretFirst = false;
+    int m_first = 0;
+    int m_last = 0;
+};
 
 QString LineText(Sci* ed, int line) {
     const int start = ed->PositionFromLine(line);
@@ -90,15 +129,17 @@ Sci* EditorActions::Writable() const {
 void EditorActions::Indent() {
     Sci* ed = Writable();
     if (!ed) return;
-    const auto [first, last] = SelectionLines(ed);
-    for (int line = first; line <= last; ++line) ed->InsertText(ed->PositionFromLine(line), QStringLiteral("    "));
+    const WholeLines lines(ed);
+    for (int line = lines.First(); line <= lines.Last(); ++line)
+        ed->InsertText(ed->PositionFromLine(line), QStringLiteral("    "));
+    lines.Restore();
 }
 
 void EditorActions::Unindent() {
     Sci* ed = Writable();
     if (!ed) return;
-    const auto [first, last] = SelectionLines(ed);
-    for (int line = first; line <= last; ++line) {
+    const WholeLines lines(ed);
+    for (int line = lines.First(); line <= lines.Last(); ++line) {
         const QString text = LineText(ed, line);
         const int start = ed->PositionFromLine(line);
         if (text.startsWith(QLatin1String("    ")))
@@ -106,6 +147,7 @@ void EditorActions::Unindent() {
         else if (text.startsWith(QLatin1Char('\t')))
             DeleteRange(ed, start, 1);
     }
+    lines.Restore();
 }
 
 void EditorActions::ChangeCase(bool upper) {
@@ -113,23 +155,57 @@ void EditorActions::ChangeCase(bool upper) {
     if (!ed) return;
     const QLocale locale = QLocale::system();
     const auto convert = [&locale, upper](const QString& s) { return upper ? locale.toUpper(s) : locale.toLower(s); };
+    // The converted text stays selected, so the other case command can follow.
     const int count = static_cast<int>(Send(ed, SB::SCI_GETSELECTIONS));
     if (count <= 1) {
         const QString selected = ed->SelectedText();
         if (selected.isEmpty()) return;
+        const bool caretFirst = Send(ed, SB::SCI_GETCURRENTPOS) < Send(ed, SB::SCI_GETANCHOR);
+        const int start = ed->SelectionStart();
         const QByteArray bytes = convert(selected).toUtf8();
         Send(ed, SB::SCI_REPLACESEL, 0, reinterpret_cast<long>(bytes.constData()));
+        const int end = start + static_cast<int>(bytes.size());
+        Send(ed, SB::SCI_SETSEL, static_cast<unsigned long>(caretFirst ? end : start), caretFirst ? start : end);
         return;
     }
-    std::vector<std::pair<int, int>> ranges;
+    struct Range {
+        int start, end, newLength;
+        bool caretFirst;
+    };
+    std::vector<Range> ranges;
     for (int i = 0; i < count; ++i) {
         const int s = static_cast<int>(Send(ed, SB::SCI_GETSELECTIONNSTART, i));
         const int e = static_cast<int>(Send(ed, SB::SCI_GETSELECTIONNEND, i));
-        if (e > s) ranges.emplace_back(s, e);
+        const bool caretFirst = Send(ed, SB::SCI_GETSELECTIONNCARET, i) < Send(ed, SB::SCI_GETSELECTIONNANCHOR, i);
+        ranges.push_back({s, e, e - s, caretFirst});
     }
-    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const int main = static_cast<int>(Send(ed, SB::SCI_GETMAINSELECTION));
+    std::vector<size_t> order(ranges.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&ranges](size_t a, size_t b) { return ranges[a].start > ranges[b].start; });
     UndoGroup group(ed);
-    for (const auto& [s, e] : ranges) ReplaceRange(ed, s, e, convert(ed->GetTextRange(s, e - s)).toUtf8());
+    for (size_t i : order) {
+        Range& r = ranges[i];
+        if (r.end <= r.start) continue;
+        const QByteArray bytes = convert(ed->GetTextRange(r.start, r.end - r.start)).toUtf8();
+        ReplaceRange(ed, r.start, r.end, bytes);
+        r.newLength = static_cast<int>(bytes.size());
+    }
+    // Each selection moves by the growth of the converted ones before it.
+    const auto shifted = [&ranges](int pos) {
+        int shift = 0;
+        for (const Range& r : ranges)
+            if (r.end <= pos && r.end > r.start) shift += r.newLength - (r.end - r.start);
+        return pos + shift;
+    };
+    for (int i = 0; i < count; ++i) {
+        const Range& r = ranges[static_cast<size_t>(i)];
+        const int from = shifted(r.start);
+        const int to = from + r.newLength;
+        Send(ed, SB::SCI_SETSELECTIONNANCHOR, static_cast<unsigned long>(i), r.caretFirst ? to : from);
+        Send(ed, SB::SCI_SETSELECTIONNCARET, static_cast<unsigned long>(i), r.caretFirst ? from : to);
+    }
+    Send(ed, SB::SCI_SETMAINSELECTION, static_cast<unsigned long>(main));
 }
 
 void EditorActions::ToUpper() { ChangeCase(true); }
@@ -140,9 +216,10 @@ void EditorActions::ToggleLineComment() {
     if (!ed) return;
     const bool hash = ed->Lexer() == SciRes::LexerPython || (HashComments && HashComments());
     const QString marker = hash ? QStringLiteral("#") : QStringLiteral("//");
-    const auto [first, last] = SelectionLines(ed);
+    const WholeLines lines(ed);
     UndoGroup group(ed);
-    for (int line = first; line <= last; ++line) ToggleLine(ed, line, marker);
+    for (int line = lines.First(); line <= lines.Last(); ++line) ToggleLine(ed, line, marker);
+    lines.Restore();
 }
 
 void EditorActions::BlockComment() {
@@ -158,7 +235,9 @@ void EditorActions::BlockComment() {
             ToggleLine(ed, ed->LineFromPosition(selStart), marker);
             return;
         }
-        const auto [first, last] = SelectionLines(ed);
+        const WholeLines lines(ed);
+        const int first = lines.First();
+        const int last = lines.Last();
         bool allCommented = true;
         for (int line = first; line <= last && allCommented; ++line) {
             const QString text = LineText(ed, line);
@@ -170,6 +249,7 @@ void EditorActions::BlockComment() {
             else
                 ed->InsertText(ed->PositionFromLine(line), QStringLiteral("# "));
         }
+        lines.Restore();
         return;
     }
     if (selStart != selEnd) {

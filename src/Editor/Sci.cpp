@@ -382,11 +382,19 @@ int Sci::SearchInTarget(const QString& text) { return int(SendUTF8WithLen(SCI_SE
 
 // ---- selections
 
+void Sci::RestoreSelectionMode(long mode, bool moveExtends) {
+    // Setting the mode also turns on the component's extend-on-move state (every caret move
+    // would stretch the selection); setting it again while it stands toggles that state back.
+    DF(SCI_SETSELECTIONMODE, uintptr_t(mode));
+    if ((DF(SCI_GETMOVEEXTENDSSELECTION) != 0) != moveExtends) DF(SCI_SETSELECTIONMODE, uintptr_t(mode));
+}
+
 void Sci::SetSelection(int start, int end) {
     const long mode = DF(SCI_GETSELECTIONMODE);
+    const bool extends = DF(SCI_GETMOVEEXTENDSSELECTION) != 0;
     DF(SCI_SETRECTANGULARSELECTIONCARET, uintptr_t(end));
     DF(SCI_SETRECTANGULARSELECTIONANCHOR, uintptr_t(end));
-    DF(SCI_SETSELECTIONMODE, uintptr_t(mode));
+    RestoreSelectionMode(mode, extends);
     DF(SCI_SETSELECTIONSTART, uintptr_t(start));
     DF(SCI_SETSELECTIONEND, uintptr_t(end));
 }
@@ -411,6 +419,7 @@ void Sci::InsertRectTab(int anchor, int caret) {
     const int anchorLine = LineFromPosition(anchor), caretLine = LineFromPosition(caret);
     const int anchorCol = GetColumn(anchor), caretCol = GetColumn(caret);
     const long mode = DF(SCI_GETSELECTIONMODE);
+    const bool extends = DF(SCI_GETMOVEEXTENDSSELECTION) != 0;
     const int left = std::min(anchorCol, caretCol);
     const int n = w - left % w;
 
@@ -424,12 +433,13 @@ void Sci::InsertRectTab(int anchor, int caret) {
     const int newCaret = PositionFromColumn(caretLine, caretCol + n);
     if (mode == SC_SEL_STREAM) SetSelection(newCaret, newCaret);
     SetRectCorners(newAnchor, newCaret);
-    DF(SCI_SETSELECTIONMODE, uintptr_t(mode));
+    RestoreSelectionMode(mode, extends);
     ScrollCaret();
 }
 
 void Sci::RectBackspace() {
     const long mode = DF(SCI_GETSELECTIONMODE);
+    const bool extends = DF(SCI_GETMOVEEXTENDSSELECTION) != 0;
     const int anchor = int(DF(SCI_GETRECTANGULARSELECTIONANCHOR));
     const int caret = int(DF(SCI_GETRECTANGULARSELECTIONCARET));
     const int anchorLine = LineFromPosition(anchor), caretLine = LineFromPosition(caret);
@@ -468,7 +478,7 @@ void Sci::RectBackspace() {
     }
     SetRectCorners(posOf(anchorLine), mainPos);
     DF(SCI_SETCURRENTPOS, uintptr_t(mainPos));
-    DF(SCI_SETSELECTIONMODE, uintptr_t(mode));
+    RestoreSelectionMode(mode, extends);
     ScrollCaret();
 }
 

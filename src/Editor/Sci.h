@@ -296,6 +296,8 @@ private:
     void Create();
     QString ReadText(unsigned int lengthMsg, unsigned int textMsg);
     void SetRectCorners(int anchor, int caret);
+    // The selection mode as it was, with the extend-on-move state as it was.
+    void RestoreSelectionMode(long mode, bool moveExtends);
 
     bool m_created = false;
     bool m_creating = false;

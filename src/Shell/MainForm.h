@@ -192,6 +192,9 @@ public:
     void SetErrorStatus(const QString& message);
     void SetTimedStatus(const QString& text, std::optional<QColor> colour = std::nullopt);
     void RestoreFormatStatus();
+    // Takes `text` off the status bar when it is the status shown or the one standing; any other
+    // status stays.
+    void ClearStatusIf(const QString& text);
     void SetOutput(const QString& text, int style);
     void SetErrorOutput(const QString& message, const QString& prefix);
     EditorControl* GetFocusedEditor() const;
@@ -241,8 +244,12 @@ public:
     // The action map behind an editor's right-click menu; null for other editors.
     EditorActionMap* ActionMap(const EditorControl* editor) const;
     void ApplyRightLineNumbers();
-    // max(1, digits of lineCount) x 9 + 13 pixels.
-    static int CalcLineNumberMarginWidth(int lineCount);
+    // The advance of the widest number of max(1, digits of lineCount) digits in the editor's
+    // line-number style, plus 13 pixels.
+    static int CalcLineNumberMarginWidth(EditorControl* editor, int lineCount);
+    // An editor's number margin, or both, sized anew, as after a change of their text or font.
+    void SizeLineNumberMargin(EditorControl* editor);
+    void UpdateLineNumberMargins();
     // Output-line navigation: the right editor's hotspot click, and the jump it ends in
     // (1-based line; no file or "XDC": the report's document, else the left document).
     void OnOutputHotspotClick(const HotspotClickEventArgs& e);
@@ -539,6 +546,9 @@ public:
     void DuplicateLines(bool above);
     void SmartHome();
     void TriggerAutoC(EditorControl* editor, int wordLength);
+    // The word the completion list completes: the one before the caret, or with several carets
+    // the common beginning of theirs.
+    static QString AutoCTypedWord(EditorControl* editor);
     QString ComputeEnterIndent(EditorControl* editor, int position, int line);
     void NextTrackedSignal();
     // The menu template folder's files (Insert menu, Alt+1 to Alt+5).
@@ -775,6 +785,7 @@ private:
     QPointer<CalcForm> m_calcForm;
     int m_fullLintTicket = 0;
     std::optional<std::stop_source> m_quickLintCancel;  // of the most recent quick lint
+    QString m_quickLintStatus;  // the counts a quick lint last put up
     std::shared_ptr<LintService> m_lint;  // shared with the lint workers still running
     std::unique_ptr<Korrins> m_korrins;
     std::unique_ptr<DiffService> m_diff;

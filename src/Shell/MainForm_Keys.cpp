@@ -1,6 +1,7 @@
 // Keyboard dispatch: the window sees every key of its controls first.
 #include "Shell/MainForm.h"
 
+#include "Editor/AutoClosePairs.h"
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/CompletionWords.h"
 #include "Editor/IndentEngine.h"
@@ -110,7 +111,15 @@ MainForm::KeyOutcome MainForm::SmartBackspace(EditorControl* ed, bool run) {
 }
 
 bool MainForm::SmartEnter(EditorControl* ed, bool run) {
-    if (ed->AutoCActive() || m_suppressIndent) return false;
+    if (m_suppressIndent) return false;
+    // An open list takes Enter, unless its entry is the word already typed: then there is nothing
+    // to complete, and the list goes as if it had not been open.
+    if (ed->AutoCActive()) {
+        const QString entry = ed->AutoCGetCurrentText();
+        if (entry.isEmpty() || entry != AutoCTypedWord(ed)) return false;
+        if (!run) return true;
+        ed->AutoCCancel();
+    }
     if (!run) return true;
     // Every selection is replaced by the break, at every caret, as typing replaces them; the
     // document is walked from the top so each indent is computed on the text above it.
@@ -193,6 +202,18 @@ MainForm::KeyOutcome MainForm::MatchKey(const QKeyEvent* event, std::function<vo
         if (!SmartEnter(focused, false)) return KeyOutcome::Pass;
         setStep([this, focused] { SmartEnter(focused, true); });
         return KeyOutcome::Consume;
+    }
+
+    // A closing bracket typed where the automatic closing put the same one steps over it.
+    if (focused && !focused->ReadOnly() && event->text().size() == 1) {
+        const char16_t ch = event->text().at(0).unicode();
+        if ((ch == u')' || ch == u']' || ch == u'}') && AutoClosePairs::Of(focused).CanStepOver(ch)) {
+            setStep([focused] {
+                if (focused->AutoCActive()) focused->AutoCCancel();
+                AutoClosePairs::Of(focused).StepOver();
+            });
+            return KeyOutcome::Consume;
+        }
     }
 
     if (alt) {
@@ -455,25 +476,25 @@ void MainForm::SmartHome() {
     Send(ed, SB::SCI_GOTOPOS, static_cast<unsigned long>(caret == p && p > start ? start : p));
 }
 
-void MainForm::TriggerAutoC(EditorControl* editor, int typedLength) {
-    if (!editor || typedLength < 2) return;
+QString MainForm::AutoCTypedWord(EditorControl* editor) {
     const auto wordBefore = [editor](int caret) {
         const int start = static_cast<int>(Send(editor, SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(caret), 1));
         return start < caret ? editor->GetTextRange(start, caret - start) : QString();
     };
-    QString word;
     const int count = static_cast<int>(Send(editor, SB::SCI_GETSELECTIONS));
-    if (count > 1) {
-        QStringList words;
-        for (int i = 0; i < count; ++i) {
-            const QString w = wordBefore(static_cast<int>(Send(editor, SB::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(i))));
-            if (!w.isEmpty()) words.append(w);
-        }
-        word = CompletionWords::FindCommonPrefix(words);
-        if (word.size() < 2) return;
-    } else {
-        word = wordBefore(editor->CurrentPosition());
+    if (count <= 1) return wordBefore(editor->CurrentPosition());
+    QStringList words;
+    for (int i = 0; i < count; ++i) {
+        const QString w = wordBefore(static_cast<int>(Send(editor, SB::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(i))));
+        if (!w.isEmpty()) words.append(w);
     }
+    return CompletionWords::FindCommonPrefix(words);
+}
+
+void MainForm::TriggerAutoC(EditorControl* editor, int typedLength) {
+    if (!editor || typedLength < 2) return;
+    const QString word = AutoCTypedWord(editor);
+    if (Send(editor, SB::SCI_GETSELECTIONS) > 1 && word.size() < 2) return;
     const QStringList candidates =
         CompletionWords::Candidates(editor, word, editor->Lexer() == SciRes::LexerPython);
     if (candidates.isEmpty()) return;

@@ -94,6 +94,15 @@ void MainForm::SetTimedStatus(const QString& text, std::optional<QColor> colour)
     SetLabelColour(m_mainLabel, m_standingColour);
 }
 
+void MainForm::ClearStatusIf(const QString& text) {
+    if (text.isEmpty()) return;
+    if (m_standingText == text) m_standingText.clear();
+    if (MainLabelText() == text) {
+        ClearStatusLabel(StatusSlot::Main);
+        SetLabelColour(m_mainLabel, m_standingText.isEmpty() ? Theme::ColorTheme::Current().StatusFg : m_standingColour);
+    }
+}
+
 void MainForm::RestoreFormatStatus() {
     if (m_standingText.isEmpty()) return;
     SetMainLabel(m_standingText);

@@ -2,6 +2,7 @@
 // every handler installed on the editors and the tab managers.
 #include "Shell/MainForm.h"
 
+#include "Editor/AutoClosePairs.h"
 #include "Editor/BeginEndMatcher.h"
 #include "Editor/ColumnEditor.h"
 #include "Editor/ColumnSequenceApplier.h"
@@ -451,14 +452,40 @@ EditorControl* MainForm::EditorShowingPath(const QString& path) const {
 // ---------------------------------------------------------------------------------------------
 // Line numbers
 
-int MainForm::CalcLineNumberMarginWidth(int lineCount) { return DecimalDigits(lineCount) * 9 + 13; }
+int MainForm::CalcLineNumberMarginWidth(EditorControl* editor, int lineCount) {
+    const int digits = DecimalDigits(lineCount);
+    if (!editor) return digits * 9 + 13;
+    // The widest digit in the margin's own font, the number measured whole.
+    QChar widest = QLatin1Char('0');
+    long best = -1;
+    for (char d = '0'; d <= '9'; ++d) {
+        const long width = editor->DF(SB::SCI_TEXTWIDTH, SB::STYLE_LINENUMBER, QString(QLatin1Char(d)));
+        if (width > best) {
+            best = width;
+            widest = QLatin1Char(d);
+        }
+    }
+    return static_cast<int>(editor->DF(SB::SCI_TEXTWIDTH, SB::STYLE_LINENUMBER, QString(digits, widest))) + 13;
+}
+
+void MainForm::SizeLineNumberMargin(EditorControl* editor) {
+    if (!editor) return;
+    // The right pane shows numbers only when the preference says so; an empty text has none.
+    const bool on = editor != m_rightEditor || Theme::UiPrefs::ShowRightLineNumbers;
+    const bool empty = editor->TextLength() == 0;
+    editor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(editor, editor->LinesCount()) : 0);
+}
+
+void MainForm::UpdateLineNumberMargins() {
+    SizeLineNumberMargin(m_leftEditor);
+    SizeLineNumberMargin(m_rightEditor);
+}
 
 void MainForm::ApplyRightLineNumbers() {
     if (!m_rightEditor) return;
     const bool on = Theme::UiPrefs::ShowRightLineNumbers;
     m_rightEditor->Margins(0).SetType(on ? SB::SC_MARGIN_NUMBER : SB::SC_MARGIN_SYMBOL);
-    const bool empty = m_rightEditor->TextLength() == 0;
-    m_rightEditor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(m_rightEditor->LinesCount()) : 0);
+    SizeLineNumberMargin(m_rightEditor);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -468,8 +495,7 @@ void MainForm::OnLeftTextChanged() {
     InvalidateBeginEndCache();
     m_leftTabs->SetActiveDirty(true);
     UpdateTitle();
-    const bool empty = m_leftEditor->TextLength() == 0;
-    m_leftEditor->Margins(0).SetWidth(empty ? 0 : CalcLineNumberMarginWidth(m_leftEditor->LinesCount()));
+    SizeLineNumberMargin(m_leftEditor);
     if (m_docIsConstraint) {
         if (DocTypeHighlighter* d = DocHighlighter()) d->QueueXdcHighlightAfterChange(m_leftEditor);
     } else {
@@ -491,9 +517,7 @@ void MainForm::OnLeftTextChanged() {
 void MainForm::OnRightTextChanged() {
     InvalidateBeginEndCache();
     if (m_rightTabs->ActiveIndex() != 0) m_rightTabs->SetActiveDirty(true);
-    const bool empty = m_rightEditor->TextLength() == 0;
-    const bool on = Theme::UiPrefs::ShowRightLineNumbers;
-    m_rightEditor->Margins(0).SetWidth(on && !empty ? CalcLineNumberMarginWidth(m_rightEditor->LinesCount()) : 0);
+    SizeLineNumberMargin(m_rightEditor);
     if (m_rightEditor->Lexer() == SciRes::LexerCFamily) {
         QTimer::singleShot(0, this, [this] {
             if (m_rightEditor && m_rightEditor->Lexer() == SciRes::LexerCFamily && m_rightEditor->TextLength() > 0)
@@ -1054,14 +1078,18 @@ void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
     const QString closing = QString(QChar(close));
     const int count = static_cast<int>(editor->DF(SB::SCI_GETSELECTIONS));
     const bool rect = editor->IsRectSelection();
+    // A bracket put in here is remembered, so the same one typed next steps over it.
+    const bool track = !dropQuote;
     if (!rect && count < 2) {
         const int p = editor->CurrentPosition();
-        if (editor->GetCharAt(p) != close)
+        if (editor->GetCharAt(p) != close) {
             editor->InsertText(p, closing);
-        else if (dropQuote)
+            if (track) AutoClosePairs::Of(editor).Add(p, close);
+        } else if (dropQuote) {
             editor->DF(SB::SCI_DELETERANGE, p, 1);
-        else
-            editor->DF(SB::SCI_GOTOPOS, p + 1);
+        }
+        // Before the closing bracket already there nothing is put in, and the caret stays where
+        // the typed bracket left it: a nested pair is typed as it reads.
         return;
     }
     std::vector<int> carets;
@@ -1092,6 +1120,7 @@ void MainForm::AutoCloseBracket(EditorControl* editor, char16_t ch) {
             editor->SetTargetEnd(p);
             editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(closingBytes.size()),
                        reinterpret_cast<intptr_t>(closingBytes.constData()));
+            if (track) AutoClosePairs::Of(editor).Add(p, close);
             edits.emplace_back(p, 1);
         } else if (dropQuote) {
             editor->DF(SB::SCI_DELETERANGE, p, 1);

@@ -48,6 +48,8 @@ void MainForm::ApplyCommentItalic() {
 
 void MainForm::ApplyCommentFont() {
     if (m_highlight) m_highlight->ApplyCommentFont();
+    // Every change of the editor fonts ends here; the numbers are measured in the new one.
+    UpdateLineNumberMargins();
 }
 
 void MainForm::SubscribeThemeChanged() {

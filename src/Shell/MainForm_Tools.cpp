@@ -278,7 +278,13 @@ void MainForm::RunAsyncLint(const QString& path, const QString& text) {
                 MainForm* w = self.data();
                 if (!w || source.stop_requested()) return;
                 const QString status = QuickLintStatusText(counts.first, counts.second);
-                if (!status.isEmpty()) w->SetTimedStatus(status, counts.first > 0 ? kFailure : kWarning);
+                if (status.isEmpty()) {
+                    // A clean run takes back the counts an earlier one put up.
+                    w->ClearStatusIf(w->m_quickLintStatus);
+                } else {
+                    w->SetTimedStatus(status, counts.first > 0 ? kFailure : kWarning);
+                }
+                w->m_quickLintStatus = status;
             },
             Qt::QueuedConnection);
     });

@@ -81,7 +81,12 @@ const Row kRows[] = {
     {"hash mode, all lines commented: uncommented", "[# a\n#b]", Cmd::Block, C, true, "a\nb"},
     {"hash mode, some lines bare: all commented", "[# a\nb]", Cmd::Block, C, true, "# # a\n# b"},
     {"hash mode, caret alone toggles its line", "x|", Cmd::Block, C, true, "# x"},
-    {"indent includes the line the selection ends at", "[a\nb\n]c", Cmd::Indent, C, false, "    a\n    b\n    c"},
+    // A selection that ends at a line's start leaves that line, as a line move does.
+    {"indent leaves the line the selection only touches", "[a\nb\n]c", Cmd::Indent, C, false, "    a\n    b\nc"},
+    {"comments leave the line the selection only touches", "[a\nb\n]c", Cmd::Toggle, C, false, "//a\n//b\nc"},
+    {"unindent leaves the line the selection only touches", "[    a\n]    b", Cmd::Unindent, C, false, "a\n    b"},
+    {"hash comments leave the line the selection only touches", "[a\n]b", Cmd::Block, C, true, "# a\nb"},
+    {"indent takes the end line the selection reaches into", "[a\nb\nc]", Cmd::Indent, C, false, "    a\n    b\n    c"},
     {"unindent takes four spaces or one tab", "[    a\n\tb\n  c]", Cmd::Unindent, C, false, "a\nb\n  c"},
     {"upper case of the selection", "[ab]c", Cmd::Upper, C, false, "ABc"},
     {"lower case of the selection", "[AB]C", Cmd::Lower, C, false, "abC"},
@@ -128,8 +133,30 @@ TEST_F(EditorActionsFixture, UpperCaseOverThreeSelectionsIsOneUndoStep) {
     sci->DF(SB::SCI_ADDSELECTION, 8, 6);
     actions.ToUpper();
     EXPECT_EQ(Text(), "AB CD EF");
+    // The converted text stays selected, so the other case follows.
+    EXPECT_EQ(sci->DF(SB::SCI_GETSELECTIONS), 3);
+    actions.ToLower();
+    EXPECT_EQ(Text(), "ab cd ef");
+    sci->Undo();
+    EXPECT_EQ(Text(), "AB CD EF");
     sci->Undo();
     EXPECT_EQ(Text(), "ab cd ef");
+}
+
+TEST_F(EditorActionsFixture, CaseChangesThatResizeTheTextKeepEachSelection) {
+    // The ligature ff is three bytes, its capitals two.
+    Load(QString::fromUtf8("\xEF\xAC\x80 x"));
+    sci->DF(SB::SCI_SETSELECTION, 3, 0);
+    sci->DF(SB::SCI_ADDSELECTION, 5, 4);
+    actions.ToUpper();
+    ASSERT_EQ(Text(), "FF X");
+    ASSERT_EQ(sci->DF(SB::SCI_GETSELECTIONS), 2);
+    EXPECT_EQ(sci->DF(SB::SCI_GETSELECTIONNSTART, 0), 0);
+    EXPECT_EQ(sci->DF(SB::SCI_GETSELECTIONNEND, 0), 2);
+    EXPECT_EQ(sci->DF(SB::SCI_GETSELECTIONNSTART, 1), 3);
+    EXPECT_EQ(sci->DF(SB::SCI_GETSELECTIONNEND, 1), 4);
+    actions.ToLower();
+    EXPECT_EQ(Text(), "ff x");
 }
 
 TEST_F(EditorActionsFixture, ReadOnlyOrNoEditorChangesNothing) {

@@ -159,6 +159,32 @@ TEST_F(SciFixture, TabOverARectangleIndentsToTheNextStop) {
     EXPECT_EQ(sci->Text(), "a   b");
 }
 
+TEST_F(SciFixture, ArrowKeysAfterASelectionIsSetMoveTheCaretOnly) {
+    const std::function<void()> setters[] = {
+        [this] { sci->SetSelection(2, 2); },
+        [this] {
+            SetRect(0, 2, 1, 2);
+            QTest::keyClick(sci.get(), Qt::Key_Tab);
+        },
+        [this] {
+            SetRect(0, 6, 1, 6);
+            sci->RectBackspace();
+        },
+    };
+    for (size_t i = 0; i < std::size(setters); ++i) {
+        SCOPED_TRACE(i);
+        sci->SetText("abcdef\nghijkl\n");
+        setters[i]();
+        sci->SetSelection(1, 1);
+        QTest::keyClick(sci.get(), Qt::Key_End);
+        EXPECT_EQ(sci->SelectionStart(), sci->SelectionEnd());
+        QTest::keyClick(sci.get(), Qt::Key_Down);
+        EXPECT_EQ(sci->SelectionStart(), sci->SelectionEnd());
+        QTest::keyClick(sci.get(), Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(sci->SelectionEnd() - sci->SelectionStart(), 1);
+    }
+}
+
 TEST_F(SciFixture, BackspaceOverARectangle) {
     struct Case {
         const char* name;

@@ -1,5 +1,6 @@
 #include "PanesFixture.h"
 
+#include "Editor/EditorActionMap.h"
 #include "Editor/SciResources.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +46,7 @@ TEST_F(EditingKeys, TypedBracketsAndQuotes) {
     };
     const Row rows[] = {
         {"|x", "(", "(|)x"},
-        {"|)", "(", "()|"},
+        {"|)", "(", "(|)"},
         {"|", "[", "[|]"},
         {"|", "{", "{|}"},
         {"|", "\"", "\"|\""},
@@ -52,6 +54,18 @@ TEST_F(EditingKeys, TypedBracketsAndQuotes) {
         {"a|\nb|\nc|", "[", "a[|]\nb[|]\nc[|]"},
         {"\"x|\"\n\"y|\"", "\"", "\"x\"|\n\"y\"|"},
         {"|a", "x", "x|a"},
+        // The bracket the closing put in is stepped over; one that was there is not.
+        {"foo|", "(", "foo(|)"},
+        {"foo|", "(x)", "foo(x)|"},
+        {"|", "()", "()|"},
+        {"|", "[]", "[]|"},
+        {"|", "{}", "{}|"},
+        {"|", "((a)[b])", "((a)[b])|"},
+        {"|", "(]", "(]|)"},
+        {"g|)", "((a))", "g((a))|)"},
+        {"f(|)", "x)", "f(x)|)"},
+        {"|", "(x\ny)", "(x\ny)|"},
+        {"a|\nb|", "(x)", "a(x)|\nb(x)|"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.before);
@@ -184,4 +198,61 @@ TEST_F(EditingKeys, AQuoteTypedInAColumnStepsOverTheClosingQuotes) {
     ed->DF(SB::SCI_SETRECTANGULARSELECTIONCARET, 4);
     Type(ed, QStringLiteral("("));
     EXPECT_EQ(ed->Text(), QStringLiteral("a()b\nc()d\n"));
+    // The column's closing brackets are stepped over together.
+    Type(ed, QStringLiteral("x)y"));
+    EXPECT_EQ(ed->Text(), QStringLiteral("a(x)yb\nc(x)yd\n"));
+}
+
+TEST_F(EditingKeys, ABracketIsSteppedOverOnlyWhileTheCaretStaysInItsPair) {
+    Load(QStringLiteral("x|"));
+    Type(ed, QStringLiteral("("));
+    QTest::keyClick(ed, Qt::Key_Left);
+    QTest::qWait(20);
+    QTest::keyClick(ed, Qt::Key_Right);
+    QTest::qWait(20);
+    Type(ed, QStringLiteral(")"));
+    EXPECT_EQ(Marked(), "x()|)");
+    // Once the bracket the closing put in is gone, one in its place is the text's own.
+    Load(QStringLiteral("x|"));
+    Type(ed, QStringLiteral("("));
+    ed->DF(SB::SCI_DELETERANGE, 2, 1);
+    ed->InsertText(2, QStringLiteral(")"));
+    Type(ed, QStringLiteral(")"));
+    EXPECT_EQ(Marked(), "x()|)");
+}
+
+TEST_F(EditingKeys, LineCommandsOnAKeyboardSelectionTakeItsLinesAndASecondOneRestoresThem) {
+    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers m) { return [this, k, m] { QTest::keyClick(ed, k, m); }; };
+    const auto action = [this](const char* id) { return [this, id] { w->ActionMap(ed)->Run(id); }; };
+    struct Row {
+        const char* name;
+        std::function<void()> first;
+        std::function<void()> second;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"Ctrl+/", key(Qt::Key_Slash, Qt::ControlModifier), key(Qt::Key_Slash, Qt::ControlModifier),
+         "//a;\n//b;\n//c;\nd;\n"},
+        {"Tab", key(Qt::Key_Tab, Qt::NoModifier), key(Qt::Key_Tab, Qt::ShiftModifier), "    a;\n    b;\n    c;\nd;\n"},
+        {"indent", action("indent"), action("unindent"), "    a;\n    b;\n    c;\nd;\n"},
+        {"line comment", action("toggle_line_comment"), action("toggle_line_comment"), "//a;\n//b;\n//c;\nd;\n"},
+        {"case", action("to_upper"), action("to_lower"), "A;\nB;\nC;\nd;\n"},
+    };
+    const QString text = QStringLiteral("a;\nb;\nc;\nd;\n");
+    for (const Row& r : rows) {
+        // Down from the first line's start, and up from the fourth's.
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (down ? " down" : " up"));
+            Load(down ? QStringLiteral("|") + text : QStringLiteral("a;\nb;\nc;\n|d;\n"));
+            for (int i = 0; i < 3; ++i) QTest::keyClick(ed, down ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+            r.first();
+            EXPECT_EQ(ed->Text().toStdString(), r.after);
+            EXPECT_EQ(ed->SelectionStart(), 0);
+            EXPECT_EQ(ed->SelectionEnd(), ed->PositionFromLine(3));
+            EXPECT_EQ(ed->CurrentPosition(), down ? ed->PositionFromLine(3) : 0);
+            r.second();
+            EXPECT_EQ(ed->Text(), text);
+            EXPECT_EQ(ed->SelectionEnd(), ed->PositionFromLine(3));
+        }
+    }
 }

@@ -12,6 +12,18 @@ namespace {
 
 class PanesTest : public PanesFixture {};
 
+// The advance of `text` in the line-number style.
+int NumberWidth(Sci* ed, const std::string& text) {
+    return static_cast<int>(ed->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER), text.c_str()));
+}
+
+// The advance of the widest number of `digits` digits.
+int WidestNumber(Sci* ed, int digits) {
+    int widest = 0;
+    for (char d = '0'; d <= '9'; ++d) widest = std::max(widest, NumberWidth(ed, std::string(digits, d)));
+    return widest;
+}
+
 void FocusIn(Sci* ed) {
     QFocusEvent e(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(ed, &e);
@@ -44,23 +56,33 @@ TEST_F(PanesTest, TypingMarksTabModifiedAndSizesLineNumbers) {
     Type(LeftEd(), "wire a;");
     EXPECT_TRUE(Left()->ActiveDirty());
     EXPECT_TRUE(w->windowTitle().startsWith(QString::fromUtf8("📥 输入 ●"))) << w->windowTitle().toStdString();
-    EXPECT_EQ(MarginWidth(LeftEd()), 22);
-
-    struct Row {
-        int lines;
-        int width;
-    } rows[] = {{9, 22}, {10, 31}, {1000, 49}};
-    for (const Row& r : rows) {
-        QString text;
-        for (int i = 1; i < r.lines; ++i) text += "x\n";
-        LeftEd()->SetText(text + "x");
-        EXPECT_EQ(LeftEd()->LinesCount(), r.lines);
-        EXPECT_EQ(MarginWidth(LeftEd()), r.width) << r.lines;
-        EXPECT_EQ(MainForm::CalcLineNumberMarginWidth(r.lines), r.width);
-    }
+    EXPECT_EQ(MarginWidth(LeftEd()), WidestNumber(LeftEd(), 1) + 13);
     LeftEd()->SetText("");
     EXPECT_EQ(MarginWidth(LeftEd()), 0);
-    EXPECT_EQ(MainForm::CalcLineNumberMarginWidth(0), 22);
+}
+
+TEST_F(PanesTest, EveryLineNumberFitsItsMarginInTheMarginsFont) {
+    const auto expectFits = [&](int lines) {
+        SCOPED_TRACE(lines);
+        EXPECT_EQ(LeftEd()->LinesCount(), lines);
+        const int digits = static_cast<int>(QString::number(lines).size());
+        const int widest = WidestNumber(LeftEd(), digits);
+        EXPECT_GE(widest, NumberWidth(LeftEd(), QString::number(lines).toStdString()));
+        // The widest number of that many digits, and the padding beside it.
+        EXPECT_EQ(MarginWidth(LeftEd()), widest + 13);
+        return MarginWidth(LeftEd());
+    };
+    int previous = 0;
+    for (int lines : {9, 10, 1000, 100000, 1000000}) {
+        LeftEd()->SetText(QString("x\n").repeated(lines - 1) + "x");
+        const int width = expectFits(lines);
+        EXPECT_GT(width, previous);
+        previous = width;
+    }
+    // A larger font is measured anew.
+    w->SetFontSize(28);
+    EXPECT_GT(MarginWidth(LeftEd()), previous);
+    expectFits(1000000);
 }
 
 TEST_F(PanesTest, RightLineNumbersFollowThePreference) {
@@ -71,9 +93,10 @@ TEST_F(PanesTest, RightLineNumbersFollowThePreference) {
     EXPECT_EQ(MarginWidth(RightEd()), 0);
     Theme::UiPrefs::ShowRightLineNumbers = true;
     w->ApplyRightLineNumbers();
-    EXPECT_EQ(MarginWidth(RightEd()), 22);
+    const int width = WidestNumber(RightEd(), 1) + 13;
+    EXPECT_EQ(MarginWidth(RightEd()), width);
     Type(RightEd(), "\n");
-    EXPECT_EQ(MarginWidth(RightEd()), 22);
+    EXPECT_EQ(MarginWidth(RightEd()), width);
 }
 
 TEST_F(PanesTest, FocusDecidesTheActivePaneExceptOnTheOutputTab) {

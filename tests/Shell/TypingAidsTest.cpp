@@ -153,6 +153,59 @@ TEST_F(TypingAidsTest, LineBreakIndentsAfterANonBlankLineOnly) {
     EXPECT_EQ(ed->Text().toStdString(), "x\n\n");
 }
 
+TEST_F(TypingAidsTest, EnterAfterAWordTheListHasNothingToAddBreaksTheLine) {
+    struct Row {
+        QString before;  // the text, with the caret at its end
+        QString typed;
+        QString after;
+    };
+    const Row rows[] = {
+        {"", "else\n", "else\n    "},
+        {"    if (a) begin\n        x = 1;\n    ", "end\n", "    if (a) begin\n        x = 1;\n    end\n"},
+        {"wire clk;\n", "clk\n", "wire clk;\nclk\n"},
+        // A word the entry still adds to is completed, as before.
+        {"", "alw\n", "always"},
+        {"wire clk_a;\n", "cl\n", "wire clk_a;\nclk_a"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed.toStdString());
+        LeftEd()->SetText(r.before);
+        LeftEd()->DF(SB::SCI_DOCUMENTEND);
+        Type(LeftEd(), r.typed.chopped(1));
+        ASSERT_TRUE(LeftEd()->AutoCActive());
+        Type(LeftEd(), "\n");
+        QTest::qWait(0);
+        EXPECT_EQ(LeftEd()->Text().toStdString(), r.after.toStdString());
+        EXPECT_FALSE(LeftEd()->AutoCActive());
+    }
+    // Tab still takes the entry.
+    LeftEd()->SetText({});
+    Type(LeftEd(), "else");
+    ASSERT_TRUE(LeftEd()->AutoCActive());
+    QTest::keyClick(LeftEd(), Qt::Key_Tab);
+    EXPECT_EQ(LeftEd()->Text().toStdString(), "else");
+    EXPECT_FALSE(LeftEd()->AutoCActive());
+}
+
+TEST_F(TypingAidsTest, TypedCodeIsSavedAsTyped) {
+    const QString path = Write("e3.v", "module e3; reg a; initial begin\nend\nendmodule\n");
+    w->OpenOrSwitchFile(path);
+    Sci* ed = LeftEd();
+    ed->setFocus();
+    QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(ed, Qt::Key_End);
+    Type(ed, "\nif (a)\na = 0;\nelse\na = 1;");
+    QTest::keyClick(ed, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Read(path).toStdString(),
+              "module e3; reg a; initial begin\n"
+              "    if (a)\n"
+              "        a = 0;\n"
+              "        else\n"
+              "            a = 1;\n"
+              "end\n"
+              "endmodule\n");
+}
+
 TEST_F(TypingAidsTest, QuotedWordTypedWithBracketClosing) {
     Type(LeftEd(), "\"x\"");
     EXPECT_EQ(LeftEd()->Text().toStdString(), "\"x\"");
