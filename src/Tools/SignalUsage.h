@@ -3,6 +3,7 @@
 #include <QString>
 #include <QList>
 #include <QStringView>
+#include <QHashFunctions>
 
 #include <optional>
 #include <unordered_map>
@@ -54,7 +55,19 @@ struct AsciiFoldEqual {
 };
 using AsciiFoldSet = std::unordered_set<QString, AsciiFoldHash, AsciiFoldEqual>;
 
-// Names to usages, compared ignoring ASCII case, enumerated in the order first added.
+// Hash and equality of names as spelled (Verilog names are case-sensitive), for QString and
+// QStringView keys alike.
+struct ExactNameHash {
+    using is_transparent = void;
+    size_t operator()(QStringView s) const noexcept { return qHash(s); }
+};
+struct ExactNameEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+using ExactNameSet = std::unordered_set<QString, ExactNameHash, ExactNameEqual>;
+
+// Names to usages, compared exactly, enumerated in the order first added.
 class SignalUsageTable {
 public:
     using const_iterator = std::vector<SignalUsage>::const_iterator;
@@ -94,7 +107,7 @@ public:
 
 private:
     std::vector<SignalUsage> m_entries;
-    std::unordered_map<QString, size_t, AsciiFoldHash, AsciiFoldEqual> m_index;
+    std::unordered_map<QString, size_t, ExactNameHash, ExactNameEqual> m_index;
 };
 
 // The usage of the names of one module (or of the text outside any module), with the assignments of
