@@ -3,7 +3,6 @@
 #include <QString>
 #include <QList>
 #include <QStringView>
-#include <QHashFunctions>
 
 #include <optional>
 #include <unordered_map>
@@ -59,7 +58,11 @@ using AsciiFoldSet = std::unordered_set<QString, AsciiFoldHash, AsciiFoldEqual>;
 // QStringView keys alike.
 struct ExactNameHash {
     using is_transparent = void;
-    size_t operator()(QStringView s) const noexcept { return qHash(s); }
+    size_t operator()(QStringView s) const noexcept {
+        size_t h = 0;
+        for (QChar c : s) h = h * 131 + c.unicode();
+        return h;
+    }
 };
 struct ExactNameEqual {
     using is_transparent = void;

@@ -454,7 +454,10 @@ bool SignalUsageCounter::OpensBodyDecl(QStringView w, qsizetype end) const {
     static const AsciiFoldSet words = WordSet(
         "reg logic bit byte shortint int longint integer real realtime shortreal time string event chandle "
         "automatic static var const input output inout ref");
-    if (!words.contains(w) || !IsLower(w)) return false;
+    // Most words of a block are if, else, begin, end or case: pass them over cheaply.
+    if (w.size() < 3 || Is(w, "end") || Is(w, "else") || Is(w, "begin") || Is(w, "case") || Is(w, "endcase") ||
+        !words.contains(w) || !IsLower(w))
+        return false;
     return At(SkipBlanks(end)) != u'\'';  // int'(x) is a cast
 }
 
