@@ -97,6 +97,15 @@ public:
         return it == m_index.end() ? nullptr : &m_entries[it->second];
     }
 
+    // A new entry of `name` that Find does not return (a name of an inner scope); its index.
+    size_t AddUnindexed(QStringView name, int line) {
+        SignalUsage& u = m_entries.emplace_back();
+        u.Name = name.toString();
+        u.Line = line;
+        return m_entries.size() - 1;
+    }
+    SignalUsage& At(size_t i) { return m_entries[i]; }
+
     // The entry of `name`, added with all counts 0 at `line` when new.
     SignalUsage& FindOrAdd(QStringView name, int line) {
         const auto it = m_index.find(name);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -274,6 +275,10 @@ void SignalUsageCounter::ResetState() {
     m_labelNext = false;
     m_labelAfter = 0;
     m_locals.clear();
+    m_scopes.clear();
+    m_scopeCount = 0;
+    m_scopedNames.clear();
+    m_scopedEntries.clear();
     m_localWord = {};
     m_headerDefault = m_skipKeepsContext = false;
     m_portWords = 0;
@@ -422,7 +427,14 @@ int SignalUsageCounter::LineAt(qsizetype pos) {
 
 SignalUsage* SignalUsageCounter::RecordAt(QStringView name, Use use, qsizetype pos) {
     if (name.isEmpty() || (!m_locals.empty() && IsLocal(name))) return nullptr;
-    SignalUsage* found = m_unit->Signals.Find(name);
+    SignalUsage* found = nullptr;
+    if (const int scope = m_scopedNames.empty() ? 0 : ScopeOf(name); scope != 0) {
+        const auto [it, added] = m_scopedEntries.try_emplace(ScopedName{name, scope}, 0);
+        if (added) it->second = m_unit->Signals.AddUnindexed(name, LineAt(pos));
+        found = &m_unit->Signals.At(it->second);
+    } else {
+        found = m_unit->Signals.Find(name);
+    }
     SignalUsage& u = found ? *found : m_unit->Signals.FindOrAdd(name, LineAt(pos));
     switch (use) {
     case Use::Port: ++u.Port; break;
@@ -439,6 +451,14 @@ bool SignalUsageCounter::IsLocal(QStringView name) const {
     for (const auto& local : m_locals)
         if (local.first == name) return true;
     return false;
+}
+
+int SignalUsageCounter::ScopeOf(QStringView name) const {
+    const auto it = m_scopedNames.find(name);
+    if (it == m_scopedNames.end()) return 0;
+    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+        if (std::find(m_scopes.begin(), m_scopes.end(), *s) != m_scopes.end()) return *s;
+    return 0;
 }
 
 void SignalUsageCounter::DeclareLocalWord() {
@@ -546,7 +566,11 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         }
         return;
     }
-    if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
+    if (Is(w, "begin")) {
+        m_scopes.push_back(++m_scopeCount);
+    } else if (Is(w, "end")) {
+        if (!m_scopes.empty()) m_scopes.pop_back();
+    } else if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
         EnterDecl(QString());
         m_declDir = w.toString();
     } else if (Is(w, "if") || Is(w, "while") || Is(w, "case") || Is(w, "casez") || Is(w, "casex")) {
@@ -648,7 +672,13 @@ void SignalUsageCounter::DeclareName(QStringView name, qsizetype pos) {
         }
         if (m_declKind.isEmpty()) return;
     }
+    // A name declared in a generate block is that block's own.
+    if (!m_scopes.empty()) {
+        std::vector<int>& scopes = m_scopedNames[name];
+        if (scopes.empty() || scopes.back() != m_scopes.back()) scopes.push_back(m_scopes.back());
+    }
     SignalUsage* u = RecordAt(name, Use::Decl, pos);
+    if (!u) return;
     if (!m_declKind.isEmpty()) u->DeclKind = m_declKind;
     else u->DeclKind.reset();
 }

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // Counts in one pass over a text how each name is used (port, declaration, target, read, instance
@@ -65,6 +66,8 @@ private:
     void AddLocal(QStringView name) { m_locals.emplace_back(name, m_beginDepth); }
     void DeclareLocalWord();
     bool IsLocal(QStringView name) const;
+    // The innermost open generate block that declares `name`, or 0 for the module.
+    int ScopeOf(QStringView name) const;
     // Drops the locals of the begin ... end blocks closed so far.
     void PopLocals();
     // A word of a procedural block that opens a declaration (a data type, a direction of a
@@ -174,6 +177,20 @@ private:
     bool m_labelNext = false;             // the last word was begin or end: a label may follow
     qsizetype m_labelAfter = 0;           // the position after that word
     std::vector<std::pair<QStringView, int>> m_locals;
+    // Generate blocks (begin ... end at module level) open so far, innermost last; the scopes that
+    // declare each name; the entry of each name of a scope.
+    std::vector<int> m_scopes;
+    int m_scopeCount = 0;
+    std::unordered_map<QStringView, std::vector<int>, ExactNameHash, ExactNameEqual> m_scopedNames;
+    struct ScopedName {
+        QStringView name;
+        int scope;
+        bool operator==(const ScopedName& o) const { return scope == o.scope && name == o.name; }
+    };
+    struct ScopedNameHash {
+        size_t operator()(const ScopedName& k) const noexcept { return ExactNameHash()(k.name) * 31 + size_t(k.scope); }
+    };
+    std::unordered_map<ScopedName, size_t, ScopedNameHash> m_scopedEntries;
     QStringView m_localWord;              // the last name of a local declaration or subroutine port
     bool m_headerDefault = false;         // reading a subroutine port's default value
     bool m_skipKeepsContext = false;      // the skipped statement may stand in a module header

@@ -79,6 +79,9 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
         {"numeric case items after an end",
          "always @(*) case (s)\n2'd0: begin y = 1; end\n2'd1: begin y = 2; end\nendcase\nassign z = y;",
          {"s@1 C1", "y@2 L2 R1", "z@5 L1"}, {"y blocking always @2", "y blocking always @3"}},
+        {"a generate block's declarations are its own",
+         "reg x;\nif (A) begin : g\n  reg x;\n  assign y = x;\nend else begin : h\n  reg x;\nend\nassign z = x;",
+         {"x@1 D1 R1 kind=reg", "A@2 C1", "x@3 D1 R1 kind=reg", "y@4 L1", "x@6 D1 kind=reg", "z@8 L1"}, {}},
         {"empty text", "", {}, {}},
     };
     for (const Row& row : rows) {

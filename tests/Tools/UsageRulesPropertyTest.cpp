@@ -1,6 +1,6 @@
 // The usage rules over generated multi-module designs, Verilog and SystemVerilog: a legal design
-// gives no error-severity finding, and the same design with one fault put in anywhere gives exactly
-// the error of that fault.
+// gives no error-severity finding and no duplicate, and the same design with one fault put in
+// anywhere gives exactly the error of that fault.
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
@@ -142,7 +142,8 @@ private:
             const std::string g = N("dbg");
             return "  generate\n    if (DEBUG) begin : g_" + g + "\n      reg " + g + ";\n      always @(posedge clk) " + g +
                    " <= " + in + "[0];\n    end else if (MODE == \"FAST\" && W > 2) begin : g_f" + g +
-                   "\n    end\n  endgenerate\n";
+                   "\n    end else begin : g_e" + g + "\n      reg " + g + ";\n      always @(posedge clk) " + g + " <= ~" + in +
+                   "[0];\n    end\n  endgenerate\n";
         }
         case 3: {  // a genvar loop
             const std::string v = N("gi"), bus = N("bus");
@@ -344,11 +345,14 @@ struct ErrorFinding {
     std::string rule, message;
 };
 
+// The error findings, and the duplicate warnings, which on these designs could only come from
+// taking two names for one.
 std::vector<ErrorFinding> Errors(const std::string& text) {
     SignalUsageCounter scanner;
     std::vector<ErrorFinding> out;
     for (const LintResultItem& i : LintRuleEngine().CheckModules(scanner.Analyze(QString::fromStdString(text))))
-        if (i.Severity == QLatin1StringView("error")) out.push_back({i.Rule->toStdString(), i.Message.toStdString()});
+        if (i.Severity == QLatin1StringView("error") || *i.Rule == QLatin1StringView("dupli-define"))
+            out.push_back({i.Rule->toStdString(), i.Message.toStdString()});
     return out;
 }
 
