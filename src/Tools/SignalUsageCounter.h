@@ -20,6 +20,8 @@ public:
     // text outside every module when that text uses any name; packages, interfaces, classes and
     // primitives give none. Inactive conditional-compilation lines, comments, strings, attributes,
     // directives, macro names and system names are blanked first, keeping positions and lines.
+    // Names compare as spelled; a name declared in a procedural block, function or task is that
+    // block's own and not counted, one declared in a generate block has an entry of its own.
     std::vector<ModuleUsage> Analyze(const QString& text);
     // The same entries, each handed to `sink` as soon as its module ends and valid only during the
     // call, so that one module's storage serves the next.
@@ -32,7 +34,8 @@ public:
     static bool IsNetType(QStringView word);
 
     // `text` with every character that names nothing blanked (see Analyze); escaped identifiers
-    // become plain names of the same length.
+    // become plain names of the same length, and a macro use leaves a back-quote in place of the
+    // last character of its name.
     static QString BlankNonCode(const QString& text);
 
 private:
