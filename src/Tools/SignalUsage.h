@@ -54,7 +54,23 @@ struct AsciiFoldEqual {
 };
 using AsciiFoldSet = std::unordered_set<QString, AsciiFoldHash, AsciiFoldEqual>;
 
-// Names to usages, compared ignoring ASCII case, enumerated in the order first added.
+// Hash and equality of names as spelled (Verilog names are case-sensitive), for QString and
+// QStringView keys alike.
+struct ExactNameHash {
+    using is_transparent = void;
+    size_t operator()(QStringView s) const noexcept {
+        size_t h = 0;
+        for (QChar c : s) h = h * 131 + c.unicode();
+        return h;
+    }
+};
+struct ExactNameEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+using ExactNameSet = std::unordered_set<QString, ExactNameHash, ExactNameEqual>;
+
+// Names to usages, compared exactly, enumerated in the order first added.
 class SignalUsageTable {
 public:
     using const_iterator = std::vector<SignalUsage>::const_iterator;
@@ -81,6 +97,15 @@ public:
         return it == m_index.end() ? nullptr : &m_entries[it->second];
     }
 
+    // A new entry of `name` that Find does not return (a name of an inner scope); its index.
+    size_t AddUnindexed(QStringView name, int line) {
+        SignalUsage& u = m_entries.emplace_back();
+        u.Name = name.toString();
+        u.Line = line;
+        return m_entries.size() - 1;
+    }
+    SignalUsage& At(size_t i) { return m_entries[i]; }
+
     // The entry of `name`, added with all counts 0 at `line` when new.
     SignalUsage& FindOrAdd(QStringView name, int line) {
         const auto it = m_index.find(name);
@@ -94,7 +119,7 @@ public:
 
 private:
     std::vector<SignalUsage> m_entries;
-    std::unordered_map<QString, size_t, AsciiFoldHash, AsciiFoldEqual> m_index;
+    std::unordered_map<QString, size_t, ExactNameHash, ExactNameEqual> m_index;
 };
 
 // The usage of the names of one module (or of the text outside any module), with the assignments of

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -186,6 +187,9 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
                     }
             }
             blank(i, e);
+            // A macro use keeps a back-quote in place of the last letter of its name, so that the
+            // scanner knows its arguments and sees that something stands there.
+            if (!IsDirective(word) && e > i + 1) s[e - 1] = u'`';
             i = e;
         } else if (c == u'$' && (i == 0 || !IsWordChar(s[i - 1])) && IsWordStart(next)) {
             qsizetype e = i + 1;
@@ -269,6 +273,14 @@ void SignalUsageCounter::ResetState() {
     m_target = {};
     m_alwaysKeyword.clear();
     m_labelNext = false;
+    m_labelAfter = 0;
+    m_locals.clear();
+    m_scopes.clear();
+    m_scopeCount = 0;
+    m_scopedNames.clear();
+    m_scopedEntries.clear();
+    m_localWord = {};
+    m_headerDefault = m_skipKeepsContext = false;
     m_portWords = 0;
     m_portOwnDir = m_portInterface = false;
     m_skipEnd.clear();
@@ -302,6 +314,23 @@ void SignalUsageCounter::Run() {
             continue;
         }
         if (!Token().isEmpty() && RegionWord(Token())) ClearToken();
+        if (c == u'`' && Token().isEmpty()) {
+            // A macro use: the names of its arguments are read where a "(" would be taken for a
+            // port list, a declaration or a statement.
+            qsizetype q = p + 1;
+            while (q < m_n && (m_s[q] == u' ' || m_s[q] == u'\t')) ++q;
+            const bool args = At(q) == u'(' &&
+                              (m_state == State::Normal || m_state == State::Decl || m_state == State::PortList ||
+                               m_state == State::AlwaysBody || m_state == State::BodyDecl ||
+                               (m_state == State::ParamList && !m_paramValue));
+            if (!args) {
+                ++p;
+                continue;
+            }
+            if (m_state == State::AlwaysBody) m_target = {};
+            p = ReadMacroArgs(q);
+            continue;
+        }
         if (c == u':' && At(p + 1) == u':') {
             // A package or class scope: the name after it is the one used.
             ClearToken();
@@ -324,6 +353,7 @@ void SignalUsageCounter::Run() {
         case State::Condition: p = Condition(p); break;
         case State::InstPort: p = InstPort(p); break;
         case State::Header: p = Header(p); break;
+        case State::BodyDecl: p = BodyDecl(p); break;
         case State::Typedef: p = Typedef(p); break;
         case State::AnonType: p = AnonType(p); break;
         case State::Skip: p = Skip(p); break;
@@ -396,8 +426,15 @@ int SignalUsageCounter::LineAt(qsizetype pos) {
 
 
 SignalUsage* SignalUsageCounter::RecordAt(QStringView name, Use use, qsizetype pos) {
-    if (name.isEmpty()) return nullptr;
-    SignalUsage* found = m_unit->Signals.Find(name);
+    if (name.isEmpty() || (!m_locals.empty() && IsLocal(name))) return nullptr;
+    SignalUsage* found = nullptr;
+    if (const int scope = m_scopedNames.empty() ? 0 : ScopeOf(name); scope != 0) {
+        const auto [it, added] = m_scopedEntries.try_emplace(ScopedName{name, scope}, 0);
+        if (added) it->second = m_unit->Signals.AddUnindexed(name, LineAt(pos));
+        found = &m_unit->Signals.At(it->second);
+    } else {
+        found = m_unit->Signals.Find(name);
+    }
     SignalUsage& u = found ? *found : m_unit->Signals.FindOrAdd(name, LineAt(pos));
     switch (use) {
     case Use::Port: ++u.Port; break;
@@ -409,6 +446,65 @@ SignalUsage* SignalUsageCounter::RecordAt(QStringView name, Use use, qsizetype p
     }
     return &u;
 }
+
+bool SignalUsageCounter::IsLocal(QStringView name) const {
+    for (const auto& local : m_locals)
+        if (local.first == name) return true;
+    return false;
+}
+
+int SignalUsageCounter::ScopeOf(QStringView name) const {
+    const auto it = m_scopedNames.find(name);
+    if (it == m_scopedNames.end()) return 0;
+    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+        if (std::find(m_scopes.begin(), m_scopes.end(), *s) != m_scopes.end()) return *s;
+    return 0;
+}
+
+void SignalUsageCounter::DeclareLocalWord() {
+    if (!m_localWord.isEmpty()) AddLocal(m_localWord);
+    m_localWord = {};
+}
+
+void SignalUsageCounter::PopLocals() {
+    while (!m_locals.empty() && m_locals.back().second > m_beginDepth) m_locals.pop_back();
+}
+
+bool SignalUsageCounter::OpensBodyDecl(QStringView w, qsizetype end) const {
+    static const AsciiFoldSet words = WordSet(
+        "reg logic bit byte shortint int longint integer real realtime shortreal time string event chandle "
+        "automatic static var const input output inout ref");
+    // Most words of a block are if, else, begin, end or case: pass them over cheaply.
+    if (w.size() < 3 || Is(w, "end") || Is(w, "else") || Is(w, "begin") || Is(w, "case") || Is(w, "endcase") ||
+        !words.contains(w) || !IsLower(w))
+        return false;
+    return At(SkipBlanks(end)) != u'\'';  // int'(x) is a cast
+}
+
+bool SignalUsageCounter::StatementStartsAt(qsizetype p) const {
+    const auto back = [this](qsizetype q) {
+        while (q > 0 && IsBlank(m_s[q - 1])) --q;
+        return q;
+    };
+    const auto wordBefore = [this](qsizetype q) {
+        qsizetype b = q;
+        while (b > 0 && IsWordChar(m_s[b - 1])) --b;
+        return QStringView(m_s + b, q - b);
+    };
+    qsizetype q = back(p);
+    while (q >= 2 && m_s[q - 1] == u':' && m_s[q - 2] == u':') q = back(wordBefore(back(q - 2)).data() - m_s);  // pkg::type_t
+    if (q == 0 || m_s[q - 1] == u';') return true;
+    QStringView w = wordBefore(q);
+    if (w.isEmpty()) return false;
+    if (Is(w, "begin") || Is(w, "fork")) return true;
+    // "begin : label"
+    q = back(w.data() - m_s);
+    if (q == 0 || m_s[q - 1] != u':') return false;
+    w = wordBefore(back(q - 1));
+    return Is(w, "begin") || Is(w, "fork");
+}
+
+bool SignalUsageCounter::LabelAt(qsizetype p) const { return m_labelNext && SkipBlanks(m_labelAfter) == p; }
 
 void SignalUsageCounter::RecordToken(Use use) {
     if (Token().isEmpty()) return;
@@ -427,6 +523,8 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         // The statement that is the block's body.
         if (Is(w, "begin") || Is(w, "fork")) {
             EnterBody(1);
+            m_labelNext = true;
+            m_labelAfter = (w.data() - m_s) + w.size();
         } else {
             EnterBody(0);
             BodyWord(w, m_p);
@@ -435,10 +533,21 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
     }
     const bool keyword = IsKeyword(w);
     m_labelNext = keyword && (Is(w, "begin") || Is(w, "end"));
+    m_labelAfter = (w.data() - m_s) + w.size();
     if (IsAlwaysWord(w)) {
         m_context = Context::Always;
         m_alwaysKeyword = SystemVerilogSupport::IsSvAlwaysBlock(w) ? w.toString() : QStringLiteral("always");
         return;
+    }
+    if (!keyword && Is(w, "restrict")) {
+        const qsizetype q = SkipBlanks((w.data() - m_s) + w.size());
+        if (QStringView(m_s + q, SkipWord(q) - q) == QLatin1StringView("property")) {
+            // An assertion statement: it names nothing for the rules.
+            m_state = State::Skip;
+            m_skipKeepsContext = false;
+            m_depth = 0;
+            return;
+        }
     }
     if (!keyword) {
         if (m_context == Context::None) {
@@ -457,7 +566,11 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         }
         return;
     }
-    if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
+    if (Is(w, "begin")) {
+        m_scopes.push_back(++m_scopeCount);
+    } else if (Is(w, "end")) {
+        if (!m_scopes.empty()) m_scopes.pop_back();
+    } else if (Is(w, "input") || Is(w, "output") || Is(w, "inout")) {
         EnterDecl(QString());
         m_declDir = w.toString();
     } else if (Is(w, "if") || Is(w, "while") || Is(w, "case") || Is(w, "casez") || Is(w, "casex")) {
@@ -474,6 +587,8 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
     } else if (Is(w, "function") || Is(w, "task")) {
         m_state = State::Header;
         m_depth = 0;
+        m_localWord = {};
+        m_headerDefault = false;
     } else if (Is(w, "typedef")) {
         m_state = State::Typedef;
         m_depth = 0;
@@ -482,9 +597,15 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         m_state = State::AnonType;
         m_anonKind = w.toString();
         m_depth = 0;
-    } else if (Is(w, "import") || Is(w, "export") || Is(w, "defparam") || Is(w, "assert") || Is(w, "assume") ||
-               Is(w, "cover")) {
-        m_state = State::Skip;  // keeps the context: an import may stand in a module header
+    } else if (Is(w, "import") || Is(w, "export") || Is(w, "defparam")) {
+        m_state = State::Skip;
+        m_skipKeepsContext = true;  // an import may stand in a module header
+        m_depth = 0;
+    } else if (Is(w, "assert") || Is(w, "assume") || Is(w, "cover") || Is(w, "disable")) {
+        // An assertion statement, labelled or not, or "default disable iff": it drives, declares
+        // and connects nothing.
+        m_state = State::Skip;
+        m_skipKeepsContext = false;
         m_depth = 0;
     } else if (Is(w, "specify") || Is(w, "property") || Is(w, "sequence")) {
         m_state = State::SkipBlock;
@@ -507,6 +628,7 @@ void SignalUsageCounter::EnterBody(int beginDepth) {
 }
 
 void SignalUsageCounter::EndBlock() {
+    m_locals.clear();
     m_state = State::Normal;
     m_context = Context::None;
     m_alwaysKeyword.clear();
@@ -526,9 +648,7 @@ bool SignalUsageCounter::StatementEnds(qsizetype p) {
 void SignalUsageCounter::Assignment(const QString& kind, qsizetype p) {
     if (!m_target.isEmpty()) {
         const SignalUsage* u = RecordAt(m_target, Use::Lhs, m_targetPos);
-        // The name as written here; the table's first form when it is the same.
-        if (!m_subroutine)
-            m_unit->Assignments.append({u->Name == m_target ? u->Name : m_target.toString(), kind, m_alwaysKeyword, LineAt(p)});
+        if (u && !m_subroutine) m_unit->Assignments.append({u->Name, kind, m_alwaysKeyword, LineAt(p)});
         m_target = {};
     }
     EnterRhs(RhsOwner::Body);
@@ -552,7 +672,13 @@ void SignalUsageCounter::DeclareName(QStringView name, qsizetype pos) {
         }
         if (m_declKind.isEmpty()) return;
     }
+    // A name declared in a generate block is that block's own.
+    if (!m_scopes.empty()) {
+        std::vector<int>& scopes = m_scopedNames[name];
+        if (scopes.empty() || scopes.back() != m_scopes.back()) scopes.push_back(m_scopes.back());
+    }
     SignalUsage* u = RecordAt(name, Use::Decl, pos);
+    if (!u) return;
     if (!m_declKind.isEmpty()) u->DeclKind = m_declKind;
     else u->DeclKind.reset();
 }
@@ -633,9 +759,15 @@ qsizetype SignalUsageCounter::ReadRange(qsizetype p) {
 qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
     int depth = 0;
     int part = 0;
+    // "for (int i = 0; ...)" in a procedural block declares its loop variables there.
+    const bool inBody = m_state == State::AlwaysBody;
+    bool typed = false;
     while (p < m_n) {
         QStringView name;
         if (const qsizetype end = SkipOperand(p, name); end != p) {
+            if (name.isEmpty() && inBody && part == 0 && depth == 1 && IsWordStart(m_s[p]) &&
+                OpensBodyDecl(QStringView(m_s + p, end - p), end))
+                typed = true;
             if (!name.isEmpty()) {
                 const qsizetype q = SkipBlanks(end);
                 const QChar a = At(q), b = At(q + 1);
@@ -643,6 +775,7 @@ qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
                     part != 1 && depth == 1 &&
                     ((a == u'=' && b != u'=') || (a == u'+' && b == u'+') || (a == u'-' && b == u'-') ||
                      (b == u'=' && QStringView(u"+-*/%&|^").contains(a)));
+                if (typed && written && part == 0) AddLocal(name);
                 RecordAt(name, written ? Use::Lhs : Use::Rhs, p);
             }
             p = end;
@@ -656,6 +789,27 @@ qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
         if (c == u'(') ++depth;
         else if (c == u')' && --depth == 0) return p + 1;
         else if (c == u';' && depth == 1) ++part;
+        ++p;
+    }
+    return m_n;
+}
+
+qsizetype SignalUsageCounter::ReadMacroArgs(qsizetype p) {
+    int depth = 0;
+    while (p < m_n) {
+        QStringView name;
+        if (const qsizetype end = SkipOperand(p, name); end != p) {
+            if (!name.isEmpty()) RecordAt(name, Use::Rhs, p);
+            p = end;
+            continue;
+        }
+        const QChar c = m_s[p];
+        if (c == u'.' && IsWordStart(At(p + 1))) {
+            p = SkipWord(p + 1);  // a member: the name before it is the one used
+            continue;
+        }
+        if (c == u'(' || c == u'[' || c == u'{') ++depth;
+        else if ((c == u')' || c == u']' || c == u'}') && --depth == 0) return p + 1;
         ++p;
     }
     return m_n;
@@ -692,9 +846,8 @@ qsizetype SignalUsageCounter::ConcatTarget(qsizetype p) {
     for (const auto& [start, end] : names) {
         const QStringView name(m_s + start, end - start);
         const SignalUsage* u = RecordAt(name, Use::Lhs, start);
-        if (!m_subroutine)
-            m_unit->Assignments.append({u->Name == name ? u->Name : name.toString(),
-                                        nonblocking ? Nonblocking() : Blocking(), m_alwaysKeyword, LineAt(r)});
+        if (u && !m_subroutine)
+            m_unit->Assignments.append({u->Name, nonblocking ? Nonblocking() : Blocking(), m_alwaysKeyword, LineAt(r)});
     }
     EnterRhs(RhsOwner::Body);
     return r + (nonblocking ? 2 : 1);
@@ -752,7 +905,6 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             return p + 1;
         }
     }
-    const bool labelNext = m_labelNext;
     FlushToken();
     if (m_state != State::Normal) return p;  // the word opened another state, which reads this character
     if (c == u'(' && m_context == Context::If) {
@@ -805,7 +957,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         m_context = Context::None;
         m_target = {};
         m_words = 0;
-    } else if (c == u':' && m_context == Context::None && labelNext) {
+    } else if (c == u':' && m_context == Context::None && m_labelNext && SkipBlanks(m_labelAfter) == p) {
         return SkipWord(SkipBlanks(p + 1));  // a block label
     } else if (m_context == Context::Instantiation && !IsBlank(c)) {
         m_words = -1;
@@ -891,7 +1043,7 @@ qsizetype SignalUsageCounter::ParamList(qsizetype p) {
     }
     const auto declare = [this] {
         if (m_lastWord.isEmpty()) return;
-        RecordAt(m_lastWord, Use::Decl, m_lastWordPos)->DeclKind = m_paramKind;
+        if (SignalUsage* u = RecordAt(m_lastWord, Use::Decl, m_lastWordPos)) u->DeclKind = m_paramKind;
         m_lastWord = {};
     };
     if (c == u'[' && !m_paramValue) return ReadRange(p);
@@ -960,13 +1112,15 @@ qsizetype SignalUsageCounter::AssignRhs(qsizetype p) {
         // The next name of the declaration or of the assignment list.
         if (m_rhsOwner == RhsOwner::DeclInit) {
             m_state = State::Decl;
+        } else if (m_rhsOwner == RhsOwner::BodyDeclInit) {
+            m_state = State::BodyDecl;
         } else {
             m_state = State::Normal;
             m_context = Context::Assign;
         }
     } else if (c == u';') {
         m_target = {};
-        if (m_rhsOwner == RhsOwner::Body) {
+        if (m_rhsOwner == RhsOwner::Body || m_rhsOwner == RhsOwner::BodyDeclInit) {
             m_state = State::AlwaysBody;
             StatementEnds(p + 1);
         } else {
@@ -990,17 +1144,33 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
     if (!Token().isEmpty()) {
         const bool ended = BodyWord(Token(), p);
         ClearToken();
-        if (ended) return p;  // the text after the block reads this character
+        // The text after the block, or the declaration the word opened, reads this character.
+        if (ended || m_state != State::AlwaysBody) return p;
     }
     const QChar next = At(p + 1);
     if (c == u'<' && next == u'=') {
         Assignment(Nonblocking(), p);
         return p + 2;
     }
+    // A name before a comparison, a logical or bitwise operator or a "," is read: an operand of a
+    // case item's expression or one item of its list.
+    const auto read = [this] {
+        if (m_target.isEmpty()) return;
+        RecordAt(m_target, Use::Rhs, m_targetPos);
+        m_target = {};
+    };
+    if ((c == u'=' || c == u'!') && next == u'=') {
+        read();
+        return At(p + 2) == u'=' ? p + 3 : p + 2;  // "==", "!=", "===", "!=="
+    }
     if (c == u'=') {
-        if (next == u'=') return p + 2;  // a comparison
         Assignment(Blocking(), p);
         return p + 1;
+    }
+    if ((c == u'>' && next == u'=') || (c == u',' && m_caseDepth > 0) ||
+        ((c == u'&' || c == u'|') && next == c)) {
+        read();
+        return p + (c == u',' ? 1 : 2);
     }
     if (next == u'=' && !m_target.isEmpty() && QStringView(u"+-*/%&|^").contains(c)) {
         Assignment(Blocking(), p);  // an operator assignment
@@ -1030,7 +1200,7 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
         return ReadRange(p);  // an index of the target is read
     } else if (c == u'{') {
         if (const qsizetype q = ConcatTarget(p); q >= 0) return q;
-    } else if (c == u':' && m_labelNext && m_target.isEmpty()) {
+    } else if (c == u':' && LabelAt(p) && m_target.isEmpty()) {
         m_labelNext = false;
         return SkipWord(SkipBlanks(p + 1));  // a block label
     } else if (c == u':' && !m_target.isEmpty()) {
@@ -1044,17 +1214,33 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
 }
 
 bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {
+    const qsizetype start = w.data() - m_s;
     m_labelNext = Is(w, "begin") || Is(w, "end") || Is(w, "fork") || Is(w, "join");
+    m_labelAfter = start + w.size();
     if (Is(w, "join") || Is(w, "join_any") || Is(w, "join_none")) {
         --m_beginDepth;
+        PopLocals();
         return StatementEnds(p);
     }
     if (!IsKeyword(w) && !Is(w, "final")) {
+        if (!m_target.isEmpty() && SkipBlanks(m_targetPos + m_target.size()) == start &&
+            StatementStartsAt(m_targetPos)) {
+            // "type name": a variable of a named type, local to the block.
+            m_target = {};
+            m_localWord = w;
+            m_state = State::BodyDecl;
+            return false;
+        }
         m_target = w;
-        m_targetPos = m_tokenStart;
+        m_targetPos = start;
         return false;
     }
     m_target = {};  // a keyword ends any target candidate
+    if (OpensBodyDecl(w, start + w.size())) {
+        m_localWord = {};
+        m_state = State::BodyDecl;
+        return false;
+    }
     if (m_subroutine) {
         if (Is(w, "endfunction") || Is(w, "endtask")) {
             EndBlock();
@@ -1081,6 +1267,7 @@ bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {
         ++m_beginDepth;
     } else if (Is(w, "end")) {
         --m_beginDepth;
+        PopLocals();
         return StatementEnds(p);
     }
     return false;
@@ -1112,15 +1299,56 @@ qsizetype SignalUsageCounter::InstPort(qsizetype p) {
 
 qsizetype SignalUsageCounter::Header(qsizetype p) {
     const QChar c = m_s[p];
+    // The last name of each port in the parenthesised list is local to the subroutine.
+    if (!Token().isEmpty() && m_depth == 1 && !m_headerDefault && !IsKeyword(Token())) m_localWord = Token();
     ClearToken();
     if (c == u'(') {
         ++m_depth;
     } else if (c == u')') {
+        if (m_depth == 1) {
+            if (!m_headerDefault) DeclareLocalWord();
+            m_headerDefault = false;
+        }
         --m_depth;
+    } else if (m_depth == 1 && c == u',') {
+        if (!m_headerDefault) DeclareLocalWord();
+        m_headerDefault = false;
+    } else if (m_depth == 1 && c == u'=' && !m_headerDefault) {
+        DeclareLocalWord();
+        m_headerDefault = true;
     } else if (c == u';' && m_depth <= 0) {
         // The body reads like an always block's, up to endfunction or endtask.
         EnterBody(0);
         m_subroutine = true;
+    }
+    return p + 1;
+}
+
+qsizetype SignalUsageCounter::BodyDecl(qsizetype p) {
+    const QChar c = m_s[p];
+    // The last name before ",", ";", "=" or an unpacked range is declared; a name before it is
+    // its type.
+    if (!Token().isEmpty()) {
+        if (!IsKeyword(Token())) m_localWord = Token();
+        ClearToken();
+    }
+    if (c == u'[') {
+        DeclareLocalWord();
+        return ReadRange(p);
+    }
+    if (c == u'#' || c == u'(') {
+        const qsizetype q = c == u'#' ? SkipBlanks(p + 1) : p;
+        return At(q) == u'(' ? SkipGroup(q, u'(', u')') : q;
+    }
+    if (c == u'=') {
+        DeclareLocalWord();
+        EnterRhs(RhsOwner::BodyDeclInit);
+    } else if (c == u',') {
+        DeclareLocalWord();
+    } else if (c == u';') {
+        DeclareLocalWord();
+        m_state = State::AlwaysBody;
+        StatementEnds(p + 1);
     }
     return p + 1;
 }
@@ -1163,7 +1391,13 @@ qsizetype SignalUsageCounter::Skip(qsizetype p) {
     ClearToken();
     if (c == u'(' || c == u'{') ++m_depth;
     else if (c == u')' || c == u'}') --m_depth;
-    else if (c == u';' && m_depth <= 0) m_state = State::Normal;
+    else if (c == u';' && m_depth <= 0) {
+        m_state = State::Normal;
+        if (!m_skipKeepsContext) {
+            m_context = Context::None;
+            m_words = 0;
+        }
+    }
     return p + 1;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // Counts in one pass over a text how each name is used (port, declaration, target, read, instance
@@ -19,6 +20,8 @@ public:
     // text outside every module when that text uses any name; packages, interfaces, classes and
     // primitives give none. Inactive conditional-compilation lines, comments, strings, attributes,
     // directives, macro names and system names are blanked first, keeping positions and lines.
+    // Names compare as spelled; a name declared in a procedural block, function or task is that
+    // block's own and not counted, one declared in a generate block has an entry of its own.
     std::vector<ModuleUsage> Analyze(const QString& text);
     // The same entries, each handed to `sink` as soon as its module ends and valid only during the
     // call, so that one module's storage serves the next.
@@ -31,13 +34,15 @@ public:
     static bool IsNetType(QStringView word);
 
     // `text` with every character that names nothing blanked (see Analyze); escaped identifiers
-    // become plain names of the same length.
+    // become plain names of the same length, and a macro use leaves a back-quote in place of the
+    // last character of its name.
     static QString BlankNonCode(const QString& text);
 
 private:
     enum class State {
         Normal, PortList, ParamList, Decl, AssignRhs, Sensitivity, AlwaysBody, Condition, InstPort,
         Header,    // a function or task header, up to its ";"
+        BodyDecl,  // a declaration inside a procedural block, function or task, up to its ";"
         Typedef,   // a typedef, up to its ";"
         AnonType,  // an enum, struct or union body before the names it declares
         Skip,      // a statement that names nothing for the rules, up to its ";"
@@ -47,7 +52,7 @@ private:
     enum class Context { None, Module, Declaration, Assign, Always, If, Case, For, Instantiation };
     enum class Use { Port, Decl, Lhs, Rhs, Inst, Cond };
     // Where a right-hand side came from, and so where it returns.
-    enum class RhsOwner { ContinuousAssign, DeclInit, Body };
+    enum class RhsOwner { ContinuousAssign, DeclInit, Body, BodyDeclInit };
     // The kind of the text being read: a module, a region whose names are not checked, or the text
     // outside both.
     enum class Region { Outside, Module, Hidden };
@@ -57,7 +62,24 @@ private:
     void Run();
     QChar At(qsizetype i) const { return i < m_n ? m_s[i] : QChar(); }
     int LineAt(qsizetype pos);
+    // The entry of `name` with the count of `use` increased; none for a name local to the block
+    // being read, whose uses are not the module's.
     SignalUsage* RecordAt(QStringView name, Use use, qsizetype pos);
+    // Names declared inside the procedural block being read, each with the begin depth it belongs to.
+    void AddLocal(QStringView name) { m_locals.emplace_back(name, m_beginDepth); }
+    void DeclareLocalWord();
+    bool IsLocal(QStringView name) const;
+    // The innermost open generate block that declares `name`, or 0 for the module.
+    int ScopeOf(QStringView name) const;
+    // Drops the locals of the begin ... end blocks closed so far.
+    void PopLocals();
+    // A word of a procedural block that opens a declaration (a data type, a direction of a
+    // subroutine's port, automatic, static, var, const) and is no cast.
+    bool OpensBodyDecl(QStringView word, qsizetype end) const;
+    // A statement of a procedural block may start at `p`: a ";", begin or a block label is before it.
+    bool StatementStartsAt(qsizetype p) const;
+    // A block label may follow the begin or end word that ends just before `p`, blanks between.
+    bool LabelAt(qsizetype p) const;
     // Records the pending token as `use` when it is no keyword; clears it either way.
     void RecordToken(Use use);
     // The pending token is a run of the scanned text.
@@ -99,6 +121,9 @@ private:
     // A "{...}" target list at `p` followed by "=" or "<=": records its names as written and enters
     // the right-hand side; -1 when `p` starts no such target.
     qsizetype ConcatTarget(qsizetype p);
+    // The arguments of a macro call at `p` ("("): every name in them is read. Returns the position
+    // after its ")".
+    qsizetype ReadMacroArgs(qsizetype p);
 
     qsizetype Normal(qsizetype p);
     qsizetype PortList(qsizetype p);
@@ -110,6 +135,7 @@ private:
     qsizetype Condition(qsizetype p);
     qsizetype InstPort(qsizetype p);
     qsizetype Header(qsizetype p);
+    qsizetype BodyDecl(qsizetype p);
     qsizetype Typedef(qsizetype p);
     qsizetype AnonType(qsizetype p);
     qsizetype Skip(qsizetype p);
@@ -121,7 +147,7 @@ private:
     ModuleUsage* m_unit = &m_outside;  // where names are recorded
     Region m_region = Region::Outside;
     QString m_regionEnd;    // the word that closes the region
-    AsciiFoldSet m_typeNames;  // names given by typedef anywhere in the text
+    ExactNameSet m_typeNames;  // names given by typedef anywhere in the text
 
     const QChar* m_s = nullptr;
     qsizetype m_n = 0;
@@ -152,6 +178,25 @@ private:
     qsizetype m_declTargetPos = 0;
     QString m_alwaysKeyword;
     bool m_labelNext = false;             // the last word was begin or end: a label may follow
+    qsizetype m_labelAfter = 0;           // the position after that word
+    std::vector<std::pair<QStringView, int>> m_locals;
+    // Generate blocks (begin ... end at module level) open so far, innermost last; the scopes that
+    // declare each name; the entry of each name of a scope.
+    std::vector<int> m_scopes;
+    int m_scopeCount = 0;
+    std::unordered_map<QStringView, std::vector<int>, ExactNameHash, ExactNameEqual> m_scopedNames;
+    struct ScopedName {
+        QStringView name;
+        int scope;
+        bool operator==(const ScopedName& o) const { return scope == o.scope && name == o.name; }
+    };
+    struct ScopedNameHash {
+        size_t operator()(const ScopedName& k) const noexcept { return ExactNameHash()(k.name) * 31 + size_t(k.scope); }
+    };
+    std::unordered_map<ScopedName, size_t, ScopedNameHash> m_scopedEntries;
+    QStringView m_localWord;              // the last name of a local declaration or subroutine port
+    bool m_headerDefault = false;         // reading a subroutine port's default value
+    bool m_skipKeepsContext = false;      // the skipped statement may stand in a module header
     // The port being read in a header: names so far, whether it has a direction of its own, and
     // whether its type is an interface ("bus_if.master m").
     int m_portWords = 0;

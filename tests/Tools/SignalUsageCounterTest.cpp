@@ -65,11 +65,23 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
          {"shown@4 D1 kind=wire"}, {}},
         {"directives and macro uses", "`timescale 1ns/1ps\nwire a; `undef X b\nreg c;",
          {"a@2 D1 kind=wire", "c@3 D1 kind=reg"}, {}},
-        {"names differing in case", "wire Clk;\nassign y = CLK;", {"Clk@1 D1 R1 kind=wire", "y@2 L1"}, {}},
+        {"names differing in case are two names", "wire Clk;\nassign y = CLK;",
+         {"Clk@1 D1 kind=wire", "y@2 L1", "CLK@2 R1"}, {}},
         {"upper-case keyword is no declaration", "WIRE x;", {}, {}},
         {"a CJK character ends a name", "wire x\u4e2dy;", {"x@1 D1 kind=wire", "y@1 D1 kind=wire"}, {}},
         {"comments spanning lines", "/* a\nb */\n// c\nwire w;", {"w@4 D1 kind=wire"}, {}},
         {"sized and unsized literals", "assign y = 8'hFF & 'b1 & n;", {"y@1 L1", "n@1 R1"}, {}},
+        {"a macro call's arguments are read", "parameter bit S = 0;\n`COVER(logic, v, g.q, S)",
+         {"S@1 D1 R1 kind=parameter", "v@2 R1", "g@2 R1"}, {}},
+        {"a block's own declaration is local to it",
+         "always @(posedge clk) begin : b\n  integer i;\n  i = a;\n  q <= i;\nend",
+         {"clk@1 C1", "a@3 R1", "q@4 L1"}, {"q nonblocking always @4"}},
+        {"numeric case items after an end",
+         "always @(*) case (s)\n2'd0: begin y = 1; end\n2'd1: begin y = 2; end\nendcase\nassign z = y;",
+         {"s@1 C1", "y@2 L2 R1", "z@5 L1"}, {"y blocking always @2", "y blocking always @3"}},
+        {"a generate block's declarations are its own",
+         "reg x;\nif (A) begin : g\n  reg x;\n  assign y = x;\nend else begin : h\n  reg x;\nend\nassign z = x;",
+         {"x@1 D1 R1 kind=reg", "A@2 C1", "x@3 D1 R1 kind=reg", "y@4 L1", "x@6 D1 kind=reg", "z@8 L1"}, {}},
         {"empty text", "", {}, {}},
     };
     for (const Row& row : rows) {
@@ -87,15 +99,17 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
     }
 }
 
-TEST(SignalUsageCounter, TableFindsNamesIgnoringCase) {
+TEST(SignalUsageCounter, TableFindsNamesAsSpelled) {
     SignalUsageCounter scanner;
     const std::vector<ModuleUsage> modules = scanner.Analyze("wire Data_1;\nassign y = DATA_1;");
     ASSERT_EQ(modules.size(), 1u);
     const SignalUsageTable& table = modules[0].Signals;
-    ASSERT_NE(table.Find(u"data_1"), nullptr);
-    EXPECT_EQ(table.Find(u"data_1")->Name, "Data_1");
+    ASSERT_NE(table.Find(u"Data_1"), nullptr);
+    EXPECT_EQ(table.Find(u"Data_1")->Decl, 1);
+    EXPECT_EQ(table.Find(u"Data_1")->Rhs, 0);
+    ASSERT_NE(table.Find(u"DATA_1"), nullptr);
     EXPECT_EQ(table.Find(u"DATA_1")->Rhs, 1);
-    EXPECT_EQ(table.Find(u"data_2"), nullptr);
+    EXPECT_EQ(table.Find(u"data_1"), nullptr);
 }
 
 TEST(SignalUsageCounter, WordSets) {

@@ -1,6 +1,6 @@
 // The usage rules over generated multi-module designs, Verilog and SystemVerilog: a legal design
-// gives no error-severity finding, and the same design with one fault put in anywhere gives exactly
-// the error of that fault.
+// gives no error-severity finding and no duplicate, and the same design with one fault put in
+// anywhere gives exactly the error of that fault.
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ public:
         std::vector<std::string> items;   // the body, one construct each
         std::vector<std::string> written; // internal signals written so far
         std::string params;               // names usable in generate conditions
+        std::set<std::string> upperTwins; // upper-case twins of inputs declared so far
     };
 
     std::string Text() const {
@@ -37,7 +40,8 @@ public:
 
     void Generate() {
         m_prologue = "`timescale 1ns/1ps\n`define W_DEF 8\n`define ST_IDLE 2'd0\n`define ST_RUN 2'd1\n"
-                     "`define MAX(a, b) ((a) > (b) ? (a) : (b))\n`define LONG_MACRO(x) \\\n  (x + 1)\n";
+                     "`define MAX(a, b) ((a) > (b) ? (a) : (b))\n`define LONG_MACRO(x) \\\n  (x + 1)\n"
+                     "`define COVER(t, n, e, en) \\\n  t n; \\\n  assign n = (en) ? (e) : 1'b0;\n";
         if (m_sv)
             m_prologue +=
                 "package pkg;\n"
@@ -111,8 +115,10 @@ private:
 
     std::string Item(Module& m) {
         const std::string in = m.inputs[size_t(Pick(int(m.inputs.size())))];
-        const int kinds = m_sv ? 20 : 15;
-        switch (Pick(kinds)) {
+        // 0-14 and 20-22 in both languages, 15-19 and 23 in SystemVerilog only.
+        int kind = Pick(m_sv ? 24 : 18);
+        if (!m_sv && kind >= 15) kind += 5;
+        switch (kind) {
         case 0: {  // a clocked block, single statement or with begin, reset chain
             const std::string r = N("cnt");
             std::string s = "  reg [3:0] " + r + ";\n  // if (" + r + ") \"quote in a comment\n";
@@ -136,7 +142,8 @@ private:
             const std::string g = N("dbg");
             return "  generate\n    if (DEBUG) begin : g_" + g + "\n      reg " + g + ";\n      always @(posedge clk) " + g +
                    " <= " + in + "[0];\n    end else if (MODE == \"FAST\" && W > 2) begin : g_f" + g +
-                   "\n    end\n  endgenerate\n";
+                   "\n    end else begin : g_e" + g + "\n      reg " + g + ";\n      always @(posedge clk) " + g + " <= ~" + in +
+                   "[0];\n    end\n  endgenerate\n";
         }
         case 3: {  // a genvar loop
             const std::string v = N("gi"), bus = N("bus");
@@ -258,7 +265,7 @@ private:
                    ") n" + e + " = BUSY_" + e + ";\n  end\n  always_ff @(posedge clk) " + e + " <= n" + e +
                    ";\n  logic " + l + ";\n  always_latch if (" + e + " == BUSY_" + e + ") " + l + " = " + in + "[0];\n";
         }
-        default: {  // a package function and scoped names in conditions
+        case 19: {  // a package function and scoped names in conditions
             const std::string o = N("op"), h = N("hit");
             m.written.push_back(o);
             m.written.push_back(h);
@@ -266,7 +273,64 @@ private:
                    "    if (pkg::is_op_b(" + o + ") && " + o + " != OP_C) " + h + " <= 1'b1;\n    else " + h +
                    " <= is_op_b(OP_A);\n  end\n";
         }
+        case 20: {  // names differing only in case: a register behind an upper-case twin, and an input's twin
+            const std::string v = N("vld"), V = Upper(v), I = Upper(in), t = N("seen");
+            m.written.push_back(v);
+            m.written.push_back(V);
+            m.written.push_back(t);
+            std::string s = "  reg " + v + ", " + t + ";\n  wire " + V + ";\n  always @(posedge clk) " + v + " <= " + in +
+                            "[0];\n  assign " + V + " = " + v + ";\n  always @(posedge clk) if (" + V + ") " + t +
+                            " <= 1'b1;\n";
+            if (m.upperTwins.insert(I).second) {
+                const std::string z = N("zero");
+                m.written.push_back(I);
+                m.written.push_back(z);
+                s += "  reg [7:0] " + I + ";\n  reg " + z + ";\n  always @(*) " + I + " = ~" + in +
+                     ";\n  always @(posedge clk) if (" + I + " == 8'd0) " + z + " <= 1'b1;\n";
+            }
+            return s;
         }
+        case 21: {  // declarations local to a block, a function and a for loop, one named as an input
+            const std::string q = N("lq"), f = N("fl");
+            m.written.push_back(q);
+            m.written.push_back(q + "_r");
+            std::string s = std::string(m_sv ? "  logic" : "  reg") + " [7:0] " + q + "_r;\n";
+            if (m_sv)
+                s += "  logic [7:0] " + q + ";\n  always_comb begin\n    automatic int unsigned idx;\n    automatic logic [7:0] " +
+                    in + " = '0;\n    pkg::beat_t beat;\n    beat = '0;\n    for (idx = 0; idx < 8; idx++) " + in +
+                    "[idx] = rst_n;\n    for (int k = 0; k < 2; k++) beat.data[k] = " + in + "[k];\n    " + q + " = beat.data | " + in +
+                    ";\n  end\n  function automatic logic [7:0] " + f + "(input logic [7:0] " + in +
+                    ");\n    int idx;\n    for (idx = 0; idx < 4; idx++) " + in + "[idx] = 1'b0;\n    return " + in +
+                    ";\n  endfunction\n  always_ff @(posedge clk) if (" + f + "(" + q + ") != 8'd0) " + q + "_r <= " + q + ";\n";
+            else
+                s += "  reg [7:0] " + q + ";\n  always @(posedge clk) begin : b_" + q + "\n    integer cnt;\n    reg [7:0] " + in +
+                    ";\n    " + in + " = 8'd0;\n    for (cnt = 0; cnt < 8; cnt = cnt + 1) " + in + "[cnt] = rst_n;\n    " + q +
+                    " <= " + in + ";\n  end\n  function [7:0] " + f + ";\n    input [7:0] " + in + ";\n    integer cnt;\n    begin\n" +
+                    "      for (cnt = 0; cnt < 4; cnt = cnt + 1) " + in + "[cnt] = 1'b0;\n      " + f + " = " + in +
+                    ";\n    end\n  endfunction\n  always @(posedge clk) if (" + f + "(" + q + ") != 8'd0) " + q + "_r <= " +
+                    q + ";\n";
+            return s;
+        }
+        case 22: {  // macro calls whose arguments name a type, a new name, a member and a header parameter
+            const std::string c = N("cv");
+            return std::string("  `COVER(") + (m_sv ? "logic" : "wire") + ", " + c + ", " + in + "[0], DEBUG)\n  `COVER(" +
+                   (m_sv ? "logic" : "wire") + ", " + c + "_b, g_x.q, W)\n";
+        }
+        default: {  // assertion statements and property and sequence declarations
+            const std::string a = N("a");
+            return "  assert property (@(posedge clk) disable iff (!rst_n) " + in + "[0] |-> ##1 " + in + "[1]);\n  " + a +
+                   ": assert property (@(posedge clk) " + in + "[1] |=> !" + in + "[2]) else $error(\"" + a + "\");\n" +
+                   "  cover property (@(posedge clk) " + in + "[3]);\n  restrict property (@(posedge clk) " + in +
+                   "[4] |-> 1'b1);\n  property p_" + a + ";\n    @(posedge clk) " + in + "[0] |-> " + in +
+                   "[0];\n  endproperty\n  assume property (p_" + a + ");\n  sequence s_" + a + ";\n    " + in + "[0] ##1 " + in +
+                   "[1];\n  endsequence\n  c_" + a + ": cover property (s_" + a + ");\n";
+        }
+        }
+    }
+
+    static std::string Upper(std::string s) {
+        for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return s;
     }
 
     std::mt19937 m_rng;
@@ -281,11 +345,14 @@ struct ErrorFinding {
     std::string rule, message;
 };
 
+// The error findings, and the duplicate warnings, which on these designs could only come from
+// taking two names for one.
 std::vector<ErrorFinding> Errors(const std::string& text) {
     SignalUsageCounter scanner;
     std::vector<ErrorFinding> out;
     for (const LintResultItem& i : LintRuleEngine().CheckModules(scanner.Analyze(QString::fromStdString(text))))
-        if (i.Severity == QLatin1StringView("error")) out.push_back({i.Rule->toStdString(), i.Message.toStdString()});
+        if (i.Severity == QLatin1StringView("error") || *i.Rule == QLatin1StringView("dupli-define"))
+            out.push_back({i.Rule->toStdString(), i.Message.toStdString()});
     return out;
 }
 
