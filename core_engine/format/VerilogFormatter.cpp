@@ -7,31 +7,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
-
-std::size_t count_lf(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
-
-// Parses "<digits>__" at pos; gives the index and the position after the closing "__".
-bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) {
-    std::size_t q = pos;
-    std::size_t value = 0;
-    while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
-        if (q - pos >= 9) return false;
-        value = value * 10 + static_cast<std::size_t>(text[q] - '0');
-        ++q;
-    }
-    if (q == pos) return false;
-    if (text[pos] == '0' && q - pos > 1) return false;  // placeholders are written without leading zeros
-    if (text.substr(q, 2) != "__") return false;
-    index = value;
-    end = q + 2;
-    return true;
-}
-
 }  // namespace
 
 bool VerilogFormatter::is_python_script(std::string_view text) {
@@ -44,9 +19,11 @@ std::string VerilogFormatter::Format(std::string_view src) {
     if (is_blank_text(src)) return "\n";
     if (is_python_script(src)) return std::string(src);
 
-    std::string text = split_multi_decl_lines(src);
-    std::vector<std::string> store;
-    text = hide_block_comments(text, store);
+    // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
+    // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
+    HiddenText hidden;
+    std::string text = hide_block_comments(join_lines(split_lines(src)), hidden);
+    text = split_multi_decl_lines(text);
     if (!is_name_list_header(text)) text = align_ansi_ports(text);
     text = align_port_decls(text);
     text = align_signal_decls(text);
@@ -56,63 +33,13 @@ std::string VerilogFormatter::Format(std::string_view src) {
     text = align_instances(text);
     text = module_level_pass(text);
     text = group_blank_lines(text);
-    text = restore_block_comments(text, store);
+    text = restore_block_comments(text, hidden);
 
     std::size_t n = text.size();
     while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
     text.resize(n);
     text += '\n';
     return text;
-}
-
-std::string VerilogFormatter::hide_block_comments(std::string_view text, std::vector<std::string>& store) {
-    // A plain scan for "/*" and the nearest "*/" behind it, as the block comment pattern would match.
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t open = text.find("/*", pos);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = text.find("*/", open + 2);
-        if (close == std::string_view::npos) break;  // an unclosed comment is left alone
-        const std::string_view comment = text.substr(open, close + 2 - open);
-        out.append(text.substr(pos, open - pos));
-        out += kPlaceholderHead;
-        out += std::to_string(store.size());
-        out += "__";
-        out.append(count_lf(comment), '\n');
-        store.emplace_back(comment);
-        pos = close + 2;
-    }
-    out.append(text.substr(pos));
-    return out;
-}
-
-std::string VerilogFormatter::restore_block_comments(std::string_view text, const std::vector<std::string>& store) {
-    // One scan: each placeholder with all its LFs becomes its comment; one that a pass separated from
-    // its LFs still becomes its comment, and the LFs it lost stay where they are.
-    std::string out;
-    out.reserve(text.size() + 64);
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t p = text.find(kPlaceholderHead, pos);
-        if (p == std::string_view::npos) break;
-        std::size_t index = 0, end = 0;
-        if (!parse_placeholder_tail(text, p + kPlaceholderHead.size(), index, end) || index >= store.size()) {
-            out.append(text.substr(pos, p + 1 - pos));
-            pos = p + 1;
-            continue;
-        }
-        out.append(text.substr(pos, p - pos));
-        const std::string& comment = store[index];
-        const std::size_t want = count_lf(comment);
-        std::size_t have = 0;
-        while (have < want && end + have < text.size() && text[end + have] == '\n') ++have;
-        out += comment;
-        pos = have == want ? end + want : end;
-    }
-    out.append(text.substr(pos));
-    return out;
 }
 
 int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int head) {
