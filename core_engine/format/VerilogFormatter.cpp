@@ -155,22 +155,6 @@ std::string VerilogFormatter::indent_blocks(std::string_view text) {
     return join_lines(lines);
 }
 
-namespace {
-
-// The end label «: name» right behind "endmodule", if there is one: its length, else 0.
-std::size_t end_label_length(std::string_view rest) {
-    std::size_t i = 0;
-    while (i < rest.size() && is_ws(rest[i])) ++i;
-    if (i >= rest.size() || rest[i] != ':' || (i + 1 < rest.size() && rest[i + 1] == ':')) return 0;
-    ++i;
-    while (i < rest.size() && is_ws(rest[i])) ++i;
-    const std::size_t name = i;
-    while (i < rest.size() && (is_word_char(rest[i]) || rest[i] == '$')) ++i;
-    return i > name ? i : 0;
-}
-
-}  // namespace
-
 std::string VerilogFormatter::module_level_pass(std::string_view text) {
     const auto& P = Patterns();
     std::vector<std::string> lines = split_lines(text);
@@ -180,12 +164,12 @@ std::string VerilogFormatter::module_level_pass(std::string_view text) {
         const std::string_view t = trim_ws(line);
         if (t.empty() || m_.Matches(P.comment_line, t)) continue;
         if (m_.Matches(P.endmodule_line, t)) {
-            // Only an end label goes; any other text stays, ahead of the line comment.
+            // The keyword, then whatever followed it (an end label, a second item), then the comment.
             const std::size_t kw = m_.End(0);
             const std::size_t cpos = line_comment_start(t);
             const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
             std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
-            rest = trim_ws(rest.substr(end_label_length(rest)));
+            rest = trim_ws(rest);
             std::string out = "endmodule";
             if (!rest.empty()) (out += ' ') += rest;
             if (!comment.empty()) (out += ' ') += comment;

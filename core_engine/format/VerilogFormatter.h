@@ -139,6 +139,9 @@ public:
 
     // Step 3.
     std::string split_multi_decl_lines(std::string_view text);
+    // The items of one line's text behind its indent, one piece each (the comment with the first), when it
+    // begins with a direction or a "." and holds two or more; else nothing.
+    std::vector<std::string> split_decl_items(std::string_view rest);
     // Step 4 and its inverse, step 14. A literal that the passes lost is a FormatError.
     std::string hide_block_comments(std::string_view text, HiddenText& hidden);
     std::string restore_block_comments(std::string_view text, const HiddenText& hidden);

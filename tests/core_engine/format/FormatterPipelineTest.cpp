@@ -24,7 +24,7 @@ TEST(FormatterPipeline, EdgeRows) {
          "always @(posedge clk) begin q <= d; end\n    x = 1;\n"},
         {"instance belongs to a begin-less always", "always @(*) y = a;\nmy_mod u1 (.a(a));\nassign z = y;\n",
          "always @(*) y = a;\n\n    my_mod u1 (.a(a));\n\nassign z = y;\n"},
-        {"end label and keyword case", "module m;\nENDMODULE : top // end\n", "module m;\nendmodule // end\n"},
+        {"end label and keyword case", "module m;\nENDMODULE : top // end\n", "module m;\nendmodule : top // end\n"},
         {"upper-case BEGIN and END are not counted, ALWAYS is a head",
          "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\n    END\nwire    q   ;\n"},
         {"module tb keeps its items, blocks still indent",
@@ -44,13 +44,14 @@ TEST(FormatterPipeline, EdgeRows) {
 
 TEST(FormatterPipeline, MendRows) {
     RunRows({
-        // The end label goes; a comment placeholder or a second module head on the line stays.
+        // The end label, a comment placeholder or a second module head on the line stays.
         {"endmodule keeps a block comment", "module a;\nendmodule /* a\n b */\nwire x;\n",
          "module a;\nendmodule /* a\n b */\nwire    x   ;\n"},
         {"endmodule keeps a second module head", "module a;\nendmodule module b;\nendmodule\n",
          "module a;\nendmodule module b;\nendmodule\n"},
-        {"endmodule label dropped, other text kept ahead of the comment",
-         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nendmodule module b; // two\nendmodule\n"},
+        {"endmodule label and other text kept ahead of the comment",
+         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nendmodule : a module b; // two\nendmodule\n"},
+        {"end label written without blanks", "module a;\nendmodule:a\n", "module a;\nendmodule :a\n"},
         // Split pieces run to the next match, so nothing of the line is lost.
         {"connections with the instance close", "  .a(a), .b(b));\n", "  .a(a),\n  .b(b));\n"},
         {"connection whose signal holds a parenthesis", ".a(f(x)), .b(b)\n", ".a(f(x)),\n.b(b)\n"},
@@ -178,7 +179,7 @@ TEST(FormatterPipeline, ComplexModule) {
         "    .x (a  ),\n"
         "    .y (b  )\n"
         "); // sub\n"
-        "endmodule\n";
+        "endmodule : top\n";
     EXPECT_EQ(Fmt(in), out);
 }
 

@@ -179,8 +179,7 @@ bool IsTokenByte(char c) {
 }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The only text change the formatter makes: an end label after "endmodule" goes and the keyword is
-// lower-cased. Applied to both sides so they compare.
+// The only text change the formatter makes: "endmodule" in any letter case becomes lower-case.
 std::string NormaliseEndmodule(const std::string& line) {
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -188,16 +187,7 @@ std::string NormaliseEndmodule(const std::string& line) {
     std::string kw = line.substr(i, 9);
     for (char& c : kw) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (kw != "endmodule" || (i + 9 < line.size() && IsTokenByte(line[i + 9]))) return line;
-    std::size_t j = i + 9;
-    while (j < line.size() && IsBlank(line[j])) ++j;
-    if (j < line.size() && line[j] == ':') {
-        ++j;
-        while (j < line.size() && IsBlank(line[j])) ++j;
-        while (j < line.size() && IsTokenByte(line[j])) ++j;
-    } else {
-        j = i + 9;
-    }
-    return line.substr(0, i) + "endmodule " + line.substr(j);
+    return line.substr(0, i) + kw + line.substr(i + 9);
 }
 
 struct Parts {
