@@ -20,6 +20,12 @@ struct FormatPatterns {
     R fork_word{R"(\bfork\b)"};
     R join_word{R"(\bjoin(?:_any|_none)?\b)"};
 
+    R generate_word{R"(\bgenerate\b)", I};
+    R endgenerate_word{R"(\bendgenerate\b)", I};
+    // A line that leaves its statement to the next line: it ends in else or in a control head.
+    R else_tail{R"(\belse\s*$)"};
+    R begin_first{R"(^begin\b)"};
+
     R module_line{R"(^\s*module\b)", I};
     R endmodule_line{R"(^\s*endmodule\b)", I};
     R comment_line{R"(^\s*//)"};

@@ -7,6 +7,8 @@ namespace orvane {
 
 namespace {
 
+constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
+
 }  // namespace
 
 bool VerilogFormatter::is_python_script(std::string_view text) {
@@ -42,6 +44,41 @@ std::string VerilogFormatter::Format(std::string_view src) {
     return text;
 }
 
+namespace {
+
+// A line that holds nothing but a comment: a line comment, or a hidden block comment (with at most a
+// line comment behind it).
+bool is_comment_only(std::string_view t) {
+    if (t.substr(0, 2) == "//") return true;
+    if (t.substr(0, kPlaceholderHead.size()) != kPlaceholderHead) return false;
+    std::size_t q = kPlaceholderHead.size();
+    while (q < t.size() && t[q] >= '0' && t[q] <= '9') ++q;
+    if (t.substr(q, 2) != "__") return false;
+    const std::string_view rest = trim_ws(t.substr(q + 2));
+    return rest.empty() || rest.substr(0, 2) == "//";
+}
+
+}  // namespace
+
+bool VerilogFormatter::is_control_head(std::string_view code) {
+    const auto& P = Patterns();
+    return m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.for_head, code) ||
+           m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) || m_.Search(P.foreach_head, code) ||
+           m_.Search(P.forever_head, code) || m_.Search(P.do_head, code);
+}
+
+bool VerilogFormatter::statement_goes_on(const std::vector<std::string>& lines, int k) {
+    const auto& P = Patterns();
+    const std::string_view code = trim_ws(strip_line_comment(lines[k]));
+    if (m_.Search(P.else_tail, code) || is_control_head(code)) return true;
+    for (int j = k + 1; j < static_cast<int>(lines.size()); ++j) {
+        const std::string_view t = trim_ws(lines[j]);
+        if (t.empty() || is_comment_only(t)) continue;
+        return t.substr(0, 4) == "else" && (t.size() == 4 || !is_word_char(t[4]));
+    }
+    return false;
+}
+
 int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int head) {
     const int last = static_cast<int>(lines.size()) - 1;
     if (head < 0 || head > last) return last;
@@ -59,7 +96,12 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
         const int b = m_.Count(P.begin_word, code);
         if (!seen_begin && b > 0) seen_begin = true;
         depth += b - m_.Count(P.end_word, code);
-        if (seen_begin && depth == 0) return k;
+        // An "end" that an else follows closes a branch, not the block: it runs on to the last branch.
+        if (seen_begin && depth == 0 && k > head) {
+            const std::string_view t = trim_ws(lines[k]);
+            if (t.empty() || is_comment_only(t)) continue;  // between an else and its statement
+        }
+        if (seen_begin && depth == 0 && (k == head || !statement_goes_on(lines, k))) return k;
         if (!seen_begin && k > head && m_.Matches(P.block_stop, trim_ws(lines[k]))) return last_filled(k - 1);
     }
     return seen_begin ? last : last_filled(last);
@@ -68,11 +110,12 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
 int VerilogFormatter::find_generate_end(const std::vector<std::string>& lines, int gen) {
     const auto& P = Patterns();
     const int last = static_cast<int>(lines.size()) - 1;
+    // Counted as words, so that «end endgenerate» on one line ends the block too.
     int depth = 1;
     for (int k = gen + 1; k <= last; ++k) {
         const std::string_view code = strip_line_comment(lines[k]);
-        depth += (m_.Matches(P.generate_line, code) ? 1 : 0) - (m_.Matches(P.endgenerate_line, code) ? 1 : 0);
-        if (depth == 0) return k;
+        depth += m_.Count(P.generate_word, code) - m_.Count(P.endgenerate_word, code);
+        if (depth <= 0) return k;
     }
     return last;
 }
@@ -83,7 +126,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     if (!has_begin) {
         for (int k = m + 1; k <= e; ++k) {
             const std::string_view t = trim_ws(lines[k]);
-            if (t.empty() || t.substr(0, 2) == "//") continue;
+            if (t.empty() || is_comment_only(t)) continue;
             has_begin = t == "begin";
             break;
         }
@@ -96,6 +139,15 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     for (int k = m; k <= e; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty()) continue;
+        const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
+        if (k > m && is_comment_only(t)) {
+            // A comment stands at the depth of the code around it; the step that a control head or a
+            // case label gives goes to the statement after the comment.
+            line.assign(static_cast<std::size_t>(4 * (std::max(0, depth) + beginless + (item_mode ? 1 : 0))), ' ');
+            line += t;
+            lines[k].swap(line);
+            continue;
+        }
         const std::string_view code = strip_line_comment(t);
         const int b = m_.Count(P.begin_word, code);
         const int n = m_.Count(P.end_word, code);
@@ -115,8 +167,10 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
             item_balance = 0;
         }
         const int base = std::max(0, depth - (is_label ? 0 : n + ec) - j);
-        const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
-        const int level = (label_open ? 1 : 0) + (control ? 1 : 0) + beginless + base + item_extra;
+        // A begin on the line after a control head stands in line with its end: the block it opens is
+        // the statement, its body takes the step.
+        const bool step = control && !m_.Search(P.begin_first, code);
+        const int level = (label_open ? 1 : 0) + (step ? 1 : 0) + beginless + base + item_extra;
         line.assign(static_cast<std::size_t>(4 * level), ' ');
         line += t;
 
@@ -127,10 +181,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
             if (item_balance <= 0) item_mode = false;
         }
         if (label_match && case_depth > 0) label_open = label_rest.empty() || label_rest.substr(0, 2) == "//";
-        control = m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.for_head, code) ||
-                  m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) ||
-                  m_.Search(P.foreach_head, code) || m_.Search(P.forever_head, code) ||
-                  m_.Search(P.do_head, code);
+        control = is_control_head(code);
         depth += b + c + f - n - ec - j;
         lines[k].swap(line);  // last: t and code view the old line
     }

@@ -156,6 +156,11 @@ public:
     std::string indent_blocks(std::string_view text);
     int find_always_end(const std::vector<std::string>& lines, int head);
     int find_generate_end(const std::vector<std::string>& lines, int gen);
+    // The code of a line ends in a control head without its statement.
+    bool is_control_head(std::string_view code);
+    // The statement of line k goes on after it: the line ends in else or a control head, or the next
+    // line of code starts with else.
+    bool statement_goes_on(const std::vector<std::string>& lines, int k);
     // Indents lines m..e of one block in place.
     void indent_block(std::vector<std::string>& lines, int m, int e);
     // Step 11.
