@@ -37,7 +37,9 @@ struct FormatPatterns {
     R endgenerate_line{R"(^\s*endgenerate\b)", I};
     R assign_line{R"(^\s*assign\b)", I};
     R case_label{R"(^\s*(\w+)\s*:\s*(.*))"};
-    R block_stop{R"(^\s*(always|initial|module|endmodule|assign|wire|reg|logic)\b)", I};
+    // A line that no begin-less block runs into: the next module item, or the end of what holds the block.
+    R block_stop{R"(^\s*(always|always_ff|always_comb|always_latch|initial|module|endmodule|assign|wire|reg|)"
+                 R"(logic|generate|endgenerate|function|endfunction|task|endtask|parameter|localparam|genvar)\b)", I};
     R header_close{R"(^\s*\)\s*;)"};
 
     // Control heads that end their line without begin.

@@ -89,7 +89,7 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
         while (k > head && trim_ws(lines[k]).empty()) --k;
         return k;
     };
-    int depth = 0;
+    int depth = 0, nest = 0;  // nest: case and fork levels of a block without begin
     bool seen_begin = false;
     for (int k = head; k <= last; ++k) {
         const std::string_view code = strip_line_comment(lines[k]);
@@ -102,7 +102,15 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
             if (t.empty() || is_comment_only(t)) continue;  // between an else and its statement
         }
         if (seen_begin && depth == 0 && (k == head || !statement_goes_on(lines, k))) return k;
-        if (!seen_begin && k > head && m_.Matches(P.block_stop, trim_ws(lines[k]))) return last_filled(k - 1);
+        if (seen_begin) continue;
+        // Without begin, the block also ends before an end that closes the block around it, and
+        // behind its one statement once that is complete and no else follows.
+        if (k > head && (depth < 0 || m_.Matches(P.block_stop, trim_ws(lines[k])))) return last_filled(k - 1);
+        const int closes = m_.Count(P.endcase_word, code) + m_.Count(P.join_word, code);
+        nest += m_.Count(P.case_word, code) + m_.Count(P.fork_word, code) - closes;
+        const std::string_view c = trim_ws(code);
+        const bool complete = !c.empty() && (c.back() == ';' || closes > 0);
+        if (nest <= 0 && complete && !statement_goes_on(lines, k)) return k;
     }
     return seen_begin ? last : last_filled(last);
 }
