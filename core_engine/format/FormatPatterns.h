@@ -19,6 +19,8 @@ struct FormatPatterns {
     R endcase_word{R"(\bendcase\b)"};
     R fork_word{R"(\bfork\b)"};
     R join_word{R"(\bjoin(?:_any|_none)?\b)"};
+    // A fork that opens a block: «disable fork;» and «wait fork;» open none.
+    R fork_open{R"(\bfork\b(?!\s*;))"};
 
     R generate_word{R"(\bgenerate\b)", I};
     R endgenerate_word{R"(\bendgenerate\b)", I};

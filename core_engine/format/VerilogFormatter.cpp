@@ -62,7 +62,9 @@ bool is_comment_only(std::string_view t) {
 
 bool VerilogFormatter::is_control_head(std::string_view code) {
     const auto& P = Patterns();
-    return m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.for_head, code) ||
+    // «end else» leaves its statement to the next line as a bare else does.
+    return m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.else_tail, code) ||
+           m_.Search(P.for_head, code) ||
            m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) || m_.Search(P.foreach_head, code) ||
            m_.Search(P.forever_head, code) || m_.Search(P.do_head, code);
 }
@@ -89,25 +91,28 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
         while (k > head && trim_ws(lines[k]).empty()) --k;
         return k;
     };
-    int depth = 0, nest = 0;  // nest: case and fork levels of a block without begin
+    int depth = 0, nest = 0;  // nest: open case and fork statements
     bool seen_begin = false;
     for (int k = head; k <= last; ++k) {
         const std::string_view code = strip_line_comment(lines[k]);
         const int b = m_.Count(P.begin_word, code);
         if (!seen_begin && b > 0) seen_begin = true;
         depth += b - m_.Count(P.end_word, code);
-        // An "end" that an else follows closes a branch, not the block: it runs on to the last branch.
-        if (seen_begin && depth == 0 && k > head) {
-            const std::string_view t = trim_ws(lines[k]);
-            if (t.empty() || is_comment_only(t)) continue;  // between an else and its statement
-        }
-        if (seen_begin && depth == 0 && (k == head || !statement_goes_on(lines, k))) return k;
-        if (seen_begin) continue;
-        // Without begin, the block also ends before an end that closes the block around it, and
-        // behind its one statement once that is complete and no else follows.
-        if (k > head && (depth < 0 || m_.Matches(P.block_stop, trim_ws(lines[k])))) return last_filled(k - 1);
         const int closes = m_.Count(P.endcase_word, code) + m_.Count(P.join_word, code);
-        nest += m_.Count(P.case_word, code) + m_.Count(P.fork_word, code) - closes;
+        nest += m_.Count(P.case_word, code) + m_.Count(P.fork_open, code) - closes;
+        const std::string_view t = trim_ws(lines[k]);
+        if (seen_begin) {
+            if (depth != 0) continue;
+            if (k > head && nest > 0 && m_.Matches(P.block_stop, t)) return last_filled(k - 1);
+            if (nest > 0) continue;  // a begin inside a case item: the block goes on to its endcase
+            // An "end" that an else follows closes a branch, not the block: it runs on to the last branch.
+            if (k > head && (t.empty() || is_comment_only(t))) continue;  // between an else and its statement
+            if (k == head || !statement_goes_on(lines, k)) return k;
+            continue;
+        }
+        // Without begin, the block ends before an end that closes the block around it, and behind its
+        // one statement once that is complete and no else follows.
+        if (k > head && (depth < 0 || m_.Matches(P.block_stop, t))) return last_filled(k - 1);
         const std::string_view c = trim_ws(code);
         const bool complete = !c.empty() && (c.back() == ';' || closes > 0);
         if (nest <= 0 && complete && !statement_goes_on(lines, k)) return k;
@@ -141,8 +146,11 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     }
     const bool head_has_fork = m_.Search(P.fork_word, strip_line_comment(lines[m]));
 
-    int depth = 0, case_depth = 0, item_balance = 0;
-    bool label_open = false, item_mode = false, control = false;
+    // Each case item whose label stood alone and whose next line opened a begin keeps one step up to
+    // the balancing end; items nest, each with its own balance.
+    std::vector<int> item_balances;
+    int depth = 0, case_depth = 0;
+    bool label_open = false, control = false;
     std::string line;
     for (int k = m; k <= e; ++k) {
         const std::string_view t = trim_ws(lines[k]);
@@ -151,7 +159,8 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
         if (k > m && is_comment_only(t)) {
             // A comment stands at the depth of the code around it; the step that a control head or a
             // case label gives goes to the statement after the comment.
-            line.assign(static_cast<std::size_t>(4 * (std::max(0, depth) + beginless + (item_mode ? 1 : 0))), ' ');
+            const int items = static_cast<int>(item_balances.size());
+            line.assign(static_cast<std::size_t>(4 * (std::max(0, depth) + beginless + items)), ' ');
             line += t;
             lines[k].swap(line);
             continue;
@@ -167,13 +176,8 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
         std::string_view label_rest = label_match ? trim_ws(m_.Group(2)) : std::string_view{};
         const bool is_label = case_depth > 0 && label_match;
 
-        int item_extra = 0;
-        if (item_mode) {
-            item_extra = 1;
-        } else if (label_open && b > 0) {
-            item_mode = true;
-            item_balance = 0;
-        }
+        const int item_extra = static_cast<int>(item_balances.size());
+        if (label_open && b > 0) item_balances.push_back(0);
         const int base = std::max(0, depth - (is_label ? 0 : n + ec) - j);
         // A begin on the line after a control head stands in line with its end: the block it opens is
         // the statement, its body takes the step.
@@ -184,10 +188,8 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
 
         case_depth += c - ec;
         label_open = false;
-        if (item_mode) {
-            item_balance += b - n;
-            if (item_balance <= 0) item_mode = false;
-        }
+        for (int& balance : item_balances) balance += b - n;
+        while (!item_balances.empty() && item_balances.back() <= 0) item_balances.pop_back();
         if (label_match && case_depth > 0) label_open = label_rest.empty() || label_rest.substr(0, 2) == "//";
         control = is_control_head(code);
         depth += b + c + f - n - ec - j;
