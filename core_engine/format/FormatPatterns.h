@@ -25,7 +25,7 @@ struct FormatPatterns {
     R generate_word{R"(\bgenerate\b)", I};
     R endgenerate_word{R"(\bendgenerate\b)", I};
     // A line that leaves its statement to the next line: it ends in else or in a control head.
-    R else_tail{R"(\belse\s*$)"};
+    R else_tail{R"((?<!`)\belse\s*$)"};
     R begin_first{R"(^begin\b)"};
 
     R module_line{R"(^\s*module\b)", I};

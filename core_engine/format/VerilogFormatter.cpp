@@ -58,6 +58,22 @@ bool is_comment_only(std::string_view t) {
     return rest.empty() || rest.substr(0, 2) == "//";
 }
 
+// A line that holds no statement: a comment, or a compiler directive (a macro call is a statement).
+bool is_aside(std::string_view t) {
+    if (is_comment_only(t)) return true;
+    if (t.empty() || t.front() != '`') return false;
+    static constexpr std::string_view kDirectives[] = {
+        "ifdef", "ifndef", "elsif", "else", "endif", "undef", "undefineall", "include", "timescale",
+        "default_nettype", "resetall", "celldefine", "endcelldefine", "pragma", "line", "begin_keywords",
+        "end_keywords", "unconnected_drive", "nounconnected_drive"};
+    std::size_t e = 1;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    const std::string_view word = t.substr(1, e - 1);
+    for (std::string_view d : kDirectives)
+        if (word == d) return true;
+    return false;
+}
+
 }  // namespace
 
 bool VerilogFormatter::is_control_head(std::string_view code) {
@@ -75,7 +91,7 @@ bool VerilogFormatter::statement_goes_on(const std::vector<std::string>& lines, 
     if (m_.Search(P.else_tail, code) || is_control_head(code)) return true;
     for (int j = k + 1; j < static_cast<int>(lines.size()); ++j) {
         const std::string_view t = trim_ws(lines[j]);
-        if (t.empty() || is_comment_only(t)) continue;
+        if (t.empty() || is_aside(t)) continue;
         return t.substr(0, 4) == "else" && (t.size() == 4 || !is_word_char(t[4]));
     }
     return false;
@@ -106,7 +122,7 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
             if (k > head && nest > 0 && m_.Matches(P.block_stop, t)) return last_filled(k - 1);
             if (nest > 0) continue;  // a begin inside a case item: the block goes on to its endcase
             // An "end" that an else follows closes a branch, not the block: it runs on to the last branch.
-            if (k > head && (t.empty() || is_comment_only(t))) continue;  // between an else and its statement
+            if (k > head && (t.empty() || is_aside(t))) continue;  // between an else and its statement
             if (k == head || !statement_goes_on(lines, k)) return k;
             continue;
         }
@@ -139,7 +155,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     if (!has_begin) {
         for (int k = m + 1; k <= e; ++k) {
             const std::string_view t = trim_ws(lines[k]);
-            if (t.empty() || is_comment_only(t)) continue;
+            if (t.empty() || is_aside(t)) continue;
             has_begin = t == "begin";
             break;
         }
@@ -149,6 +165,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     // Each case item whose label stood alone and whose next line opened a begin keeps one step up to
     // the balancing end; items nest, each with its own balance.
     std::vector<int> item_balances;
+    std::vector<bool> branch_control;
     int depth = 0, case_depth = 0;
     bool label_open = false, control = false;
     std::string line;
@@ -156,9 +173,18 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty()) continue;
         const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
-        if (k > m && is_comment_only(t)) {
-            // A comment stands at the depth of the code around it; the step that a control head or a
-            // case label gives goes to the statement after the comment.
+        if (k > m && is_aside(t)) {
+            // A comment or a directive stands at the depth of the code around it; the step that a
+            // control head or a case label gives goes to the statement after it.
+            // Each branch of a conditional directive starts with the step that held at its `ifdef.
+            const std::string_view word = t.substr(0, t.find_first_of(" \t("));
+            if (word == "`ifdef" || word == "`ifndef") {
+                branch_control.push_back(control);
+            } else if ((word == "`else" || word == "`elsif") && !branch_control.empty()) {
+                control = branch_control.back();
+            } else if (word == "`endif" && !branch_control.empty()) {
+                branch_control.pop_back();
+            }
             const int items = static_cast<int>(item_balances.size());
             line.assign(static_cast<std::size_t>(4 * (std::max(0, depth) + beginless + items)), ' ');
             line += t;

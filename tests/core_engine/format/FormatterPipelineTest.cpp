@@ -374,6 +374,31 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "    end\n"
          "    end endgenerate\n"
          "endmodule\n"},
+        {"directives after a control head take no step, each of their branches gives it",
+         "always @(posedge clk) begin\nif (we)\n`ifdef BUG\nq <= ~d;\n`else\nq <= d;\n`endif\nend\n",
+         "always @(posedge clk) begin\n"
+         "    if (we)\n"
+         "    `ifdef BUG\n"
+         "        q <= ~d;\n"
+         "    `else\n"
+         "        q <= d;\n"
+         "    `endif\n"
+         "end\n"},
+        {"a case item in a case item keeps both steps",
+         "always @(*) begin\ncase (a)\nA:\nbegin\ncase (b)\nB:\nbegin\ny = 1;\nend\nendcase\nend\nendcase\nend\n",
+         "always @(*) begin\n"
+         "    case (a)\n"
+         "        A:\n"
+         "            begin\n"
+         "                case (b)\n"
+         "                    B:\n"
+         "                        begin\n"
+         "                            y = 1;\n"
+         "                        end\n"
+         "                endcase\n"
+         "            end\n"
+         "    endcase\n"
+         "end\n"},
     };
     RunRows(rows, Fmt);
     std::vector<Row> again;
