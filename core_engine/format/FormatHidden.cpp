@@ -75,6 +75,24 @@ bool starts_define(std::string_view text, std::size_t i) {
     return text.substr(i, kw.size()) == kw && (i + kw.size() >= text.size() || !is_word_char(text[i + kw.size()]));
 }
 
+// Position of the first byte at or after `from` that `stops` marks, or the text's size.
+template <class Stops>
+std::size_t next_stop(std::string_view text, std::size_t from, const Stops& stops) {
+    while (from < text.size() && !stops[static_cast<unsigned char>(text[from])]) ++from;
+    return from;
+}
+
+struct ByteSet {
+    bool on[256] = {};
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) on[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool operator[](unsigned char c) const { return on[c]; }
+};
+
+constexpr ByteSet kHideStops{"\n/\"\\`"};
+constexpr ByteSet kMaskStops{"/\"\\"};
+
 std::string mask_of(std::string_view literal) {
     std::string m(literal.size(), kMask);
     m.front() = literal.front();
@@ -168,8 +186,10 @@ std::string VerilogFormatter::hide_block_comments(std::string_view text, HiddenT
             hide(i, e, true);
             i = e;
         } else {
-            out += c;
-            ++i;
+            // Plain code up to the next byte that may open something.
+            const std::size_t e = next_stop(text, i + 1, kHideStops);
+            out.append(text.substr(i, e - i));
+            i = e;
         }
     }
     return out;
@@ -180,7 +200,8 @@ std::string VerilogFormatter::restore_block_comments(std::string_view text, cons
     std::string unmasked;
     unmasked.reserve(text.size());
     std::size_t next = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    if (hidden.masked.empty()) unmasked = text;
+    for (std::size_t i = hidden.masked.empty() ? text.size() : 0; i < text.size();) {
         const char c = text[i];
         if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
             std::size_t e = text.find('\n', i);
@@ -198,8 +219,9 @@ std::string VerilogFormatter::restore_block_comments(std::string_view text, cons
                 continue;
             }
         }
-        unmasked += c;
-        ++i;
+        const std::size_t e = next_stop(text, i + 1, kMaskStops);
+        unmasked.append(text.substr(i, e - i));
+        i = e;
     }
     if (next != hidden.masked.size()) throw FormatError("a string or escaped name was lost");
 

@@ -213,7 +213,9 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         // A piece holding several connections is cut as the splitting pass cuts such a line, so that the
         // layout made here is the one a second run would make. An instance on one line stays as it is.
         for (std::size_t k = 0; head.open_line != head.close_line && k < b.pieces.size(); ++k) {
-            std::vector<std::string> items = split_decl_items(trim_ws(b.pieces[k]));
+            const std::string_view piece = trim_ws(b.pieces[k]);
+            if (piece.empty() || piece.front() != '.' || piece.find('.', 1) == std::string_view::npos) continue;
+            std::vector<std::string> items = split_decl_items(piece);
             if (items.empty() || items.front().front() != '.') continue;
             b.pieces.erase(b.pieces.begin() + static_cast<std::ptrdiff_t>(k));
             b.pieces.insert(b.pieces.begin() + static_cast<std::ptrdiff_t>(k), items.begin(), items.end());

@@ -9,6 +9,15 @@ namespace {
 
 constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
 
+// The text as split_lines and join_lines give it: one CR before each LF and at the end removed.
+std::string drop_line_end_crs(std::string_view src) {
+    std::string out;
+    out.reserve(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i)
+        if (src[i] != '\r' || (i + 1 < src.size() && src[i + 1] != '\n')) out += src[i];
+    return out;
+}
+
 }  // namespace
 
 bool VerilogFormatter::is_python_script(std::string_view text) {
@@ -24,7 +33,7 @@ std::string VerilogFormatter::Format(std::string_view src) {
     // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
     HiddenText hidden;
-    std::string text = hide_block_comments(join_lines(split_lines(src)), hidden);
+    std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
     text = split_multi_decl_lines(text);
     if (!is_name_list_header(text)) text = align_ansi_ports(text);
     text = align_port_decls(text);
@@ -79,7 +88,8 @@ bool is_aside(std::string_view t) {
 bool VerilogFormatter::is_control_head(std::string_view code) {
     const auto& P = Patterns();
     // «end else» leaves its statement to the next line as a bare else does.
-    return m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.else_tail, code) ||
+    const bool has_else = code.find("else") != std::string_view::npos;
+    return m_.Search(P.if_head, code) || (has_else && (m_.Search(P.else_head, code) || m_.Search(P.else_tail, code))) ||
            m_.Search(P.for_head, code) ||
            m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) || m_.Search(P.foreach_head, code) ||
            m_.Search(P.forever_head, code) || m_.Search(P.do_head, code);
@@ -114,8 +124,12 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
         const int b = m_.Count(P.begin_word, code);
         if (!seen_begin && b > 0) seen_begin = true;
         depth += b - m_.Count(P.end_word, code);
-        const int closes = m_.Count(P.endcase_word, code) + m_.Count(P.join_word, code);
-        nest += m_.Count(P.case_word, code) + m_.Count(P.fork_open, code) - closes;
+        int closes = 0;
+        if (code.find("case") != std::string_view::npos || code.find("fork") != std::string_view::npos ||
+            code.find("join") != std::string_view::npos) {
+            closes = m_.Count(P.endcase_word, code) + m_.Count(P.join_word, code);
+            nest += m_.Count(P.case_word, code) + m_.Count(P.fork_open, code) - closes;
+        }
         const std::string_view t = trim_ws(lines[k]);
         if (seen_begin) {
             if (depth != 0) continue;
