@@ -1,4 +1,4 @@
-// The formatter pipeline, block comment hiding, block indentation and the module-level pass.
+// The formatter pipeline, block detection and indentation, and the module-level pass.
 #include "format/VerilogFormatter.h"
 
 #include "format/FormatPatterns.h"
@@ -89,16 +89,15 @@ bool VerilogFormatter::is_control_head(std::string_view code) {
     const auto& P = Patterns();
     // «end else» leaves its statement to the next line as a bare else does.
     const bool has_else = code.find("else") != std::string_view::npos;
-    return m_.Search(P.if_head, code) || (has_else && (m_.Search(P.else_head, code) || m_.Search(P.else_tail, code))) ||
-           m_.Search(P.for_head, code) ||
-           m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) || m_.Search(P.foreach_head, code) ||
-           m_.Search(P.forever_head, code) || m_.Search(P.do_head, code);
+    return m_.Search(P.if_head, code) ||
+           (has_else && (m_.Search(P.else_head, code) || m_.Search(P.else_tail, code))) ||
+           m_.Search(P.for_head, code) || m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) ||
+           m_.Search(P.foreach_head, code) || m_.Search(P.forever_head, code) || m_.Search(P.do_head, code);
 }
 
 bool VerilogFormatter::statement_goes_on(const std::vector<std::string>& lines, int k) {
-    const auto& P = Patterns();
     const std::string_view code = trim_ws(strip_line_comment(lines[k]));
-    if (m_.Search(P.else_tail, code) || is_control_head(code)) return true;
+    if (is_control_head(code)) return true;
     for (int j = k + 1; j < static_cast<int>(lines.size()); ++j) {
         const std::string_view t = trim_ws(lines[j]);
         if (t.empty() || is_aside(t)) continue;

@@ -551,6 +551,7 @@ TEST(FormatterProperties, BlockStylesKeepLiteralsAndIndentByDepth) {
         }
         const std::string once = orvane::VerilogFormatter().Format(in);
         EXPECT_EQ(NonBlank(in), NonBlank(once)) << in << "----\n" << once;
+        EXPECT_EQ(Tokens(in), Tokens(once)) << once;
         EXPECT_EQ(Literals(in), Literals(once)) << once;
         EXPECT_EQ(orvane::VerilogFormatter().Format(once), once) << once;
         const std::vector<std::string> out = FilledLines(once);
