@@ -264,13 +264,14 @@ std::string VerilogFormatter::module_level_pass(std::string_view text) {
         const std::string_view t = trim_ws(line);
         if (t.empty() || m_.Matches(P.comment_line, t)) continue;
         if (m_.Matches(P.endmodule_line, t)) {
-            // The keyword, then whatever followed it (an end label, a second item), then the comment.
+            // The keyword as written, then whatever followed it (an end label, a second item), then the
+            // comment; only the blanks between them change.
             const std::size_t kw = m_.End(0);
             const std::size_t cpos = line_comment_start(t);
             const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
             std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
             rest = trim_ws(rest);
-            std::string out = "endmodule";
+            std::string out(t.substr(0, kw));
             if (!rest.empty()) (out += ' ') += rest;
             if (!comment.empty()) (out += ' ') += comment;
             line = std::move(out);

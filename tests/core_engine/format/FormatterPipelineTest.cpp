@@ -27,7 +27,7 @@ TEST(FormatterPipeline, EdgeRows) {
         {"a begin-less always runs to its statement's end, else branches included",
          "always @(*)\nif (a) y = 1;\n// other\nelse\ny = 0;\n  my_mod u1 (.a(a));\n",
          "always @(*)\n    if (a) y = 1;\n    // other\n    else\n        y = 0;\n  my_mod u1 (.a(a));\n"},
-        {"end label and keyword case", "module m;\nENDMODULE : top // end\n", "module m;\nendmodule : top // end\n"},
+        {"end label and keyword case kept", "module m;\nENDMODULE : top // end\n", "module m;\nENDMODULE : top // end\n"},
         {"upper-case BEGIN and END are not counted, ALWAYS is a head",
          "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\nEND\nwire    q   ;\n"},
         {"module tb keeps its items, blocks still indent",
@@ -53,7 +53,7 @@ TEST(FormatterPipeline, MendRows) {
         {"endmodule keeps a second module head", "module a;\nendmodule module b;\nendmodule\n",
          "module a;\nendmodule module b;\nendmodule\n"},
         {"endmodule label and other text kept ahead of the comment",
-         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nendmodule : a module b; // two\nendmodule\n"},
+         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nEndmodule : a module b; // two\nendmodule\n"},
         {"end label written without blanks", "module a;\nendmodule:a\n", "module a;\nendmodule :a\n"},
         // Split pieces run to the next match, so nothing of the line is lost.
         {"connections with the instance close", "  .a(a), .b(b));\n", "  .a(a),\n  .b(b));\n"},

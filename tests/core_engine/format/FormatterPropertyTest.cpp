@@ -410,17 +410,6 @@ bool IsTokenByte(char c) {
 }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The only text change the formatter makes: "endmodule" in any letter case becomes lower-case.
-std::string NormaliseEndmodule(const std::string& line) {
-    std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (line.size() - i < 9) return line;
-    std::string kw = line.substr(i, 9);
-    for (char& c : kw) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (kw != "endmodule" || (i + 9 < line.size() && IsTokenByte(line[i + 9]))) return line;
-    return line.substr(0, i) + kw + line.substr(i + 9);
-}
-
 struct Parts {
     std::string code, comments;  // each line up to its first "//", and from there on
 };
@@ -431,7 +420,7 @@ Parts SplitParts(const std::string& text) {
     while (start <= text.size()) {
         std::size_t lf = text.find('\n', start);
         if (lf == std::string::npos) lf = text.size();
-        const std::string line = NormaliseEndmodule(text.substr(start, lf - start));
+        const std::string line = text.substr(start, lf - start);
         const std::size_t c = line.find("//");
         p.code += line.substr(0, c) + "\n";
         if (c != std::string::npos) p.comments += line.substr(c) + "\n";
