@@ -17,7 +17,6 @@ struct FormatPatterns {
     R end_word{R"(\bend\b)"};
     R case_word{R"(\bcase[zx]?\b)"};
     R endcase_word{R"(\bendcase\b)"};
-    R fork_word{R"(\bfork\b)"};
     R join_word{R"(\bjoin(?:_any|_none)?\b)"};
     // A fork that opens a block: «disable fork;» and «wait fork;» open none.
     R fork_open{R"(\bfork\b(?!\s*;))"};
@@ -58,7 +57,7 @@ struct FormatPatterns {
     // Line classes, matched at the start of the left-trimmed line.
     R kind_module{R"(^(module|endmodule)\b)"};
     R kind_block_word{R"(^(begin\b|end\b|endcase\b|endgenerate\b|endif\b|else\b))"};
-    R kind_control{R"(^(if\b|case[zx]?\b|for\b|forever\b|while\b|repeat\b))"};
+    R kind_control{R"(^((?:unique0?\s+|priority\s+)?(?:if|case[zx]?)\b|for\b|forever\b|while\b|repeat\b))"};
     R kind_port{R"(^(input|output|inout)\b)", I};
     R kind_signal{R"(^(wire|reg|logic)\b)", I};
     R kind_param{R"(^(parameter|localparam)\b)", I};
@@ -91,7 +90,8 @@ struct FormatPatterns {
     // Instances.
     R connection{R"(^(\s*)\.(\w+)\s*(;?)\s*(?:\(\s*([^)]*?)\s*\)\s*)?(;?)\s*(,?)\s*(//.*)?$)"};
     R non_instance_head{R"(^\s*(module|function|task|if|else|case|casex|casez|for|while|forever|assign|always|)"
-                        R"(always_ff|always_comb|initial|generate|endgenerate|specify|endspecify)\b)", I};
+                        R"(always_ff|always_comb|initial|generate|endgenerate|specify|endspecify|unique|unique0|)"
+                        R"(priority)\b)", I};
     R head_type_name_paren{R"(^(\w+)\s+(\w+)\s*\()"};
     R head_type_params{R"(^(\w+)\s+#\s*\()"};
     R head_type_name{R"(^(\w+)\s+(\w+)$)"};

@@ -173,7 +173,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
             break;
         }
     }
-    const bool head_has_fork = m_.Search(P.fork_word, strip_line_comment(lines[m]));
+    const bool head_has_fork = m_.Search(P.fork_open, strip_line_comment(lines[m]));
 
     // Each case item whose label stood alone and whose next line opened a begin keeps one step up to
     // the balancing end; items nest, each with its own balance.
@@ -209,7 +209,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
         const int n = m_.Count(P.end_word, code);
         const int c = m_.Count(P.case_word, code);
         const int ec = m_.Count(P.endcase_word, code);
-        const int f = m_.Count(P.fork_word, code);
+        const int f = m_.Count(P.fork_open, code);
         const int j = m_.Count(P.join_word, code);
         const bool label_match = m_.Search(P.case_label, t);
         std::string_view label_rest = label_match ? trim_ws(m_.Group(2)) : std::string_view{};

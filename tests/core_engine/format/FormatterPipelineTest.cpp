@@ -384,6 +384,18 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "        q <= d;\n"
          "    `endif\n"
          "end\n"},
+        {"«wait fork;» opens no block, «unique case» is no instance",
+         "always_comb begin\nunique case (s)\n2: y = 1;\nendcase\nend\ninitial begin\nwait fork;\n#1 $finish;\nend\n",
+         "always_comb begin\n"
+         "    unique case (s)\n"
+         "        2: y = 1;\n"
+         "    endcase\n"
+         "end\n"
+         "\n"
+         "initial begin\n"
+         "    wait fork;\n"
+         "    #1 $finish;\n"
+         "end\n"},
         {"a case item in a case item keeps both steps",
          "always @(*) begin\ncase (a)\nA:\nbegin\ncase (b)\nB:\nbegin\ny = 1;\nend\nendcase\nend\nendcase\nend\n",
          "always @(*) begin\n"
