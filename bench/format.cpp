@@ -1,4 +1,5 @@
-// Formatting speed of a generated module at two sizes; F8 runs the formatter on the UI thread.
+// Formatting speed of generated modules; F8 runs the formatter on the UI thread, so the time per MB
+// must stay flat as files grow.
 #include "format/orvane.h"
 
 #include <benchmark/benchmark.h>
@@ -127,6 +128,39 @@ void BM_FormatVerilog(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(src.size());
 }
 BENCHMARK(BM_FormatVerilog)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Four modules of n generate blocks each, in the style of one begin a line, «end else» and
+// «end endgenerate».
+std::string GenerateBlocksFile(int n) {
+    std::string out;
+    for (int m = 0; m < 4; ++m) {
+        out += "module gen_blocks" + std::to_string(m) + " (input clk, input [7:0] a);\n";
+        for (int i = 0; i < n; ++i) {
+            const std::string r = "r" + std::to_string(i);
+            out += "generate if (1)\nbegin : g" + std::to_string(i) + "\nreg [7:0] " + r +
+                   ";\nalways @(posedge clk)\nif (a[0])\nbegin\n" + r + " <= a;\nend else\nbegin\n" + r +
+                   " <= 0;\nend\nend endgenerate\n";
+        }
+        out += "endmodule\n";
+    }
+    return out;
+}
+
+void BM_FormatGenerateBlocks(benchmark::State& state) {
+    const std::string src = GenerateBlocksFile(static_cast<int>(state.range(0)));
+    std::vector<char> dst(src.size() * 2 + 4096);
+    for (auto _ : state) {
+        const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
+        if (r <= 0) {
+            state.SkipWithError("format_verilog failed");
+            break;
+        }
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
+    state.counters["bytes"] = static_cast<double>(src.size());
+}
+BENCHMARK(BM_FormatGenerateBlocks)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,10 +6,11 @@ namespace orvane {
 
 namespace {
 
-// Reads a line list as one text with LF between the lines.
+// Reads a line list as one text with LF between the lines, passing over line comments: a bracket in
+// a comment is no bracket of the code.
 class LineCursor {
 public:
-    LineCursor(const std::vector<std::string>& lines, LinePos p) : lines_(lines), p_(p) {}
+    LineCursor(const std::vector<std::string>& lines, LinePos p) : lines_(lines), p_(p) { skip_comment(); }
     bool at_end() const {
         const int last = static_cast<int>(lines_.size()) - 1;
         return p_.line > last || (p_.line == last && p_.col >= lines_[last].size());
@@ -25,10 +26,17 @@ public:
             ++p_.line;
             p_.col = 0;
         }
+        skip_comment();
     }
     LinePos pos() const { return p_; }
 
 private:
+    void skip_comment() {
+        if (p_.line < 0 || p_.line >= static_cast<int>(lines_.size())) return;
+        const std::string& l = lines_[p_.line];
+        if (p_.col + 1 < l.size() && l[p_.col] == '/' && l[p_.col + 1] == '/') p_.col = l.size();
+    }
+
     const std::vector<std::string>& lines_;
     LinePos p_;
 };
@@ -165,7 +173,7 @@ int find_open_paren_line(const std::vector<std::string>& lines, int start) {
     for (int k = std::max(start, 0); k <= std::min(start + 4, last); ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
-        return t.find('(') != std::string_view::npos ? k : -1;
+        return strip_line_comment(t).find('(') != std::string_view::npos ? k : -1;
     }
     return -1;
 }
@@ -378,7 +386,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
             open = true;
             depth = 0;
         }
-        for (char ch : l) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+        for (char ch : strip_line_comment(l)) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
         if (open) {
             if (depth > 0) marked[k] = true;
             else if (depth == 0) open = false;

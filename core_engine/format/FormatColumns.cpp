@@ -16,48 +16,49 @@ bool starts_with_direction(std::string_view rest) {
 
 }  // namespace
 
-std::string VerilogFormatter::split_multi_decl_lines(std::string_view text) {
+std::vector<std::string> VerilogFormatter::split_decl_items(std::string_view rest) {
     const auto& P = Patterns();
+    const bool port = !rest.empty() && starts_with_direction(rest);
+    const bool conn = !rest.empty() && rest.front() == '.';
+    if (!port && !conn) return {};
+    const std::size_t cpos = line_comment_start(rest);
+    const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : rest.substr(cpos);
+    const std::string_view code = rest.substr(0, cpos == std::string_view::npos ? rest.size() : cpos);
+    const FormatRegex& re = port ? P.split_keyword : P.split_connection;
+    std::vector<std::size_t> starts;
+    std::size_t pos = 0;
+    while (pos <= code.size() && m_.Search(re, code, pos)) {
+        starts.push_back(m_.Start(0));
+        pos = m_.End(0) > m_.Start(0) ? m_.End(0) : m_.End(0) + 1;
+    }
+    if (starts.size() < 2) return {};
+    // Each piece runs to the start of the next match, so no text of the line is lost; text ahead of
+    // the first match joins the first piece.
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t from = i == 0 ? 0 : starts[i];
+        const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : code.size();
+        std::string piece(trim_right_ws(code.substr(from, to - from)));
+        if (i == 0 && !comment.empty()) (piece += ' ') += comment;
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+std::string VerilogFormatter::split_multi_decl_lines(std::string_view text) {
     const std::vector<std::string> lines = split_lines(text);
     std::vector<std::string> out;
     out.reserve(lines.size());
-    std::vector<std::size_t> starts;
     for (const std::string& raw : lines) {
         const std::string_view line = trim_right_chars(raw, "\r");
         std::size_t ind = 0;
         while (ind < line.size() && is_re_space(line[ind])) ++ind;
-        const std::string_view indent = line.substr(0, ind);
-        const std::string_view rest = line.substr(ind);
-        const bool port = !rest.empty() && starts_with_direction(rest);
-        const bool conn = !rest.empty() && rest.front() == '.';
-        if (!port && !conn) {
+        const std::vector<std::string> pieces = split_decl_items(line.substr(ind));
+        if (pieces.empty()) {
             out.push_back(raw);
             continue;
         }
-        const std::size_t cpos = line_comment_start(rest);
-        const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : rest.substr(cpos);
-        const std::string_view code = rest.substr(0, cpos == std::string_view::npos ? rest.size() : cpos);
-        const FormatRegex& re = port ? P.split_keyword : P.split_connection;
-        starts.clear();
-        std::size_t pos = 0;
-        while (pos <= code.size() && m_.Search(re, code, pos)) {
-            starts.push_back(m_.Start(0));
-            pos = m_.End(0) > m_.Start(0) ? m_.End(0) : m_.End(0) + 1;
-        }
-        if (starts.size() < 2) {
-            out.push_back(raw);
-            continue;
-        }
-        // Each piece runs to the start of the next match, so no text of the line is lost; text ahead of
-        // the first match joins the first piece.
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const std::size_t from = i == 0 ? 0 : starts[i];
-            const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : code.size();
-            std::string piece(indent);
-            piece += trim_right_ws(code.substr(from, to - from));
-            if (i == 0 && !comment.empty()) (piece += ' ') += comment;
-            out.push_back(std::move(piece));
-        }
+        for (const std::string& piece : pieces) out.push_back(std::string(line.substr(0, ind)) + piece);
     }
     return join_lines(out);
 }

@@ -119,6 +119,13 @@ bool VerilogFormatter::instance_from_params(const std::vector<std::string>& line
         for (int k = hash.line + 1; k < gclose_line; ++k) head.parameter_lines.emplace_back(trim_ws(lines[k]));
         const std::string_view tail = trim_ws(std::string_view(lines[gclose_line]).substr(0, group_end.col - 1));
         if (!tail.empty()) head.parameter_lines.emplace_back(tail);
+        std::vector<std::string> params;
+        for (auto& p : head.parameter_lines) {
+            std::vector<std::string> items = split_decl_items(p);
+            if (items.empty() || items.front().front() != '.') items = {std::move(p)};
+            for (auto& item : items) params.push_back(std::move(item));
+        }
+        head.parameter_lines = std::move(params);
         head.parameter_close = ") " + name + " (";
         if (!comment.empty()) head.parameter_close += " " + comment;
     }
@@ -202,6 +209,17 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             for (int k = head.open_line + 1; k < head.close_line; ++k) b.pieces.push_back(lines[k]);
             // The close line's piece ends at the ")" that closes the list, whatever its comment holds.
             b.pieces.push_back(lines[head.close_line].substr(0, head.close_column));
+        }
+        // A piece holding several connections is cut as the splitting pass cuts such a line, so that the
+        // layout made here is the one a second run would make. An instance on one line stays as it is.
+        for (std::size_t k = 0; head.open_line != head.close_line && k < b.pieces.size(); ++k) {
+            const std::string_view piece = trim_ws(b.pieces[k]);
+            if (piece.empty() || piece.front() != '.' || piece.find('.', 1) == std::string_view::npos) continue;
+            std::vector<std::string> items = split_decl_items(piece);
+            if (items.empty() || items.front().front() != '.') continue;
+            b.pieces.erase(b.pieces.begin() + static_cast<std::ptrdiff_t>(k));
+            b.pieces.insert(b.pieces.begin() + static_cast<std::ptrdiff_t>(k), items.begin(), items.end());
+            k += items.size() - 1;
         }
         while (!b.pieces.empty() && is_blank_text(b.pieces.front())) b.pieces.erase(b.pieces.begin());
         if (head.open_line != head.close_line && !b.pieces.empty() && is_blank_text(b.pieces.back()))

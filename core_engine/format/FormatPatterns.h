@@ -17,8 +17,15 @@ struct FormatPatterns {
     R end_word{R"(\bend\b)"};
     R case_word{R"(\bcase[zx]?\b)"};
     R endcase_word{R"(\bendcase\b)"};
-    R fork_word{R"(\bfork\b)"};
     R join_word{R"(\bjoin(?:_any|_none)?\b)"};
+    // A fork that opens a block: «disable fork;» and «wait fork;» open none.
+    R fork_open{R"(\bfork\b(?!\s*;))"};
+
+    R generate_word{R"(\bgenerate\b)", I};
+    R endgenerate_word{R"(\bendgenerate\b)", I};
+    // A line that leaves its statement to the next line: it ends in else or in a control head.
+    R else_tail{R"((?<!`)\belse\s*$)"};
+    R begin_first{R"(^begin\b)"};
 
     R module_line{R"(^\s*module\b)", I};
     R endmodule_line{R"(^\s*endmodule\b)", I};
@@ -31,7 +38,9 @@ struct FormatPatterns {
     R endgenerate_line{R"(^\s*endgenerate\b)", I};
     R assign_line{R"(^\s*assign\b)", I};
     R case_label{R"(^\s*(\w+)\s*:\s*(.*))"};
-    R block_stop{R"(^\s*(always|initial|module|endmodule|assign|wire|reg|logic)\b)", I};
+    // A line that no begin-less block runs into: the next module item, or the end of what holds the block.
+    R block_stop{R"(^\s*(always|always_ff|always_comb|always_latch|initial|module|endmodule|assign|wire|reg|)"
+                 R"(logic|generate|endgenerate|function|endfunction|task|endtask|parameter|localparam|genvar)\b)", I};
     R header_close{R"(^\s*\)\s*;)"};
 
     // Control heads that end their line without begin.
@@ -48,7 +57,7 @@ struct FormatPatterns {
     // Line classes, matched at the start of the left-trimmed line.
     R kind_module{R"(^(module|endmodule)\b)"};
     R kind_block_word{R"(^(begin\b|end\b|endcase\b|endgenerate\b|endif\b|else\b))"};
-    R kind_control{R"(^(if\b|case[zx]?\b|for\b|forever\b|while\b|repeat\b))"};
+    R kind_control{R"(^((?:unique0?\s+|priority\s+)?(?:if|case[zx]?)\b|for\b|forever\b|while\b|repeat\b))"};
     R kind_port{R"(^(input|output|inout)\b)", I};
     R kind_signal{R"(^(wire|reg|logic)\b)", I};
     R kind_param{R"(^(parameter|localparam)\b)", I};
@@ -81,7 +90,8 @@ struct FormatPatterns {
     // Instances.
     R connection{R"(^(\s*)\.(\w+)\s*(;?)\s*(?:\(\s*([^)]*?)\s*\)\s*)?(;?)\s*(,?)\s*(//.*)?$)"};
     R non_instance_head{R"(^\s*(module|function|task|if|else|case|casex|casez|for|while|forever|assign|always|)"
-                        R"(always_ff|always_comb|initial|generate|endgenerate|specify|endspecify)\b)", I};
+                        R"(always_ff|always_comb|initial|generate|endgenerate|specify|endspecify|unique|unique0|)"
+                        R"(priority)\b)", I};
     R head_type_name_paren{R"(^(\w+)\s+(\w+)\s*\()"};
     R head_type_params{R"(^(\w+)\s+#\s*\()"};
     R head_type_name{R"(^(\w+)\s+(\w+)$)"};

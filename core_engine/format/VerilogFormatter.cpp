@@ -1,4 +1,4 @@
-// The formatter pipeline, block comment hiding, block indentation and the module-level pass.
+// The formatter pipeline, block detection and indentation, and the module-level pass.
 #include "format/VerilogFormatter.h"
 
 #include "format/FormatPatterns.h"
@@ -9,27 +9,13 @@ namespace {
 
 constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
 
-std::size_t count_lf(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
-
-// Parses "<digits>__" at pos; gives the index and the position after the closing "__".
-bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) {
-    std::size_t q = pos;
-    std::size_t value = 0;
-    while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
-        if (q - pos >= 9) return false;
-        value = value * 10 + static_cast<std::size_t>(text[q] - '0');
-        ++q;
-    }
-    if (q == pos) return false;
-    if (text[pos] == '0' && q - pos > 1) return false;  // placeholders are written without leading zeros
-    if (text.substr(q, 2) != "__") return false;
-    index = value;
-    end = q + 2;
-    return true;
+// The text as split_lines and join_lines give it: one CR before each LF and at the end removed.
+std::string drop_line_end_crs(std::string_view src) {
+    std::string out;
+    out.reserve(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i)
+        if (src[i] != '\r' || (i + 1 < src.size() && src[i + 1] != '\n')) out += src[i];
+    return out;
 }
 
 }  // namespace
@@ -44,9 +30,11 @@ std::string VerilogFormatter::Format(std::string_view src) {
     if (is_blank_text(src)) return "\n";
     if (is_python_script(src)) return std::string(src);
 
-    std::string text = split_multi_decl_lines(src);
-    std::vector<std::string> store;
-    text = hide_block_comments(text, store);
+    // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
+    // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
+    HiddenText hidden;
+    std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
+    text = split_multi_decl_lines(text);
     if (!is_name_list_header(text)) text = align_ansi_ports(text);
     text = align_port_decls(text);
     text = align_signal_decls(text);
@@ -56,7 +44,7 @@ std::string VerilogFormatter::Format(std::string_view src) {
     text = align_instances(text);
     text = module_level_pass(text);
     text = group_blank_lines(text);
-    text = restore_block_comments(text, store);
+    text = restore_block_comments(text, hidden);
 
     std::size_t n = text.size();
     while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
@@ -65,54 +53,57 @@ std::string VerilogFormatter::Format(std::string_view src) {
     return text;
 }
 
-std::string VerilogFormatter::hide_block_comments(std::string_view text, std::vector<std::string>& store) {
-    // A plain scan for "/*" and the nearest "*/" behind it, as the block comment pattern would match.
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t open = text.find("/*", pos);
-        if (open == std::string_view::npos) break;
-        const std::size_t close = text.find("*/", open + 2);
-        if (close == std::string_view::npos) break;  // an unclosed comment is left alone
-        const std::string_view comment = text.substr(open, close + 2 - open);
-        out.append(text.substr(pos, open - pos));
-        out += kPlaceholderHead;
-        out += std::to_string(store.size());
-        out += "__";
-        out.append(count_lf(comment), '\n');
-        store.emplace_back(comment);
-        pos = close + 2;
-    }
-    out.append(text.substr(pos));
-    return out;
+namespace {
+
+// A line that holds nothing but a comment: a line comment, or a hidden block comment (with at most a
+// line comment behind it).
+bool is_comment_only(std::string_view t) {
+    if (t.substr(0, 2) == "//") return true;
+    if (t.substr(0, kPlaceholderHead.size()) != kPlaceholderHead) return false;
+    std::size_t q = kPlaceholderHead.size();
+    while (q < t.size() && t[q] >= '0' && t[q] <= '9') ++q;
+    if (t.substr(q, 2) != "__") return false;
+    const std::string_view rest = trim_ws(t.substr(q + 2));
+    return rest.empty() || rest.substr(0, 2) == "//";
 }
 
-std::string VerilogFormatter::restore_block_comments(std::string_view text, const std::vector<std::string>& store) {
-    // One scan: each placeholder with all its LFs becomes its comment; one that a pass separated from
-    // its LFs still becomes its comment, and the LFs it lost stay where they are.
-    std::string out;
-    out.reserve(text.size() + 64);
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t p = text.find(kPlaceholderHead, pos);
-        if (p == std::string_view::npos) break;
-        std::size_t index = 0, end = 0;
-        if (!parse_placeholder_tail(text, p + kPlaceholderHead.size(), index, end) || index >= store.size()) {
-            out.append(text.substr(pos, p + 1 - pos));
-            pos = p + 1;
-            continue;
-        }
-        out.append(text.substr(pos, p - pos));
-        const std::string& comment = store[index];
-        const std::size_t want = count_lf(comment);
-        std::size_t have = 0;
-        while (have < want && end + have < text.size() && text[end + have] == '\n') ++have;
-        out += comment;
-        pos = have == want ? end + want : end;
+// A line that holds no statement: a comment, or a compiler directive (a macro call is a statement).
+bool is_aside(std::string_view t) {
+    if (is_comment_only(t)) return true;
+    if (t.empty() || t.front() != '`') return false;
+    static constexpr std::string_view kDirectives[] = {
+        "ifdef", "ifndef", "elsif", "else", "endif", "undef", "undefineall", "include", "timescale",
+        "default_nettype", "resetall", "celldefine", "endcelldefine", "pragma", "line", "begin_keywords",
+        "end_keywords", "unconnected_drive", "nounconnected_drive"};
+    std::size_t e = 1;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    const std::string_view word = t.substr(1, e - 1);
+    for (std::string_view d : kDirectives)
+        if (word == d) return true;
+    return false;
+}
+
+}  // namespace
+
+bool VerilogFormatter::is_control_head(std::string_view code) {
+    const auto& P = Patterns();
+    // «end else» leaves its statement to the next line as a bare else does.
+    const bool has_else = code.find("else") != std::string_view::npos;
+    return m_.Search(P.if_head, code) ||
+           (has_else && (m_.Search(P.else_head, code) || m_.Search(P.else_tail, code))) ||
+           m_.Search(P.for_head, code) || m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) ||
+           m_.Search(P.foreach_head, code) || m_.Search(P.forever_head, code) || m_.Search(P.do_head, code);
+}
+
+bool VerilogFormatter::statement_goes_on(const std::vector<std::string>& lines, int k) {
+    const std::string_view code = trim_ws(strip_line_comment(lines[k]));
+    if (is_control_head(code)) return true;
+    for (int j = k + 1; j < static_cast<int>(lines.size()); ++j) {
+        const std::string_view t = trim_ws(lines[j]);
+        if (t.empty() || is_aside(t)) continue;
+        return t.substr(0, 4) == "else" && (t.size() == 4 || !is_word_char(t[4]));
     }
-    out.append(text.substr(pos));
-    return out;
+    return false;
 }
 
 int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int head) {
@@ -125,15 +116,35 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
         while (k > head && trim_ws(lines[k]).empty()) --k;
         return k;
     };
-    int depth = 0;
+    int depth = 0, nest = 0;  // nest: open case and fork statements
     bool seen_begin = false;
     for (int k = head; k <= last; ++k) {
         const std::string_view code = strip_line_comment(lines[k]);
         const int b = m_.Count(P.begin_word, code);
         if (!seen_begin && b > 0) seen_begin = true;
         depth += b - m_.Count(P.end_word, code);
-        if (seen_begin && depth == 0) return k;
-        if (!seen_begin && k > head && m_.Matches(P.block_stop, trim_ws(lines[k]))) return last_filled(k - 1);
+        int closes = 0;
+        if (code.find("case") != std::string_view::npos || code.find("fork") != std::string_view::npos ||
+            code.find("join") != std::string_view::npos) {
+            closes = m_.Count(P.endcase_word, code) + m_.Count(P.join_word, code);
+            nest += m_.Count(P.case_word, code) + m_.Count(P.fork_open, code) - closes;
+        }
+        const std::string_view t = trim_ws(lines[k]);
+        if (seen_begin) {
+            if (depth != 0) continue;
+            if (k > head && nest > 0 && m_.Matches(P.block_stop, t)) return last_filled(k - 1);
+            if (nest > 0) continue;  // a begin inside a case item: the block goes on to its endcase
+            // An "end" that an else follows closes a branch, not the block: it runs on to the last branch.
+            if (k > head && (t.empty() || is_aside(t))) continue;  // between an else and its statement
+            if (k == head || !statement_goes_on(lines, k)) return k;
+            continue;
+        }
+        // Without begin, the block ends before an end that closes the block around it, and behind its
+        // one statement once that is complete and no else follows.
+        if (k > head && (depth < 0 || m_.Matches(P.block_stop, t))) return last_filled(k - 1);
+        const std::string_view c = trim_ws(code);
+        const bool complete = !c.empty() && (c.back() == ';' || closes > 0);
+        if (nest <= 0 && complete && !statement_goes_on(lines, k)) return k;
     }
     return seen_begin ? last : last_filled(last);
 }
@@ -141,11 +152,12 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
 int VerilogFormatter::find_generate_end(const std::vector<std::string>& lines, int gen) {
     const auto& P = Patterns();
     const int last = static_cast<int>(lines.size()) - 1;
+    // Counted as words, so that «end endgenerate» on one line ends the block too.
     int depth = 1;
     for (int k = gen + 1; k <= last; ++k) {
         const std::string_view code = strip_line_comment(lines[k]);
-        depth += (m_.Matches(P.generate_line, code) ? 1 : 0) - (m_.Matches(P.endgenerate_line, code) ? 1 : 0);
-        if (depth == 0) return k;
+        depth += m_.Count(P.generate_word, code) - m_.Count(P.endgenerate_word, code);
+        if (depth <= 0) return k;
     }
     return last;
 }
@@ -156,54 +168,69 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     if (!has_begin) {
         for (int k = m + 1; k <= e; ++k) {
             const std::string_view t = trim_ws(lines[k]);
-            if (t.empty() || t.substr(0, 2) == "//") continue;
+            if (t.empty() || is_aside(t)) continue;
             has_begin = t == "begin";
             break;
         }
     }
-    const bool head_has_fork = m_.Search(P.fork_word, strip_line_comment(lines[m]));
+    const bool head_has_fork = m_.Search(P.fork_open, strip_line_comment(lines[m]));
 
-    int depth = 0, case_depth = 0, item_balance = 0;
-    bool label_open = false, item_mode = false, control = false;
+    // Each case item whose label stood alone and whose next line opened a begin keeps one step up to
+    // the balancing end; items nest, each with its own balance.
+    std::vector<int> item_balances;
+    std::vector<bool> branch_control;
+    int depth = 0, case_depth = 0;
+    bool label_open = false, control = false;
     std::string line;
     for (int k = m; k <= e; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty()) continue;
+        const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
+        if (k > m && is_aside(t)) {
+            // A comment or a directive stands at the depth of the code around it; the step that a
+            // control head or a case label gives goes to the statement after it.
+            // Each branch of a conditional directive starts with the step that held at its `ifdef.
+            const std::string_view word = t.substr(0, t.find_first_of(" \t("));
+            if (word == "`ifdef" || word == "`ifndef") {
+                branch_control.push_back(control);
+            } else if ((word == "`else" || word == "`elsif") && !branch_control.empty()) {
+                control = branch_control.back();
+            } else if (word == "`endif" && !branch_control.empty()) {
+                branch_control.pop_back();
+            }
+            const int items = static_cast<int>(item_balances.size());
+            line.assign(static_cast<std::size_t>(4 * (std::max(0, depth) + beginless + items)), ' ');
+            line += t;
+            lines[k].swap(line);
+            continue;
+        }
         const std::string_view code = strip_line_comment(t);
         const int b = m_.Count(P.begin_word, code);
         const int n = m_.Count(P.end_word, code);
         const int c = m_.Count(P.case_word, code);
         const int ec = m_.Count(P.endcase_word, code);
-        const int f = m_.Count(P.fork_word, code);
+        const int f = m_.Count(P.fork_open, code);
         const int j = m_.Count(P.join_word, code);
         const bool label_match = m_.Search(P.case_label, t);
         std::string_view label_rest = label_match ? trim_ws(m_.Group(2)) : std::string_view{};
         const bool is_label = case_depth > 0 && label_match;
 
-        int item_extra = 0;
-        if (item_mode) {
-            item_extra = 1;
-        } else if (label_open && b > 0) {
-            item_mode = true;
-            item_balance = 0;
-        }
+        const int item_extra = static_cast<int>(item_balances.size());
+        if (label_open && b > 0) item_balances.push_back(0);
         const int base = std::max(0, depth - (is_label ? 0 : n + ec) - j);
-        const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
-        const int level = (label_open ? 1 : 0) + (control ? 1 : 0) + beginless + base + item_extra;
+        // A begin on the line after a control head stands in line with its end: the block it opens is
+        // the statement, its body takes the step.
+        const bool step = control && !m_.Search(P.begin_first, code);
+        const int level = (label_open ? 1 : 0) + (step ? 1 : 0) + beginless + base + item_extra;
         line.assign(static_cast<std::size_t>(4 * level), ' ');
         line += t;
 
         case_depth += c - ec;
         label_open = false;
-        if (item_mode) {
-            item_balance += b - n;
-            if (item_balance <= 0) item_mode = false;
-        }
+        for (int& balance : item_balances) balance += b - n;
+        while (!item_balances.empty() && item_balances.back() <= 0) item_balances.pop_back();
         if (label_match && case_depth > 0) label_open = label_rest.empty() || label_rest.substr(0, 2) == "//";
-        control = m_.Search(P.if_head, code) || m_.Search(P.else_head, code) || m_.Search(P.for_head, code) ||
-                  m_.Search(P.while_head, code) || m_.Search(P.repeat_head, code) ||
-                  m_.Search(P.foreach_head, code) || m_.Search(P.forever_head, code) ||
-                  m_.Search(P.do_head, code);
+        control = is_control_head(code);
         depth += b + c + f - n - ec - j;
         lines[k].swap(line);  // last: t and code view the old line
     }
@@ -228,22 +255,6 @@ std::string VerilogFormatter::indent_blocks(std::string_view text) {
     return join_lines(lines);
 }
 
-namespace {
-
-// The end label «: name» right behind "endmodule", if there is one: its length, else 0.
-std::size_t end_label_length(std::string_view rest) {
-    std::size_t i = 0;
-    while (i < rest.size() && is_ws(rest[i])) ++i;
-    if (i >= rest.size() || rest[i] != ':' || (i + 1 < rest.size() && rest[i + 1] == ':')) return 0;
-    ++i;
-    while (i < rest.size() && is_ws(rest[i])) ++i;
-    const std::size_t name = i;
-    while (i < rest.size() && (is_word_char(rest[i]) || rest[i] == '$')) ++i;
-    return i > name ? i : 0;
-}
-
-}  // namespace
-
 std::string VerilogFormatter::module_level_pass(std::string_view text) {
     const auto& P = Patterns();
     std::vector<std::string> lines = split_lines(text);
@@ -253,13 +264,14 @@ std::string VerilogFormatter::module_level_pass(std::string_view text) {
         const std::string_view t = trim_ws(line);
         if (t.empty() || m_.Matches(P.comment_line, t)) continue;
         if (m_.Matches(P.endmodule_line, t)) {
-            // Only an end label goes; any other text stays, ahead of the line comment.
+            // The keyword as written, then whatever followed it (an end label, a second item), then the
+            // comment; only the blanks between them change.
             const std::size_t kw = m_.End(0);
             const std::size_t cpos = line_comment_start(t);
             const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
             std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
-            rest = trim_ws(rest.substr(end_label_length(rest)));
-            std::string out = "endmodule";
+            rest = trim_ws(rest);
+            std::string out(t.substr(0, kw));
             if (!rest.empty()) (out += ' ') += rest;
             if (!comment.empty()) (out += ' ') += comment;
             line = std::move(out);

@@ -114,6 +114,21 @@ LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start);
 bool find_instance_close(const std::vector<std::string>& lines, LinePos start, LinePos& close);
 int find_open_paren_line(const std::vector<std::string>& lines, int start);
 
+// Text that no pass may see or change. Block comments, strings continued over lines and macro
+// definitions become placeholders ("__BLKCMT_<i>__" and one LF per line break inside); strings on one
+// line and escaped names are masked in place with '~', keeping their length.
+struct HiddenPiece {
+    std::string text;
+    std::string gap;          // the blanks between the piece and the code behind it on its last line
+    bool has_gap = false;     // code followed the piece on its last line
+    std::string lead;         // a macro definition's indent, kept as written
+    bool keeps_lead = false;
+};
+struct HiddenText {
+    std::vector<HiddenPiece> pieces;
+    std::vector<std::string> masked;  // in text order
+};
+
 // One formatter run. It holds the per-call match state, so an instance serves one thread at a time.
 class VerilogFormatter {
 public:
@@ -124,9 +139,12 @@ public:
 
     // Step 3.
     std::string split_multi_decl_lines(std::string_view text);
-    // Step 4 and its inverse, step 14.
-    std::string hide_block_comments(std::string_view text, std::vector<std::string>& store);
-    std::string restore_block_comments(std::string_view text, const std::vector<std::string>& store);
+    // The items of one line's text behind its indent, one piece each (the comment with the first), when it
+    // begins with a direction or a "." and holds two or more; else nothing.
+    std::vector<std::string> split_decl_items(std::string_view rest);
+    // Step 4 and its inverse, step 14. A literal that the passes lost is a FormatError.
+    std::string hide_block_comments(std::string_view text, HiddenText& hidden);
+    std::string restore_block_comments(std::string_view text, const HiddenText& hidden);
     // Steps 5 and 6.
     PortListLocation find_port_list(const std::vector<std::string>& lines);
     bool is_name_list_header(std::string_view text);
@@ -138,6 +156,11 @@ public:
     std::string indent_blocks(std::string_view text);
     int find_always_end(const std::vector<std::string>& lines, int head);
     int find_generate_end(const std::vector<std::string>& lines, int gen);
+    // The code of a line ends in a control head without its statement.
+    bool is_control_head(std::string_view code);
+    // The statement of line k goes on after it: the line ends in else or a control head, or the next
+    // line of code starts with else.
+    bool statement_goes_on(const std::vector<std::string>& lines, int k);
     // Indents lines m..e of one block in place.
     void indent_block(std::vector<std::string>& lines, int m, int e);
     // Step 11.

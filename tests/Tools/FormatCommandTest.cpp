@@ -163,12 +163,25 @@ TEST_F(FormatCommand, WriteBackKeepsTheFilesEncodingAndLineEnds) {
     EXPECT_EQ(ReadBytes(py), QByteArray("import os\nimport sys\nprint(a, b)\n"));
 }
 
+// A labelled end is kept, so the counts agree and the closed file is written back.
+TEST_F(FormatCommand, LabelledEndsAreWrittenBack) {
+    const QByteArray text("module top;\nwire a;\n  endmodule : top\n");
+    const QString path = Write("top.v", text);
+    w->FormatCode(path);
+    EXPECT_EQ(ReadBytes(path), QByteArray("module top;\nwire    a   ;\nendmodule : top\n"));
+    EXPECT_EQ(Main()->text(), "📐 格式化完成！已写回 top.v");
+    EXPECT_TRUE(Count()->text().endsWith("相等")) << Count()->text().toStdString();
+}
+
 TEST_F(FormatCommand, LostCodeIsShownButNotWrittenBack) {
+    FakeEngine fake;
+    fake.scriptFormat(0, 0, "module top;\nwire a;\nendmodule\n");
+    CoreEngine::SetLibraryPath(FAKE_ORVANE_PATH);
     const QByteArray text("module top;\nwire a;\nendmodule : top\n");
     const QString path = Write("top.v", text);
     w->FormatCode(path);
     EXPECT_EQ(ReadBytes(path), text);
-    EXPECT_EQ(Output(), CoreEngine::FormatVerilog(QString::fromUtf8(text)));
+    EXPECT_EQ(Output(), "module top;\nwire a;\nendmodule\n");
     EXPECT_EQ(Main()->text(), "⚠️ 未写回 top.v：非空字符数不一致");
     EXPECT_TRUE(HasColour(Main(), QColor(180, 150, 40)));
     EXPECT_TRUE(Count()->text().endsWith("❌输出错误")) << Count()->text().toStdString();

@@ -264,17 +264,18 @@ TEST(DeclarationGroups, BlankAndCommentLinesJoin) {
 
 TEST(BlockComments, HideAndRestore) {
     VerilogFormatter f;
-    std::vector<std::string> store;
+    orvane::HiddenText store;
     const std::string in = "a /* x\n y */ b /* z */ c /* open";
     const std::string hidden = f.hide_block_comments(in, store);
     EXPECT_EQ(hidden, "a __BLKCMT_0__\n b __BLKCMT_1__ c /* open");
-    ASSERT_EQ(store.size(), 2u);
+    ASSERT_EQ(store.pieces.size(), 2u);
     EXPECT_EQ(f.restore_block_comments(hidden, store), in);
 }
 
 TEST(BlockComments, PlaceholderCutFromItsLineBreaksIsStillRestored) {
     VerilogFormatter f;
-    const std::vector<std::string> store = {"/* a\n\n b */", "/* c */"};
+    orvane::HiddenText store;
+    store.pieces = {{"/* a\n\n b */"}, {"/* c */"}};
     // The placeholder lost one of its two LFs, the next one is intact; an unknown index stays text.
     EXPECT_EQ(f.restore_block_comments("x __BLKCMT_0__ y\nz __BLKCMT_1__ __BLKCMT_7__ __BLKCMT_01__", store),
               "x /* a\n\n b */ y\nz /* c */ __BLKCMT_7__ __BLKCMT_01__");

@@ -22,11 +22,14 @@ TEST(FormatterPipeline, EdgeRows) {
          "module m;\nwire    a   ;\ndef f():\nendmodule\n"},
         {"one-line always is not a block", "  always @(posedge clk) begin q <= d; end\n    x = 1;\n",
          "always @(posedge clk) begin q <= d; end\n    x = 1;\n"},
-        {"instance belongs to a begin-less always", "always @(*) y = a;\nmy_mod u1 (.a(a));\nassign z = y;\n",
-         "always @(*) y = a;\n\n    my_mod u1 (.a(a));\n\nassign z = y;\n"},
-        {"end label and keyword case", "module m;\nENDMODULE : top // end\n", "module m;\nendmodule // end\n"},
+        {"an instance after a complete begin-less always is not part of it",
+         "always @(*) y = a;\nmy_mod u1 (.a(a));\nassign z = y;\n", "always @(*) y = a;\n\nmy_mod u1 (.a(a));\n\nassign z = y;\n"},
+        {"a begin-less always runs to its statement's end, else branches included",
+         "always @(*)\nif (a) y = 1;\n// other\nelse\ny = 0;\n  my_mod u1 (.a(a));\n",
+         "always @(*)\n    if (a) y = 1;\n    // other\n    else\n        y = 0;\n  my_mod u1 (.a(a));\n"},
+        {"end label and keyword case kept", "module m;\nENDMODULE : top // end\n", "module m;\nENDMODULE : top // end\n"},
         {"upper-case BEGIN and END are not counted, ALWAYS is a head",
-         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\n    END\nwire    q   ;\n"},
+         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\nEND\nwire    q   ;\n"},
         {"module tb keeps its items, blocks still indent",
          "module tb;\n  reg clk;\n    initial begin\n  clk = 0;\n      end\nendmodule\n",
          "module tb;\nreg clk ;\ninitial begin\n    clk = 0;\nend\nendmodule\n"},
@@ -44,13 +47,14 @@ TEST(FormatterPipeline, EdgeRows) {
 
 TEST(FormatterPipeline, MendRows) {
     RunRows({
-        // The end label goes; a comment placeholder or a second module head on the line stays.
+        // The end label, a comment placeholder or a second module head on the line stays.
         {"endmodule keeps a block comment", "module a;\nendmodule /* a\n b */\nwire x;\n",
          "module a;\nendmodule /* a\n b */\nwire    x   ;\n"},
         {"endmodule keeps a second module head", "module a;\nendmodule module b;\nendmodule\n",
          "module a;\nendmodule module b;\nendmodule\n"},
-        {"endmodule label dropped, other text kept ahead of the comment",
-         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nendmodule module b; // two\nendmodule\n"},
+        {"endmodule label and other text kept ahead of the comment",
+         "module a;\n  Endmodule : a module b; // two\nendmodule\n", "module a;\nEndmodule : a module b; // two\nendmodule\n"},
+        {"end label written without blanks", "module a;\nendmodule:a\n", "module a;\nendmodule :a\n"},
         // Split pieces run to the next match, so nothing of the line is lost.
         {"connections with the instance close", "  .a(a), .b(b));\n", "  .a(a),\n  .b(b));\n"},
         {"connection whose signal holds a parenthesis", ".a(f(x)), .b(b)\n", ".a(f(x)),\n.b(b)\n"},
@@ -125,6 +129,295 @@ TEST(FormatterPipeline, FormattedTextIsAFixedPoint) {
     RunRows(again, Fmt);
 }
 
+// Only blanks change: macros, strings, escaped names and end labels come out as written; every block
+// is indented by its depth, and the text each row makes is formatted again unchanged.
+TEST(FormatterPipeline, MeaningAndBlockRows) {
+    const std::vector<Row> rows = {
+        {"a macro ending in «end while (0)» stays whole",
+         "`define CHECK(r) \\\n"
+         "do begin \\\n"
+         "  if (!(r)) $finish; \\\n"
+         "end while (0)\n"
+         "\n"
+         "module tb;\n"
+         "  logic a, y;\n"
+         "  inv u1\n"
+         "    (.a(a),\n"
+         "     .y(y));\n"
+         "endmodule\n",
+         "`define CHECK(r) \\\n"
+         "do begin \\\n"
+         "  if (!(r)) $finish; \\\n"
+         "end while (0)\n"
+         "\n"
+         "module tb;\n"
+         "  logic a, y;\n"
+         "  inv u1 (\n"
+         "      .a (a  ),\n"
+         "      .y (y  )\n"
+         "  );\n"
+         "endmodule\n"},
+        {"a continued macro of port declarations is not split",
+         "`define PORTS \\\n"
+         "  input a, output b, \\\n"
+         "  input c\n"
+         "module m (`PORTS);\n"
+         "endmodule\n",
+         "`define PORTS \\\n"
+         "  input a, output b, \\\n"
+         "  input c\n"
+         "module m (`PORTS);\n"
+         "endmodule\n"},
+        {"a macro inside a block keeps its indent and its words do not count",
+         "module m;\n"
+         "always @(*) begin\n"
+         "  `define DONE end\n"
+         "y = a;\n"
+         "end\n"
+         "endmodule\n",
+         "module m;\n"
+         "always @(*) begin\n"
+         "  `define DONE end\n"
+         "    y = a;\n"
+         "end\n"
+         "endmodule\n"},
+        {"a continued string keeps the blanks of its next line",
+         "module m;\n"
+         "initial begin\n"
+         "$display(\"one\\n\\\n"
+         "              two\");\n"
+         "end\n"
+         "endmodule\n",
+         "module m;\n"
+         "initial begin\n"
+         "    $display(\"one\\n\\\n"
+         "              two\");\n"
+         "end\n"
+         "endmodule\n"},
+        {"\"//\" inside a string is no comment",
+         "module m;\n"
+         "parameter S = \"a // b\";\n"
+         "localparam T = \"(\";\n"
+         "endmodule\n",
+         "module m;\n"
+         "parameter   S   = \"a // b\"  ;\n"
+         "localparam  T   = \"(\"       ;\n"
+         "endmodule\n"},
+        {"an escaped name keeps the blank that ends it",
+         "module m;\n"
+         "wire [\\msb :0] a;\n"
+         "wire \\bus[0] ;\n"
+         "endmodule\n",
+         "module m;\n"
+         "wire    [\\msb :0]   a   ;\n"
+         "wire \\bus[0] ;\n"
+         "endmodule\n"},
+        {"the end label stays",
+         "module m;\n"
+         "endmodule : m\n",
+         "module m;\n"
+         "endmodule : m\n"},
+        {"parameters after «#(» on the head line get a row each",
+         "module m;\n"
+         "sub #(.A(1), .B(2),\n"
+         "  .C(3)) u_sub (\n"
+         "  .x(x));\n"
+         "endmodule\n",
+         "module m;\n"
+         "sub #(\n"
+         "    .A(1),\n"
+         "    .B(2),\n"
+         "    .C(3)\n"
+         ") u_sub (\n"
+         "    .x (x  )\n"
+         ");\n"
+         "endmodule\n"},
+        {"connections after «(» on the head line get a row each",
+         "module m;\n"
+         "sub u(.a(a), .b(b),\n"
+         "  .c(c)\n"
+         ");\n"
+         "endmodule\n",
+         "module m;\n"
+         "sub u (\n"
+         "    .a (a  ),\n"
+         "    .b (b  ),\n"
+         "    .c (c  )\n"
+         ");\n"
+         "endmodule\n"},
+        {"«end endgenerate» ends the generate",
+         "module m;\n"
+         "generate\n"
+         "for (i = 0; i < 2; i = i + 1) begin : g\n"
+         "assign y[i] = x[i];\n"
+         "end endgenerate\n"
+         "sub u (.a(a));\n"
+         "always @(posedge clk) begin\n"
+         "q <= d;\n"
+         "end\n"
+         "endmodule\n",
+         "module m;\n"
+         "generate\n"
+         "    for (i = 0; i < 2; i = i + 1) begin : g\n"
+         "\n"
+         "assign y[i] = x[i];\n"
+         "    end endgenerate\n"
+         "\n"
+         "sub u (.a(a));\n"
+         "\n"
+         "always @(posedge clk) begin\n"
+         "    q <= d;\n"
+         "end\n"
+         "endmodule\n"},
+        {"an always runs through its else branches",
+         "module m;\n"
+         "always @(posedge clk)\n"
+         "if (rst) begin\n"
+         "q <= 0;\n"
+         "end else if (en) begin\n"
+         "q <= d;\n"
+         "end\n"
+         "else begin\n"
+         "q <= q;\n"
+         "end\n"
+         "assign y = q;\n"
+         "endmodule\n",
+         "module m;\n"
+         "always @(posedge clk)\n"
+         "    if (rst) begin\n"
+         "        q <= 0;\n"
+         "    end else if (en) begin\n"
+         "        q <= d;\n"
+         "    end\n"
+         "    else begin\n"
+         "        q <= q;\n"
+         "    end\n"
+         "\n"
+         "assign y = q;\n"
+         "endmodule\n"},
+        {"a begin alone after a control head stands with its end",
+         "always @(posedge clk)\n"
+         "if (a)\n"
+         "begin\n"
+         "  q <= 0;\n"
+         "end else if (b)\n"
+         "begin\n"
+         "  q <= 1;\n"
+         "end\n",
+         "always @(posedge clk)\n"
+         "    if (a)\n"
+         "    begin\n"
+         "        q <= 0;\n"
+         "    end else if (b)\n"
+         "    begin\n"
+         "        q <= 1;\n"
+         "    end\n"},
+        {"a comment after a control head takes no step, the statement does",
+         "always @(posedge clk)\n"
+         "if (a)\n"
+         "// set\n"
+         "q <= 1;\n"
+         "else\n"
+         "  /* clear */\n"
+         "q <= 0;\n",
+         "always @(posedge clk)\n"
+         "    if (a)\n"
+         "    // set\n"
+         "        q <= 1;\n"
+         "    else\n"
+         "    /* clear */\n"
+         "        q <= 0;\n"},
+        {"brackets in header comments do not move the header's end",
+         "module m (\n"
+         "  input a, // ok :)\n"
+         "  output y\n"
+         ");\n"
+         "  wire w;\n"
+         "assign y = a;\n"
+         "sub u (.a(a));\n"
+         "endmodule\n",
+         "module m (\n"
+         "    input   a   ,   // ok :)\n"
+         "    output  y\n"
+         ");\n"
+         "wire    w   ;\n"
+         "assign y = a;\n"
+         "\n"
+         "sub u (.a(a));\n"
+         "endmodule\n"},
+        {"the generated block of the timing check",
+         "module m (input clk, input [7:0] a);\n"
+         "generate if (1)\n"
+         "begin : g0\n"
+         "reg [7:0] r0;\n"
+         "always @(posedge clk)\n"
+         "if (a[0])\n"
+         "begin\n"
+         "r0 <= a;\n"
+         "end else\n"
+         "begin\n"
+         "r0 <= 0;\n"
+         "end\n"
+         "end endgenerate\n"
+         "endmodule\n",
+         "module m (input clk, input [7:0] a);\n"
+         "generate if (1)\n"
+         "    begin : g0\n"
+         "        reg [7:0]   r0  ;\n"
+         "always @(posedge clk)\n"
+         "    if (a[0])\n"
+         "    begin\n"
+         "        r0 <= a;\n"
+         "    end else\n"
+         "    begin\n"
+         "        r0 <= 0;\n"
+         "    end\n"
+         "    end endgenerate\n"
+         "endmodule\n"},
+        {"directives after a control head take no step, each of their branches gives it",
+         "always @(posedge clk) begin\nif (we)\n`ifdef BUG\nq <= ~d;\n`else\nq <= d;\n`endif\nend\n",
+         "always @(posedge clk) begin\n"
+         "    if (we)\n"
+         "    `ifdef BUG\n"
+         "        q <= ~d;\n"
+         "    `else\n"
+         "        q <= d;\n"
+         "    `endif\n"
+         "end\n"},
+        {"«wait fork;» opens no block, «unique case» is no instance",
+         "always_comb begin\nunique case (s)\n2: y = 1;\nendcase\nend\ninitial begin\nwait fork;\n#1 $finish;\nend\n",
+         "always_comb begin\n"
+         "    unique case (s)\n"
+         "        2: y = 1;\n"
+         "    endcase\n"
+         "end\n"
+         "\n"
+         "initial begin\n"
+         "    wait fork;\n"
+         "    #1 $finish;\n"
+         "end\n"},
+        {"a case item in a case item keeps both steps",
+         "always @(*) begin\ncase (a)\nA:\nbegin\ncase (b)\nB:\nbegin\ny = 1;\nend\nendcase\nend\nendcase\nend\n",
+         "always @(*) begin\n"
+         "    case (a)\n"
+         "        A:\n"
+         "            begin\n"
+         "                case (b)\n"
+         "                    B:\n"
+         "                        begin\n"
+         "                            y = 1;\n"
+         "                        end\n"
+         "                endcase\n"
+         "            end\n"
+         "    endcase\n"
+         "end\n"},
+    };
+    RunRows(rows, Fmt);
+    std::vector<Row> again;
+    for (const Row& r : rows) again.push_back({r.name, r.out, r.out});
+    RunRows(again, Fmt);
+}
+
 TEST(FormatterPipeline, ComplexModule) {
     const std::string in =
         "module top (\n"
@@ -178,7 +471,7 @@ TEST(FormatterPipeline, ComplexModule) {
         "    .x (a  ),\n"
         "    .y (b  )\n"
         "); // sub\n"
-        "endmodule\n";
+        "endmodule : top\n";
     EXPECT_EQ(Fmt(in), out);
 }
 

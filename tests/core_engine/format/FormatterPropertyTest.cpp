@@ -174,31 +174,241 @@ std::string TestbenchModule(std::uint32_t seed) {
     return out;
 }
 
+// A line of a generated module: its text without indent and the depth the formatter must give it;
+// -1 for a line whose blanks belong to a literal (a macro's or a string's continuation), which must come
+// out as written. Ragged lines get a random indent in the input.
+struct GenLine {
+    std::string text;
+    int depth;
+    bool ragged = true;
+};
+
+// Modules in the styles people write: a begin alone under its head, end-else chains, case items,
+// generate blocks closed by «end endgenerate», comments with brackets after control heads, strings
+// holding "//", continued strings and macros, escaped names and labelled ends. Each line knows its
+// block depth; inside a generate block an always block starts again from column 0, and assign lines
+// stand at column 0.
+class BlockStyleModule {
+public:
+    explicit BlockStyleModule(std::uint32_t seed) : rng_(seed) {}
+
+    std::vector<GenLine> Build() {
+        const std::string name = "blk_" + std::to_string(pick(1000));
+        if (pick(2)) define_macro();
+        add("module " + name + " (", 0, false);
+        add("input clk, // clock (main)", 1);
+        add("input [7:0] a, // ok :)", 1);
+        add("input \\rst#n , // (active low", 1);
+        add("output reg [7:0] q", 1);
+        add(");", 0);
+        const int items = 3 + pick(6);
+        for (int i = 0; i < items; ++i) {
+            switch (pick(7)) {
+            case 0:
+                add("wire [7:0] w" + id() + ";", 0);
+                add("assign w" + id() + " = a;", 0);
+                break;
+            case 1:
+                add("localparam S" + id() + " = \"x // y (\";", 0);
+                add("wire \\w(" + id() + ") ;", 0);
+                break;
+            case 2:
+                add("// section (" + id(), 0, false);
+                always_block(0);
+                break;
+            case 3:
+                generate_block();
+                break;
+            case 4:
+                add("initial begin", 0);
+                add("$display(\"one (\\n\\", 1);
+                add("      two // x\");", -1, false);
+                add("end", 0);
+                break;
+            case 5:
+                define_macro();
+                break;
+            default:
+                always_block(0);
+                break;
+            }
+        }
+        add("endmodule : " + name, 0);
+        return lines_;
+    }
+
+private:
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    std::string id() { return std::to_string(uid_); }
+    void add(std::string text, int depth, bool ragged = true) { lines_.push_back({std::move(text), depth, ragged}); }
+
+    std::string cond() {
+        ++uid_;
+        switch (pick(3)) {
+        case 0: return "(a[" + std::to_string(pick(8)) + "])";
+        case 1: return "(q == 8'd" + id() + ")";
+        default: return "((a & 8'h" + std::to_string(10 + pick(80)) + ") != 0)";
+        }
+    }
+
+    void simple(int d) {
+        ++uid_;
+        switch (pick(5)) {
+        case 0: add("$display(\"x // y ( " + id() + "\", q);", d); break;
+        case 1: add("\\r#" + id() + " <= a;", d); break;
+        case 2: add("q <= a + 8'd" + id() + "; // (sum", d); break;
+        default: add("q <= 8'd" + id() + ";", d); break;
+        }
+    }
+
+    void body(int d, int nest) {
+        const int n = 1 + pick(2);
+        for (int i = 0; i < n; ++i) {
+            if (pick(5) == 0) add(pick(2) ? "// note (" + id() : "/* ( " + id() + " */", d);
+            statement(d, nest);
+        }
+    }
+
+    // A branch under the head text: begin on the head line, begin alone under it, one statement on the
+    // next line (maybe behind a comment) or on the head line itself. Gives true when it ends with an
+    // "end" line that an else may join.
+    bool branch(const std::string& head, int d, int nest) {
+        switch (pick(4)) {
+        case 0:
+            add(head + " begin", d);
+            body(d + 1, nest + 1);
+            add("end", d);
+            return true;
+        case 1:
+            add(head, d);
+            add("begin", d);
+            body(d + 1, nest + 1);
+            add("end", d);
+            return true;
+        case 2:
+            add(head, d);
+            if (pick(2)) add("// then (" + id(), d);
+            simple(d + 1);
+            return false;
+        default:
+            add(head + " q <= 8'd" + std::to_string(pick(9)) + ";", d);
+            return false;
+        }
+    }
+
+    void if_chain(int d, int nest) {
+        bool ends_with_end = branch("if " + cond(), d, nest);
+        const int more = pick(3);
+        for (int i = 0; i <= more; ++i) {
+            const bool last = i == more;
+            if (last && pick(2)) break;
+            std::string head = last ? "else" : "else if " + cond();
+            if (ends_with_end && pick(2)) {
+                lines_.pop_back();
+                head = "end " + head;
+            }
+            ends_with_end = branch(head, d, nest);
+        }
+    }
+
+    void case_statement(int d, int nest) {
+        add("case (a[1:0])", d);
+        add("2'd0: q <= 8'd1;", d + 1);
+        add("IDLE: q <= 8'd2; // (idle", d + 1);
+        if (pick(2)) {
+            add("RUN:", d + 1);
+            if (pick(2)) {
+                simple(d + 2);
+            } else {
+                add("begin", d + 2);
+                body(d + 3, nest + 1);
+                add("end", d + 2);
+            }
+        }
+        add("default: begin", d + 1);
+        body(d + 2, nest + 1);
+        add("end", d + 1);
+        add("endcase", d);
+    }
+
+    void statement(int d, int nest) {
+        const int k = nest >= 2 ? 0 : pick(6);
+        if (k <= 1) simple(d);
+        else if (k <= 3) if_chain(d, nest);
+        else if (k == 4) case_statement(d, nest);
+        else branch("for (i = 0; i < 4; i = i + 1)", d, nest);
+    }
+
+    void always_block(int d) {
+        ++uid_;
+        switch (pick(3)) {
+        case 0:
+            add("always @(posedge clk) begin", d);
+            body(d + 1, 0);
+            add("end", d);
+            break;
+        case 1:
+            add("always @(posedge clk)", d);
+            add("begin", d);
+            body(d + 1, 0);
+            add("end", d);
+            break;
+        default:
+            add("always @(posedge clk)", d);
+            if (pick(2)) if_chain(d + 1, 0);
+            else case_statement(d + 1, 0);
+            break;
+        }
+    }
+
+    void generate_block() {
+        ++uid_;
+        const std::string n = id();
+        switch (pick(3)) {
+        case 0:
+            add("generate", 0);
+            add("if (P" + n + ") begin : g" + n, 1);
+            add("reg [3:0] r" + n + ";", 2);
+            add("assign w" + n + " = r" + n + ";", 0);
+            add("always @(posedge clk) r" + n + " <= a[3:0];", 2);
+            add("end else begin : h" + n, 1);
+            add("assign w" + n + " = 0;", 0);
+            add("end endgenerate", 1);
+            break;
+        case 1:
+            add("generate if (P" + n + ")", 0);
+            add("begin : g" + n, 1);
+            add("reg [7:0] r" + n + ";", 2);
+            always_block(0);
+            add("end endgenerate", 1);
+            break;
+        default:
+            add("generate", 0);
+            add("for (i = 0; i < 2; i = i + 1) begin : g" + n, 1);
+            always_block(0);
+            add("end", 1);
+            add("endgenerate", 0);
+            break;
+        }
+    }
+
+    void define_macro() {
+        ++uid_;
+        add("`define M" + id() + "(x) \\", 0, false);
+        add("  begin \\", -1, false);
+        add("    if (!(x)) $display(\"bad // (\"); \\", -1, false);
+        add("  end while (0)", -1, false);
+    }
+
+    std::mt19937 rng_;
+    std::vector<GenLine> lines_;
+    int uid_ = 0;
+};
+
 bool IsTokenByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The only text change the formatter makes: an end label after "endmodule" goes and the keyword is
-// lower-cased. Applied to both sides so they compare.
-std::string NormaliseEndmodule(const std::string& line) {
-    std::size_t i = 0;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (line.size() - i < 9) return line;
-    std::string kw = line.substr(i, 9);
-    for (char& c : kw) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (kw != "endmodule" || (i + 9 < line.size() && IsTokenByte(line[i + 9]))) return line;
-    std::size_t j = i + 9;
-    while (j < line.size() && IsBlank(line[j])) ++j;
-    if (j < line.size() && line[j] == ':') {
-        ++j;
-        while (j < line.size() && IsBlank(line[j])) ++j;
-        while (j < line.size() && IsTokenByte(line[j])) ++j;
-    } else {
-        j = i + 9;
-    }
-    return line.substr(0, i) + "endmodule " + line.substr(j);
-}
 
 struct Parts {
     std::string code, comments;  // each line up to its first "//", and from there on
@@ -210,7 +420,7 @@ Parts SplitParts(const std::string& text) {
     while (start <= text.size()) {
         std::size_t lf = text.find('\n', start);
         if (lf == std::string::npos) lf = text.size();
-        const std::string line = NormaliseEndmodule(text.substr(start, lf - start));
+        const std::string line = text.substr(start, lf - start);
         const std::size_t c = line.find("//");
         p.code += line.substr(0, c) + "\n";
         if (c != std::string::npos) p.comments += line.substr(c) + "\n";
@@ -266,6 +476,83 @@ TEST(FormatterProperties, OverFixtures) {
         EXPECT_EQ(once.back(), '\n');
         EXPECT_EQ(once.find('\r'), std::string::npos);
         EXPECT_EQ(once.find("__BLKCMT_"), std::string::npos);
+    }
+}
+
+// Literals in text order: strings, escaped names with the blank that ends them, and macro definitions
+// with all their lines.
+std::vector<std::string> Literals(const std::string& s) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s.compare(i, 2, "//") == 0) {
+            i = s.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            const std::size_t e = s.find("*/", i + 2);
+            if (e == std::string::npos) break;
+            i = e + 2;
+        } else if (s[i] == '"' || s[i] == '\\' || s.compare(i, 7, "`define") == 0) {
+            std::size_t j = i + 1;
+            if (s[i] == '"') {
+                while (j < s.size() && s[j] != '"') j += s[j] == '\\' ? 2 : 1;
+                ++j;
+            } else if (s[i] == '\\') {
+                while (j < s.size() && !IsBlank(s[j])) ++j;
+                ++j;
+            } else {
+                while (j < s.size() && (s[j] != '\n' || s[j - 1] == '\\')) ++j;
+            }
+            j = std::min(j, s.size());
+            out.push_back(s.substr(i, j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> FilledLines(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < s.size()) {
+        std::size_t lf = s.find('\n', start);
+        if (lf == std::string::npos) lf = s.size();
+        const std::string line = s.substr(start, lf - start);
+        if (line.find_first_not_of(" \t\r") != std::string::npos) out.push_back(line);
+        start = lf + 1;
+    }
+    return out;
+}
+
+TEST(FormatterProperties, BlockStylesKeepLiteralsAndIndentByDepth) {
+    const char* const pads[] = {"", "  ", "    ", "\t", "      ", " ", "\t  "};
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed * 7919u);
+        const std::vector<GenLine> gen = BlockStyleModule(seed).Build();
+        std::string in;
+        for (std::size_t i = 0; i < gen.size(); ++i) {
+            if (gen[i].ragged) in += pads[rng() % 7];
+            in += gen[i].text + "\n";
+            const bool continued = i + 1 < gen.size() && gen[i + 1].depth < 0;
+            if (!continued && rng() % 9 == 0) in += "\n";
+        }
+        const std::string once = orvane::VerilogFormatter().Format(in);
+        EXPECT_EQ(NonBlank(in), NonBlank(once)) << in << "----\n" << once;
+        EXPECT_EQ(Tokens(in), Tokens(once)) << once;
+        EXPECT_EQ(Literals(in), Literals(once)) << once;
+        EXPECT_EQ(orvane::VerilogFormatter().Format(once), once) << once;
+        const std::vector<std::string> out = FilledLines(once);
+        ASSERT_EQ(out.size(), gen.size()) << once;
+        for (std::size_t i = 0; i < gen.size(); ++i) {
+            if (gen[i].depth < 0) {
+                EXPECT_EQ(out[i], gen[i].text);
+                continue;
+            }
+            const std::size_t indent = out[i].find_first_not_of(' ');
+            EXPECT_EQ(indent, static_cast<std::size_t>(4 * gen[i].depth)) << "line " << i << ": " << out[i] << "\n" << once;
+        }
     }
 }
 

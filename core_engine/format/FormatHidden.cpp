@@ -1,0 +1,273 @@
+// Hiding the text that no pass may touch, and putting it back: comments, strings, macro definitions
+// and escaped names. One scan reads the text as the language does, so a "//" or "/*" inside a string
+// starts nothing and a quote inside a comment opens no string.
+#include "format/VerilogFormatter.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
+constexpr char kMask = '~';
+
+std::size_t count_lf(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Parses "<digits>__" at pos; gives the index and the position after the closing "__".
+bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) {
+    std::size_t q = pos;
+    std::size_t value = 0;
+    while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
+        if (q - pos >= 9) return false;
+        value = value * 10 + static_cast<std::size_t>(text[q] - '0');
+        ++q;
+    }
+    if (q == pos) return false;
+    if (text[pos] == '0' && q - pos > 1) return false;  // placeholders are written without leading zeros
+    if (text.substr(q, 2) != "__") return false;
+    index = value;
+    end = q + 2;
+    return true;
+}
+
+// End of the string literal opening at `open` (behind its closing quote), or npos when the line ends
+// first; `lines` tells whether a backslash-newline continues it.
+std::size_t string_end(std::string_view text, std::size_t open, bool& lines) {
+    lines = false;
+    for (std::size_t j = open + 1; j < text.size(); ++j) {
+        const char c = text[j];
+        if (c == '"') return j + 1;
+        if (c == '\n') return std::string_view::npos;
+        if (c == '\\' && j + 1 < text.size()) {
+            if (text[j + 1] == '\n' || (text[j + 1] == '\r' && j + 2 < text.size() && text[j + 2] == '\n'))
+                lines = true;
+            if (text[j + 1] == '\r' && j + 2 < text.size() && text[j + 2] == '\n') ++j;
+            ++j;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// End of a macro definition starting at `start`: the first line end not behind a backslash (its CR
+// stays outside).
+std::size_t define_end(std::string_view text, std::size_t start) {
+    std::size_t from = start;
+    for (;;) {
+        const std::size_t lf = text.find('\n', from);
+        if (lf == std::string_view::npos) return text.size();
+        std::size_t k = lf;
+        if (k > start && text[k - 1] == '\r') --k;
+        if (k > start && text[k - 1] == '\\') {
+            from = lf + 1;
+            continue;
+        }
+        return k;
+    }
+}
+
+bool starts_define(std::string_view text, std::size_t i) {
+    constexpr std::string_view kw = "`define";
+    return text.substr(i, kw.size()) == kw && (i + kw.size() >= text.size() || !is_word_char(text[i + kw.size()]));
+}
+
+// Position of the first byte at or after `from` that `stops` marks, or the text's size.
+template <class Stops>
+std::size_t next_stop(std::string_view text, std::size_t from, const Stops& stops) {
+    while (from < text.size() && !stops[static_cast<unsigned char>(text[from])]) ++from;
+    return from;
+}
+
+struct ByteSet {
+    bool on[256] = {};
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) on[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool operator[](unsigned char c) const { return on[c]; }
+};
+
+constexpr ByteSet kHideStops{"\n/\"\\`"};
+constexpr ByteSet kMaskStops{"/\"\\"};
+
+std::string mask_of(std::string_view literal) {
+    std::string m(literal.size(), kMask);
+    m.front() = literal.front();
+    if (literal.front() == '"') m.back() = '"';
+    return m;
+}
+
+}  // namespace
+
+std::string VerilogFormatter::hide_block_comments(std::string_view text, HiddenText& hidden) {
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t line_start = 0;
+    auto hide = [&](std::size_t from, std::size_t to, bool macro) {
+        HiddenPiece p;
+        p.text = std::string(text.substr(from, to - from));
+        const std::size_t lfs = count_lf(p.text);
+        if (lfs > 0) {
+            std::size_t q = to;
+            while (q < n && is_blank(text[q])) ++q;
+            if (q < n && text[q] != '\n' && text[q] != '\r') {
+                p.gap = std::string(text.substr(to, q - to));
+                p.has_gap = true;
+            }
+        }
+        if (macro) {
+            std::size_t b = from;
+            while (b > line_start && is_blank(text[b - 1])) --b;
+            if (b == line_start) {
+                p.lead = std::string(text.substr(b, from - b));
+                p.keeps_lead = true;
+            }
+        }
+        out += kPlaceholderHead;
+        out += std::to_string(hidden.pieces.size());
+        out += "__";
+        out.append(lfs, '\n');
+        hidden.pieces.push_back(std::move(p));
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\n') {
+            out += c;
+            line_start = ++i;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            std::size_t e = text.find('\n', i);
+            if (e == std::string_view::npos) e = n;
+            out.append(text.substr(i, e - i));
+            i = e;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            const std::size_t close = text.find("*/", i + 2);
+            if (close == std::string_view::npos) {  // an unclosed comment is left alone
+                out.append(text.substr(i));
+                break;
+            }
+            hide(i, close + 2, false);
+            i = close + 2;
+        } else if (c == '"') {
+            bool lines = false;
+            const std::size_t e = string_end(text, i, lines);
+            if (e == std::string_view::npos) {  // an unclosed string is read as code
+                out += c;
+                ++i;
+                continue;
+            }
+            if (lines) {
+                hide(i, e, false);
+            } else {
+                hidden.masked.emplace_back(text.substr(i, e - i));
+                out += mask_of(hidden.masked.back());
+            }
+            i = e;
+        } else if (c == '\\') {
+            // An escaped name runs to a white-space byte; the blank that ends it is part of it here, so
+            // no pass can take it away.
+            std::size_t j = i + 1;
+            while (j < n && !is_re_space(text[j])) ++j;
+            if (j == i + 1) {
+                out += c;
+                ++i;
+                continue;
+            }
+            if (j < n && is_blank(text[j])) ++j;
+            hidden.masked.emplace_back(text.substr(i, j - i));
+            out += mask_of(hidden.masked.back());
+            i = j;
+        } else if (c == '`' && starts_define(text, i)) {
+            const std::size_t e = define_end(text, i);
+            hide(i, e, true);
+            i = e;
+        } else {
+            // Plain code up to the next byte that may open something.
+            const std::size_t e = next_stop(text, i + 1, kHideStops);
+            out.append(text.substr(i, e - i));
+            i = e;
+        }
+    }
+    return out;
+}
+
+std::string VerilogFormatter::restore_block_comments(std::string_view text, const HiddenText& hidden) {
+    // The masked literals first, in order, reading the text as hide_block_comments did.
+    std::string unmasked;
+    unmasked.reserve(text.size());
+    std::size_t next = 0;
+    if (hidden.masked.empty()) unmasked = text;
+    for (std::size_t i = hidden.masked.empty() ? text.size() : 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            std::size_t e = text.find('\n', i);
+            if (e == std::string_view::npos) e = text.size();
+            unmasked.append(text.substr(i, e - i));
+            i = e;
+            continue;
+        }
+        if ((c == '"' || c == '\\') && next < hidden.masked.size()) {
+            const std::string& lit = hidden.masked[next];
+            if (lit.front() == c && text.substr(i, lit.size()) == mask_of(lit)) {
+                unmasked += lit;
+                i += lit.size();
+                ++next;
+                continue;
+            }
+        }
+        const std::size_t e = next_stop(text, i + 1, kMaskStops);
+        unmasked.append(text.substr(i, e - i));
+        i = e;
+    }
+    if (next != hidden.masked.size()) throw FormatError("a string or escaped name was lost");
+
+    // Then each placeholder with all its LFs becomes its piece; one that a pass separated from its LFs
+    // still becomes its piece, and the LFs it lost stay where they are.
+    const std::string_view t = unmasked;
+    std::string out;
+    out.reserve(t.size() + 64);
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t p = t.find(kPlaceholderHead, pos);
+        if (p == std::string_view::npos) break;
+        std::size_t index = 0, end = 0;
+        if (!parse_placeholder_tail(t, p + kPlaceholderHead.size(), index, end) || index >= hidden.pieces.size()) {
+            out.append(t.substr(pos, p + 1 - pos));
+            pos = p + 1;
+            continue;
+        }
+        out.append(t.substr(pos, p - pos));
+        const HiddenPiece& piece = hidden.pieces[index];
+        if (piece.keeps_lead) {
+            std::size_t b = out.size();
+            while (b > 0 && is_blank(out[b - 1])) --b;
+            if (b == 0 || out[b - 1] == '\n') {
+                out.resize(b);
+                out += piece.lead;
+            }
+        }
+        const std::size_t want = count_lf(piece.text);
+        std::size_t have = 0;
+        while (have < want && end + have < t.size() && t[end + have] == '\n') ++have;
+        out += piece.text;
+        pos = have == want ? end + want : end;
+        if (have == want && piece.has_gap) {
+            // The code behind the piece was moved to a line of its own and indented there; it goes back
+            // behind the piece with the blanks it had.
+            std::size_t q = pos;
+            while (q < t.size() && is_blank(t[q])) ++q;
+            if (q < t.size() && t[q] != '\n') {
+                out += piece.gap;
+                pos = q;
+            }
+        }
+    }
+    out.append(t.substr(pos));
+    return out;
+}
+
+}  // namespace orvane
