@@ -19,7 +19,8 @@ struct LintDiagnostic {
     std::string message;
 };
 
-// Name keys: ASCII case-insensitive equality and its hash h = h*131 + lower(byte).
+// Name keys: Verilog names are case-sensitive, so names compare byte by byte; the hash is
+// h = h*131 + byte.
 std::uint64_t name_hash(std::string_view name);
 bool name_equal(std::string_view a, std::string_view b);
 
@@ -32,7 +33,7 @@ struct NameEqual {
     bool operator()(std::string_view a, std::string_view b) const { return name_equal(a, b); }
 };
 
-// A case-insensitive name map that keeps names in the order (and spelling) of their first entry.
+// A name map that keeps names in the order (and spelling) of their first entry.
 template <class V>
 class NameMap {
 public:
