@@ -164,6 +164,10 @@ public:
             declares_[static_cast<std::size_t>(d.place.block)] = 1;
             declared_.insert(Key{d.place.block, d.name});
         }
+        for (const LintLocal& l : m.locals) {
+            declares_[static_cast<std::size_t>(l.block)] = 1;
+            declared_.insert(Key{l.block, l.name});
+        }
     }
 
     int resolve(std::string_view name, int block) const {

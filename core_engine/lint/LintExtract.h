@@ -10,8 +10,12 @@
 
 namespace orvane::lint {
 
-// Inactive lines blanked, then comments blanked and TABs turned into spaces.
+// Inactive lines blanked, then comments blanked, TABs turned into spaces and assertions blanked.
 std::string clean_text(std::string_view blanked);
+// Concurrent and deferred assertion statements (labelled or not, with their action blocks) become
+// a null statement ';' followed by spaces; property and sequence declarations become spaces.
+// Positions and line breaks stay.
+void blank_assertions(std::string& text);
 
 std::string find_module_name(std::string_view text);
 void extract_decls(std::string_view text, LintModel& model);
@@ -27,6 +31,8 @@ LintSelectPath select_path(std::string_view rest);
 std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects = nullptr);
 void extract_assigns(std::string_view text, LintModel& model);
 void scan_branch_groups(std::string_view text, LintModel& model);
+// The names that declarations of any type make local to a block (needs the model's scopes).
+void extract_block_locals(std::string_view text, LintModel& model);
 // Fills targets, counts, items, the latch verdict and first uses of one block; body is a view into text.
 void analyze_always_body(std::string_view text, const LineIndex& lines, std::string_view body, LintAlways& rec,
                          int body_line, LintModel& model);

@@ -157,6 +157,12 @@ struct LintAlways {
     LintPlace place;                 // at the keyword
 };
 
+// A name declared inside a block by a declaration of any type; it belongs to that block.
+struct LintLocal {
+    std::string name;
+    int block = -1;
+};
+
 struct LintInstance {
     std::string name;
     int line = 0;
@@ -202,6 +208,7 @@ struct LintModel {
     LintScopes scopes;
     std::vector<LintAlways> always_blocks;
     std::vector<LintInstance> instances;
+    std::vector<LintLocal> locals;
     NameMap<int> first_use;  // name -> smallest line of use
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work
