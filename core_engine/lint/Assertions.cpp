@@ -179,8 +179,8 @@ private:
         return e;
     }
 
-    // assert|assume|cover|restrict property|sequence|final|#0 (...) with its action block: blanked,
-    // leaving a null statement where it stood. Returns where the scan goes on.
+    // assert|assume|cover|restrict property|sequence|final|#0 (...) with its action block: blanked
+    // to a null statement that ends where the statement ended. Returns where the scan goes on.
     std::size_t assertion(std::size_t i, std::size_t j) {
         std::size_t k = skip_ws(t_, j);
         const std::string_view kind = word_at(t_, k);
@@ -209,7 +209,7 @@ private:
             if (e != kNpos) end = e;
         }
         blank(i, end);
-        s_[i] = ';';
+        s_[end - 1] = ';';  // where the statement ended: what holds it still ends there
         return end;
     }
 

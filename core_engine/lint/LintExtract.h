@@ -13,7 +13,7 @@ namespace orvane::lint {
 // Inactive lines blanked, then comments blanked, TABs turned into spaces and assertions blanked.
 std::string clean_text(std::string_view blanked);
 // Concurrent and deferred assertion statements (labelled or not, with their action blocks) become
-// a null statement ';' followed by spaces; property and sequence declarations become spaces.
+// spaces ended by a null statement's ';'; property and sequence declarations become spaces.
 // Positions and line breaks stay.
 void blank_assertions(std::string& text);
 
