@@ -12,8 +12,8 @@ namespace orvane::lint {
 namespace {
 
 constexpr std::size_t kNpos = std::string_view::npos;
-// An action block is looked for this far after its assertion; a longer one is left as it is.
-constexpr std::size_t kActionWindow = 1u << 16;
+// An action statement ends this far after its start at most; a longer one is left as it is.
+constexpr std::size_t kActionWindow = 1u << 14;
 
 bool is_assertion_word(std::string_view w) {
     return w == "assert" || w == "assume" || w == "cover" || w == "restrict";
@@ -97,75 +97,82 @@ private:
         return e.found;
     }
 
-    // The ')' closing the '(' at pos, or npos; parentheses of the whole text are matched once.
-    std::size_t close_of(std::size_t pos) {
-        if (!parens_ready_) {
-            std::vector<std::uint32_t> stack;
-            for (std::size_t k = 0; k < t_.size(); ++k) {
-                const char c = t_[k];
-                if (c == '"') {
-                    k = string_end(t_, k) - 1;
-                } else if (c == '(') {
-                    stack.push_back(static_cast<std::uint32_t>(k));
-                } else if (c == ')' && !stack.empty()) {
-                    opens_.push_back(stack.back());
-                    closes_.push_back(static_cast<std::uint32_t>(k));
-                    stack.pop_back();
-                }
+    // Tables of the whole text, built once on the first assertion: matching parentheses, matching
+    // begin-end words and the ';' bytes, all outside string literals.
+    void build_tables() {
+        std::vector<std::uint32_t> parens, begins;
+        for (std::size_t k = 0; k < t_.size();) {
+            const char c = t_[k];
+            if (c == '"') {
+                k = string_end(t_, k);
+                continue;
             }
-            // By opening position, for the lookup.
-            std::vector<std::size_t> order(opens_.size());
-            for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return opens_[a] < opens_[b]; });
-            std::vector<std::uint32_t> o(order.size()), c(order.size());
-            for (std::size_t k = 0; k < order.size(); ++k) o[k] = opens_[order[k]], c[k] = closes_[order[k]];
-            opens_.swap(o);
-            closes_.swap(c);
-            parens_ready_ = true;
+            if (is_word_byte(c)) {
+                const std::size_t e = word_end(t_, k);
+                const std::string_view w = t_.substr(k, e - k);
+                if (w == "begin") {
+                    begins.push_back(static_cast<std::uint32_t>(k));
+                } else if (w == "end" && !begins.empty()) {
+                    begin_at_.push_back(begins.back());
+                    end_at_.push_back(static_cast<std::uint32_t>(e));
+                    begins.pop_back();
+                }
+                k = e;
+                continue;
+            }
+            if (c == '(') {
+                parens.push_back(static_cast<std::uint32_t>(k));
+            } else if (c == ')' && !parens.empty()) {
+                open_at_.push_back(parens.back());
+                close_at_.push_back(static_cast<std::uint32_t>(k));
+                parens.pop_back();
+            } else if (c == ';') {
+                semis_.push_back(static_cast<std::uint32_t>(k));
+            }
+            ++k;
         }
-        const auto it = std::lower_bound(opens_.begin(), opens_.end(), static_cast<std::uint32_t>(pos));
-        if (it == opens_.end() || *it != pos) return kNpos;
-        return closes_[static_cast<std::size_t>(it - opens_.begin())];
+        sort_pairs(open_at_, close_at_);
+        sort_pairs(begin_at_, end_at_);
+        tables_ = true;
+    }
+
+    // Orders the pairs by their first member, for the lookup.
+    static void sort_pairs(std::vector<std::uint32_t>& first, std::vector<std::uint32_t>& second) {
+        std::vector<std::size_t> order(first.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return first[a] < first[b]; });
+        std::vector<std::uint32_t> f(order.size()), s(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) f[k] = first[order[k]], s[k] = second[order[k]];
+        first.swap(f);
+        second.swap(s);
+    }
+
+    static std::size_t lookup(const std::vector<std::uint32_t>& first, const std::vector<std::uint32_t>& second,
+                              std::size_t pos) {
+        const auto it = std::lower_bound(first.begin(), first.end(), static_cast<std::uint32_t>(pos));
+        if (it == first.end() || *it != pos) return kNpos;
+        return second[static_cast<std::size_t>(it - first.begin())];
+    }
+
+    // The ')' closing the '(' at pos, or npos.
+    std::size_t close_of(std::size_t pos) {
+        if (!tables_) build_tables();
+        return lookup(open_at_, close_at_, pos);
     }
 
     // The end of one statement starting at or after k: a begin-end block (with its label) or the
-    // text up to its ';' outside parentheses; npos when none ends within the window.
+    // text up to its ';'; npos when none ends within the window.
     std::size_t statement_end(std::size_t k) {
         k = skip_ws(t_, k);
-        const std::size_t limit = std::min(t_.size(), k + kActionWindow);
+        std::size_t e = kNpos;
         if (word_at(t_, k) == "begin") {
-            int depth = 0;
-            for (std::size_t q = k; q < limit;) {
-                if (t_[q] == '"') {
-                    q = string_end(t_, q);
-                    continue;
-                }
-                if (!is_word_byte(t_[q])) {
-                    ++q;
-                    continue;
-                }
-                const std::size_t e = word_end(t_, q);
-                const std::string_view w = t_.substr(q, e - q);
-                if (w == "begin") ++depth;
-                else if (w == "end" && --depth == 0) return label_end(e);
-                q = e;
-            }
-            return kNpos;
+            e = lookup(begin_at_, end_at_, k);
+            if (e != kNpos) e = label_end(e);
+        } else {
+            const auto it = std::lower_bound(semis_.begin(), semis_.end(), static_cast<std::uint32_t>(k));
+            if (it != semis_.end()) e = *it + 1;
         }
-        int depth = 0;
-        for (std::size_t q = k; q < limit; ++q) {
-            const char c = t_[q];
-            if (c == '"') {
-                q = string_end(t_, q) - 1;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                --depth;
-            } else if (c == ';' && depth <= 0) {
-                return q + 1;
-            }
-        }
-        return kNpos;
+        return e != kNpos && e - k <= kActionWindow ? e : kNpos;
     }
 
     // After an end word: its ": label" when one follows.
@@ -234,8 +241,8 @@ private:
 
     std::string& s_;
     std::string_view t_;  // views s_: blanking only ever writes spaces over what was read
-    bool parens_ready_ = false;
-    std::vector<std::uint32_t> opens_, closes_;
+    bool tables_ = false;
+    std::vector<std::uint32_t> open_at_, close_at_, begin_at_, end_at_, semis_;
 };
 
 }  // namespace
