@@ -248,12 +248,14 @@ private:
 }  // namespace
 
 void blank_assertions(std::string& text) {
-    // Most texts hold none: only a text that names one of the words pays for the scan's tables.
-    if (text.find("assert") == std::string::npos && text.find("assume") == std::string::npos &&
-        text.find("cover") == std::string::npos && text.find("restrict") == std::string::npos &&
-        text.find("property") == std::string::npos && text.find("sequence") == std::string::npos)
-        return;
-    Blanker(text).run();
+    // Most texts hold none of the words: those are not scanned.
+    static const char* const kWords[] = {"assert", "assume", "cover", "restrict", "property", "sequence"};
+    for (const char* w : kWords) {
+        if (text.find(w) != std::string::npos) {
+            Blanker(text).run();
+            return;
+        }
+    }
 }
 
 }  // namespace orvane::lint

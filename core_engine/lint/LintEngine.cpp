@@ -20,7 +20,6 @@ void build_model(std::string cleaned, LintModel& model) {
     extract_params(text, model);
     extract_assigns(text, model);
     scan_branch_groups(text, model);
-    extract_block_locals(text, model);
     extract_always_blocks(text, model);
     extract_instances(text, model);
     collect_used_identifiers(model);
