@@ -87,15 +87,13 @@ public:
         }
     }
 
-    // Where a block's declarations can stand: after a ';' outside parentheses, after begin (and its
-    // label) and after fork.
+    // Where a block's declarations can stand: after a ';' (at any parenthesis depth, so that an
+    // unbalanced parenthesis before does not hide them), after begin (and its label) and after fork.
     void block_locals() {
         if (model_.scopes.blocks.empty()) return;
         BlockLocalsReader reader(t_, model_);
-        const auto semis = semis_by_depth_.find(0);
-        static const std::vector<std::uint32_t> kNoSemis;
-        const std::vector<std::uint32_t>& s = semis == semis_by_depth_.end() ? kNoSemis : semis->second;
-        for (const std::uint32_t p : s) reader.statement(p + 1);
+        for (const auto& [depth, semis] : semis_by_depth_)
+            for (const std::uint32_t p : semis) reader.statement(p + 1);
         for (const std::uint32_t p : begin_at_) reader.statement(reader.after_label(p + 5));
         for (const std::uint32_t p : fork_at_) reader.statement(p);
     }

@@ -107,6 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "always @(posedge clk) begin : a\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
                   "always @(posedge clk) begin : b\n  integer cnt2;\n  cnt = v + 2;\n  o2 <= cnt;\nend\nendmodule\n",
                   {"3 multi-driver: signal 'cnt' driven in 2 always blocks (lines: 3, 7)"}},
+        ShapeCase{"locals_after_a_macro_with_an_open_parenthesis",
+                  "`define LP (\nmodule d(input clk, input [3:0] v, output reg [3:0] o1, output reg [3:0] o2);\n"
+                  "always @(posedge clk) begin : a\n  reg t; integer cnt;\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
+                  "always @(posedge clk) begin : b\n  reg t; integer cnt;\n  cnt = v + 2;\n  o2 <= cnt;\nend\n"
+                  "endmodule\n",
+                  "`define LP (\nmodule d(input clk, input [3:0] v, output reg [3:0] o1, output reg [3:0] o2);\n"
+                  "always @(posedge clk) begin : a\n  reg t; integer cnt;\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
+                  "always @(posedge clk) begin : b\n  reg t; integer cnt;\n  cnt = v + 2;\n  o1 <= cnt;\nend\n"
+                  "endmodule\n",
+                  {"3 multi-driver: signal 'o1' driven in 2 always blocks (lines: 3, 8)"}},
         ShapeCase{"automatic_locals_of_always_comb",
                   "module e(input logic [3:0] v, output logic [3:0] o1, o2);\n"
                   "always_comb begin\n  automatic int unsigned idx;\n  idx = v;\n  o1 = idx;\nend\n"
