@@ -87,6 +87,17 @@ public:
         }
     }
 
+    // Where a block's declarations can stand: after a ';' (at any parenthesis depth, so that an
+    // unbalanced parenthesis before does not hide them), after begin (and its label) and after fork.
+    void block_locals() {
+        if (model_.scopes.blocks.empty()) return;
+        BlockLocalsReader reader(t_, model_);
+        for (const auto& [depth, semis] : semis_by_depth_)
+            for (const std::uint32_t p : semis) reader.statement(p + 1);
+        for (const std::uint32_t p : begin_at_) reader.statement(reader.after_label(p + 5));
+        for (const std::uint32_t p : fork_at_) reader.statement(p);
+    }
+
     // Module spans, then the generate constructs of each module: an if chain or case statement
     // outside every always, initial, function, task and specify body.
     void scopes() {
@@ -182,6 +193,7 @@ private:
                     close_block(cases);
                 } else if (w == "fork") {
                     forks.push_back(block_end_.open(p));
+                    fork_at_.push_back(static_cast<std::uint32_t>(j));
                 } else if (w == "join" || w == "join_any" || w == "join_none") {
                     close_block(forks);
                 }
@@ -522,6 +534,7 @@ private:
     std::vector<std::pair<std::uint32_t, long>> depth_at_;
     std::vector<std::uint32_t> scope_words_;  // positions of the words of is_scope_word, outside strings
     std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
+    std::vector<std::uint32_t> fork_at_;      // positions after the word fork, outside strings
     std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
     int construct_count_ = 0;
 };
@@ -532,6 +545,7 @@ void scan_branch_groups(std::string_view text, LintModel& model) {
     Scanner s(text, model);
     s.run();
     s.scopes();
+    s.block_locals();
 }
 
 namespace {

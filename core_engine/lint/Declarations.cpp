@@ -13,6 +13,7 @@ std::string clean_text(std::string_view blanked) {
     std::string out = blank_comments(blanked);
     for (char& c : out)
         if (c == '\t') c = ' ';
+    blank_assertions(out);
     return out;
 }
 

@@ -28,16 +28,14 @@ std::string line_list(const std::vector<int>& lines) {
     return out;
 }
 
-// Whole-word, ASCII case-insensitive search of an identifier.
-bool contains_word_ci(std::string_view text, std::string_view word) {
+// Whole-word search of an identifier, spelled exactly.
+bool contains_word(std::string_view text, std::string_view word) {
     if (word.empty() || text.size() < word.size()) return false;
-    const char first = lower_byte(word[0]);
-    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        if (lower_byte(text[i]) != first) continue;
+    for (std::size_t i = text.find(word); i != std::string_view::npos; i = text.find(word, i + 1)) {
         if (i > 0 && is_word_byte(text[i - 1])) continue;
         const std::size_t e = i + word.size();
         if (e < text.size() && is_word_byte(text[e])) continue;
-        if (equals_ci(text.substr(i, word.size()), word)) return true;
+        return true;
     }
     return false;
 }
@@ -166,6 +164,10 @@ public:
             declares_[static_cast<std::size_t>(d.place.block)] = 1;
             declared_.insert(Key{d.place.block, d.name});
         }
+        for (const LintLocal& l : m.locals) {
+            declares_[static_cast<std::size_t>(l.block)] = 1;
+            declared_.insert(Key{l.block, l.name});
+        }
     }
 
     int resolve(std::string_view name, int block) const {
@@ -217,13 +219,13 @@ bool paths_meet(const LintSelectPath& a, const LintSelectPath& b) {
     return true;
 }
 
-// Equal for equal paths; members compare without case.
+// Equal for equal paths.
 std::string path_key(const LintSelectPath& p) {
     std::string k;
     for (const LintSelect& s : p) {
         if (s.kind == LintSelect::Member) {
             k += 'm';
-            for (char c : s.member) k += lower_byte(c);
+            k += s.member;
         } else {
             k += 'r' + std::to_string(s.lo) + ':' + std::to_string(s.hi);
         }
@@ -695,7 +697,7 @@ void check_comb_loop(const LintModel& m, Findings& out) {
         prev = &a;
         if (a.targets.size() == 1 && !same_rhs) {
             charge(m, a.rhs.size() + 1);
-            if (contains_word_ci(a.rhs, a.targets[0]))
+            if (contains_word(a.rhs, a.targets[0]))
                 out.push_back({"warning", a.line, "comb-loop", "assign " + quoted(a.targets[0]) + " feeds back to itself"});
             continue;
         }
@@ -719,7 +721,7 @@ void check_comb_loop(const LintModel& m, Findings& out) {
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
             // A member target feeds back only through the same member.
-            if (contains_word_ci(i.rhs, i.member.empty() ? i.target : i.member))
+            if (contains_word(i.rhs, i.member.empty() ? i.target : i.member))
                 out.push_back({"warning", i.line, "comb-loop",
                                "signal " + quoted(i.target) + " feeds back to itself in always"});
         }

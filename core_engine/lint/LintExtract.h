@@ -10,8 +10,12 @@
 
 namespace orvane::lint {
 
-// Inactive lines blanked, then comments blanked and TABs turned into spaces.
+// Inactive lines blanked, then comments blanked, TABs turned into spaces and assertions blanked.
 std::string clean_text(std::string_view blanked);
+// Concurrent and deferred assertion statements (labelled or not, with their action blocks) become
+// spaces ended by a null statement's ';'; property and sequence declarations become spaces.
+// Positions and line breaks stay.
+void blank_assertions(std::string& text);
 
 std::string find_module_name(std::string_view text);
 void extract_decls(std::string_view text, LintModel& model);
@@ -27,6 +31,27 @@ LintSelectPath select_path(std::string_view rest);
 std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects = nullptr);
 void extract_assigns(std::string_view text, LintModel& model);
 void scan_branch_groups(std::string_view text, LintModel& model);
+// Reads the declarations of any data type that start a statement inside a block: their names
+// become locals of that block (the model's scopes must be known).
+class BlockLocalsReader {
+public:
+    BlockLocalsReader(std::string_view text, LintModel& model) : t_(text), n_(text.size()), m_(model) {}
+    // The statement whose first non-blank byte is at or after k.
+    void statement(std::size_t k);
+    // After a begin word ending at j: past its ": label" when one follows.
+    std::size_t after_label(std::size_t j) const;
+
+private:
+    std::size_t string_end(std::size_t pos) const;
+    std::size_t skip_ws(std::size_t k) const;
+    std::string_view word_at(std::size_t k) const;
+    std::size_t bracket_end(std::size_t k, std::size_t limit) const;
+    std::size_t skip_dims(std::size_t k, std::size_t limit) const;
+
+    std::string_view t_;
+    std::size_t n_;
+    LintModel& m_;
+};
 // Fills targets, counts, items, the latch verdict and first uses of one block; body is a view into text.
 void analyze_always_body(std::string_view text, const LineIndex& lines, std::string_view body, LintAlways& rec,
                          int body_line, LintModel& model);

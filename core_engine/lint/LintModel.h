@@ -19,7 +19,8 @@ struct LintDiagnostic {
     std::string message;
 };
 
-// Name keys: ASCII case-insensitive equality and its hash h = h*131 + lower(byte).
+// Name keys: Verilog names are case-sensitive, so names compare byte by byte; the hash is
+// h = h*131 + byte.
 std::uint64_t name_hash(std::string_view name);
 bool name_equal(std::string_view a, std::string_view b);
 
@@ -32,7 +33,7 @@ struct NameEqual {
     bool operator()(std::string_view a, std::string_view b) const { return name_equal(a, b); }
 };
 
-// A case-insensitive name map that keeps names in the order (and spelling) of their first entry.
+// A name map that keeps names in the order (and spelling) of their first entry.
 template <class V>
 class NameMap {
 public:
@@ -156,6 +157,12 @@ struct LintAlways {
     LintPlace place;                 // at the keyword
 };
 
+// A name declared inside a block by a declaration of any type; it belongs to that block.
+struct LintLocal {
+    std::string name;
+    int block = -1;
+};
+
 struct LintInstance {
     std::string name;
     int line = 0;
@@ -201,6 +208,7 @@ struct LintModel {
     LintScopes scopes;
     std::vector<LintAlways> always_blocks;
     std::vector<LintInstance> instances;
+    std::vector<LintLocal> locals;
     NameMap<int> first_use;  // name -> smallest line of use
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work

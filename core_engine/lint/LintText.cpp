@@ -10,18 +10,18 @@ namespace orvane::lint {
 
 std::uint64_t name_hash(std::string_view name) {
     std::uint64_t h = 0;
-    for (char c : name) h = h * 131u + static_cast<unsigned char>(lower_byte(c));
+    for (char c : name) h = h * 131u + static_cast<unsigned char>(c);
     return h;
 }
 
-bool name_equal(std::string_view a, std::string_view b) {
+bool name_equal(std::string_view a, std::string_view b) { return a == b; }
+
+bool equals_ci(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower_byte(a[i]) != lower_byte(b[i])) return false;
     return true;
 }
-
-bool equals_ci(std::string_view a, std::string_view b) { return name_equal(a, b); }
 
 std::string_view trim_left_view(std::string_view s) {
     std::size_t i = 0;
@@ -67,7 +67,18 @@ const char* const kKeywords[] = {
     "endprogram", "class", "endclass", "virtual", "extends", "const", "static", "protected", "local", "rand",
     "randc", "ref", "continue", "break", "return", "do", "foreach", "unique", "priority"};
 
-using KeywordSet = std::unordered_set<std::string_view, NameHash, NameEqual>;
+// Keywords are recognised in any letter case.
+struct KeywordHash {
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 0;
+        for (char c : s) h = h * 131u + static_cast<unsigned char>(lower_byte(c));
+        return h;
+    }
+};
+struct KeywordEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return equals_ci(a, b); }
+};
+using KeywordSet = std::unordered_set<std::string_view, KeywordHash, KeywordEqual>;
 
 // Built once per process; function-local statics are initialised exactly once across threads.
 const KeywordSet& keywords() {

@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                    E(2, "multi-driver", "signal 'q' driven by both assign and always")}},
         CheckCase{"multi_driver_one_block",
                   "module m;\nlogic q;\nalways @(posedge clk) begin q <= a; q <= b; end\nendmodule\n", {}},
-        CheckCase{"multi_driver_first_spelling",
-                  "module m;\nlogic q;\nalways @(posedge clk) Q <= a;\nalways @(posedge clk) q <= b;\nendmodule\n",
-                  {E(2, "multi-driver", "signal 'Q' driven in 2 always blocks (lines: 3, 4)")}},
+        CheckCase{"multi_driver_names_differ_in_case",
+                  "module m;\nlogic q, Q;\nalways @(posedge clk) Q <= a;\nalways @(posedge clk) q <= b;\nendmodule\n",
+                  {}},
         // width-mismatch
         CheckCase{"width_assign", "module m;\nwire [7:0] y;\nassign y = 4'b1010;\nendmodule\n",
                   {W(2, "width-mismatch", "assign 'y' LHS=8bit RHS=4bit")}},
@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         // dupli-define
         CheckCase{"dupli_reg_then_output", "module m;\nreg x;\noutput x;\nendmodule\n",
                   {W(2, "dupli-define", "signal 'x' defined 2 times")}},
-        CheckCase{"dupli_case_insensitive", "module m;\nreg Foo;\nreg foo;\nendmodule\n",
-                  {W(2, "dupli-define", "signal 'Foo' defined 2 times")}},
+        CheckCase{"dupli_names_differ_in_case", "module m;\nreg Foo;\nreg foo;\nendmodule\n", {}},
         CheckCase{"dupli_parameter", "module m;\nparameter W = 8;\nparameter W = 8;\nendmodule\n",
                   {W(2, "dupli-define", "parameter 'W' defined 2 times")}},
         CheckCase{"dupli_order_of_first_declaration",
@@ -116,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         // comb-loop
         CheckCase{"loop_assign", "module m;\nwire a, b;\nassign a = a & b;\nendmodule\n",
                   {W(2, "comb-loop", "assign 'a' feeds back to itself")}},
-        CheckCase{"loop_assign_case_insensitive", "module m;\nwire A;\nassign A = a;\nendmodule\n",
-                  {W(2, "comb-loop", "assign 'A' feeds back to itself")}},
+        CheckCase{"loop_assign_names_differ_in_case", "module m;\nwire A;\nassign A = a;\nendmodule\n", {}},
         CheckCase{"loop_always", "module m;\nreg x;\nalways @(*) x = x + 1;\nendmodule\n",
                   {W(2, "comb-loop", "signal 'x' feeds back to itself in always")}},
         CheckCase{"loop_quiet",
@@ -126,9 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"dupli_inst",
                   "module m;\n" + pad(10) + "sub u0 (.a(x));\n" + pad(8) + "sub u0 (.a(x));\nendmodule\n",
                   {E(20, "dupli-inst", "instance 'u0' instantiated 2 times (lines: 12, 21)")}},
-        CheckCase{"dupli_inst_case_insensitive",
-                  "module m;\n" + pad(10) + "sub u0 (.a(x));\n" + pad(8) + "sub U0 (\n  .a(x)\n);\nendmodule\n",
-                  {E(22, "dupli-inst", "instance 'u0' instantiated 2 times (lines: 12, 23)")}},
+        CheckCase{"dupli_inst_names_differ_in_case",
+                  "module m;\n" + pad(10) + "sub u0 (.a(x));\n" + pad(8) + "sub U0 (\n  .a(x)\n);\nendmodule\n", {}},
         CheckCase{"dupli_inst_three",
                   "module m;\nsub u0 (.a(x));\nsub u0 (.a(x));\nsub u0 (.a(x));\nendmodule\n",
                   {E(2, "dupli-inst", "instance 'u0' instantiated 3 times (lines: 2, 3, 4)")}},
@@ -361,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"one_member_in_two_blocks",
                   sv({"module m;",
                       "  always_comb s.mie = x;",
-                      "  always_comb s.MIE = y;",
+                      "  always_comb s.mie = y;",
                       "endmodule"}),
                   {E(1, "multi-driver", "signal 's' driven in 2 always blocks (lines: 2, 3)")}},
         CheckCase{"whole_struct_and_a_member",
@@ -531,7 +528,7 @@ TEST(Checks, WidthOfRightHandSide) {
     struct {
         const char* rhs;
         int width;
-    } cases[] = {{"4'b1010 + x4", 4}, {" 12 ' h FF\r", 12}, {"X4", 4},   {"b1", -1},     {"nope", -1},
+    } cases[] = {{"4'b1010 + x4", 4}, {" 12 ' h FF\r", 12}, {"X4", -1},   {"b1", -1},     {"nope", -1},
                  {"8'sh0F", -1},       {"255", -1},          {"", -1},   {"\n8'd1", -1}, {"x4 + 1", -1},
                  {"2147483647'd0", 2147483647}};
     for (const auto& c : cases) EXPECT_EQ(orvane::lint::rhs_bit_width(c.rhs, widths), c.width) << c.rhs;
@@ -577,7 +574,7 @@ TEST(Checks, WideConcatenationsKeepEveryFinding) {
         }
         // The second statement is read twice: as the assignment of "assign {...}" and of "{...}".
         const std::string text = "module m;\nreg a7;\nassign {" + lhs + "} = {a3" + rhs + "};\n" +
-                                 "assign assign {" + lhs + "} = {A5" + rhs + "};\nendmodule\n";
+                                 "assign assign {" + lhs + "} = {a5" + rhs + "};\nendmodule\n";
         const std::string reg = "reg signal 'a7' cannot be assigned by continuous assignment (use wire instead)";
         EXPECT_EQ(lint(text), orvane::lint::findings_json({W(2, "comb-loop", "assign 'a3' feeds back to itself"),
                                                            W(3, "comb-loop", "assign 'a5' feeds back to itself"),

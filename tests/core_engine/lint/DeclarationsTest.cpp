@@ -119,7 +119,8 @@ TEST(Helpers, TokensLiteralsAndNames) {
     EXPECT_TRUE(is_lint_keyword("ALWAYS_FF"));
     EXPECT_FALSE(is_lint_keyword("always_f"));
     EXPECT_EQ(lint_keyword_count(), 162u);
-    EXPECT_EQ(name_hash("Ab"), name_hash("aB"));
+    EXPECT_NE(name_hash("Ab"), name_hash("aB"));
+    EXPECT_EQ(name_hash("Ab"), 65u * 131u + 98u);
     EXPECT_EQ(name_hash("ab"), 97u * 131u + 98u);
 }
 

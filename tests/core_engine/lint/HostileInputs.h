@@ -99,6 +99,13 @@ inline std::vector<HostileInput> hostile_inputs() {
          false},
         {"member_chain_of_200000",
          [] { return "module m;\nalways_comb begin\n  s" + repeat(".m", 200000) + " = 1;\nend\nendmodule\n"; }, false},
+        // Assertions, property declarations and block locals that never end.
+        {"assert_property_100000_unclosed", [] { return "module m;\n" + repeat("assert property (", 100000); }, false},
+        {"assert_property_100000_without_action_end",
+         [] { return "module m;\n" + repeat("assert property (a) else begin x ", 100000); }, false},
+        {"property_100000_without_endproperty", [] { return "module m;\n" + repeat("property p;\n", 100000); }, false},
+        {"block_locals_100000_unclosed",
+         [] { return "module m;\nalways_comb begin\n" + repeat("t v [ = { ( \" ;", 100000); }, false},
         {"sibling_loops_20000_with_local_names",
          [] {
              std::string s = "module m;\n";

@@ -65,13 +65,15 @@ TEST(FirstUses, EntryOrderAndSmallestLine) {
     // Always bodies, then instances, then assignment right-hand sides, then event controls.
     EXPECT_EQ(first_uses(*m), "r:3 b1:3 i1:2 i2:2 a1:1 a2:1 clk:3 rst_n:3");
     // A later, smaller line replaces the stored one; the spelling stays the first.
-    const auto n = model_of("always @(*) y = Foo;\nassign z = foo;");
+    const auto n = model_of("always @(*) y = Foo;\nassign z = Foo;");
     ASSERT_EQ(n->assigns.size(), 1u);
     EXPECT_EQ(first_uses(*n), "y:0 Foo:0");
-    const auto k = model_of("\nalways @(*) y = Foo;\nassign z = foo;");
+    const auto k = model_of("\nalways @(*) y = Foo;\nassign z = Foo;");
     EXPECT_EQ(first_uses(*k), "y:1 Foo:1");
-    const auto j = model_of("assign z = foo;\nalways @(*) y = Foo;");
+    const auto j = model_of("assign z = Foo;\nalways @(*) y = Foo;");
     EXPECT_EQ(first_uses(*j), "y:1 Foo:0");
+    // Names that differ in case are two names.
+    EXPECT_EQ(first_uses(*model_of("always @(*) y = Foo;\nassign z = foo;")), "y:0 Foo:0 foo:1");
 }
 
 TEST(BranchGroups, Ranges) {

@@ -1,7 +1,7 @@
 // Property: generated legal SystemVerilog modules (generate loops with local declarations and
 // instances, structs written by member, constant part and element selects, locals of procedural
-// blocks) give no error; the same module with one conflicting driver or instance added gives the
-// error that names it.
+// blocks, functions and tasks, names that differ only in case, assertions, macro calls) give no
+// error; the same module with one conflicting driver or instance added gives the error that names it.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +27,14 @@ public:
     std::pair<std::string, Generated> make() {
         const int pieces = 2 + pick(4);
         for (int k = 0; k < pieces; ++k) {
-            switch (pick(5)) {
+            switch (pick(8)) {
                 case 0: loops(k); break;
                 case 1: structs(k); break;
                 case 2: part_selects(k); break;
                 case 3: elements(k); break;
+                case 4: case_pairs(k); break;
+                case 5: assertions(k); break;
+                case 6: macro_calls(k); break;
                 default: procedural_locals(k); break;
             }
         }
@@ -62,7 +65,7 @@ private:
     };
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
-    std::string any(std::initializer_list<const char*> words) {
+    std::string any(std::initializer_list<std::string> words) {
         return *(words.begin() + pick(static_cast<int>(words.size())));
     }
     std::string ff() { return any({"always_ff @(posedge clk)", "always @(posedge clk)"}); }
@@ -172,16 +175,106 @@ private:
                  a + "' driven in 2 always");
     }
 
-    // Blocks of procedural code that declare a name of their own each.
+    // Blocks of procedural code, functions and tasks that declare a name of their own each, of
+    // any data type, at the top of the body or in a nested block.
     void procedural_locals(int k) {
         const std::string ks = std::to_string(k);
+        const std::string tmp = any({"tmp", "cnt", "idx"});
         std::ostringstream o;
-        for (int j = 0; j < 2; ++j)
-            o << "  always_comb begin : p" << ks << "_" << j << "\n    logic tmp;\n    tmp = d[" << j << "];\n"
-              << "    y" << ks << "_" << j << " = tmp;\n  end\n";
+        for (int j = 0; j < 2; ++j) {
+            const std::string type = any({"logic", "integer", "int", "automatic int unsigned", "bit [3:0]",
+                                          "static byte", "nib_t", "pkg::word_t", "reg [7:0]"});
+            const std::string init = pick(3) == 0 ? " = 0" : "";
+            const std::string head = any({"always_comb", "always @(*)"});
+            const std::string label = pick(2) ? " : p" + ks + "_" + std::to_string(j) : "";
+            const std::string y = "y" + ks + "_" + std::to_string(j);
+            if (pick(3) == 0)
+                o << "  " << head << " begin" << label << "\n    if (d[" << j << "]) begin\n      " << type << " "
+                  << tmp << init << ";\n      " << tmp << " = d[" << j << "];\n      " << y << " = " << tmp
+                  << ";\n    end else " << y << " = 1'b0;\n  end\n";
+            else
+                o << "  " << head << " begin" << label << "\n    " << type << " " << tmp << init << ";\n    "
+                  << tmp << " = d[" << j << "];\n    " << y << " = " << tmp << ";\n  end\n";
+        }
+        for (int j = 0; j < 2; ++j) {
+            if (pick(2))
+                o << "  function automatic int f" << ks << "_" << j << "(input int a);\n    int " << tmp
+                  << ";\n    " << tmp << " = a + " << j << ";\n    return " << tmp << ";\n  endfunction\n";
+            else
+                o << "  task t" << ks << "_" << j << ";\n    integer " << tmp << ";\n    " << tmp << " = " << j
+                  << ";\n  endtask\n";
+        }
         o << "  logic q" << ks << ";\n  " << ff() << " q" << ks << " <= d[0];\n";
         add(o.str());
         conflict("", "  always_comb q" + ks + " = d[1];\n", "multi-driver", "q" + ks + "' driven in 2 always");
+    }
+
+    // A lower-case variable behind a net of the same letters in upper case, in either order of
+    // declaration; each driven once, each read on the other's right-hand side.
+    void case_pairs(int k) {
+        const std::string ks = std::to_string(k);
+        const std::string lo = "m_valid_" + ks, up = "M_VALID_" + ks;
+        const std::string rl = "s_data_" + ks, ru = "S_DATA_" + ks;
+        std::ostringstream o;
+        if (pick(2))
+            o << "  wire " << up << ";\n  reg " << lo << ";\n";
+        else
+            o << "  reg " << lo << ";\n  wire " << up << ";\n";
+        o << "  " << ff() << " " << lo << " <= d[0];\n  assign " << up << " = " << lo << ";\n"
+          << "  wire [3:0] " << ru << ";\n  reg [3:0] " << rl << ";\n  assign " << ru << " = d[3:0];\n"
+          << "  always @(*) " << rl << " = " << ru << ";\n"
+          << "  " << ff() << " o" << ks << " <= " << up << " ? " << rl << " : 4'd0;\n";
+        add(o.str());
+        if (pick(2))
+            conflict("", "  " + ff() + " " + lo + " <= d[1];\n", "multi-driver", lo + "' driven in 2 always");
+        else
+            conflict("", "  always_comb " + up + " = d[2];\n", "multi-driver", up + "' driven by both");
+    }
+
+    // Concurrent and deferred assertions, labelled or not, with and without action blocks, and the
+    // properties and sequences they name, beside one instance.
+    void assertions(int k) {
+        const std::string ks = std::to_string(k);
+        std::ostringstream o;
+        o << "  property p_" << ks << "(x, y);\n    @(posedge clk) x |-> ##1 y;\n  endproperty"
+          << (pick(2) ? " : p_" + ks : "") << "\n";
+        o << "  sequence s_" << ks << ";\n    d[0] ##[1:3] d[1];\n  endsequence\n";
+        const int n = 2 + pick(4);
+        for (int j = 0; j < n; ++j) {
+            const std::string label = pick(2) ? "a_" + ks + "_" + std::to_string(j) + (pick(2) ? ": " : " : ") : "";
+            const std::string kind = any({"assert", "assume", "cover", "restrict"});
+            const std::string body =
+                any({"(@(posedge clk) d[0] |-> d[1])", "(@(posedge clk) disable iff (d[7]) s_" + ks + ")",
+                     "(p_" + ks + "(d[2], d[3]))", "(@(posedge clk) d[4] |=> d[5] == d[6])"});
+            std::string action = ";";
+            if (kind == "assert" || kind == "assume")
+                action = any({";", " else $error(\"bad; value\");", " $display(\"ok\"); else $fatal(1);",
+                              " else begin\n    $error(\"x\");\n  end"});
+            else if (kind == "cover" && pick(2))
+                action = " $display(\"hit\");";
+            o << "  " << label << kind << " property " << body << action << "\n";
+        }
+        o << "  always_comb begin\n    assert final (d[0] || !d[1]);\n    assert final (d[2] || !d[3]);\n"
+          << "    z" << ks << " = d[0];\n  end\n";
+        o << "  ecc_cell u_chk" << ks << " (.a(d[0]), .y());\n";
+        add(o.str());
+        conflict("", "  ecc_cell u_chk" + ks + " (.a(d[1]), .y());\n", "dupli-inst", "u_chk" + ks);
+    }
+
+    // Macro calls whose arguments name a parameter, a type and signals: uses, never declarations.
+    void macro_calls(int k) {
+        const std::string ks = std::to_string(k);
+        const std::string s = "S" + ks;
+        std::ostringstream o;
+        o << "  localparam bit " << s << " = 1'b1;\n  logic v" << ks << ";\n  " << ff() << " v" << ks
+          << " <= d[0];\n";
+        const int n = 2 + pick(3);
+        for (int j = 0; j < n; ++j)
+            o << "  " << any({"`COVER(logic, v", "`DV_FCOV_SIGNAL(logic, v", "`ASSERT_KNOWN(Known"}) << ks << ", "
+              << any({"g.q", "d[0]", "v" + ks}) << ", " << s << ")\n";
+        o << "  `ASSERT(Chk" << ks << ", d[0] |-> v" << ks << ", clk, !" << s << ")\n";
+        add(o.str());
+        conflict("", "  always_comb v" + ks + " = d[1];\n", "multi-driver", "v" + ks + "' driven in 2 always");
     }
 
     std::mt19937 rng_;

@@ -33,7 +33,7 @@ TEST_P(PreprocessorFlags, LineByLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreprocessorFlags,
     ::testing::Values(
-        FlagCase{"case_insensitive_names", "`define foo\n`ifdef FOO\na\n`endif\n", "00000"},
+        FlagCase{"names_are_case_sensitive", "`define foo\n`ifdef FOO\na\n`endif\n", "00100"},
         FlagCase{"empty_ifdef_name", "`ifdef\na\n`endif\n", "0100"},
         FlagCase{"empty_ifndef_name", "`ifndef (\na\n`endif\n", "0000"},
         FlagCase{"paren_name_is_read", "`define FOO\n`ifdef (FOO)\na\n`else\nb\n`endif\n", "0001100"},
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"elsif_chain", "`define B\n`ifdef A\na\n`elsif B\nb\n`elsif B\nc\n`else\nd\n`endif\n",
                  "00100111100"},
         FlagCase{"unopened_endif", "`endif\n`else\nx\n", "0000"},
-        FlagCase{"undef", "`define A\n`undef a\n`ifdef A\nx\n`endif\n", "000100"}),
+        FlagCase{"undef", "`define A\n`undef A\n`ifdef A\nx\n`endif\n", "000100"}),
     [](const ::testing::TestParamInfo<FlagCase>& i) { return std::string(i.param.name); });
 
 TEST(Preprocessor, OpenFramesOutermostFirst) {

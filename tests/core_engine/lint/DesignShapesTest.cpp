@@ -1,0 +1,189 @@
+// Shapes of legal RTL that must give no error, each beside a faulty twin that must give exactly its
+// error: names that differ only in case, assertions, names local to procedural blocks.
+#include "LintTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lint_test;
+
+std::vector<std::string> errors_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& f : parse_strict(lint(text)))
+        if (f["severity"] == "error")
+            out.push_back(std::to_string(f["line"].get<int>() + 1) + " " + f["check"].get<std::string>() + ": " +
+                          f["message"].get<std::string>());
+    return out;
+}
+
+std::vector<std::string> warnings_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& f : parse_strict(lint(text)))
+        if (f["severity"] == "warning") out.push_back(f["check"].get<std::string>() + ": " + f["message"].get<std::string>());
+    return out;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::string legal;
+    std::string twin;
+    std::vector<std::string> twin_errors;  // "<1-based line> <check>: <message>"
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, LegalFormIsQuietAndTwinGivesItsError) {
+    EXPECT_EQ(errors_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
+    EXPECT_EQ(errors_of(GetParam().twin), GetParam().twin_errors) << GetParam().twin;
+}
+
+// A lower-case register behind an upper-case port of the same letters.
+const std::string kCaseHead =
+    "module c(input clk, input i_valid, input [3:0] S_DATA, output wire M_VALID, output reg [3:0] q);\n"
+    "reg m_valid; reg [3:0] s_data;\n"
+    "initial m_valid = 0;\n"
+    "always @(posedge clk) m_valid <= i_valid;\n"
+    "assign M_VALID = m_valid;\n"
+    "always @(*) s_data = S_DATA;\n"
+    "always @(posedge clk) q <= M_VALID ? s_data : 4'd0;\n";
+
+// The same with one port a line, where the ports' declarations are read.
+const std::string kCaseLines =
+    "module c(\n  input clk,\n  input i_valid,\n  input [3:0] S_DATA,\n  output wire M_VALID,\n"
+    "  output reg [3:0] q\n);\n" + kCaseHead.substr(kCaseHead.find('\n') + 1);
+
+const std::string kAssertions =
+    "module a(input logic clk, input logic a, input logic b, input logic c);\n"
+    "  assert property (@(posedge clk) a |-> b);\n"
+    "  assert property (@(posedge clk) b |-> c);\n"
+    "  assert property (@(posedge clk) a |=> c);\n"
+    "  p_ab: assume property (@(posedge clk) disable iff (c) a |-> ##1 b) else $error(\"a; then b\");\n"
+    "  c_ab : cover property (@(posedge clk) a && b) begin $display(\"hit\"); end\n"
+    "  property p_x(x, y);\n"
+    "    @(posedge clk) x |-> y;\n"
+    "  endproperty : p_x\n"
+    "  sequence s_ab;\n"
+    "    a ##1 b;\n"
+    "  endsequence\n"
+    "  restrict property (p_x(a, b));\n"
+    "  assert property (p_x(a, c)) $display(\"ok\"); else $error(\"bad\");\n"
+    "  always_comb begin\n"
+    "    assert final (a || !b);\n"
+    "    assert final (a || !c);\n"
+    "  end\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Shapes,
+    ::testing::Values(
+        ShapeCase{"names_differ_in_case", kCaseHead + "endmodule\n",
+                  kCaseHead + "always @(posedge clk) m_valid <= 1'b0;\nendmodule\n",
+                  {"4 multi-driver: signal 'm_valid' driven in 2 always blocks (lines: 4, 8)"}},
+        ShapeCase{"reg_behind_a_wire_port_of_other_case",
+                  "module c(input clk, input i_valid, output wire M_VALID);\nreg m_valid;\n"
+                  "always @(posedge clk) m_valid <= i_valid;\nassign M_VALID = m_valid;\nendmodule\n",
+                  "module c(input clk, input i_valid, output wire M_VALID);\nreg m_valid;\n"
+                  "always @(posedge clk) m_valid <= i_valid;\nassign M_VALID = m_valid;\n"
+                  "assign m_valid = i_valid;\nendmodule\n",
+                  {"3 multi-driver: signal 'm_valid' driven by both assign and always",
+                   "5 reg-assign: reg signal 'm_valid' cannot be assigned by continuous assignment (use wire instead)"}},
+        ShapeCase{"ports_on_their_own_lines", kCaseLines + "endmodule\n",
+                  kCaseLines + "always @(*) S_DATA = s_data;\nendmodule\n",
+                  {"14 wire-always: wire signal 'S_DATA' cannot be assigned in always block (use reg instead)"}},
+        ShapeCase{"instances_differ_in_case",
+                  "module t;\nsub u_a (.x(a));\nsub U_A (.x(b));\nendmodule\n",
+                  "module t;\nsub u_a (.x(a));\nsub U_A (.x(b));\nsub u_a (.x(c));\nendmodule\n",
+                  {"4 dupli-inst: instance 'u_a' instantiated 2 times (lines: 2, 4)"}},
+        ShapeCase{"concurrent_assertions", kAssertions + "endmodule\n",
+                  kAssertions + "  sub u_chk (.x(a));\n  sub u_chk (.x(b));\nendmodule\n",
+                  {"20 dupli-inst: instance 'u_chk' instantiated 2 times (lines: 19, 20)"}},
+        ShapeCase{"named_block_integers",
+                  "module d(input clk, input [3:0] v, output reg [3:0] o1, output reg [3:0] o2);\n"
+                  "always @(posedge clk) begin : a\n  integer cnt;\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
+                  "always @(posedge clk) begin : b\n  integer cnt;\n  cnt = v + 2;\n  o2 <= cnt;\nend\nendmodule\n",
+                  "module d(input clk, input [3:0] v, output reg [3:0] o1, output reg [3:0] o2);\ninteger cnt;\n"
+                  "always @(posedge clk) begin : a\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
+                  "always @(posedge clk) begin : b\n  integer cnt2;\n  cnt = v + 2;\n  o2 <= cnt;\nend\nendmodule\n",
+                  {"3 multi-driver: signal 'cnt' driven in 2 always blocks (lines: 3, 7)"}},
+        ShapeCase{"locals_after_a_macro_with_an_open_parenthesis",
+                  "`define LP (\nmodule d(input clk, input [3:0] v, output reg [3:0] o1, output reg [3:0] o2);\n"
+                  "always @(posedge clk) begin : a\n  reg t; integer cnt;\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
+                  "always @(posedge clk) begin : b\n  reg t; integer cnt;\n  cnt = v + 2;\n  o2 <= cnt;\nend\n"
+                  "endmodule\n",
+                  "`define LP (\nmodule d(input clk, input [3:0] v, output reg [3:0] o1, output reg [3:0] o2);\n"
+                  "always @(posedge clk) begin : a\n  reg t; integer cnt;\n  cnt = v + 1;\n  o1 <= cnt;\nend\n"
+                  "always @(posedge clk) begin : b\n  reg t; integer cnt;\n  cnt = v + 2;\n  o1 <= cnt;\nend\n"
+                  "endmodule\n",
+                  {"3 multi-driver: signal 'o1' driven in 2 always blocks (lines: 3, 8)"}},
+        ShapeCase{"automatic_locals_of_always_comb",
+                  "module e(input logic [3:0] v, output logic [3:0] o1, o2);\n"
+                  "always_comb begin\n  automatic int unsigned idx;\n  idx = v;\n  o1 = idx;\nend\n"
+                  "always_comb begin\n  automatic int unsigned idx = 1, j;\n  idx = v + 1; j = idx;\n  o2 = j;\nend\n"
+                  "endmodule\n",
+                  "module e(input logic [3:0] v, output logic [3:0] o1, o2);\n"
+                  "always_comb begin\n  automatic int unsigned idx;\n  idx = v;\n  o1 = idx;\nend\n"
+                  "always_comb begin\n  automatic int unsigned idx = 1, j;\n  idx = v + 1; j = idx;\n  o2 = j;\n"
+                  "  o1 = j;\nend\nendmodule\n",
+                  {"2 multi-driver: signal 'o1' driven in 2 always blocks (lines: 2, 7)"}},
+        ShapeCase{"typed_locals_in_nested_blocks",
+                  "module f(input logic clk, input logic [3:0] v, output logic [3:0] o1, o2);\n"
+                  "  always_ff @(posedge clk) begin\n    if (v[0]) begin\n      nib_t tmp;\n      tmp = v;\n"
+                  "      o1 <= tmp;\n    end\n  end\n"
+                  "  always_ff @(posedge clk) begin pkg::word_t tmp; tmp = v; o2 <= tmp; end\n"
+                  "endmodule\n",
+                  "module f(input logic clk, input logic [3:0] v, output logic [3:0] o1, o2);\n"
+                  "  nib_t tmp;\n"
+                  "  always_ff @(posedge clk) begin\n    if (v[0]) begin\n      tmp = v;\n"
+                  "      o1 <= tmp;\n    end\n  end\n"
+                  "  always_ff @(posedge clk) begin pkg::word_t tmp; tmp = v; o2 <= tmp; end\n"
+                  "  always_ff @(posedge clk) tmp <= v;\n"
+                  "endmodule\n",
+                  {"3 multi-driver: signal 'tmp' driven in 2 always blocks (lines: 3, 10)"}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name); });
+
+// Warnings that rested on mixing two names are gone too; the same name still feeds back.
+TEST(Shapes, FeedbackComparesNamesExactly) {
+    EXPECT_EQ(warnings_of(kCaseHead + "endmodule\n"), std::vector<std::string>{});
+    EXPECT_EQ(warnings_of("module m;\nwire a;\nassign a = a & b;\nreg x;\nalways @(*) x = x + X;\nendmodule\n"),
+              (std::vector<std::string>{"comb-loop: assign 'a' feeds back to itself",
+                                        "comb-loop: signal 'x' feeds back to itself in always"}));
+}
+
+// A macro defined in one case is not defined in another; a call's arguments declare nothing.
+TEST(Shapes, MacrosCompareExactlyAndCallsDeclareNothing) {
+    const std::string text =
+        "`define Fast\n"
+        "module m(input clk, input [3:0] d);\n"
+        "parameter bit S = 1;\n"
+        "`ifdef FAST\n"
+        "reg q; always @(posedge clk) q <= d[0];\nalways @(posedge clk) q <= d[1];\n"
+        "`endif\n"
+        "`COVER(logic, v, g.q, S)\n"
+        "`COVER(logic, v, g.q, S)\n"
+        "`ASSERT(SValid, d |-> S, clk)\n"
+        "endmodule\n";
+    EXPECT_EQ(errors_of(text), std::vector<std::string>{});
+    EXPECT_EQ(warnings_of(text), std::vector<std::string>{});
+}
+
+// Assertions instantiate nothing, drive nothing and leave the statements around them in place.
+TEST(Shapes, AssertionsLeaveTheirSurroundings) {
+    const auto m = model_of(kAssertions +
+                            "  always @(posedge clk) begin\n    if (a) assert property (b) else $error(\"x\");\n    else q <= 1;\n  end\n"
+                            "  sub u0 (.x(a));\nendmodule\n");
+    ASSERT_EQ(m->instances.size(), 1u);
+    EXPECT_EQ(m->instances[0].name, "u0");
+    EXPECT_TRUE(m->assigns.empty());
+    ASSERT_EQ(m->always_blocks.size(), 2u);
+    EXPECT_EQ(m->always_blocks[1].targets, std::vector<std::string>{"q"});
+    // A signal named like an assertion word is no assertion.
+    EXPECT_EQ(errors_of("module m(input clk);\nreg cover, property;\nalways @(posedge clk) cover <= 1;\n"
+                        "always @(posedge clk) cover <= 0;\nassign property = cover;\nendmodule\n"),
+              (std::vector<std::string>{"3 multi-driver: signal 'cover' driven in 2 always blocks (lines: 3, 4)",
+                                        "5 reg-assign: reg signal 'property' cannot be assigned by continuous "
+                                        "assignment (use wire instead)"}));
+}
+
+}  // namespace
