@@ -1,6 +1,8 @@
 #include "Hierarchy/HdlTextCleaner.h"
 
+#include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
+#include "Tools/TextLines.h"
 
 #include <algorithm>
 #include <iterator>
@@ -98,4 +100,56 @@ qsizetype HdlTextCleaner::CharIndexFromBytePos(const QString& text, qsizetype by
 void HdlTextCleaner::Erase(QChar* chars, qsizetype start, qsizetype end) {
     for (qsizetype i = start; i < end; ++i)
         if (chars[i] != u'\n' && chars[i] != u'\r') chars[i] = u' ';
+}
+
+std::vector<bool> HdlTextCleaner::SkippedLines(const QString& text, CondCompContext* context,
+                                               QHash<int, QString>* leadingMacros) {
+    // Without a backtick the text neither switches lines off nor changes a macro.
+    if (!text.contains(u'`')) return {};
+    CondCompContext alone;
+    const CondCompResult cc = CondCompAnalyzer::AnalyzeLines(TextLines::Split(text), context ? *context : alone);
+    std::vector<bool> skipped(cc.InactiveLines.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < skipped.size(); ++i)
+        if (cc.InactiveLines[i] || cc.DirectiveLines[i]) skipped[i] = any = true;
+    if (leadingMacros) *leadingMacros = cc.LeadingMacros;
+    if (!any) skipped.clear();
+    return skipped;
+}
+
+void HdlTextCleaner::BlankLines(QStringList& lines, const std::vector<bool>& skipped) {
+    const qsizetype n = std::min<qsizetype>(lines.size(), static_cast<qsizetype>(skipped.size()));
+    for (qsizetype i = 0; i < n; ++i)
+        if (skipped[static_cast<std::size_t>(i)]) lines[i].clear();
+}
+
+HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text) {
+    Ranges ranges;
+    const std::vector<bool> skipped = SkippedLines(text);
+    if (skipped.empty()) return ranges;
+    // Lines as TextLines::Split finds them; a run of skipped lines is one range.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    std::size_t line = 0;
+    bool previous = false;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && text.at(i) != u'\r' && text.at(i) != u'\n') continue;
+        const bool skip = line < skipped.size() && skipped[line];
+        if (skip && previous) ranges.back().second = i;
+        else if (skip) ranges.emplace_back(start, i);
+        previous = skip;
+        if (i < n && text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+        ++line;
+    }
+    return ranges;
+}
+
+QString HdlTextCleaner::CleanCompiled(const QString& text) {
+    QString out = Clean(text);
+    const Ranges skipped = FindUncompiledRanges(text);
+    if (skipped.empty()) return out;
+    QChar* chars = out.data();
+    for (const Range& r : skipped) Erase(chars, r.first, r.second);
+    return out;
 }
