@@ -41,15 +41,21 @@ std::unique_ptr<HierarchyNode> Leaf(const QString& module, const QString& instan
     return node;
 }
 
-// Finds the file an `include names: beside the including file, then in the include folders; a
-// file of the set is read from the set, any other from the disk, each once per build.
+// Finds the file an `include names: beside the including file, then in the include folders, else
+// the first file of the set with that file name; a file of the set is read from the set, any
+// other from the disk, each once per build.
 class IncludeReader {
 public:
     IncludeReader(const std::vector<SourceUnit>& units, const QStringList& dirs) : m_units(units), m_dirs(dirs) {}
 
     std::optional<CondCompInclude> Read(const QString& name, const QString& from) {
         if (m_texts.isEmpty())
-            for (const SourceUnit& unit : m_units) m_texts.insert(QDir::cleanPath(unit.Path), unit.Text);
+            for (const SourceUnit& unit : m_units) {
+                const QString path = QDir::cleanPath(unit.Path);
+                m_texts.insert(path, unit.Text);
+                const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+                if (!m_byName.contains(fileName)) m_byName.insert(fileName, path);
+            }
         QStringList candidates;
         if (QDir::isAbsolutePath(name)) {
             candidates.append(name);
@@ -72,13 +78,16 @@ public:
             }
             if (*it) return CondCompInclude{path, **it};
         }
-        return std::nullopt;
+        const auto named = m_byName.constFind(name.mid(name.lastIndexOf(u'/') + 1));
+        if (named == m_byName.cend()) return std::nullopt;
+        return CondCompInclude{*named, *m_texts.value(*named)};
     }
 
 private:
     const std::vector<SourceUnit>& m_units;
     const QStringList& m_dirs;
     QHash<QString, std::optional<QString>> m_texts;  // path -> text, none: no such file
+    QHash<QString, QString> m_byName;                // file name -> path of the set's first such file
 };
 
 }  // namespace

@@ -184,9 +184,10 @@ TEST(HierarchyPreproc, DefinesFlowThroughTheFilesInOrderAndFromIncludedHeaders) 
     EXPECT_EQ(Children(Build({Unit("/d/rtl/top.v", inc), Unit("/d/l.v", leaves), Unit("/d/inc/cfg.vh", header)}, {},
                              {QStringLiteral("/d/inc")})),
               "top:|a u_k");
-    // Without the folder the header is not found, nothing is defined.
+    // Without the folder the set's file of that name serves; with neither nothing is defined.
     EXPECT_EQ(Children(Build({Unit("/d/rtl/top.v", inc), Unit("/d/l.v", leaves), Unit("/d/inc/cfg.vh", header)})),
-              "top:");
+              "top:|a u_k");
+    EXPECT_EQ(Children(Build({Unit("/d/rtl/top.v", inc), Unit("/d/l.v", leaves)})), "top:");
 }
 
 TEST(HierarchyPreproc, FilelistDefinesAndIncludeFoldersReachTheBuild) {
