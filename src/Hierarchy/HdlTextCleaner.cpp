@@ -145,11 +145,17 @@ HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text)
     return ranges;
 }
 
-QString HdlTextCleaner::CleanCompiled(const QString& text) {
-    QString out = Clean(text);
-    const Ranges skipped = FindUncompiledRanges(text);
-    if (skipped.empty()) return out;
-    QChar* chars = out.data();
-    for (const Range& r : skipped) Erase(chars, r.first, r.second);
-    return out;
+namespace {
+
+QString EraseRanges(QString text, const HdlTextCleaner::Ranges& ranges) {
+    if (ranges.empty()) return text;
+    QChar* chars = text.data();
+    for (const HdlTextCleaner::Range& r : ranges) HdlTextCleaner::Erase(chars, r.first, r.second);
+    return text;
 }
+
+}  // namespace
+
+QString HdlTextCleaner::BlankUncompiled(const QString& text) { return EraseRanges(text, FindUncompiledRanges(text)); }
+
+QString HdlTextCleaner::CleanCompiled(const QString& text) { return EraseRanges(Clean(text), FindUncompiledRanges(text)); }

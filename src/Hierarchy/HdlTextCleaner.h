@@ -41,6 +41,8 @@ public:
     static void BlankLines(QStringList& lines, const std::vector<bool>& skipped);
     // The skipped lines of the text alone as ranges, each without its line end.
     static Ranges FindUncompiledRanges(const QString& text);
+    // The text with the skipped lines of the text alone blanked, positions kept.
+    static QString BlankUncompiled(const QString& text);
     // Clean, with the skipped lines of the text alone blanked too.
     static QString CleanCompiled(const QString& text);
 };

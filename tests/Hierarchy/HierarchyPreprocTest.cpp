@@ -3,6 +3,7 @@
 #include "Hierarchy/FilelistParser.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/HierarchyParser.h"
+#include "Hierarchy/JumpResolver.h"
 #include "Hierarchy/SignalTracker.h"
 
 #include <QDir>
@@ -249,4 +250,26 @@ TEST(HierarchyPreproc, TextQueriesSkipBranchesNotCompiled) {
     ASSERT_EQ(modules.size(), 1u);
     ASSERT_EQ(modules[0].Instances.size(), 1u);
     EXPECT_EQ(modules[0].Instances[0].InstanceName, QStringLiteral("u_s"));
+}
+
+TEST(HierarchyPreproc, PortMapsAndJumpsReadTheConnectionCompiled) {
+    const QString text = QStringLiteral(
+        "module m (input p, input q, output r);\n"
+        "  sub u_s (\n"
+        "`ifdef A\n"
+        "    .x(p),\n"
+        "`else\n"
+        "    .x(q),\n"
+        "`endif\n"
+        "    .y(r));\n"
+        "endmodule\n");
+    const std::vector<ModuleDef> modules = HierarchyParser::Parse(text, QStringLiteral("/d/m.v"));
+    ASSERT_EQ(modules.size(), 1u);
+    ASSERT_EQ(modules[0].Instances.size(), 1u);
+    const InstInfo& inst = modules[0].Instances[0];
+    EXPECT_EQ(inst.PortMap.Value(u"x").value_or(QString()), QStringLiteral("q"));
+    EXPECT_EQ(JumpResolver::FindInstancePortLine(text, inst, QStringLiteral("q")), 6);
+    EXPECT_EQ(JumpResolver::FindInstancePortLine(text, inst, QStringLiteral("p")), 2);  // the instance line
+    EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&modules[0], QStringLiteral("p"), text), nullptr);
+    EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&modules[0], QStringLiteral("q"), text), &inst);
 }
