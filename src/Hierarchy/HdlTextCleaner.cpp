@@ -102,6 +102,53 @@ void HdlTextCleaner::Erase(QChar* chars, qsizetype start, qsizetype end) {
         if (chars[i] != u'\n' && chars[i] != u'\r') chars[i] = u' ';
 }
 
+namespace {
+
+// Whether a backtick of the text may open a conditional («`if…», «`els…», «`endif»).
+bool MayHoldConditional(const QString& text) {
+    for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1)) {
+        const QStringView rest = QStringView(text).mid(p + 1, 5);
+        if (rest.startsWith(u"if") || rest.startsWith(u"els") || rest.startsWith(u"endif")) return true;
+    }
+    return false;
+}
+
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// The directive lines of a text without conditionals as ranges, a `define's continued lines
+// included. Only the lines a backtick opens are looked at. Lines inside comments may be taken
+// too; they hold nothing to read either way.
+HdlTextCleaner::Ranges DirectiveRanges(const QString& text) {
+    HdlTextCleaner::Ranges ranges;
+    const qsizetype n = text.size();
+    const auto lineEnd = [&](qsizetype from) {
+        while (from < n && !IsLineBreak(text.at(from))) ++from;
+        return from;
+    };
+    for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1)) {
+        qsizetype start = p;
+        while (start > 0 && !IsLineBreak(text.at(start - 1))) --start;
+        if (!QStringView(text).mid(start, p - start).trimmed().isEmpty()) continue;
+        qsizetype e = p + 1;
+        while (e < n && CondCompAnalyzer::IsIdentChar(text.at(e))) ++e;
+        const QStringView word = QStringView(text).mid(p + 1, e - p - 1);
+        if (!CondCompAnalyzer::IsDirectiveWord(word)) continue;
+        qsizetype lineStart = start;
+        qsizetype end = lineEnd(e);
+        // A define's continued lines belong to it.
+        while (word == u"define" && end < n &&
+               QStringView(text).mid(lineStart, end - lineStart).trimmed().endsWith(u'\\')) {
+            lineStart = end + (text.at(end) == u'\r' && end + 1 < n && text.at(end + 1) == u'\n' ? 2 : 1);
+            end = lineEnd(lineStart);
+        }
+        ranges.emplace_back(start, end);
+        p = end;
+    }
+    return ranges;
+}
+
+}  // namespace
+
 std::vector<bool> HdlTextCleaner::SkippedLines(const QString& text, CondCompContext* context,
                                                QHash<int, QString>* leadingMacros) {
     // Without a backtick the text neither switches lines off nor changes a macro.
@@ -124,6 +171,8 @@ void HdlTextCleaner::BlankLines(QStringList& lines, const std::vector<bool>& ski
 }
 
 HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text) {
+    if (!text.contains(u'`')) return {};
+    if (!MayHoldConditional(text)) return DirectiveRanges(text);
     Ranges ranges;
     const std::vector<bool> skipped = SkippedLines(text);
     if (skipped.empty()) return ranges;
