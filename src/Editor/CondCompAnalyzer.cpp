@@ -37,6 +37,29 @@ QString MacroValueText(QStringView rest) {
 
 constexpr int kMaxIncludeDepth = 16;
 
+std::vector<QStringView> Views(const QStringList& lines) {
+    std::vector<QStringView> views;
+    views.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& l : lines) views.emplace_back(l);
+    return views;
+}
+
+// The lines of a text cut at CR LF, a lone CR or a lone LF.
+std::vector<QStringView> SplitLines(const QString& text) {
+    std::vector<QStringView> lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        lines.emplace_back(QStringView(text).mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    lines.emplace_back(QStringView(text).mid(start));
+    return lines;
+}
+
 }  // namespace
 
 bool CondCompAnalyzer::IsDirectiveWord(QStringView word) {
@@ -55,11 +78,19 @@ CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) {
     State st;
     st.macros = &macros;
     st.result = &result;
-    Run(st, lines);
+    Run(st, Views(lines));
     return result;
 }
 
 CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines, CondCompContext& context) {
+    return AnalyzeFile(Views(lines), context);
+}
+
+CondCompResult CondCompAnalyzer::AnalyzeText(const QString& text, CondCompContext& context) {
+    return AnalyzeFile(SplitLines(text), context);
+}
+
+CondCompResult CondCompAnalyzer::AnalyzeFile(const std::vector<QStringView>& lines, CondCompContext& context) {
     CondCompResult result;
     State st;
     st.macros = &context.Macros;
@@ -70,7 +101,7 @@ CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines, CondComp
     return result;
 }
 
-void CondCompAnalyzer::Run(State& st, const QStringList& lines) {
+void CondCompAnalyzer::Run(State& st, const std::vector<QStringView>& lines) {
     CondCompResult* const result = st.result;
     const int n = static_cast<int>(lines.size());
     if (result) {
@@ -90,7 +121,7 @@ void CondCompAnalyzer::Run(State& st, const QStringList& lines) {
     };
 
     for (int i = 0; i < n; ++i) {
-        QStringView line(lines[i]);
+        QStringView line = lines[static_cast<std::size_t>(i)];
         if (line.endsWith(u'\r')) line.chop(1);
         if (result) result->InCommentAtStart[i] = st.inComment;
         inactive = false;
@@ -260,7 +291,7 @@ void CondCompAnalyzer::Include(State& st, QStringView line, int from) {
     sub.context = st.context;
     sub.file = file->Path;
     sub.depth = st.depth + 1;
-    Run(sub, file->Text.split(u'\n'));
+    Run(sub, SplitLines(file->Text));
 }
 
 bool CondCompAnalyzer::IsLineComment(QStringView line) {

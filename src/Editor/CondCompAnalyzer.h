@@ -67,6 +67,8 @@ public:
     // `define's continued lines as part of it, and leaves the macros in effect at the end in the
     // context.
     static CondCompResult AnalyzeLines(const QStringList& lines, CondCompContext& context);
+    // The same for a whole text, its lines cut at CR LF, a lone CR or a lone LF.
+    static CondCompResult AnalyzeText(const QString& text, CondCompContext& context);
 
     // One of the compiler directive words ("define", "ifdef", "include", "timescale", ...).
     static bool IsDirectiveWord(QStringView word);
@@ -91,7 +93,8 @@ private:
         bool SwitchedOff() const { return !stack.isEmpty() && !stack.last().Active; }
     };
 
-    static void Run(State& st, const QStringList& lines);
+    static CondCompResult AnalyzeFile(const std::vector<QStringView>& lines, CondCompContext& context);
+    static void Run(State& st, const std::vector<QStringView>& lines);
     static QString ParseDirectiveName(QStringView line, int backtick, int* end);
     static QString ParseMacroName(QStringView line, int from, int* end = nullptr);
     // Returns whether the directive line is inactive.

@@ -2,7 +2,6 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
-#include "Tools/TextLines.h"
 
 #include <algorithm>
 #include <iterator>
@@ -154,7 +153,7 @@ std::vector<bool> HdlTextCleaner::SkippedLines(const QString& text, CondCompCont
     // Without a backtick the text neither switches lines off nor changes a macro.
     if (!text.contains(u'`')) return {};
     CondCompContext alone;
-    const CondCompResult cc = CondCompAnalyzer::AnalyzeLines(TextLines::Split(text), context ? *context : alone);
+    const CondCompResult cc = CondCompAnalyzer::AnalyzeText(text, context ? *context : alone);
     std::vector<bool> skipped(cc.InactiveLines.size(), false);
     bool any = false;
     for (std::size_t i = 0; i < skipped.size(); ++i)
