@@ -206,4 +206,6 @@ QString EraseRanges(QString text, const HdlTextCleaner::Ranges& ranges) {
 
 QString HdlTextCleaner::BlankUncompiled(const QString& text) { return EraseRanges(text, FindUncompiledRanges(text)); }
 
-QString HdlTextCleaner::CleanCompiled(const QString& text) { return EraseRanges(Clean(text), FindUncompiledRanges(text)); }
+QString HdlTextCleaner::CleanCompiled(const QString& text) {
+    return EraseRanges(Clean(text), FindUncompiledRanges(text));
+}
