@@ -1,5 +1,7 @@
 #include "Editor/CondCompAnalyzer.h"
 
+#include <QSet>
+
 namespace {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -11,59 +13,178 @@ int SkipBlanks(QStringView s, int from) {
 
 bool OnlyBlanksFrom(QStringView s, int from) { return SkipBlanks(s, from) >= s.size(); }
 
+bool EndsWithBackslash(QStringView line) {
+    while (!line.isEmpty() && IsBlank(line.back())) line.chop(1);
+    return line.endsWith(u'\\');
+}
+
+// A macro's value from the text after its name: a line comment and a continuing backslash
+// removed, blanks trimmed.
+QString MacroValueText(QStringView rest) {
+    bool inString = false;
+    for (qsizetype p = 0; p + 1 < rest.size(); ++p) {
+        const QChar c = rest[p];
+        if (c == u'"') inString = !inString;
+        else if (!inString && c == u'/' && rest[p + 1] == u'/') {
+            rest = rest.left(p);
+            break;
+        }
+    }
+    rest = rest.trimmed();
+    if (rest.endsWith(u'\\')) rest = rest.chopped(1).trimmed();
+    return rest.toString();
+}
+
+constexpr int kMaxIncludeDepth = 16;
+
+std::vector<QStringView> Views(const QStringList& lines) {
+    std::vector<QStringView> views;
+    views.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& l : lines) views.emplace_back(l);
+    return views;
+}
+
+// The lines of a text cut at CR LF, a lone CR or a lone LF.
+std::vector<QStringView> SplitLines(const QString& text) {
+    std::vector<QStringView> lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        lines.emplace_back(QStringView(text).mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    lines.emplace_back(QStringView(text).mid(start));
+    return lines;
+}
+
 }  // namespace
+
+bool CondCompAnalyzer::IsDirectiveWord(QStringView word) {
+    static const QSet<QString> words = {
+        "define", "undef", "undefineall", "ifdef", "ifndef", "elsif", "else", "endif", "include",
+        "timescale", "resetall", "celldefine", "endcelldefine", "default_nettype",
+        "unconnected_drive", "nounconnected_drive", "pragma", "line", "begin_keywords",
+        "end_keywords", "protected", "endprotected", "uselib", "libmap", "filelist", "__FILE__",
+        "__LINE__"};
+    return words.contains(word.toString());
+}
 
 CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) {
     CondCompResult result;
-    const int n = static_cast<int>(lines.size());
-    result.InactiveLines.assign(n, false);
-    result.CommentLines.assign(n, false);
-    result.InCommentAtStart.assign(n, false);
+    MacroTable macros;
     State st;
+    st.macros = &macros;
+    st.result = &result;
+    Run(st, Views(lines));
+    return result;
+}
+
+CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines, CondCompContext& context) {
+    return AnalyzeFile(Views(lines), context);
+}
+
+CondCompResult CondCompAnalyzer::AnalyzeText(const QString& text, CondCompContext& context) {
+    return AnalyzeFile(SplitLines(text), context);
+}
+
+CondCompResult CondCompAnalyzer::AnalyzeFile(const std::vector<QStringView>& lines, CondCompContext& context) {
+    CondCompResult result;
+    State st;
+    st.macros = &context.Macros;
+    st.context = &context;
+    st.result = &result;
+    st.file = context.File;
+    Run(st, lines);
+    return result;
+}
+
+void CondCompAnalyzer::Run(State& st, const std::vector<QStringView>& lines) {
+    CondCompResult* const result = st.result;
+    const int n = static_cast<int>(lines.size());
+    if (result) {
+        result->InactiveLines.assign(n, false);
+        result->CommentLines.assign(n, false);
+        result->InCommentAtStart.assign(n, false);
+        result->DirectiveLines.assign(n, false);
+    }
+    bool inactive = false;
+    bool comment = false;
+    bool continuing = false;  // the line before is a `define that goes on
+    const auto mark = [&](int i) {
+        if (!result) return;
+        result->InactiveLines[i] = inactive;
+        result->CommentLines[i] = comment;
+        if (st.lineDirective) result->DirectiveLines[i] = true;
+    };
 
     for (int i = 0; i < n; ++i) {
-        QStringView line(lines[i]);
+        QStringView line = lines[static_cast<std::size_t>(i)];
         if (line.endsWith(u'\r')) line.chop(1);
-        result.InCommentAtStart[i] = st.inComment;
+        if (result) result->InCommentAtStart[i] = st.inComment;
+        inactive = false;
+        comment = false;
+        st.lineDirective = false;
+        st.lineDefine = false;
+
+        if (continuing) {
+            st.lineDirective = true;
+            continuing = EndsWithBackslash(line);
+            if (st.context) {
+                // Part of the macro's value, not text of its own.
+                if (!st.continuedName.isEmpty()) {
+                    QString& value = (*st.macros)[st.continuedName];
+                    const QString more = MacroValueText(line);
+                    if (!more.isEmpty()) value += (value.isEmpty() ? QString() : QStringLiteral(" ")) + more;
+                }
+                if (!continuing) st.continuedName.clear();
+                inactive = LineInvalid(st);
+                mark(i);
+                continue;
+            }
+        }
 
         if (st.inComment) {
             const int close = static_cast<int>(line.indexOf(u"*/"));
             if (close < 0) {
-                result.CommentLines[i] = true;
-                result.InactiveLines[i] = LineInvalid(st);
+                comment = true;
+                inactive = LineInvalid(st);
+                mark(i);
                 continue;
             }
             st.inComment = false;
             int p = close + 2;
-            if (OnlyBlanksFrom(line, p)) result.CommentLines[i] = true;
+            if (OnlyBlanksFrom(line, p)) comment = true;
             p = SkipBlanks(line, p);
             if (p < line.size() && line[p] == u'`')
-                result.InactiveLines[i] = ProcessDirective(st, line, p, i);
+                inactive = ProcessDirective(st, line, p, i);
             else
-                result.InactiveLines[i] = LineInvalid(st);
+                inactive = LineInvalid(st);
             UpdateBlockState(st, line, p);
-            continue;
-        }
-
-        const int j = SkipBlanks(line, 0);
-        if (IsLineComment(line)) {
-            result.CommentLines[i] = true;
-            result.InactiveLines[i] = LineInvalid(st);
-            UpdateBlockState(st, line, 0);
-        } else if (j < line.size() && line[j] == u'`') {
-            result.InactiveLines[i] = ProcessDirective(st, line, j, i);
-            UpdateBlockState(st, line, j);
         } else {
-            result.InactiveLines[i] = LineInvalid(st);
-            UpdateBlockState(st, line, 0);
-            if (IsBlockCommentStart(line) && (IsWholeBlockCommentLine(line) || st.inComment))
-                result.CommentLines[i] = true;
+            const int j = SkipBlanks(line, 0);
+            if (IsLineComment(line)) {
+                comment = true;
+                inactive = LineInvalid(st);
+                UpdateBlockState(st, line, 0);
+            } else if (j < line.size() && line[j] == u'`') {
+                inactive = ProcessDirective(st, line, j, i);
+                UpdateBlockState(st, line, j);
+            } else {
+                inactive = LineInvalid(st);
+                UpdateBlockState(st, line, 0);
+                if (IsBlockCommentStart(line) && (IsWholeBlockCommentLine(line) || st.inComment)) comment = true;
+            }
         }
+        if (st.lineDefine) continuing = EndsWithBackslash(line);
+        mark(i);
     }
 
-    for (int k = static_cast<int>(st.stack.size()) - 1; k >= 0; --k)
-        result.Unclosed.append({st.stack[k].Name, st.stack[k].Line});
-    return result;
+    if (result)
+        for (int k = static_cast<int>(st.stack.size()) - 1; k >= 0; --k)
+            result->Unclosed.append({st.stack[k].Name, st.stack[k].Line});
 }
 
 QString CondCompAnalyzer::ParseDirectiveName(QStringView line, int backtick, int* end) {
@@ -73,11 +194,12 @@ QString CondCompAnalyzer::ParseDirectiveName(QStringView line, int backtick, int
     return line.mid(backtick + 1, e - backtick - 1).toString();
 }
 
-QString CondCompAnalyzer::ParseMacroName(QStringView line, int from) {
+QString CondCompAnalyzer::ParseMacroName(QStringView line, int from, int* end) {
     int p = SkipBlanks(line, from);
     if (p < line.size() && line[p] == u'(') ++p;
     int e = p;
     while (e < line.size() && IsIdentChar(line[e])) ++e;
+    if (end) *end = e;
     return line.mid(p, e - p).toString();
 }
 
@@ -91,11 +213,12 @@ bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtic
     int nameEnd = 0;
     const QString name = ParseDirectiveName(line, backtick, &nameEnd);
     if (name.isEmpty()) return LineInvalid(st);
+    st.lineDirective = IsDirectiveWord(name);
     const bool parent = st.stack.isEmpty() || st.stack.last().Active;
 
     if (name == u"ifdef" || name == u"ifndef") {
         const QString macro = ParseMacroName(line, nameEnd);
-        const bool defined = !macro.isEmpty() && st.macros.contains(macro);
+        const bool defined = !macro.isEmpty() && st.macros->contains(macro);
         const bool condition = (name == u"ifdef") ? defined : !defined;
         st.stack.append({name, lineNo, parent && condition, condition});
         return !parent;
@@ -111,7 +234,7 @@ bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtic
         bool choose = !top.Taken;
         if (name == u"elsif") {
             const QString macro = ParseMacroName(line, nameEnd);
-            choose = choose && !macro.isEmpty() && st.macros.contains(macro);
+            choose = choose && !macro.isEmpty() && st.macros->contains(macro);
         }
         if (choose) {
             top.Taken = true;
@@ -122,19 +245,53 @@ bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtic
         return !top.Active;
     }
     if (name == u"define" || name == u"undef" || name == u"undefineall") {
+        st.lineDefine = name == u"define";
+        st.continuedName.clear();
         if (st.SwitchedOff()) return true;
         if (name == u"undefineall") {
-            st.macros.clear();
+            st.macros->clear();
         } else {
-            const QString macro = ParseMacroName(line, nameEnd);
+            int macroEnd = 0;
+            const QString macro = ParseMacroName(line, nameEnd, &macroEnd);
             if (!macro.isEmpty()) {
-                if (name == u"define") st.macros.insert(macro);
-                else st.macros.remove(macro);
+                if (name == u"define") {
+                    st.macros->insert(macro, st.context ? MacroValueText(line.mid(macroEnd)) : QString());
+                    if (st.context) st.continuedName = macro;
+                } else {
+                    st.macros->remove(macro);
+                }
             }
         }
         return false;
     }
+    if (st.context && !st.SwitchedOff()) {
+        if (name == u"include") {
+            Include(st, line, nameEnd);
+        } else if (st.result && !st.lineDirective) {
+            const auto it = st.macros->constFind(name);
+            if (it != st.macros->cend()) st.result->LeadingMacros.insert(lineNo, *it);
+        }
+    }
     return LineInvalid(st);
+}
+
+void CondCompAnalyzer::Include(State& st, QStringView line, int from) {
+    if (!st.context->ReadInclude || st.depth >= kMaxIncludeDepth) return;
+    const int p = SkipBlanks(line, from);
+    if (p >= line.size() || (line[p] != u'"' && line[p] != u'<')) return;
+    const QChar close = line[p] == u'"' ? u'"' : u'>';
+    const qsizetype e = line.indexOf(close, p + 1);
+    if (e < 0) return;
+    const QString name = line.mid(p + 1, e - p - 1).trimmed().toString();
+    if (name.isEmpty()) return;
+    const std::optional<CondCompInclude> file = st.context->ReadInclude(name, st.file);
+    if (!file) return;
+    State sub;
+    sub.macros = st.macros;
+    sub.context = st.context;
+    sub.file = file->Path;
+    sub.depth = st.depth + 1;
+    Run(sub, SplitLines(file->Text));
 }
 
 bool CondCompAnalyzer::IsLineComment(QStringView line) {

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
+
+// Macro name (case-sensitive) to its value text: what follows the name on its `define line, a
+// line comment and the line-continuing backslashes removed, the continued lines joined.
+using MacroTable = QHash<QString, QString>;
 
 // The conditional-compilation state of a Verilog text, one flag per line.
 struct CondCompResult {
@@ -16,9 +22,31 @@ struct CondCompResult {
     std::vector<bool> CommentLines;
     // The line begins inside a block comment opened on an earlier line.
     std::vector<bool> InCommentAtStart;
+    // The line is a compiler directive (a backtick and a directive word opening it) or continues
+    // a `define.
+    std::vector<bool> DirectiveLines;
+    // Read with a context only: 0-based line -> value of the defined macro that opens that line.
+    QHash<int, QString> LeadingMacros;
     // Conditionals still open at the end: (directive name without the backtick, 0-based line),
     // innermost first.
     QList<QPair<QString, int>> Unclosed;
+};
+
+// A file named by `include, as found.
+struct CondCompInclude {
+    QString Path;
+    QString Text;
+};
+
+// What a text is read with when it is one file of a design: the macros in effect before it and
+// where its `include files are found.
+struct CondCompContext {
+    // In effect before the text; after the analysis, those in effect after it.
+    MacroTable Macros;
+    // The analysed text's path, handed to ReadInclude.
+    QString File;
+    // The file that `include "name" in `from` names; none leaves the include unread.
+    std::function<std::optional<CondCompInclude>(const QString& name, const QString& from)> ReadInclude;
 };
 
 // One open conditional while analysing.
@@ -35,6 +63,15 @@ class CondCompAnalyzer {
 public:
     // `lines` is the text split at line feeds; a trailing carriage return is ignored.
     static CondCompResult AnalyzeLines(const QStringList& lines);
+    // As a file of a design: starts from the context's macros, follows `include, takes a
+    // `define's continued lines as part of it, and leaves the macros in effect at the end in the
+    // context.
+    static CondCompResult AnalyzeLines(const QStringList& lines, CondCompContext& context);
+    // The same for a whole text, its lines cut at CR LF, a lone CR or a lone LF.
+    static CondCompResult AnalyzeText(const QString& text, CondCompContext& context);
+
+    // One of the compiler directive words ("define", "ifdef", "include", "timescale", ...).
+    static bool IsDirectiveWord(QStringView word);
 
     // Letter or decimal digit in the Unicode sense, or "_".
     static bool IsIdentChar(QChar c) { return c.isLetter() || c.isDigit() || c == u'_'; }
@@ -43,16 +80,26 @@ public:
 
 private:
     struct State {
-        QSet<QString> macros;
+        MacroTable* macros = nullptr;
+        CondCompContext* context = nullptr;  // none: the text alone
+        CondCompResult* result = nullptr;    // none for an included file
+        QString file;
+        int depth = 0;  // of `include
         QList<CondCompFrame> stack;
         bool inComment = false;
+        QString continuedName;  // the macro whose value a `define's next line continues
+        bool lineDirective = false;  // the line being read is a directive
+        bool lineDefine = false;     // ... a `define
         bool SwitchedOff() const { return !stack.isEmpty() && !stack.last().Active; }
     };
 
+    static CondCompResult AnalyzeFile(const std::vector<QStringView>& lines, CondCompContext& context);
+    static void Run(State& st, const std::vector<QStringView>& lines);
     static QString ParseDirectiveName(QStringView line, int backtick, int* end);
-    static QString ParseMacroName(QStringView line, int from);
+    static QString ParseMacroName(QStringView line, int from, int* end = nullptr);
     // Returns whether the directive line is inactive.
     static bool ProcessDirective(State& st, QStringView line, int backtick, int lineNo);
+    static void Include(State& st, QStringView line, int from);
     static bool ParentChainActive(const State& st);
     static bool LineInvalid(const State& st) { return st.SwitchedOff(); }
     static bool IsLineComment(QStringView line);

@@ -2,23 +2,8 @@
 
 #include "Editor/CondCompAnalyzer.h"
 
-#include <QSet>
-
 #include <algorithm>
 
-namespace {
-
-const QSet<QString>& DirectiveWords() {
-    static const QSet<QString> words = {
-        "define", "undef", "undefineall", "ifdef", "ifndef", "elsif", "else", "endif", "include",
-        "timescale", "resetall", "celldefine", "endcelldefine", "default_nettype",
-        "unconnected_drive", "nounconnected_drive", "pragma", "line", "begin_keywords",
-        "end_keywords", "protected", "endprotected", "uselib", "libmap", "filelist", "__FILE__",
-        "__LINE__"};
-    return words;
-}
-
-}  // namespace
 
 int Utf8Length(QStringView s) {
     int n = 0;
@@ -39,7 +24,7 @@ PreprocScanner::Hit PreprocScanner::ScanLine(QStringView line) {
     if (p >= line.size() || line[p] != u'`') return {};
     int e = p + 1;
     while (e < line.size() && CondCompAnalyzer::IsIdentChar(line[e])) ++e;
-    if (e == p + 1 || !DirectiveWords().contains(line.mid(p + 1, e - p - 1).toString())) return {};
+    if (e == p + 1 || !CondCompAnalyzer::IsDirectiveWord(line.mid(p + 1, e - p - 1))) return {};
     return {true, p, e - p};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@ struct FileSet {
     QStringList Files;
     QStringList Missing;
     QString ManualTop;   // empty: automatic
+    // What the filelist gives its files' preprocessing: include folders (full paths) and macros
+    // (name, value), in order.
+    QStringList IncludeDirs;
+    QList<QPair<QString, QString>> Defines;
 
     // False for an empty path or one already listed. Constraint files go last.
     bool AddFile(const QString& path);

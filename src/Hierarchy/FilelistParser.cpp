@@ -50,7 +50,7 @@ void AddAll(QStringList& list, const QStringList& tokens) {
 struct FilelistParser::State {
     FilelistParseResult result;
     QSet<QString> read;
-    OrderedSet sources, xdc, missing, undefinedVars;
+    OrderedSet sources, xdc, missing, undefinedVars, includeFolders;
 };
 
 FilelistParseResult FilelistParser::Parse(const QString& path) {
@@ -62,6 +62,7 @@ FilelistParseResult FilelistParser::Parse(const QString& path) {
     state.result.XdcFiles = state.xdc.list;
     state.result.Missing = state.missing.list;
     state.result.UndefinedVars = state.undefinedVars.list;
+    state.result.IncludeFolders = state.includeFolders.list;
     return state.result;
 }
 
@@ -87,8 +88,24 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
         line = ExpandEnv(state, line, undefined).trimmed();
         if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1Char('+'))) {
-            // Of the plus-arguments only the include folders matter; the others are no file names.
-            if (line.startsWith(QStringLiteral("+incdir+"))) AddAll(state.result.IncDirs, SplitTokens(line.mid(8)));
+            // Of the plus-arguments the include folders and the macros matter; none is a file name.
+            if (line.startsWith(QStringLiteral("+incdir+"))) {
+                const QStringList tokens = SplitTokens(line.mid(8));
+                AddAll(state.result.IncDirs, tokens);
+                if (!undefined)
+                    for (const QString& token : tokens)
+                        for (const QString& folder : token.split(u'+', Qt::SkipEmptyParts))
+                            if (const auto full = FullPath(folder.startsWith(u'/') ? folder : base + u'/' + folder))
+                                state.includeFolders.Add(*full);
+            } else if (line.startsWith(QStringLiteral("+define+"))) {
+                for (const QString& token : SplitTokens(line.mid(8)))
+                    for (const QString& def : token.split(u'+', Qt::SkipEmptyParts)) {
+                        const qsizetype eq = def.indexOf(u'=');
+                        const QString name = (eq < 0 ? def : def.left(eq)).trimmed();
+                        if (!name.isEmpty())
+                            state.result.Defines.append({name, eq < 0 ? QStringLiteral("1") : def.mid(eq + 1)});
+                    }
+            }
             continue;
         }
         if (!line.startsWith(QLatin1Char('-'))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +12,17 @@ struct FilelistParseResult {
     QStringList Sources;        // existing HDL files, full paths, first occurrence each
     QStringList XdcFiles;       // existing constraint files
     QStringList IncDirs;        // "+incdir+" and "-y" folders as written; repeats kept
+    // "+incdir+" folders, each of a "+"-joined list, as full paths against the folder the
+    // list's sources resolve against; first occurrence each.
+    QStringList IncludeFolders;
+    // "+define+NAME" (value "1") and "+define+NAME=VALUE", each of a "+"-joined list, in order.
+    QList<QPair<QString, QString>> Defines;
     QStringList Missing;        // absent files (full paths) and entries of lines with undefined variables
     QStringList UndefinedVars;
     int FilelistCount = 0;      // filelists read
 };
 
-// Reads filelists ("-f", "-F", "-v", "-y", "+incdir+", quotes, $VAR, ${VAR}, $(VAR)) and writes
+// Reads filelists ("-f", "-F", "-v", "-y", "+incdir+", "+define+", quotes, $VAR, ${VAR}, $(VAR)) and writes
 // exported ones. Never reports an error.
 class FilelistParser {
 public:

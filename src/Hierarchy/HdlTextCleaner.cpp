@@ -1,5 +1,6 @@
 #include "Hierarchy/HdlTextCleaner.h"
 
+#include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
 
 #include <algorithm>
@@ -98,4 +99,113 @@ qsizetype HdlTextCleaner::CharIndexFromBytePos(const QString& text, qsizetype by
 void HdlTextCleaner::Erase(QChar* chars, qsizetype start, qsizetype end) {
     for (qsizetype i = start; i < end; ++i)
         if (chars[i] != u'\n' && chars[i] != u'\r') chars[i] = u' ';
+}
+
+namespace {
+
+// Whether a backtick of the text may open a conditional («`if…», «`els…», «`endif»).
+bool MayHoldConditional(const QString& text) {
+    for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1)) {
+        const QStringView rest = QStringView(text).mid(p + 1, 5);
+        if (rest.startsWith(u"if") || rest.startsWith(u"els") || rest.startsWith(u"endif")) return true;
+    }
+    return false;
+}
+
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// The directive lines of a text without conditionals as ranges, a `define's continued lines
+// included. Only the lines a backtick opens are looked at. Lines inside comments may be taken
+// too; they hold nothing to read either way.
+HdlTextCleaner::Ranges DirectiveRanges(const QString& text) {
+    HdlTextCleaner::Ranges ranges;
+    const qsizetype n = text.size();
+    const auto lineEnd = [&](qsizetype from) {
+        while (from < n && !IsLineBreak(text.at(from))) ++from;
+        return from;
+    };
+    for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1)) {
+        qsizetype start = p;
+        while (start > 0 && !IsLineBreak(text.at(start - 1))) --start;
+        if (!QStringView(text).mid(start, p - start).trimmed().isEmpty()) continue;
+        qsizetype e = p + 1;
+        while (e < n && CondCompAnalyzer::IsIdentChar(text.at(e))) ++e;
+        const QStringView word = QStringView(text).mid(p + 1, e - p - 1);
+        if (!CondCompAnalyzer::IsDirectiveWord(word)) continue;
+        qsizetype lineStart = start;
+        qsizetype end = lineEnd(e);
+        // A define's continued lines belong to it.
+        while (word == u"define" && end < n &&
+               QStringView(text).mid(lineStart, end - lineStart).trimmed().endsWith(u'\\')) {
+            lineStart = end + (text.at(end) == u'\r' && end + 1 < n && text.at(end + 1) == u'\n' ? 2 : 1);
+            end = lineEnd(lineStart);
+        }
+        ranges.emplace_back(start, end);
+        p = end;
+    }
+    return ranges;
+}
+
+}  // namespace
+
+std::vector<bool> HdlTextCleaner::SkippedLines(const QString& text, CondCompContext* context,
+                                               QHash<int, QString>* leadingMacros) {
+    // Without a backtick the text neither switches lines off nor changes a macro.
+    if (!text.contains(u'`')) return {};
+    CondCompContext alone;
+    const CondCompResult cc = CondCompAnalyzer::AnalyzeText(text, context ? *context : alone);
+    std::vector<bool> skipped(cc.InactiveLines.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < skipped.size(); ++i)
+        if (cc.InactiveLines[i] || cc.DirectiveLines[i]) skipped[i] = any = true;
+    if (leadingMacros) *leadingMacros = cc.LeadingMacros;
+    if (!any) skipped.clear();
+    return skipped;
+}
+
+void HdlTextCleaner::BlankLines(QStringList& lines, const std::vector<bool>& skipped) {
+    const qsizetype n = std::min<qsizetype>(lines.size(), static_cast<qsizetype>(skipped.size()));
+    for (qsizetype i = 0; i < n; ++i)
+        if (skipped[static_cast<std::size_t>(i)]) lines[i].clear();
+}
+
+HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text) {
+    if (!text.contains(u'`')) return {};
+    if (!MayHoldConditional(text)) return DirectiveRanges(text);
+    Ranges ranges;
+    const std::vector<bool> skipped = SkippedLines(text);
+    if (skipped.empty()) return ranges;
+    // Lines as TextLines::Split finds them; a run of skipped lines is one range.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    std::size_t line = 0;
+    bool previous = false;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && text.at(i) != u'\r' && text.at(i) != u'\n') continue;
+        const bool skip = line < skipped.size() && skipped[line];
+        if (skip && previous) ranges.back().second = i;
+        else if (skip) ranges.emplace_back(start, i);
+        previous = skip;
+        if (i < n && text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+        ++line;
+    }
+    return ranges;
+}
+
+namespace {
+
+QString EraseRanges(QString text, const HdlTextCleaner::Ranges& ranges) {
+    if (ranges.empty()) return text;
+    QChar* chars = text.data();
+    for (const HdlTextCleaner::Range& r : ranges) HdlTextCleaner::Erase(chars, r.first, r.second);
+    return text;
+}
+
+}  // namespace
+
+QString HdlTextCleaner::BlankUncompiled(const QString& text) { return EraseRanges(text, FindUncompiledRanges(text)); }
+
+QString HdlTextCleaner::CleanCompiled(const QString& text) {
+    return EraseRanges(Clean(text), FindUncompiledRanges(text));
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
 
 // Comments and string literals of Verilog and SystemVerilog text. Positions are character
 // (UTF-16) indexes; ranges are half-open, in text order, never overlapping.
+struct CondCompContext;
+
 class HdlTextCleaner {
 public:
     using Range = std::pair<qsizetype, qsizetype>;
@@ -25,4 +29,20 @@ public:
     static qsizetype CharIndexFromBytePos(const QString& text, qsizetype byteOffset);
     // Blanks [start, end) except CR and LF.
     static void Erase(QChar* chars, qsizetype start, qsizetype end);
+
+    // The lines (split at CR LF, CR or LF) that the compiler does not read: those of `ifdef
+    // branches not taken and the directive lines. Read with `context` (the macros in effect
+    // before the text, its includes; updated to those in effect after it), or without one as a
+    // text alone. Empty when nothing is skipped. `leadingMacros` receives, by 0-based line, the
+    // value of the defined macro that opens the line.
+    static std::vector<bool> SkippedLines(const QString& text, CondCompContext* context = nullptr,
+                                          QHash<int, QString>* leadingMacros = nullptr);
+    // Empties the lines marked in `skipped`.
+    static void BlankLines(QStringList& lines, const std::vector<bool>& skipped);
+    // The skipped lines of the text alone as ranges, each without its line end.
+    static Ranges FindUncompiledRanges(const QString& text);
+    // The text with the skipped lines of the text alone blanked, positions kept.
+    static QString BlankUncompiled(const QString& text);
+    // Clean, with the skipped lines of the text alone blanked too.
+    static QString CleanCompiled(const QString& text);
 };

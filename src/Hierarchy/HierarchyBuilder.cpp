@@ -1,9 +1,12 @@
 #include "Hierarchy/HierarchyBuilder.h"
 
+#include "Editor/CondCompAnalyzer.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
 #include "Hierarchy/PrimitivesManager.h"
+#include "Shell/FileService.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -38,6 +41,55 @@ std::unique_ptr<HierarchyNode> Leaf(const QString& module, const QString& instan
     return node;
 }
 
+// Finds the file an `include names: beside the including file, then in the include folders, else
+// the first file of the set with that file name; a file of the set is read from the set, any
+// other from the disk, each once per build.
+class IncludeReader {
+public:
+    IncludeReader(const std::vector<SourceUnit>& units, const QStringList& dirs) : m_units(units), m_dirs(dirs) {}
+
+    std::optional<CondCompInclude> Read(const QString& name, const QString& from) {
+        if (m_texts.isEmpty())
+            for (const SourceUnit& unit : m_units) {
+                const QString path = QDir::cleanPath(unit.Path);
+                m_texts.insert(path, unit.Text);
+                const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+                if (!m_byName.contains(fileName)) m_byName.insert(fileName, path);
+            }
+        QStringList candidates;
+        if (QDir::isAbsolutePath(name)) {
+            candidates.append(name);
+        } else {
+            const qsizetype slash = from.lastIndexOf(u'/');
+            if (slash >= 0) candidates.append(from.left(slash + 1) + name);
+            for (const QString& dir : m_dirs)
+                if (!dir.isEmpty()) candidates.append(dir + u'/' + name);
+        }
+        for (const QString& c : candidates) {
+            const QString path = QDir::cleanPath(c);
+            auto it = m_texts.constFind(path);
+            if (it == m_texts.cend()) {
+                std::optional<QString> text;
+                try {
+                    if (QFileInfo(path).isFile()) text = FileService::ReadTextFile(path);
+                } catch (...) {
+                }
+                it = m_texts.insert(path, text);
+            }
+            if (*it) return CondCompInclude{path, **it};
+        }
+        const auto named = m_byName.constFind(name.mid(name.lastIndexOf(u'/') + 1));
+        if (named == m_byName.cend()) return std::nullopt;
+        return CondCompInclude{*named, *m_texts.value(*named)};
+    }
+
+private:
+    const std::vector<SourceUnit>& m_units;
+    const QStringList& m_dirs;
+    QHash<QString, std::optional<QString>> m_texts;  // path -> text, none: no such file
+    QHash<QString, QString> m_byName;                // file name -> path of the set's first such file
+};
+
 }  // namespace
 
 struct HierarchyBuilder::State {
@@ -66,13 +118,24 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
     HierarchyResult result;
     State state{result, MissingFiles, {}, {}, {}, {}, {}, {}, {}};
 
-    // 1-2. Parse; the files without a definition become file leaves. A macro that the set
-    // defines as one word may stand for a module type in any file.
+    // 1-2. Parse the files in order as the compiler reads them: each starts with the macros in
+    // effect after the one before. The files without a definition become file leaves. A macro
+    // that has no definition in effect where it is used, but one of one word somewhere in the
+    // set, stands for that word.
     MacroWords macros;
     for (const SourceUnit& unit : units) HierarchyParser::CollectMacroWords(unit.Text, macros);
+    CondCompContext context;
+    for (const auto& [name, value] : Defines)
+        if (!name.isEmpty()) context.Macros.insert(name, value);
+    IncludeReader reader(units, IncludeDirs);
+    context.ReadInclude = [&reader](const QString& name, const QString& from) { return reader.Read(name, from); };
+    QHash<QString, std::vector<bool>> skipped;  // path -> lines the compiler does not read
     QSet<QString> defining;
     for (const SourceUnit& unit : units) {
-        std::vector<ModuleDef> defs = HierarchyParser::Parse(unit.Text, unit.Path, &macros);
+        context.File = unit.Path;
+        std::vector<bool> skip;
+        std::vector<ModuleDef> defs = HierarchyParser::Parse(unit.Text, unit.Path, context, &macros, &skip);
+        if (!skip.empty()) skipped.insert(unit.Path, std::move(skip));
         if (!defs.empty()) defining.insert(unit.Path);
         for (ModuleDef& d : defs) result.Modules.push_back(std::move(d));
     }
@@ -108,7 +171,7 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
                                    .arg(places.join(QStringLiteral(", "))));
     }
 
-    ExpandWildcards(state, units);
+    ExpandWildcards(state, units, skipped);
 
     // 6-7. Instantiated names, missing files by name.
     for (const ModuleDef& def : result.Modules)
@@ -275,7 +338,8 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
     return root;
 }
 
-void HierarchyBuilder::ExpandWildcards(State& state, const std::vector<SourceUnit>& units) {
+void HierarchyBuilder::ExpandWildcards(State& state, const std::vector<SourceUnit>& units,
+                                       const QHash<QString, std::vector<bool>>& skipped) {
     QHash<QString, const QString*> texts;  // path -> text, built on the first «.*»
     QHash<const ModuleDef*, QStringList> ports;
     for (ModuleDef& def : state.Result.Modules)
@@ -288,7 +352,10 @@ void HierarchyBuilder::ExpandWildcards(State& state, const std::vector<SourceUni
                 if (texts.isEmpty())
                     for (const SourceUnit& unit : units) texts.insert(unit.Path, &unit.Text);
                 const QString* text = texts.value(child->File);
-                known = ports.insert(child, text ? HierarchyParser::ModulePorts(*text, child->Line) : QStringList());
+                const auto skip = skipped.constFind(child->File);
+                known = ports.insert(child, text ? HierarchyParser::ModulePorts(
+                                                       *text, child->Line, skip == skipped.cend() ? nullptr : &*skip)
+                                                 : QStringList());
             }
             for (const QString& port : *known)
                 if (!inst.PortMap.Contains(port)) inst.PortMap.Set(port, port);

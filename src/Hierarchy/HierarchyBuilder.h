@@ -2,6 +2,9 @@
 
 #include "Hierarchy/HierarchyResult.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +16,11 @@ class HierarchyBuilder {
 public:
     // Non-constraint files that a filelist of the set names but the disk lacks; set before Build.
     QStringList MissingFiles;
+    // The set's include folders (full paths), searched for an `include after the including
+    // file's own folder.
+    QStringList IncludeDirs;
+    // Macros the set defines before its first file (a filelist's "+define+"): name, value.
+    QList<QPair<QString, QString>> Defines;
 
     // Never fails, whatever the texts.
     HierarchyResult Build(const std::vector<SourceUnit>& units, const QString& requestedTop) const;
@@ -25,7 +33,8 @@ private:
     struct State;
     static void AddMissingLeaves(State& state, bool filtered);
     // «.*» connections of known children: each of the child's ports not listed, to its own name.
-    static void ExpandWildcards(State& state, const std::vector<SourceUnit>& units);
+    static void ExpandWildcards(State& state, const std::vector<SourceUnit>& units,
+                                const QHash<QString, std::vector<bool>>& skipped);
     static const ModuleDef* PickTopBySize(const State& state, const std::vector<const ModuleDef*>& pool);
     static int SubtreeSize(const State& state, const ModuleDef& def);
     static std::unique_ptr<HierarchyNode> BuildNode(State& state, const ModuleDef& def, const QString& instance,

@@ -1,5 +1,6 @@
 #include "Hierarchy/HierarchyParser.h"
 
+#include "Editor/CondCompAnalyzer.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Tools/TextLines.h"
@@ -206,10 +207,22 @@ bool HierarchyParser::IsKeyword(QStringView word) {
 }
 
 std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, const MacroWords* macros) {
+    CondCompContext alone;
+    return Parse(text, path, alone, macros);
+}
+
+std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, CondCompContext& context,
+                                              const MacroWords* macros, std::vector<bool>* skippedOut) {
     std::vector<ModuleDef> modules;
     if (text.isEmpty()) return modules;
+    QHash<int, QString> inEffect;
+    const std::vector<bool> skipped = HdlTextCleaner::SkippedLines(text, &context, &inEffect);
     QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    HdlTextCleaner::BlankLines(lines, skipped);
+    if (skippedOut) *skippedOut = skipped;
     MergeHashLines(lines);
+    LineMacros lineMacros{&inEffect, macros && !macros->isEmpty() ? macros : nullptr};
+    const LineMacros* scanMacros = inEffect.isEmpty() && !lineMacros.Anywhere ? nullptr : &lineMacros;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (!MayBeginWith(line, u'm')) continue;
@@ -222,12 +235,27 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
         // "module a; endmodule": nothing after the header line belongs to it.
         if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(1)))) {
             qsizetype position = i + 1;
-            ScanBody(lines, position, def, macros && !macros->isEmpty() ? macros : nullptr);
+            ScanBody(lines, position, def, scanMacros);
             i = position;
         }
         modules.push_back(std::move(def));
     }
     return modules;
+}
+
+QString HierarchyParser::LineMacros::TypeAt(qsizetype line, const QString& name) const {
+    if (InEffect) {
+        const auto it = InEffect->constFind(static_cast<int>(line));
+        if (it != InEffect->cend()) {
+            static const auto oneWord = HdlPattern(R"(^[^\W\d]\w*$)");
+            return oneWord.match(*it).hasMatch() && !IsKeyword(*it) ? *it : QString();
+        }
+    }
+    if (Anywhere) {
+        const auto it = Anywhere->constFind(name);
+        if (it != Anywhere->cend() && !IsKeyword(*it)) return *it;
+    }
+    return {};
 }
 
 void HierarchyParser::CollectMacroWords(const QString& text, MacroWords& macros) {
@@ -239,9 +267,10 @@ void HierarchyParser::CollectMacroWords(const QString& text, MacroWords& macros)
     }
 }
 
-QStringList HierarchyParser::ModulePorts(const QString& text, int line) {
+QStringList HierarchyParser::ModulePorts(const QString& text, int line, const std::vector<bool>* skipped) {
     QStringList ports;
-    const QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    if (skipped) HdlTextCleaner::BlankLines(lines, *skipped);
     if (line < 1 || line > lines.size()) return ports;
     QString body;
     for (qsizetype i = line - 1; i < lines.size(); ++i) {
@@ -310,7 +339,7 @@ void HierarchyParser::MergeHashLines(QStringList& lines) {
 }
 
 void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, ModuleDef& module,
-                               const MacroWords* macros) {
+                               const LineMacros* macros) {
     while (position < lines.size()) {
         const QString& line = lines[position];
         if (MayBeginWith(line, u'e') && ReEndModule().match(line).hasMatch()) return;
@@ -326,11 +355,8 @@ void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, Mo
             Cursor w{lines, position, col + 1};
             const QString macro = macros ? w.Word() : QString();
             if (!macro.isEmpty()) {
-                const auto it = macros->constFind(macro);
-                if (it != macros->cend() && !IsKeyword(*it)) {
-                    type = *it;
-                    afterType = w.Col;
-                }
+                type = macros->TypeAt(position, macro);
+                afterType = w.Col;
             }
         } else if (col < line.size() && IsWordChar(line.at(col))) {
             Cursor w{lines, position, col};

@@ -28,20 +28,28 @@ struct ModuleDef {
 // Macro name (as written, case kept) to the one word it stands for.
 using MacroWords = QHash<QString, QString>;
 
+struct CondCompContext;
+
 // A line scanner for module definitions and, inside their bodies, the lines shaped like
 // instantiations. It never reads a header's port list. Stateless; safe from any thread.
 class HierarchyParser {
 public:
-    // The modules of the text in text order. Never fails, whatever the text. A body line that
-    // opens with a macro instantiates the word the macro stands for in `macros`; without an
-    // entry it instantiates nothing.
+    // The modules of the text in text order, read as the compiler reads it: the lines of
+    // `ifdef branches not taken and the directive lines are skipped. Never fails, whatever the
+    // text. A body line that opens with a macro instantiates the one word the macro stands for
+    // where it is used, else the word `macros` gives it; otherwise it instantiates nothing.
     static std::vector<ModuleDef> Parse(const QString& text, const QString& path,
                                         const MacroWords* macros = nullptr);
+    // As one file of a design, read with `context` (macros in effect before it, its includes),
+    // which is left with the macros in effect after it. `skipped` receives the lines skipped.
+    static std::vector<ModuleDef> Parse(const QString& text, const QString& path, CondCompContext& context,
+                                        const MacroWords* macros, std::vector<bool>* skipped = nullptr);
     // Adds the text's "`define NAME word" lines to `macros`; an earlier entry stays.
     static void CollectMacroWords(const QString& text, MacroWords& macros);
     // The port names of the module whose header is on 1-based `line`: the header's list after a
     // direction word and the body's direction declarations, in text order, each once.
-    static QStringList ModulePorts(const QString& text, int line);
+    // `skipped`: the lines the compiler does not read (HdlTextCleaner::SkippedLines), or null.
+    static QStringList ModulePorts(const QString& text, int line, const std::vector<bool>* skipped = nullptr);
 
     // Words that open a body line that is no instantiation, compared ignoring case.
     static const HdlNameSet& Keywords();
@@ -50,12 +58,20 @@ public:
     static const QStringList& StatementWords();
     static bool IsKeyword(QStringView word);
 
+    // The word a macro opening a body line stands for: its value where it is used (by 0-based
+    // line), else its one-word definition anywhere.
+    struct LineMacros {
+        const QHash<int, QString>* InEffect = nullptr;
+        const MacroWords* Anywhere = nullptr;
+        QString TypeAt(qsizetype line, const QString& name) const;
+    };
+
     static void MergeHashLines(QStringList& lines);
     // Scans the body from `position` up to its end; `position` stops on the line that ended it.
     // A body line whose first word is no keyword instantiates it when what follows, over any
     // line breaks, is «#(…)» optionally, a name, the ranges of an instance array optionally, «(».
     static void ScanBody(const QStringList& lines, qsizetype& position, ModuleDef& module,
-                         const MacroWords* macros = nullptr);
+                         const LineMacros* macros = nullptr);
     static void AddInst(ModuleDef& module, const QString& type, const QString& name, int line,
                         const QStringList* lines);
 };

@@ -192,7 +192,7 @@ const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, co
             if (e.second == word) return &inst;
         if (text.isEmpty()) continue;
         if (!lines) {
-            lines = text.split(u'\n');
+            lines = HdlTextCleaner::BlankUncompiled(text).split(u'\n');
             positional = PositionalPattern(word);
         }
         if (PositionalFrom(*lines, inst.Line, *positional)) return &inst;
@@ -201,12 +201,12 @@ const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, co
 }
 
 bool JumpResolver::WordInInstancePositional(const InstInfo& instance, const QString& word, const QString& text) {
-    return PositionalFrom(text.split(u'\n'), instance.Line, PositionalPattern(word));
+    return PositionalFrom(HdlTextCleaner::BlankUncompiled(text).split(u'\n'), instance.Line, PositionalPattern(word));
 }
 
 int JumpResolver::FindInstancePortLine(const QString& text, const InstInfo& instance, const QString& word) {
     if (text.isEmpty()) return instance.Line;
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = HdlTextCleaner::BlankUncompiled(text).split(u'\n');
     if (instance.Line >= 1 && instance.Line <= lines.size()) {
         const int line = FindPortLine(lines, instance.Line, word);
         if (line > 0) return line;

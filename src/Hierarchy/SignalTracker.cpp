@@ -38,21 +38,24 @@ QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions opti
     return re;
 }
 
-// One text with its comment and string ranges, each found once and only when asked for.
+// One text with its comment and string ranges and the lines the compiler does not read (branches
+// not taken, directive lines), each found once and only when asked for.
 class Scan {
 public:
     explicit Scan(const QString& text) : m_text(text) {}
     const QString& Text() const { return m_text; }
-    // The text with comments and strings blanked, positions kept.
+    // The text with comments, strings and the lines not read blanked, positions kept.
     const QString& Clean() {
-        if (!m_clean) m_clean = HdlTextCleaner::Clean(m_text);
+        if (!m_clean) m_clean = HdlTextCleaner::CleanCompiled(m_text);
         return *m_clean;
     }
     bool Hidden(qsizetype pos) {
         if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
         if (HdlTextCleaner::IsInComment(pos, *m_comments)) return true;
         if (!m_strings) m_strings = HdlTextCleaner::FindStringRanges(m_text);
-        return HdlTextCleaner::IsInString(pos, *m_strings);
+        if (HdlTextCleaner::IsInString(pos, *m_strings)) return true;
+        if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
+        return HdlTextCleaner::IsInComment(pos, *m_uncompiled);
     }
     // The first match that starts outside comments and strings.
     std::optional<QRegularExpressionMatch> FirstVisible(const QRE& re) {
@@ -68,6 +71,7 @@ private:
     const QString& m_text;
     std::optional<HdlTextCleaner::Ranges> m_comments;
     std::optional<HdlTextCleaner::Ranges> m_strings;
+    std::optional<HdlTextCleaner::Ranges> m_uncompiled;
     std::optional<QString> m_clean;
 };
 

@@ -77,13 +77,16 @@ HierarchyBuildOutput HierarchyRefresh::Build(const HierarchySnapshot& snapshot) 
     auto result = BuildGroupResult(snapshot.GlobalFiles, {}, snapshot.GlobalTop, &output.Failures);
     output.Groups.append(FileSetGroup{direct, result});
     for (const FileSet& set : snapshot.Sets)
-        output.Groups.append(FileSetGroup{set, BuildGroupResult(set.Files, set.Missing, set.ManualTop, &output.Failures)});
+        output.Groups.append(FileSetGroup{set, BuildGroupResult(set.Files, set.Missing, set.ManualTop, &output.Failures,
+                                                                        set.IncludeDirs, set.Defines)});
     return output;
 }
 
 std::shared_ptr<const HierarchyResult> HierarchyRefresh::BuildGroupResult(const QStringList& files,
                                                                           const QStringList& missing,
-                                                                          const QString& top, QStringList* failures) {
+                                                                          const QString& top, QStringList* failures,
+                                                                          const QStringList& includeDirs,
+                                                                          const QList<QPair<QString, QString>>& defines) {
     std::vector<SourceUnit> units;
     units.reserve(files.size());
     for (const QString& f : files) {
@@ -95,6 +98,8 @@ std::shared_ptr<const HierarchyResult> HierarchyRefresh::BuildGroupResult(const 
         }
     }
     HierarchyBuilder builder;
+    builder.IncludeDirs = includeDirs;
+    builder.Defines = defines;
     for (const QString& m : missing)
         if (!DropRouter::IsXdcFile(m)) builder.MissingFiles.append(m);
     return std::make_shared<const HierarchyResult>(builder.Build(units, top));

@@ -72,9 +72,12 @@ public:
     // The worker's whole build.
     static HierarchyBuildOutput Build(const HierarchySnapshot& snapshot);
     // Reads the non-constraint files and builds one result; failures appended when a list is given.
+    // The files are preprocessed with the set's include folders and macros.
     static std::shared_ptr<const HierarchyResult> BuildGroupResult(const QStringList& files,
                                                                    const QStringList& missing, const QString& top,
-                                                                   QStringList* failures);
+                                                                   QStringList* failures,
+                                                                   const QStringList& includeDirs = {},
+                                                                   const QList<QPair<QString, QString>>& defines = {});
     // Distinct files of the direct files and every set; missing files not counted.
     static int CountGlobalFiles(const QStringList& direct, const QList<FileSet>* sets);
     // The first existing file written after `since` (UTC), or -1.

@@ -54,7 +54,51 @@ TEST(CondCompAnalyzer, InactiveAndCommentLines) {
         EXPECT_EQ(Flags(r.InactiveLines), row.inactive);
         const std::string noComment(lines.size(), 'F');
         EXPECT_EQ(Flags(r.CommentLines), row.comment ? row.comment : noComment.c_str());
+        // Read as a file of a design, with nothing defined before it, the same lines are off.
+        CondCompContext context;
+        EXPECT_EQ(Flags(CondCompAnalyzer::AnalyzeLines(lines, context).InactiveLines), row.inactive);
     }
+}
+
+TEST(CondCompAnalyzer, AsAFileOfADesign) {
+    CondCompContext context;
+    context.Macros.insert(QStringLiteral("FROM_SET"), QStringLiteral("1"));
+    context.File = QStringLiteral("/d/rtl/top.v");
+    QStringList asked;
+    context.ReadInclude = [&asked](const QString& name, const QString& from) -> std::optional<CondCompInclude> {
+        asked.append(name + u'@' + from);
+        if (name == u"cfg.vh")
+            return CondCompInclude{QStringLiteral("/d/inc/cfg.vh"),
+                                   QStringLiteral("`ifndef CFG\n`define CFG\n`include \"deep.vh\"\n`define KIND b  // k\n`endif\n")};
+        if (name == u"deep.vh") return CondCompInclude{QStringLiteral("/d/inc/deep.vh"), QStringLiteral("`define DEEP\n")};
+        return std::nullopt;
+    };
+    const QStringList lines{"`include \"cfg.vh\"",  // 0
+                            "`include \"cfg.vh\"",  // 1: the guard holds
+                            "`ifdef NOPE",
+                            "`include \"never.vh\"",  // 3: not read
+                            "`endif",
+                            "`define W(x) \\",       // 5
+                            "  `ifdef x",            // 6: part of the define
+                            "`ifdef FROM_SET",
+                            "  `KIND u_k ();",       // 8
+                            "`endif",
+                            "  `UNDEFINED u_u ();",  // 10
+                            "`ifdef DEEP",
+                            "  a u_a ();",
+                            "`endif",
+                            "`undef FROM_SET"};
+    const CondCompResult r = CondCompAnalyzer::AnalyzeLines(lines, context);
+    EXPECT_EQ(Flags(r.InactiveLines), "FFFTFFFFFFFFFFF");
+    EXPECT_EQ(Flags(r.DirectiveLines), "TTTTTTTTFTFTFTT");
+    EXPECT_EQ(r.LeadingMacros, (QHash<int, QString>{{8, QStringLiteral("b")}}));
+    EXPECT_EQ(asked, (QStringList{"cfg.vh@/d/rtl/top.v", "deep.vh@/d/inc/cfg.vh", "cfg.vh@/d/rtl/top.v"}));
+    EXPECT_TRUE(r.Unclosed.isEmpty());
+    // The macros in effect at the end, the continued define's value joined.
+    EXPECT_FALSE(context.Macros.contains(QStringLiteral("FROM_SET")));
+    EXPECT_EQ(context.Macros.value(QStringLiteral("KIND")), QStringLiteral("b"));
+    EXPECT_EQ(context.Macros.value(QStringLiteral("W")), QStringLiteral("(x) `ifdef x"));
+    EXPECT_TRUE(context.Macros.contains(QStringLiteral("DEEP")));
 }
 
 TEST(CondCompAnalyzer, UnclosedInnermostFirst) {

@@ -88,3 +88,27 @@ TEST(HdlTextCleaner, EveryCharacterStartMapsBackToItself) {
     }
     EXPECT_EQ(map.back(), text.toUtf8().size());
 }
+
+TEST(HdlTextCleaner, UncompiledRangesOfTheTextAlone) {
+    struct Row {
+        const char* text;
+        const char* skipped;  // the texts of the ranges, "|" between them
+    } rows[] = {
+        {"module m;\n  wire a;\nendmodule\n", ""},
+        {"`timescale 1ns/1ps\nmodule m;\n  `default_nettype none\n  wire a; `define X\nendmodule", "`timescale 1ns/1ps|  `default_nettype none"},
+        {"`define W(x) \\\r\n  x + \\\r\n  1\r\nmodule m;\n  `W(2) u ();\n", "`define W(x) \\\r\n  x + \\\r\n  1"},
+        {"module m;\n`ifdef A\n  a u_a ();\n`else\n  b u_b ();\n`endif\nendmodule\n", "`ifdef A\n  a u_a ();\n`else|`endif"},
+        {"`define A\nmodule m;\n`ifndef A\n  a u_a ();\n`endif\n", "`define A|`ifndef A\n  a u_a ();\n`endif"},
+    };
+    for (const Row& r : rows) {
+        const QString text = QString::fromUtf8(r.text);
+        SCOPED_TRACE(Show(text));
+        QStringList parts;
+        for (const auto& [start, end] : HdlTextCleaner::FindUncompiledRanges(text)) parts.append(text.mid(start, end - start));
+        EXPECT_EQ(parts.join(u'|'), QString::fromUtf8(r.skipped));
+        // Blanking keeps every position and line break.
+        const QString blank = HdlTextCleaner::BlankUncompiled(text);
+        EXPECT_EQ(blank.size(), text.size());
+        EXPECT_EQ(blank.count(u'\n'), text.count(u'\n'));
+    }
+}

@@ -1,5 +1,7 @@
-// Generated multi-file projects, their instantiations written in every shape: the builder's
-// modules and tree equal what the generator wrote.
+// Generated multi-file projects, their instantiations written in every shape, instances and whole
+// modules inside `ifdef / `ifndef / `elsif / `else with decoys in the branches not taken, and
+// directive lines inside instantiations: the builder's modules and tree equal what the generator
+// wrote to be compiled.
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,11 @@ struct GenModule {
 class Project {
 public:
     explicit Project(unsigned seed) : m_rng(seed) {
+        // Macros C0..C4: some defined by the set, some by a `define atop every file, some never.
+        for (int k = 0; k < kMacros; ++k) {
+            m_state[k] = Pick(3);
+            if (m_state[k] == 1) m_defines.append({QStringLiteral("C%1").arg(k), QStringLiteral("1")});
+        }
         const int n = 3 + Pick(10);
         m_modules.resize(static_cast<std::size_t>(n));
         std::vector<std::vector<int>> children(static_cast<std::size_t>(n));
@@ -40,12 +47,28 @@ public:
             if (text.empty() || Pick(3) == 0) {
                 Flush(path, text);
                 path = "/p/rtl" + std::to_string(Pick(3)) + "/f" + std::to_string(i) + (Pick(2) ? ".v" : ".sv");
+                for (int k = 0; k < kMacros; ++k)
+                    if (m_state[k] == 2) text += "`define C" + std::to_string(k) + "\n";
             }
             GenModule& m = m_modules[static_cast<std::size_t>(i)];
             m.Name = Mod(i);
+            // The whole module in a branch, a decoy of the same name in the other.
+            const bool wrapped = Pick(6) == 0;
+            bool realFirst = true;
+            if (wrapped) {
+                realFirst = Open(text);
+                if (!realFirst) text += DecoyModule(i, n) + "`else\n";
+            }
             text += Header(i);
             for (const int j : children[static_cast<std::size_t>(i)]) {
                 Noise(text);
+                // The instance in a branch, a decoy instance in the other.
+                const bool inBranch = Pick(5) == 0;
+                bool instFirst = true;
+                if (inBranch) {
+                    instFirst = Open(text);
+                    if (!instFirst) text += DecoyInst(n) + "`else\n";
+                }
                 GenInst inst;
                 inst.Child = j;
                 inst.Name = "u" + std::to_string(Pick(100)) + "_" + Mod(j);
@@ -57,14 +80,24 @@ public:
                 }
                 inst.Line = Lines(text) + 1;
                 text += "  " + type;
-                if (Pick(2)) text += Gap(true) + "#" + (Pick(4) ? "" : Gap(true)) + "(" + Params() + ")";
+                if (Pick(6) == 0) {
+                    // One of two parameter lists, by a macro.
+                    text += "\n";
+                    const bool first = Open(text);
+                    text += std::string("    #(") + (first ? Params() : "99") + ")\n`else\n    #(" +
+                            (first ? "99" : Params()) + ")\n`endif\n";
+                } else if (Pick(2)) {
+                    text += Gap(true) + "#" + (Pick(4) ? "" : Gap(true)) + "(" + Params() + ")";
+                }
                 text += Gap(true) + inst.Name;
                 if (Pick(5) == 0) text += Gap(false) + (Pick(2) ? "[3:0]" : "[N-1:0]");
                 text += Gap(false) + "(" + Connections(j, inst.Ports) + ");\n";
                 m.Insts.push_back(std::move(inst));
+                if (inBranch) text += instFirst ? "`else\n" + DecoyInst(n) + "`endif\n" : "`endif\n";
             }
             Noise(text);
             text += "endmodule\n\n";
+            if (wrapped) text += realFirst ? "`else\n" + DecoyModule(i, n) + "`endif\n" : "`endif\n";
         }
         Flush(path, text);
         if (!defines.empty()) m_units.push_back({QStringLiteral("/p/inc/defs.vh"), QString::fromStdString(defines)});
@@ -73,8 +106,44 @@ public:
 
     const std::vector<SourceUnit>& Units() const { return m_units; }
     const std::vector<GenModule>& Modules() const { return m_modules; }
+    // What the set's filelist defines.
+    const QList<QPair<QString, QString>>& Defines() const { return m_defines; }
 
 private:
+    static constexpr int kMacros = 5;
+
+    bool Defined(int k) const { return m_state[k] != 0; }
+    int PickMacro(bool defined) {
+        std::vector<int> ks;
+        for (int k = 0; k < kMacros; ++k)
+            if (Defined(k) == defined) ks.push_back(k);
+        return ks.empty() ? -1 : ks[static_cast<std::size_t>(Pick(static_cast<int>(ks.size())))];
+    }
+
+    // Opens a conditional and returns whether its first branch is the one compiled; the caller
+    // writes that branch, "`else", the other branch and "`endif". An «`elsif» chain may lead in,
+    // its branches not taken holding a decoy.
+    bool Open(std::string& text) {
+        if (Pick(4) == 0) {
+            const int off = PickMacro(false);
+            const int on = PickMacro(true);
+            if (off >= 0 && on >= 0) {
+                text += "`ifdef C" + std::to_string(off) + "\n" + DecoyInst(1) + "`elsif C" + std::to_string(on) + "\n";
+                return true;
+            }
+        }
+        const int k = Pick(kMacros);
+        const bool ifndef = Pick(2) == 0;
+        text += std::string(ifndef ? "`ifndef" : "`ifdef") + " C" + std::to_string(k) + (Pick(3) ? "\n" : "  // c\n");
+        return Defined(k) != ifndef;
+    }
+
+    // Text that must not be compiled: its types are the project's own modules.
+    std::string DecoyInst(int n) { return "  " + Mod(Pick(n)) + " u_decoy_" + std::to_string(Pick(100)) + " (.clk(clk));\n"; }
+    std::string DecoyModule(int i, int n) {
+        return "module " + Mod(i) + " (input clk);\n" + DecoyInst(n) + "endmodule\n";
+    }
+
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
     static std::string Mod(int i) { return "mod_" + std::to_string(i); }
     static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -144,6 +213,8 @@ private:
     }
 
     std::mt19937 m_rng;
+    int m_state[kMacros] = {};  // 0 never defined, 1 by the set, 2 by a `define atop every file
+    QList<QPair<QString, QString>> m_defines;
     std::vector<GenModule> m_modules;
     std::vector<SourceUnit> m_units;
 };
@@ -170,7 +241,9 @@ TEST(HierarchyShapes, GeneratedProjectsBuildTheWrittenTree) {
     for (unsigned seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
         const Project project(seed);
-        const HierarchyResult result = HierarchyBuilder().Build(project.Units(), QString());
+        HierarchyBuilder builder;
+        builder.Defines = project.Defines();
+        const HierarchyResult result = builder.Build(project.Units(), QString());
         const std::vector<GenModule>& modules = project.Modules();
         ASSERT_EQ(result.Modules.size(), modules.size());
         for (const GenModule& g : modules) {
