@@ -30,6 +30,8 @@ FileSet& FileSet::Upsert(QList<FileSet>& sets, const QString& filelistPath, cons
         if (set.SourcePath != filelistPath) continue;
         set.Files.clear();
         set.Missing.clear();
+        set.IncludeDirs.clear();
+        set.Defines.clear();
         return set;
     }
     FileSet set;

@@ -12,6 +12,10 @@ struct FileSet {
     QStringList Files;
     QStringList Missing;
     QString ManualTop;   // empty: automatic
+    // What the compiler is told for a file of the set: the filelist's include folders (full paths)
+    // and defines («NAME» or «NAME=value»).
+    QStringList IncludeDirs;
+    QStringList Defines;
 
     // False for an empty path or one already listed. Constraint files go last.
     bool AddFile(const QString& path);

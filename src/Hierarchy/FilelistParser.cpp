@@ -50,7 +50,7 @@ void AddAll(QStringList& list, const QStringList& tokens) {
 struct FilelistParser::State {
     FilelistParseResult result;
     QSet<QString> read;
-    OrderedSet sources, xdc, missing, undefinedVars;
+    OrderedSet sources, xdc, missing, undefinedVars, includeFolders, defines;
 };
 
 FilelistParseResult FilelistParser::Parse(const QString& path) {
@@ -62,6 +62,8 @@ FilelistParseResult FilelistParser::Parse(const QString& path) {
     state.result.XdcFiles = state.xdc.list;
     state.result.Missing = state.missing.list;
     state.result.UndefinedVars = state.undefinedVars.list;
+    state.result.IncludeFolders = state.includeFolders.list;
+    state.result.Defines = state.defines.list;
     return state.result;
 }
 
@@ -87,8 +89,17 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
         line = ExpandEnv(state, line, undefined).trimmed();
         if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1Char('+'))) {
-            // Of the plus-arguments only the include folders matter; the others are no file names.
-            if (line.startsWith(QStringLiteral("+incdir+"))) AddAll(state.result.IncDirs, SplitTokens(line.mid(8)));
+            // Of the plus-arguments only the include folders and the defines matter; the others are no
+            // file names.
+            if (line.startsWith(QStringLiteral("+incdir+"))) {
+                const QStringList tokens = SplitTokens(line.mid(8));
+                AddAll(state.result.IncDirs, tokens);
+                AddIncludeFolders(state, tokens, base, undefined);
+            } else if (line.startsWith(QStringLiteral("+define+"))) {
+                for (const QString& token : SplitTokens(line.mid(8)))
+                    for (const QString& define : token.split(QLatin1Char('+'), Qt::SkipEmptyParts))
+                        state.defines.Add(define);
+            }
             continue;
         }
         if (!line.startsWith(QLatin1Char('-'))) {
@@ -113,6 +124,7 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
                 AddSource(state, tokens.front(), base, undefined);
         } else if (option == u"-y") {
             AddAll(state.result.IncDirs, tokens);
+            AddIncludeFolders(state, tokens, base, undefined);
         }
     }
 }
@@ -185,6 +197,17 @@ std::optional<QString> FilelistParser::ResolvePath(State& state, const QString& 
     }
     const bool absolute = t.startsWith(QLatin1Char('/'));
     return FullPath(absolute || folder.isEmpty() ? t : folder + QLatin1Char('/') + t);
+}
+
+void FilelistParser::AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder,
+                                       bool undefined) {
+    if (undefined) return;
+    for (const QString& token : tokens) {
+        // «+incdir+a+b» names two folders.
+        for (const QString& folder : token.split(QLatin1Char('+'), Qt::SkipEmptyParts))
+            if (const std::optional<QString> full = ResolvePath(state, folder, baseFolder, false))
+                state.includeFolders.Add(*full);
+    }
 }
 
 void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined) {

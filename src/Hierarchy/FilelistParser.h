@@ -10,13 +10,16 @@ struct FilelistParseResult {
     QStringList Sources;        // existing HDL files, full paths, first occurrence each
     QStringList XdcFiles;       // existing constraint files
     QStringList IncDirs;        // "+incdir+" and "-y" folders as written; repeats kept
+    QStringList IncludeFolders; // the same folders, full paths (relative ones from the entries' folder), each once;
+                                // none from a line with an undefined variable
+    QStringList Defines;        // "+define+" macros, «NAME» or «NAME=value», each once
     QStringList Missing;        // absent files (full paths) and entries of lines with undefined variables
     QStringList UndefinedVars;
     int FilelistCount = 0;      // filelists read
 };
 
-// Reads filelists ("-f", "-F", "-v", "-y", "+incdir+", quotes, $VAR, ${VAR}, $(VAR)) and writes
-// exported ones. Never reports an error.
+// Reads filelists ("-f", "-F", "-v", "-y", "+incdir+", "+define+", quotes, $VAR, ${VAR}, $(VAR)) and
+// writes exported ones. Never reports an error.
 class FilelistParser {
 public:
     static constexpr int kMaxDepth = 16;
@@ -37,4 +40,5 @@ private:
     static std::optional<QString> ResolvePath(State& state, const QString& token, const QString& folder,
                                               bool undefined);
     static void AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined);
+    static void AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder, bool undefined);
 };

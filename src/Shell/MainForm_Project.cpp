@@ -40,6 +40,8 @@ void MainForm::LoadDesignSourcesConfig() {
                     for (const QString& f : parsed.Sources) set.AddFile(f);
                     for (const QString& f : parsed.XdcFiles) set.AddFile(f);
                     for (const QString& f : parsed.Missing) set.AddMissing(f);
+                    set.IncludeDirs = parsed.IncludeFolders;
+                    set.Defines = parsed.Defines;
                 } catch (...) {
                 }
             }
@@ -149,6 +151,8 @@ void MainForm::OnFilelistDropped(const QStringList& paths) {
                 if (set.AddFile(f)) ++loaded;
             for (const QString& m : parsed.Missing)
                 if (set.AddMissing(m)) missingNames.append(QFileInfo(m).fileName());
+            set.IncludeDirs = parsed.IncludeFolders;
+            set.Defines = parsed.Defines;
         } catch (const std::exception& e) {
             SetErrorStatus(QStringLiteral("解析 ") + name + QStringLiteral(" 失败: ") + QString::fromUtf8(e.what()));
         }

@@ -215,7 +215,7 @@ TEST_F(IverilogReal, AFindingInAnIncludedFileNamesThatFile) {
     const QString header = TestFiles::Write(dir, "inc/bad.vh", "wire x = undefined_y;\n");
     const QString top = TestFiles::Write(dir, "top.v", "module top;\n`include \"bad.vh\"\nendmodule\n");
     LintResult r;
-    IverilogRunner(m_iverilog, 15000, true).RunIverilog(top, r, {}, {dir.filePath("inc")});
+    IverilogRunner(m_iverilog, 15000, true).RunIverilog(top, r, {}, {{}, {dir.filePath("inc")}, {}});
     ASSERT_FALSE(r.Errors.isEmpty());
     for (const LintResultItem& e : r.Errors) EXPECT_EQ(e.Source, header);
     // The single report names the header on its lines; the project report lists them under it.
