@@ -203,7 +203,12 @@ void FilelistParser::AddIncludeFolders(State& state, const QStringList& tokens, 
                                        bool undefined) {
     if (undefined) return;
     for (const QString& token : tokens) {
-        // «+incdir+a+b» names two folders.
+        // «+incdir+a+b» names two folders, unless a folder of that whole name exists.
+        const std::optional<QString> whole = ResolvePath(state, token, baseFolder, false);
+        if (whole && QFileInfo(*whole).isDir()) {
+            state.includeFolders.Add(*whole);
+            continue;
+        }
         for (const QString& folder : token.split(QLatin1Char('+'), Qt::SkipEmptyParts))
             if (const std::optional<QString> full = ResolvePath(state, folder, baseFolder, false))
                 state.includeFolders.Add(*full);
