@@ -330,7 +330,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         }
         texts.insert(PathUtil::NormPath(file), text);
         cases.insert(PathUtil::NormPath(file),
-                     DocType::IsVhdlDocument(file, text) ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                     DocType::DetectByExtension(file) == u"VHDL" ? Qt::CaseInsensitive : Qt::CaseSensitive);
         const QString module = FindModuleName(text);
         if (module.isEmpty()) continue;
         moduleNames.insert(module);
