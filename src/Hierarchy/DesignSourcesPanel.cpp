@@ -1235,7 +1235,7 @@ void DesignSourcesPanel::ApplyMarksFromResults() {
             const HierarchyNode* node = NodeOf(item);
             if (!node || node->File.isEmpty()) continue;
             if (!node->Instance.isEmpty() && !r.MatchedInstances.isEmpty() &&
-                !r.MatchedInstances.contains(node->Instance, Qt::CaseInsensitive))
+                !r.MatchedInstances.contains(node->Instance))
                 continue;
             const QString lower = r.Direction.toLower();
             if ((lower == QLatin1String("input") || lower == QLatin1String("both")) && IsGroupRoot(node))

@@ -13,8 +13,8 @@ struct FileSet {
     QStringList Files;
     QStringList Missing;
     QString ManualTop;   // empty: automatic
-    // What the filelist gives its files' preprocessing: include folders (full paths) and macros
-    // (name, value), in order.
+    // What the filelist gives its files: include folders (full paths) for preprocessing and the
+    // compiler, and macros (name, value) in order.
     QStringList IncludeDirs;
     QList<QPair<QString, QString>> Defines;
 

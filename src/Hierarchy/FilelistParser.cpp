@@ -92,11 +92,7 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
             if (line.startsWith(QStringLiteral("+incdir+"))) {
                 const QStringList tokens = SplitTokens(line.mid(8));
                 AddAll(state.result.IncDirs, tokens);
-                if (!undefined)
-                    for (const QString& token : tokens)
-                        for (const QString& folder : token.split(u'+', Qt::SkipEmptyParts))
-                            if (const auto full = FullPath(folder.startsWith(u'/') ? folder : base + u'/' + folder))
-                                state.includeFolders.Add(*full);
+                AddIncludeFolders(state, tokens, base, undefined);
             } else if (line.startsWith(QStringLiteral("+define+"))) {
                 for (const QString& token : SplitTokens(line.mid(8)))
                     for (const QString& def : token.split(u'+', Qt::SkipEmptyParts)) {
@@ -130,6 +126,7 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
                 AddSource(state, tokens.front(), base, undefined);
         } else if (option == u"-y") {
             AddAll(state.result.IncDirs, tokens);
+            AddIncludeFolders(state, tokens, base, undefined);
         }
     }
 }
@@ -202,6 +199,22 @@ std::optional<QString> FilelistParser::ResolvePath(State& state, const QString& 
     }
     const bool absolute = t.startsWith(QLatin1Char('/'));
     return FullPath(absolute || folder.isEmpty() ? t : folder + QLatin1Char('/') + t);
+}
+
+void FilelistParser::AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder,
+                                       bool undefined) {
+    if (undefined) return;
+    for (const QString& token : tokens) {
+        // «+incdir+a+b» names two folders, unless a folder of that whole name exists.
+        const std::optional<QString> whole = ResolvePath(state, token, baseFolder, false);
+        if (whole && QFileInfo(*whole).isDir()) {
+            state.includeFolders.Add(*whole);
+            continue;
+        }
+        for (const QString& folder : token.split(QLatin1Char('+'), Qt::SkipEmptyParts))
+            if (const std::optional<QString> full = ResolvePath(state, folder, baseFolder, false))
+                state.includeFolders.Add(*full);
+    }
 }
 
 void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined) {

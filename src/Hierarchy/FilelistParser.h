@@ -12,9 +12,8 @@ struct FilelistParseResult {
     QStringList Sources;        // existing HDL files, full paths, first occurrence each
     QStringList XdcFiles;       // existing constraint files
     QStringList IncDirs;        // "+incdir+" and "-y" folders as written; repeats kept
-    // "+incdir+" folders, each of a "+"-joined list, as full paths against the folder the
-    // list's sources resolve against; first occurrence each.
-    QStringList IncludeFolders;
+    QStringList IncludeFolders; // the same folders, full paths (relative ones from the entries' folder), each once;
+                                // none from a line with an undefined variable
     // "+define+NAME" (value "1") and "+define+NAME=VALUE", each of a "+"-joined list, in order.
     QList<QPair<QString, QString>> Defines;
     QStringList Missing;        // absent files (full paths) and entries of lines with undefined variables
@@ -22,8 +21,8 @@ struct FilelistParseResult {
     int FilelistCount = 0;      // filelists read
 };
 
-// Reads filelists ("-f", "-F", "-v", "-y", "+incdir+", "+define+", quotes, $VAR, ${VAR}, $(VAR)) and writes
-// exported ones. Never reports an error.
+// Reads filelists ("-f", "-F", "-v", "-y", "+incdir+", "+define+", quotes, $VAR, ${VAR}, $(VAR)) and
+// writes exported ones. Never reports an error.
 class FilelistParser {
 public:
     static constexpr int kMaxDepth = 16;
@@ -44,4 +43,5 @@ private:
     static std::optional<QString> ResolvePath(State& state, const QString& token, const QString& folder,
                                               bool undefined);
     static void AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined);
+    static void AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder, bool undefined);
 };

@@ -1,6 +1,5 @@
 #include "Hierarchy/InstancePortParser.h"
 
-#include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlPattern.h"
 
 namespace {
@@ -47,18 +46,17 @@ QStringView SkipParameterList(QStringView text) {
 }  // namespace
 
 void PortMap::Set(const QString& key, const QString& value) {
-    const QString k = HdlName::Key(key);
-    const auto it = m_index.constFind(k);
+    const auto it = m_index.constFind(key);
     if (it != m_index.cend()) {
         m_entries[static_cast<std::size_t>(*it)].second = value;
         return;
     }
-    m_index.insert(k, static_cast<qsizetype>(m_entries.size()));
+    m_index.insert(key, static_cast<qsizetype>(m_entries.size()));
     m_entries.emplace_back(key, value);
 }
 
 std::optional<QString> PortMap::Value(QStringView key) const {
-    const auto it = m_index.constFind(HdlName::Key(key));
+    const auto it = m_index.constFind(key.toString());
     if (it == m_index.cend()) return std::nullopt;
     return m_entries[static_cast<std::size_t>(*it)].second;
 }

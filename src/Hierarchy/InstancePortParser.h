@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-// Port name to connected signal. Keys compare as design names (HdlName); a later value for a key
-// replaces the earlier one and the key keeps its first spelling. Entries stay in first-written order.
+// Port name to connected signal. Keys compare exactly, as Verilog names do (`.CLK` and `.clk` are two
+// ports); a later value for a key replaces the earlier one. Entries stay in first-written order.
 class PortMap {
 public:
     using Entry = std::pair<QString, QString>;
@@ -29,7 +29,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
-    QHash<QString, qsizetype> m_index;  // key's HdlName::Key -> entry
+    QHash<QString, qsizetype> m_index;  // key -> entry
     bool m_wildcard = false;
 };
 

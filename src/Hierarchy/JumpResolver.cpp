@@ -3,7 +3,6 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
-#include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalTracker.h"
 #include "Hierarchy/WholeWords.h"
@@ -17,9 +16,8 @@ namespace {
 
 using QRE = QRegularExpression;
 
-QRE WordPattern(const QString& pattern) {
-    return QRE(pattern, QRE::UseUnicodePropertiesOption | QRE::CaseInsensitiveOption);
-}
+// Names in it match only as spelled.
+QRE WordPattern(const QString& pattern) { return QRE(pattern, QRE::UseUnicodePropertiesOption); }
 
 QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -56,7 +54,7 @@ bool PositionalFrom(const QStringList& lines, int start, const QRE& re) {
 
 const ModuleDef* ModuleNamed(const std::vector<ModuleDef>& modules, const QString& name) {
     for (const ModuleDef& m : modules)
-        if (HdlName::Equal(m.Name, name)) return &m;
+        if (m.Name == name) return &m;
     return nullptr;
 }
 
@@ -119,7 +117,7 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
 
     std::optional<QString> port;
     for (const PortMap::Entry& e : inst->PortMap) {
-        if (!IsPositionalKey(e.first) && HdlName::Equal(e.second, word)) {
+        if (!IsPositionalKey(e.first) && e.second == word) {
             port = e.first;
             break;
         }
@@ -175,7 +173,7 @@ std::optional<JumpResolver::ParentInstance> JumpResolver::FindParentInstance(con
     for (const ModuleDef& m : modules) {
         if (PathUtil::NormPath(m.File) == self) continue;
         for (const InstInfo& inst : m.Instances) {
-            if (HdlName::Equal(inst.ModuleType, current->Name) && inst.PortMap.Contains(word))
+            if (inst.ModuleType == current->Name && inst.PortMap.Contains(word))
                 return ParentInstance{&m, &inst};
         }
     }

@@ -1,16 +1,13 @@
 #include "Hierarchy/SignalChain.h"
 
 #include "Editor/PathUtil.h"
-#include "Hierarchy/HdlName.h"
 
 namespace {
 
 bool IsPositional(const QString& key) { return key.startsWith(QLatin1String("__pos_")); }
 
 void AppendOnce(QStringList& list, const QString& name) {
-    for (const QString& n : list)
-        if (HdlName::Equal(n, name)) return;
-    list.append(name);
+    if (!list.contains(name)) list.append(name);
 }
 
 }  // namespace
@@ -54,16 +51,16 @@ void SignalChainResolver::Upward(const std::vector<ModuleDef>& modules, const Mo
     for (const ModuleDef& parent : modules) {
         if (&parent == &module) continue;
         for (const InstInfo& inst : parent.Instances) {
-            if (inst.PortMap.isEmpty() || !HdlName::Equal(inst.ModuleType, module.Name)) continue;
+            if (inst.PortMap.isEmpty() || inst.ModuleType != module.Name) continue;
             if (const std::optional<QString> upper = inst.PortMap.Value(name)) {
-                const bool a = aliased || !HdlName::Equal(*upper, name);
+                const bool a = aliased || *upper != name;
                 AddChainChild(parent, *upper, a, out);
                 out.RecordMatchedInstance(module.File, inst.InstanceName);
                 Upward(modules, parent, *upper, a, visited, out);
                 continue;
             }
             for (const auto& [key, value] : inst.PortMap) {
-                if (!IsPositional(key) || !HdlName::Equal(value, name)) continue;
+                if (!IsPositional(key) || value != name) continue;
                 AddChainChild(parent, name, aliased, out);
                 out.RecordMatchedInstance(module.File, inst.InstanceName);
                 Upward(modules, parent, name, aliased, visited, out);
@@ -79,16 +76,16 @@ void SignalChainResolver::Downward(const std::vector<ModuleDef>& modules, const 
         if (inst.PortMap.isEmpty()) continue;
         const ModuleDef* child = nullptr;
         for (const ModuleDef& m : modules) {
-            if (HdlName::Equal(m.Name, inst.ModuleType)) {
+            if (m.Name == inst.ModuleType) {
                 child = &m;
                 break;
             }
         }
         if (!child) continue;
         for (const auto& [key, value] : inst.PortMap) {
-            if (!HdlName::Equal(value, name)) continue;
+            if (value != name) continue;
             const QString port = IsPositional(key) ? name : key;
-            const bool a = aliased || (!IsPositional(key) && !HdlName::Equal(key, value));
+            const bool a = aliased || (!IsPositional(key) && key != value);
             AddChainChild(*child, port, a, out);
             out.RecordMatchedInstance(child->File, inst.InstanceName);
             Downward(modules, *child, port, a, visited, out);

@@ -13,7 +13,8 @@
 
 // The files a signal reaches through port connections, and its names there. Paths are
 // normalised (PathUtil::NormPath) except the keys of MatchedInstances, which are the files as the
-// module definitions hold them.
+// module definitions hold them. Names, of signals, ports, instances and modules alike, compare
+// exactly, as Verilog's do.
 struct SignalChainResult {
     QSet<QString> Files;
     QHash<QString, QStringList> Aliases;

@@ -1,14 +1,15 @@
 #include "Hierarchy/SignalTracker.h"
 
+#include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
-#include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalChain.h"
 #include "Hierarchy/WholeWords.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <optional>
 
@@ -20,8 +21,9 @@ constexpr auto kI = QRE::CaseInsensitiveOption;
 constexpr auto kM = QRE::MultilineOption;
 constexpr auto kS = QRE::DotMatchesEverythingOption;
 
-// A pattern around the escaped signal name, written "%1" in `pattern`. The patterns of the last
-// name asked for are kept, so tracking one word over many files builds each of them once.
+// A pattern around the escaped signal name, written "%1" in `pattern`. The name matches only as
+// spelled, whatever the options say of the keywords around it. The patterns of the last name asked
+// for are kept, so tracking one word over many files builds each of them once.
 QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions options) {
     thread_local QString word;
     thread_local QHash<QPair<const char*, int>, QRE> built;
@@ -32,7 +34,8 @@ QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions opti
     const QPair<const char*, int> key(pattern, options.toInt());
     const auto it = built.constFind(key);
     if (it != built.cend()) return *it;
-    QRE re(QString::fromLatin1(pattern).arg(QRE::escape(sig)), options | QRE::UseUnicodePropertiesOption);
+    QRE re(QString::fromLatin1(pattern).arg(QLatin1String("(?-i:") + QRE::escape(sig) + u')'),
+           options | QRE::UseUnicodePropertiesOption);
     re.optimize();
     built.insert(key, re);
     return re;
@@ -123,9 +126,8 @@ bool HasWildcard(const QString& list) {
     return re.match(list).hasMatch();
 }
 
-// `key` is HdlName::Key(sig): a list without it holds no whole-word hit.
-bool ConnectsWholeWord(const QString& list, const QString& sig, const QString& key) {
-    if (!HdlName::Key(list).contains(key)) return false;
+bool ConnectsWholeWord(const QString& list, const QString& sig) {
+    if (!list.contains(sig)) return false;
     static const QRE named = HdlPattern(R"(\.\w+\s*\(\s*([^)]*?)\s*\))", true);
     auto it = named.globalMatch(list);
     while (it.hasNext())
@@ -144,10 +146,10 @@ const char* const kPortDecl = R"(^[ \t]*+(?:[,(][ \t]*+)?(input|output|inout)\s+
 
 }  // namespace
 
-int SignalTracker::CountSignalInFile(const QString& text, const QString& sig) {
+int SignalTracker::CountSignalInFile(const QString& text, const QString& sig, Qt::CaseSensitivity cs) {
     Scan scan(text);
     int n = 0;
-    WholeWords::ForEach(text, sig, [&](qsizetype pos) {
+    WholeWords::ForEach(text, sig, cs, [&](qsizetype pos) {
         if (!scan.Hidden(pos)) ++n;
         return true;
     });
@@ -156,7 +158,7 @@ int SignalTracker::CountSignalInFile(const QString& text, const QString& sig) {
 
 bool SignalTracker::ContainsWholeWord(const QString& text, const QString& word) {
     bool found = false;
-    WholeWords::ForEach(text, word, [&](qsizetype) { return !(found = true); });
+    WholeWords::ForEachExact(text, word, [&](qsizetype) { return !(found = true); });
     return found;
 }
 
@@ -220,26 +222,23 @@ bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
 bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
-    const QString key = HdlName::Key(sig);
-    return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig, key); });
+    return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
 }
 
 namespace {
 
-bool InExternalInst(const QString& text, const QString& sig, const HdlNameSet& known) {
+bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>& known) {
     if (text.isEmpty() || sig.isEmpty() || SignalTracker::IsDeclaredInput(text, sig)) return false;
     Scan scan(text);
-    const QString key = HdlName::Key(sig);
     return AnyInstantiation(scan, [&](const QString& type, const QString& list) {
-        return !known.Contains(type) && ConnectsWholeWord(list, sig, key);
+        return !known.contains(type) && ConnectsWholeWord(list, sig);
     });
 }
 
 }  // namespace
 
 bool SignalTracker::IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames) {
-    HdlNameSet known;
-    for (const QString& name : moduleNames) known.Insert(name);
+    const QSet<QString> known(moduleNames.cbegin(), moduleNames.cend());
     return InExternalInst(text, sig, known);
 }
 
@@ -281,10 +280,10 @@ SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& te
     bool in = false, outRole = false, inout = false;
     Scan scan(text);
     AnyInstantiation(scan, [&](const QString& type, const QString& list) {
-        const auto child = moduleTexts->constFind(HdlName::Key(type));
+        const auto child = moduleTexts->constFind(type);
         if (child == moduleTexts->cend()) return false;
         const auto role = [&](const QString& port) {
-            if (!HdlName::Equal(port, sig)) out.NameDiffers = true;
+            if (port != sig) out.NameDiffers = true;
             QString dir = FindSignalDirection(*child, port);
             if (dir.isEmpty()) dir = FindPortDirectionAnsi(*child, port);
             const QString r = InverseDirection(dir);
@@ -292,15 +291,15 @@ SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& te
             else if (r == u"output") outRole = true;
             else if (r == u"inout") inout = true;
         };
-        HdlNameSet ports;
+        QSet<QString> ports;
         auto it = named.globalMatch(list);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            ports.Insert(m.capturedView(1));
+            ports.insert(m.captured(1));
             if (ContainsWholeWord(m.captured(2), sig)) role(m.captured(1));
         }
         // «.sig», or «.*» reaching a port of that name the list does not name otherwise.
-        if (ConnectsImplicitly(list, sig) || (!ports.Contains(sig) && HasWildcard(list) &&
+        if (ConnectsImplicitly(list, sig) || (!ports.contains(sig) && HasWildcard(list) &&
                                               (!FindSignalDirection(*child, sig).isEmpty() ||
                                                !FindPortDirectionAnsi(*child, sig).isEmpty())))
             role(sig);
@@ -323,7 +322,8 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
 
     QHash<QString, QString> texts;  // normalised path -> text
     ModuleTexts moduleTexts;
-    HdlNameSet moduleNames;
+    QSet<QString> moduleNames;
+    QHash<QString, Qt::CaseSensitivity> cases;  // normalised path -> how the file's language compares names
     for (const QString& file : files) {
         QString text;
         try {
@@ -333,10 +333,12 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
             continue;
         }
         texts.insert(PathUtil::NormPath(file), text);
+        cases.insert(PathUtil::NormPath(file),
+                     DocType::DetectByExtension(file) == u"VHDL" ? Qt::CaseInsensitive : Qt::CaseSensitive);
         const QString module = FindModuleName(text);
         if (module.isEmpty()) continue;
-        moduleNames.Insert(module);
-        if (!moduleTexts.contains(HdlName::Key(module))) moduleTexts.insert(HdlName::Key(module), text);
+        moduleNames.insert(module);
+        if (!moduleTexts.contains(module)) moduleTexts.insert(module, text);
     }
     const auto drives = [&](const QString& text, const QString& name) {
         return IsOutputSource(text, name) || InExternalInst(text, name, moduleNames);
@@ -358,7 +360,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
             if (it != chain->Aliases.cend()) aliases = &*it;
         }
         if (!aliases) {
-            const int n = CountSignalInFile(text, signal);
+            const int n = CountSignalInFile(text, signal, cases.value(key, Qt::CaseSensitive));
             if (n <= 0) continue;
             r.LocalName = signal;
             r.Direction = FindSignalDirection(text, signal);
@@ -370,10 +372,11 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         }
         anyChain = true;
         const bool notAliased = !chain->AliasedFiles.contains(key);
-        HdlNameSet seen;
+        QSet<QString> seen;
         int count = 0;
         for (const QString& w : *aliases) {
-            if (!seen.Insert(w)) continue;
+            if (seen.contains(w)) continue;
+            seen.insert(w);
             if (notAliased) count += CountSignalInFile(text, w);
             QString d = FindSignalDirection(text, w);
             if (d.isEmpty()) d = FindPortDirectionAnsi(text, w);

@@ -9,7 +9,8 @@ struct SignalChainResult;
 
 // Questions about one signal name in one Verilog text. Positions are character indexes, lines
 // 1-based. A direction is "input", "output", "inout", "both", or empty for none. Every query
-// answers in the negative for an empty text or name.
+// answers in the negative for an empty text or name. A name is found only as spelled (Verilog
+// tells `m_valid` from `M_VALID`); keywords are read in any case.
 class SignalTracker {
 public:
     // The per-file result of cross-file tracking.
@@ -33,7 +34,7 @@ public:
         bool MixedPortRoles = false;
     };
 
-    // HdlName::Key(module name) -> text of the file that defines it.
+    // Module name -> text of the file that defines it.
     using ModuleTexts = QHash<QString, QString>;
 
     struct PortRole {
@@ -42,8 +43,8 @@ public:
         bool Mixed = false;
     };
 
-    // Whole-word occurrences outside comments and strings.
-    static int CountSignalInFile(const QString& text, const QString& sig);
+    // Whole-word occurrences outside comments and strings; a VHDL text is counted ignoring case.
+    static int CountSignalInFile(const QString& text, const QString& sig, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     // From the first port declaration of sig outside comments and strings.
     static QString FindSignalDirection(const QString& text, const QString& sig);
     static int FindSignalLine(const QString& text, const QString& sig);
@@ -66,7 +67,7 @@ public:
     static PortRole DerivePortRoleDirection(const QString& text, const QString& sig, const ModuleTexts* moduleTexts);
 
     // One result per listed file that holds the signal (chain files always), in list order; the
-    // files are read from disk. `chain` may be null.
+    // files are read from disk, a VHDL file's occurrences counted ignoring case. `chain` may be null.
     static QList<TrackResult> TrackCrossFile(const QString& signal, const QStringList& files,
                                              const SignalChainResult* chain, const QString& activeFile);
 };

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// Whole-word hits of a word, case ignored by the name rule: no letter, digit or "_" right before
-// or after a hit.
+// Whole-word hits of a word: no letter, digit or "_" right before or after a hit. ForEach ignores
+// case by the name rule, ForEachExact does not.
 class WholeWords {
 public:
     // What ForEach searches in for `text`: HdlName::Key(text), or nothing for an ASCII text, which
@@ -29,6 +29,19 @@ public:
     template <typename Take>
     static void ForEach(const QString& text, const QString& word, Take&& take) {
         if (!text.isEmpty() && !word.isEmpty()) ForEach(text, HayOf(text), word, take);
+    }
+
+    // Hits spelled exactly as `word`: Verilog and SystemVerilog names, where case tells names apart.
+    template <typename Take>
+    static void ForEachExact(const QString& text, const QString& word, Take&& take) {
+        if (text.isEmpty() || word.isEmpty()) return;
+        Walk(text, word, [&](qsizetype from) { return text.indexOf(word, from); }, take);
+    }
+    // Case ignored or kept as `cs` says.
+    template <typename Take>
+    static void ForEach(const QString& text, const QString& word, Qt::CaseSensitivity cs, Take&& take) {
+        if (cs == Qt::CaseSensitive) ForEachExact(text, word, take);
+        else ForEach(text, word, take);
     }
 
     static bool IsAscii(QStringView s) {

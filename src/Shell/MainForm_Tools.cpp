@@ -200,6 +200,18 @@ void WithGeneratorFailures(MainForm& w, F&& body) {
     }
 }
 
+// The include folders and defines of the filelist set of the design panel that holds the file;
+// none for a file of no such set.
+IverilogOptions FileSetOptions(const DesignSourcesPanel* panel, const QString& path) {
+    IverilogOptions options;
+    const FileSetGroup* group = panel && !path.isEmpty() ? panel->FindGroupForFile(path) : nullptr;
+    if (group && !group->Set.SourcePath.isEmpty()) {
+        options.IncludeDirs = group->Set.IncludeDirs;
+        for (const auto& [name, value] : group->Set.Defines) options.Defines << name + u'=' + value;
+    }
+    return options;
+}
+
 // The status of a project lint; a run that failed or timed out never passes.
 std::pair<QString, QColor> LintAllStatus(const LintResult& r, qsizetype files) {
     const qsizetype e = r.Errors.size();
@@ -244,18 +256,21 @@ void MainForm::RunLint() {
     // into a copy, whose includes are still found beside the document.
     std::shared_ptr<TempSourceFile> temp;
     QString path;
-    QStringList includeDirs;
+    IverilogOptions options = FileSetOptions(m_designSources, file.value_or(QString()));
     try {
         temp = ScreenCopy(file, ActiveTabMgr()->ActiveDirty(), "fpga_lint_", ".v", text);
         path = temp ? temp->Path() : *file;
-        if (temp && file) includeDirs << QFileInfo(*file).absolutePath();
+        if (temp && file) {
+            options.Folder = QFileInfo(*file).absolutePath();
+            options.IncludeDirs.prepend(options.Folder);
+        }
     } catch (const std::exception& e) {
         ShowLintFailure(*this, QString::fromUtf8(e.what()));
         return;
     }
     RunLintJob(
         *this,
-        [service = m_lint, text, path, includeDirs, temp] { return service->RunFullLint(text, path, includeDirs); },
+        [service = m_lint, text, path, options, temp] { return service->RunFullLint(text, path, options); },
         [shown, document](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown, document); });
 }
 
@@ -264,11 +279,12 @@ void MainForm::RunAsyncLint(const QString& path, const QString& text) {
     if (m_quickLintCancel) m_quickLintCancel->request_stop();
     m_quickLintCancel.emplace();
     QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, service = m_lint, path, text, source = *m_quickLintCancel] {
+    const IverilogOptions options = FileSetOptions(m_designSources, path);
+    (void)QtConcurrent::run([self, service = m_lint, path, text, options, source = *m_quickLintCancel] {
         if (source.stop_requested()) return;
         std::pair<int, int> counts;
         try {
-            counts = service->RunQuickLint(text, path, source.get_token());
+            counts = service->RunQuickLint(text, path, source.get_token(), options);
         } catch (...) {
             return;
         }

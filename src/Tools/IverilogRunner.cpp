@@ -110,8 +110,8 @@ bool IverilogRunner::IsAvailable() const {
 }
 
 void IverilogRunner::RunIverilog(const QString& path, LintResult& result, std::stop_token cancel,
-                                 const QStringList& includeDirs) const {
-    Run({path}, result, false, cancel, includeDirs);
+                                 const IverilogOptions& options) const {
+    Run({path}, result, false, cancel, options);
 }
 
 LintResult IverilogRunner::RunIverilogMulti(const QStringList& files) const {
@@ -121,12 +121,15 @@ LintResult IverilogRunner::RunIverilogMulti(const QStringList& files) const {
 }
 
 void IverilogRunner::Run(const QStringList& files, LintResult& result, bool multiFile,
-                         const std::stop_token& cancel, const QStringList& includeDirs) const {
+                         const std::stop_token& cancel, const IverilogOptions& options) const {
     const Settings s = Snapshot();
     QStringList args{QStringLiteral("-g2012"), QStringLiteral("-Wall"), QStringLiteral("-Wimplicit"),
                      QStringLiteral("-Wportbind"), QStringLiteral("-o"), QProcess::nullDevice()};
-    for (const QString& dir : includeDirs) args << QStringLiteral("-I") + QFileInfo(dir).absoluteFilePath();
-    QString folder = includeDirs.isEmpty() ? QString() : QFileInfo(includeDirs.first()).absoluteFilePath();
+    // Each value joined to its option, so none reads as an option of its own.
+    for (const QString& dir : options.IncludeDirs) args << QStringLiteral("-I") + QFileInfo(dir).absoluteFilePath();
+    for (const QString& define : options.Defines)
+        if (!define.isEmpty()) args << QStringLiteral("-D") + define;
+    QString folder = options.Folder.isEmpty() ? QString() : QFileInfo(options.Folder).absoluteFilePath();
     for (const QString& f : files) {
         // Absolute, so no file name reads as an option.
         const QFileInfo info(f);

@@ -8,6 +8,15 @@
 #include <mutex>
 #include <stop_token>
 
+// What a run tells the compiler besides the files: the folder it runs in (empty: the first file's),
+// the folders searched for included files ("-I") and the macros it defines ("-D", «NAME» or
+// «NAME=value»), in that order.
+struct IverilogOptions {
+    QString Folder;
+    QStringList IncludeDirs;
+    QStringList Defines;
+};
+
 // Runs the Icarus Verilog compiler for syntax and elaboration checks only (the output goes to the
 // null device) and turns its messages into lint findings. An empty executable path means the
 // "iverilog" on PATH. The path and the flag may be set from the user-interface thread while
@@ -28,12 +37,10 @@ public:
     bool IsAvailable() const;
 
     // Checks one file and adds its findings to `result`. When `cancel` has been asked to stop by the
-    // time the compiler ends, nothing is added. `includeDirs` are searched for included files, and
-    // the first of them is the working folder (a copy of a document checked for its folder).
-    // A finding's source is the absolute path of its file; a non-zero exit without an error
-    // finding is one, made of the compiler's first lines.
+    // time the compiler ends, nothing is added. A finding's source is the absolute path of its file;
+    // a non-zero exit without an error finding is one, made of the compiler's first lines.
     void RunIverilog(const QString& path, LintResult& result, std::stop_token cancel = {},
-                     const QStringList& includeDirs = {}) const;
+                     const IverilogOptions& options = {}) const;
     // Checks a non-empty list of files in one run; a module defined twice is a warning.
     LintResult RunIverilogMulti(const QStringList& files) const;
 
@@ -55,7 +62,7 @@ private:
     // The program a run starts: the set path, or the "iverilog" on PATH for an empty one.
     static QString ResolveProgram(const QString& path);
     void Run(const QStringList& files, LintResult& result, bool multiFile, const std::stop_token& cancel,
-             const QStringList& includeDirs) const;
+             const IverilogOptions& options) const;
 
     mutable std::mutex m_mutex;
     QString m_path;

@@ -42,18 +42,18 @@ LintResultItem Programmatic(QString severity, QString message, QString rule, int
 
 LintService::LintService(std::unique_ptr<IverilogRunner> runner) : m_runner(std::move(runner)) {}
 
-LintResult LintService::RunFullLint(const QString& text, const QString& path, const QStringList& includeDirs) const {
+LintResult LintService::RunFullLint(const QString& text, const QString& path, const IverilogOptions& options) const {
     LintResult result;
-    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, includeDirs);
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, options);
     else result.IverilogMissing = true;
     RunProgrammaticCheck(text, result);
     return result;
 }
 
-std::pair<int, int> LintService::RunQuickLint(const QString& text, const QString& path,
-                                              std::stop_token cancel) const {
+std::pair<int, int> LintService::RunQuickLint(const QString& text, const QString& path, std::stop_token cancel,
+                                              const IverilogOptions& options) const {
     LintResult result;
-    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel);
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel, options);
     else result.IverilogMissing = true;
     if (cancel.stop_requested()) return {0, 0};
     RunProgrammaticCheck(text, result);

@@ -22,12 +22,14 @@ public:
     IverilogRunner& Runner() { return *m_runner; }
     const IverilogRunner& Runner() const { return *m_runner; }
 
-    // The full lint of `text`; the compiler reads `path` (the saved file or a copy of the text) and
-    // finds included files also in `includeDirs` (the folder of the document a copy stands for).
-    LintResult RunFullLint(const QString& text, const QString& path, const QStringList& includeDirs = {}) const;
+    // The full lint of `text`; the compiler reads `path` (the saved file or a copy of the text) with
+    // `options` (the folder of the document a copy stands for, the include folders and defines of
+    // the document's file set).
+    LintResult RunFullLint(const QString& text, const QString& path, const IverilogOptions& options = {}) const;
     // (errors, warnings) of the same lint; (0, 0) when `cancel` was asked to stop by the time the
     // compiler ended.
-    std::pair<int, int> RunQuickLint(const QString& text, const QString& path, std::stop_token cancel = {}) const;
+    std::pair<int, int> RunQuickLint(const QString& text, const QString& path, std::stop_token cancel = {},
+                                     const IverilogOptions& options = {}) const;
     // Adds the engine, rule and conditional findings of `text`; a failure ends the steps and is
     // recorded in `Error`, the findings added before it stay.
     void RunProgrammaticCheck(const QString& text, LintResult& result) const;

@@ -158,6 +158,33 @@ TEST(FilelistParserTest, ListMetTooDeepIsReadWhereAShallowerLineNamesIt) {
     EXPECT_EQ(r.Sources.count(dir.filePath("deep.v")), 1);
 }
 
+TEST(FilelistParserTest, CompilerFoldersAndDefines) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")) && QDir().mkpath(dir.filePath("c++")));
+    const std::pair<const char*, const char*> files[] = {
+        {"top.f", "+incdir+inc+../up\n+incdir+\"sp ace\"\n-y lib\n+incdir+inc\n+define+A+B=1\n+define+A\n"
+                  "+incdir+c++\n"
+                  "+incdir+$TVK_NOPE/x\n-f sub/s.f\n-F sub/t.f\n"},
+        {"sub/s.f", "+incdir+own\n"},  // its own folder
+        {"sub/t.f", "+incdir+base\n"},  // the top list's folder
+    };
+    for (const auto& [name, text] : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    qunsetenv("TVK_NOPE");
+    const FilelistParseResult r = FilelistParser::Parse(dir.filePath("top.f"));
+    const QString up = QFileInfo(dir.path()).absolutePath() + "/up";
+    // A folder whose own name holds "+" stays whole.
+    EXPECT_EQ(r.IncludeFolders, (QStringList{dir.filePath("inc"), up, dir.filePath("sp ace"), dir.filePath("lib"),
+                                             dir.filePath("c++"), dir.filePath("sub/own"), dir.filePath("base")}));
+    const QList<QPair<QString, QString>> defines{{"A", "1"}, {"B", "1"}, {"A", "1"}};
+    EXPECT_EQ(r.Defines, defines);
+    EXPECT_EQ(r.IncDirs, (QStringList{"inc+../up", "sp ace", "lib", "inc", "c++", "$TVK_NOPE/x", "own", "base"}));
+    EXPECT_EQ(r.UndefinedVars, QStringList{"TVK_NOPE"});
+}
+
 TEST(FilelistParserTest, AbsentListGivesEmptyResult) {
     EXPECT_EQ(FilelistParser::Parse(QString()).FilelistCount, 0);
     EXPECT_EQ(FilelistParser::Parse(QStringLiteral("/no/such/list.f")).FilelistCount, 0);

@@ -29,7 +29,8 @@ TEST(InstancePortParser, ConnectionTextGivesOrderedPorts) {
         {".x(f(y))", ""},
         {"u1 (a, b[1], c + d)", "__pos_0=a, __pos_1=b"},
         {"u1 (a, 8'h0, b)", "__pos_0=a, __pos_1=b"},
-        {".CLK(a), .clk(b)", "CLK=b"},
+        {".CLK(a), .clk(b)", "CLK=a, clk=b"},  // two ports: Verilog names are case-sensitive
+        {".clk(a), .clk(b)", "clk=b"},
         {"no list at all", ""},
         {"", ""},
         {"u1 ({a, b}, [c], c)", "__pos_0=c"},
@@ -64,12 +65,15 @@ TEST(InstancePortParser, WildcardMarksTheMap) {
     EXPECT_FALSE(InstancePortParser::Parse(QStringLiteral("u1 (a, b.*c)")).Wildcard());
 }
 
-TEST(InstancePortParser, LookupIgnoresCaseAndKeepsTheFirstSpelling) {
-    const PortMap map = InstancePortParser::Parse(QStringLiteral(".Data_In(a), .CLK(c), .data_in(b)"));
-    EXPECT_EQ(map.size(), 2);
-    EXPECT_EQ(map.Value(u"DATA_IN"), QStringLiteral("b"));
+TEST(InstancePortParser, LookupIsExactAndALaterValueReplaces) {
+    const PortMap map = InstancePortParser::Parse(QStringLiteral(".Data_In(a), .CLK(c), .data_in(b), .CLK(d)"));
+    EXPECT_EQ(map.size(), 3);
+    EXPECT_EQ(map.Value(u"Data_In"), QStringLiteral("a"));
+    EXPECT_EQ(map.Value(u"data_in"), QStringLiteral("b"));
+    EXPECT_EQ(map.Value(u"CLK"), QStringLiteral("d"));
     EXPECT_EQ(map.Entries().front().first, QStringLiteral("Data_In"));
-    EXPECT_TRUE(map.Contains(u"clk"));
+    EXPECT_FALSE(map.Contains(u"clk"));
+    EXPECT_FALSE(map.Contains(u"DATA_IN"));
     EXPECT_FALSE(map.Value(u"q").has_value());
 }
 
@@ -92,5 +96,5 @@ TEST(InstancePortParser, LongConnectionListsStayLinear) {
     for (int i = 0; i < 50000; ++i) many += QStringLiteral(".p%1(s%1), ").arg(i);
     const PortMap map = InstancePortParser::Parse(many + ')');
     EXPECT_EQ(map.size(), 50000);
-    EXPECT_EQ(map.Value(u"P49999"), QStringLiteral("s49999"));
+    EXPECT_EQ(map.Value(u"p49999"), QStringLiteral("s49999"));
 }

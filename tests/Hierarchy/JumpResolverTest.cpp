@@ -86,14 +86,17 @@ TEST_F(JumpResolverFixture, ResolvesUpAndDownTheHierarchy) {
         const char* message;
     } rows[] = {
         {"mid.v", "clk", true, 14, 1, "mid.v", 2, "clk", "→ 边界：端口声明 :2（再次 Ctrl+点击 跳父文件）"},
-        {"mid.v", "CLK", true, 2, 0, "parent.v", 8, "CLK", "→ ↑ 父 parent.v:8"},
+        {"mid.v", "clk", true, 2, 0, "parent.v", 8, "clk", "→ ↑ 父 parent.v:8"},
+        // Names are spelled as declared: CLK is no port of mid, Child no module.
+        {"mid.v", "CLK", true, 2, 3, "", 0, nullptr, "⚠️ 未找到 'CLK' 的声明"},
         {"mid.v", "local_w", true, 14, 2, "mid.v", 5, "local_w",
          "⚠️ 已跳至声明处：5（快捷键仅在端口声明处/例化括号处使用）"},
         {"parent.v", "sys_clk", true, 2, 3, "", 0, nullptr, "⚠️ 无父文件（'sys_clk' 未被任何文件例化）"},
         {"mid.v", "clk", false, 14, 1, "mid.v", 9, "clk", "→ 边界：例化括号 :9（再次 Alt+点击 跳子文件）"},
         {"mid.v", "clk", false, 9, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
         {"parent.v", "data", false, 9, 0, "mid.v", 3, "din", "→ ↓ 子 mid.v:3"},
-        {"mid.v", "Child", false, 20, 0, "child.v", 1, "Child", "→ ↓ module Child @ child.v:1"},
+        {"mid.v", "child", false, 20, 0, "child.v", 1, "child", "→ ↓ module child @ child.v:1"},
+        {"mid.v", "Child", false, 20, 3, "", 0, nullptr, "⚠️ 未找到 'Child' 的声明"},
         {"mid.v", "pdata", false, 1, 1, "mid.v", 12, "pdata", "→ 边界：例化括号 :12（再次 Alt+点击 跳子文件）"},
         {"mid.v", "pdata", false, 12, 0, "child.v", 6, nullptr, "→ ↓ 子 child.v:6"},
         {"mid.v", "orphan", false, 13, 3, "", 0, nullptr, "⚠️ 无子文件 'ghost'（工程内未找到定义）"},
@@ -170,7 +173,8 @@ TEST(JumpResolver, FindPortLine) {
         int line;
     } rows[] = {
         {1, "clk", 2},      // the port name
-        {1, "SYS_CLK", 2},  // the connected signal
+        {1, "sys_clk", 2},  // the connected signal
+        {1, "SYS_CLK", 0},  // names match as spelled
         {1, "data", 3},
         {1, "sys", 0},      // part of a name
         {1, "x", 0},        // the search ends at ");"
@@ -210,7 +214,8 @@ TEST(JumpResolver, WordInInstancePositional) {
         {"u (.a(x));", 1, "x", false},    // the parenthesis of a named connection
         {"u (.a(x,x));", 1, "x", true},   // "(x," is named, ",x)" is not
         {"u (x, y);", 1, "x", true},
-        {"u ( y , X );", 1, "x", true},
+        {"u ( y , x );", 1, "x", true},
+        {"u ( y , X );", 1, "x", false},  // X is another name
         {"u (xx, y);", 1, "x", false},
         {"u (a.b(x));", 1, "x", false},
         {"u (a,\n  b);\n(q, r)", 1, "q", false},  // ends at ");"
@@ -239,8 +244,8 @@ TEST(JumpResolver, FindInstanceWithSignal) {
     ASSERT_EQ(m.Instances.size(), 2u);
     EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, Q("Sig"), text), &m.Instances[0]);
     EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, Q("SIG"), text), &m.Instances[1]);
-    // The port maps compare exactly; only the text finds a spelling they do not hold.
-    EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, Q("sig"), text), &m.Instances[1]);
+    // Neither the port maps nor the text hold the spelling sig.
+    EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, Q("sig"), text), nullptr);
     EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, Q("sig"), QString()), nullptr);
     EXPECT_EQ(JumpResolver::FindInstanceWithSignal(nullptr, Q("Sig"), text), nullptr);
     EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, QString(), text), nullptr);

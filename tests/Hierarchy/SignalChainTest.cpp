@@ -5,9 +5,15 @@
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HierarchyParser.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -110,4 +116,253 @@ TEST_F(SignalChain, PerFileResults) {
     for (const SignalTracker::TrackResult& r : plain)
         got << QStringLiteral("%1 %2 %3 %4").arg(QFileInfo(r.File).fileName(), r.LocalName).arg(r.Count).arg(r.Aliased);
     EXPECT_EQ(got, (QStringList{"top.v clk 1 0", "mid.v clk 3 0", "pos.v clk 1 0", "mid.v clk 3 0"}));
+}
+
+namespace {
+
+// A child that keeps a lower-case register behind an upper-case port, and a parent that has both
+// spellings too: m_valid and M_VALID are two signals in each file.
+const char* const kChildMixed =
+    "module c(input clk, input i_valid, input [3:0] S_DATA, output wire M_VALID, output reg [3:0] q);\n"
+    "reg m_valid; reg [3:0] s_data;\n"
+    "initial m_valid = 0;\n"
+    "always @(posedge clk) m_valid <= i_valid;\n"
+    "assign M_VALID = m_valid;\n"
+    "always @(*) s_data = S_DATA;\n"
+    "always @(posedge clk) q <= M_VALID ? s_data : 4'd0;\n"
+    "endmodule\n";
+const char* const kParentMixed =
+    "module p(input clk, input m_valid, input [3:0] s_data, output M_VALID, output [3:0] q);\n"
+    "c u_c (.clk(clk), .i_valid(m_valid), .S_DATA(s_data), .M_VALID(M_VALID), .q(q));\n"
+    "endmodule\n";
+
+class MixedCase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& [name, text] : {std::pair{"p.v", kParentMixed}, std::pair{"c.v", kChildMixed}}) {
+            const QString path = TestFiles::Write(dir, QString::fromLatin1(name), text);
+            for (ModuleDef& m : HierarchyParser::Parse(QString::fromUtf8(text), path)) modules.push_back(std::move(m));
+            files << path;
+        }
+    }
+    // "file:name:count:direction" per result.
+    QStringList Track(const char* file, const char* word) {
+        const QString path = dir.filePath(QString::fromLatin1(file));
+        const QString w = QString::fromLatin1(word);
+        const SignalChainResult chain = SignalChainResolver::Resolve(&modules, path, w);
+        QStringList out;
+        for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(w, files, &chain, path))
+            if (chain.Files.contains(PathUtil::NormPath(r.File)))
+                out << QStringLiteral("%1:%2:%3:%4").arg(QFileInfo(r.File).fileName(), r.LocalName).arg(r.Count).arg(r.Direction);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::vector<ModuleDef> modules;
+    QStringList files;
+};
+
+}  // namespace
+
+TEST_F(MixedCase, NamesAcrossParentAndChildAreSpelledExactly) {
+    const struct {
+        const char* file;
+        const char* word;
+        QStringList results;
+    } rows[] = {
+        // The port M_VALID goes up to the parent's M_VALID; the register m_valid stays in c.
+        {"c.v", "M_VALID", {"p.v:M_VALID:3:output", "c.v:M_VALID:3:output"}},
+        {"c.v", "m_valid", {"c.v:m_valid:4:"}},
+        {"p.v", "M_VALID", {"p.v:M_VALID:3:output", "c.v:M_VALID:3:output"}},
+        // The parent's input m_valid reaches c as i_valid, never as c's m_valid.
+        {"p.v", "m_valid", {"p.v:m_valid:2:input", "c.v:i_valid:0:input"}},
+        {"c.v", "S_DATA", {"p.v:s_data:0:input", "c.v:S_DATA:2:input"}},
+        {"c.v", "s_data", {"c.v:s_data:3:"}},
+        {"p.v", "s_data", {"p.v:s_data:2:input", "c.v:S_DATA:0:input"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.file) + " " + r.word);
+        EXPECT_EQ(Track(r.file, r.word), r.results);
+    }
+}
+
+TEST_F(MixedCase, QueriesAndPortMapsTellTheSpellingsApart) {
+    const QString child = QString::fromUtf8(kChildMixed);
+    const struct {
+        const char* sig;
+        const char* dir;  // from the header's port list
+        int count;
+        bool driven;
+        int declLine;  // of a net or variable
+    } rows[] = {
+        {"M_VALID", "output", 3, true, -1},
+        {"m_valid", "", 4, true, 2},
+        {"S_DATA", "input", 2, false, -1},
+        {"s_data", "", 3, true, 2},
+        {"M_valid", "", 0, false, -1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sig);
+        const QString sig = QString::fromLatin1(r.sig);
+        EXPECT_EQ(SignalTracker::FindPortDirectionAnsi(child, sig), QString::fromLatin1(r.dir));
+        EXPECT_EQ(SignalTracker::CountSignalInFile(child, sig), r.count);
+        EXPECT_EQ(SignalTracker::IsOutputSource(child, sig), r.driven);
+        EXPECT_EQ(SignalTracker::FindDeclLine(child, sig), r.declLine);
+    }
+    const InstInfo& inst = modules.front().Instances.front();
+    EXPECT_EQ(inst.PortMap.Value(u"M_VALID"), QStringLiteral("M_VALID"));
+    EXPECT_EQ(inst.PortMap.Value(u"i_valid"), QStringLiteral("m_valid"));
+    EXPECT_FALSE(inst.PortMap.Contains(u"m_valid"));
+    EXPECT_FALSE(inst.PortMap.Contains(u"s_data"));
+    EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(QString::fromUtf8(kParentMixed), QStringLiteral("M_VALID")));
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(QString::fromUtf8(kParentMixed), QStringLiteral("m_VALID")));
+}
+
+TEST(SignalTrackerVhdl, AVhdlFileOfTheDesignCountsIgnoringCase) {
+    QTemporaryDir dir;
+    const QString vhd = TestFiles::Write(dir, QStringLiteral("e.vhd"),
+                                         "entity e is port (Sig : in std_logic); end e;\n"
+                                         "architecture a of e is begin x <= sig and SIG; end a;\n");
+    const QString v = TestFiles::Write(dir, QStringLiteral("t.v"), "module t(input Sig);\nwire sig = Sig;\nendmodule\n");
+    QStringList got;
+    for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(QStringLiteral("Sig"), {vhd, v}, nullptr, v))
+        got << QStringLiteral("%1 %2").arg(QFileInfo(r.File).fileName()).arg(r.Count);
+    EXPECT_EQ(got, (QStringList{"e.vhd 3", "t.v 2"}));
+}
+
+namespace {
+
+// A generated design of modules in a tree, one file each, whose ports and nets come in pairs that
+// differ only in case (m_valid / M_VALID). Every connection is written by name, alone («.p») when
+// the parent's signal has the port's name; the generator keeps the connections as edges.
+class MixedCaseDesign {
+public:
+    struct Edge {
+        int parent;
+        QString signal;
+        int child;
+        QString port;
+    };
+
+    MixedCaseDesign(unsigned seed, const QTemporaryDir& dir) : m_rng(seed) {
+        static const char* const ports[] = {"m_valid", "M_VALID", "s_data", "S_DATA", "Rdy", "rdy"};
+        static const char* const nets[] = {"n_q", "N_Q"};
+        const int n = 2 + Pick(6);
+        std::vector<std::vector<int>> children(static_cast<std::size_t>(n));
+        for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
+        for (int i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("mod_%1").arg(i);
+            QString text = QStringLiteral("module ") + name + QStringLiteral(" (");
+            for (std::size_t k = 0; k < std::size(ports); ++k)
+                text += QString::fromLatin1(k ? ",\n  " : "\n  ") + (k % 2 ? "output " : "input ") + ports[k];
+            text += QStringLiteral("\n);\n  wire n_q, N_Q;\n");
+            for (const int j : children[static_cast<std::size_t>(i)]) {
+                text += QStringLiteral("  mod_%1 u_%1 (").arg(j);
+                QStringList connections;
+                for (const char* port : ports) {
+                    // Any signal of the parent, of either spelling, or the port's own name.
+                    QString signal = QString::fromLatin1(Pick(3) == 0 ? port : Pick(4) == 0 ? nets[Pick(2)]
+                                                                                       : ports[Pick(6)]);
+                    const bool alone = signal == QLatin1String(port) && Pick(2) == 0;
+                    connections << (alone ? QStringLiteral(".%1").arg(port)
+                                          : QStringLiteral(".%1(%2%3)").arg(port, signal, Pick(4) ? "" : "[0]"));
+                    m_edges.push_back({i, signal, j, QString::fromLatin1(port)});
+                }
+                std::shuffle(connections.begin(), connections.end(), m_rng);
+                text += connections.join(Pick(2) ? QStringLiteral(", ") : QStringLiteral(",\n    ")) + QStringLiteral(");\n");
+            }
+            text += QStringLiteral("  assign n_q = m_valid & N_Q;\nendmodule\n");
+            const QString path = TestFiles::Write(dir, name + (Pick(2) ? QStringLiteral(".v") : QStringLiteral(".sv")),
+                                                  text.toUtf8());
+            m_files << path;
+            m_texts << text;
+            for (ModuleDef& m : HierarchyParser::Parse(text, path)) m_modules.push_back(std::move(m));
+        }
+    }
+
+    const std::vector<ModuleDef>& Modules() const { return m_modules; }
+    const QStringList& Files() const { return m_files; }
+    const QString& Text(int i) const { return m_texts[i]; }
+
+    // Module -> the names the signal has there: up through parents only, down through children only.
+    std::map<int, std::set<QString>> Reach(int start, const QString& signal) const {
+        std::map<int, std::set<QString>> out{{start, {signal}}};
+        for (const bool up : {true, false}) {
+            std::set<std::pair<int, QString>> seen;
+            std::vector<std::pair<int, QString>> todo{{start, signal}};
+            while (!todo.empty()) {
+                const auto [m, s] = todo.back();
+                todo.pop_back();
+                if (!seen.insert({m, s}).second) continue;
+                for (const Edge& e : m_edges) {
+                    if (up && e.child == m && e.port == s) {
+                        out[e.parent].insert(e.signal);
+                        todo.push_back({e.parent, e.signal});
+                    } else if (!up && e.parent == m && e.signal == s) {
+                        out[e.child].insert(e.port);
+                        todo.push_back({e.child, e.port});
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    // Whole-word occurrences of exactly `word`, the text having no comments or strings.
+    static int Occurrences(const QString& text, const QString& word) {
+        int n = 0;
+        for (const QString& token : text.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+"))))
+            n += token == word;
+        return n;
+    }
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+
+    std::mt19937 m_rng;
+    std::vector<ModuleDef> m_modules;
+    std::vector<Edge> m_edges;
+    QStringList m_files, m_texts;
+};
+
+}  // namespace
+
+TEST(SignalChainProperty, GeneratedMixedCaseDesignsFollowOnlyTheSpellingConnected) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        QTemporaryDir dir;
+        const MixedCaseDesign design(seed, dir);
+        const QStringList& files = design.Files();
+        for (int start = 0; start < files.size(); ++start) {
+            for (const char* word : {"m_valid", "M_VALID", "S_DATA", "rdy", "n_q"}) {
+                SCOPED_TRACE(std::string("mod_") + std::to_string(start) + " " + word);
+                const QString signal = QString::fromLatin1(word);
+                const SignalChainResult chain = SignalChainResolver::Resolve(&design.Modules(), files[start], signal);
+                const std::map<int, std::set<QString>> expected = design.Reach(start, signal);
+                QSet<QString> reached;
+                for (const auto& [m, names] : expected) {
+                    const QString key = PathUtil::NormPath(files[m]);
+                    reached.insert(key);
+                    const QStringList got = chain.Aliases.value(key);
+                    EXPECT_EQ(std::set<QString>(got.cbegin(), got.cend()), names) << files[m].toStdString();
+                }
+                ASSERT_EQ(chain.Files, reached);
+
+                // The window keeps the results of the chain's files; the others are plain word hits.
+                int kept = 0;
+                for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(signal, files, &chain, files[start])) {
+                    if (!chain.Files.contains(PathUtil::NormPath(r.File))) continue;
+                    ++kept;
+                    const int m = static_cast<int>(files.indexOf(r.File));
+                    ASSERT_TRUE(expected.count(m)) << r.File.toStdString();
+                    EXPECT_TRUE(expected.at(m).count(r.LocalName)) << r.LocalName.toStdString();
+                    if (r.Aliased) continue;
+                    int n = 0;
+                    for (const QString& name : expected.at(m)) n += MixedCaseDesign::Occurrences(design.Text(m), name);
+                    EXPECT_EQ(r.Count, n) << r.File.toStdString();
+                }
+                EXPECT_EQ(kept, static_cast<int>(expected.size()));
+            }
+        }
+    }
 }

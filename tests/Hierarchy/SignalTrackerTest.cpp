@@ -28,8 +28,10 @@ TEST(SignalTracker, PortDirectionAndLine) {
     } rows[] = {
         {kHeader, "data_in", "input", 7},  // the commented one on line 5 is skipped
         {kHeader, "in", "", -1},           // not a whole word
-        {kHeader, "Q", "output", 8},
-        {"INPUT DATA;\n", "data", "input", 1},
+        {kHeader, "q", "output", 8},
+        {kHeader, "Q", "", -1},                  // a name matches only as spelled
+        {"INPUT DATA;\n", "DATA", "input", 1},  // keywords in any case
+        {"INPUT DATA;\n", "data", "", -1},
         {"wire a; // output a\n", "a", "", -1},
         {"  inout\n  pad;\n", "pad", "inout", 1},  // "\s" crosses the line end
         // Leading-comma lists: an entry opens with "," (or the header's "(") and ends without one.
@@ -70,10 +72,13 @@ TEST(SignalTracker, DeclLinePrefersPortThenNetThenParameter) {
 
 TEST(SignalTracker, CountsWholeWordsOutsideCommentsAndStrings) {
     const QString text = Q("wire clk; // clk\nassign x = CLK & clk_en;\n$display(\"clk\");\nfoo u(.clk(clk));\nμclk clk");
-    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("clk")), 5);  // ".clk" is a whole word too
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("clk")), 4);  // ".clk" is a whole word too, CLK another name
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("CLK")), 1);
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("clk"), Qt::CaseInsensitive), 5);  // as VHDL counts
     EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("")), 0);
     EXPECT_EQ(SignalTracker::CountSignalInFile(Q("aaaa"), Q("aa")), 0);  // search resumes behind each hit
-    EXPECT_TRUE(SignalTracker::ContainsWholeWord(Q("// clk"), Q("CLK")));
+    EXPECT_TRUE(SignalTracker::ContainsWholeWord(Q("// clk"), Q("clk")));
+    EXPECT_FALSE(SignalTracker::ContainsWholeWord(Q("// clk"), Q("CLK")));
     EXPECT_FALSE(SignalTracker::ContainsWholeWord(Q("clk_in μclk"), Q("clk")));
 }
 
@@ -126,13 +131,15 @@ TEST(SignalTracker, InstanceConnections) {
         {"n", true, false},
         {"o", false, false},
     };
-    const QStringList project{Q("SUB"), Q("top")};
+    const QStringList project{Q("sub"), Q("top")};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.sig);
         EXPECT_EQ(SignalTracker::IsSignalInAnyInstPort(text, Q(r.sig)), r.any);
         EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, Q(r.sig), project), r.external);
     }
     EXPECT_TRUE(SignalTracker::IsSignalInExternalInst(text, Q("rst"), {}));
+    EXPECT_TRUE(SignalTracker::IsSignalInExternalInst(text, Q("rst"), {Q("SUB")}));  // SUB is not sub
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(text, Q("CLK")));
 
     // Parameterised and multi-line instantiations, implicit connections.
     const QString shapes = Q(
@@ -186,9 +193,9 @@ TEST(SignalTracker, AnsiPortDirection) {
 
 TEST(SignalTracker, PortRoleFromChildren) {
     SignalTracker::ModuleTexts children{
-        {Q("SINK"), Q("module sink(input d);\nendmodule\n")},
-        {Q("SRC"), Q("module src(q);\n  output q;\nendmodule\n")},
-        {Q("PAD"), Q("module pad(inout p);\nendmodule\n")},
+        {Q("sink"), Q("module sink(input d);\nendmodule\n")},
+        {Q("src"), Q("module src(q);\n  output q;\nendmodule\n")},
+        {Q("pad"), Q("module pad(inout p);\nendmodule\n")},
     };
     struct Row {
         const char* text;
@@ -197,7 +204,9 @@ TEST(SignalTracker, PortRoleFromChildren) {
         bool mixed;
     } rows[] = {
         {"sink u0 (.d(s));\n", "output", true, false},
-        {"Src u0 (.q(s));\n", "input", true, false},
+        {"src u0 (.q(s));\n", "input", true, false},
+        {"Src u0 (.q(s));\n", "", false, false},       // Src is no module of the texts
+        {"sink u0 (.D(s));\n", "", true, false},      // sink has d, not D
         {"sink a (.d(s));\nsrc b (.q(s));\n", "", true, true},
         {"sink a (.d(s));\npad p (.p(s));\nsrc b (.q(s));\n", "inout", true, false},
         {"src u0 (.q(s[3:0]));\n", "input", true, false},
@@ -215,7 +224,7 @@ TEST(SignalTracker, PortRoleFromChildren) {
         EXPECT_EQ(role.NameDiffers, r.differs);
         EXPECT_EQ(role.Mixed, r.mixed);
     }
-    for (const char* text : {"sink u (.D(d));", "sink u (.d);", "sink u (.x(y), .d\n);", "sink u (.*);",
+    for (const char* text : {"sink u (.d(d));", "sink u (.d);", "sink u (.x(y), .d\n);", "sink u (.*);",
                              "sink u (.x(y), .*);"}) {
         SCOPED_TRACE(text);
         const SignalTracker::PortRole same = SignalTracker::DerivePortRoleDirection(Q(text), Q("d"), &children);

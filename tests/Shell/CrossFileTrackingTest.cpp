@@ -43,7 +43,62 @@ protected:
     QByteArray MidPadding() const override { return "// " + QByteArray((4 << 20) + 4096, 'x') + "\n"; }
 };
 
+// A child keeping a lower-case register behind an upper-case port, under a parent whose input has
+// the register's spelling.
+class MixedCaseTracking : public project_test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        Open();
+        parent = Write("p.v", "module p(input clk, input m_valid, output M_VALID);\n"
+                              "c u_c (.clk(clk), .i_valid(m_valid), .M_VALID(M_VALID));\nendmodule\n");
+        child = Write("c.v", "module c(input clk, input i_valid, output wire M_VALID);\n"
+                             "reg m_valid;\n"
+                             "always @(posedge clk) m_valid <= i_valid;\n"
+                             "assign M_VALID = m_valid;\nendmodule\n");
+        w->AddFilesToHierarchy({parent, child});
+        WaitIdle();
+        w->OpenFileAndJump(parent, 1);
+    }
+    void CaretOn(const char* needle, int offset) {
+        EditorControl* ed = w->LeftEditor();
+        ed->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(ed->TextBytes().indexOf(needle) + offset));
+        w->TrackSignal(ed);
+    }
+    QString parent, child;
+};
+
 }  // namespace
+
+TEST_F(MixedCaseTracking, MValidIsNotMValidUpperCase) {
+    DesignSourcesPanel* panel = w->DesignSources();
+    QLabel* status = w->StatusLabel(MainForm::StatusSlot::CrossFile);
+    const struct {
+        const char* needle;
+        const char* word;
+        const char* childName;
+        int parentCount;
+        int childCount;  // 0 when reached under another name
+    } rows[] = {
+        // m_valid enters c as i_valid; c's own m_valid is another signal, and so is M_VALID.
+        {"input m_valid", "m_valid", "i_valid", 2, 0},
+        {"output M_VALID", "M_VALID", "M_VALID", 3, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        CaretOn(row.needle, 8);
+        ASSERT_EQ(panel->TrackedSignal(), row.word);
+        const SignalTracker::TrackResult* own = panel->TrackedResultFor(parent);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->LocalName, row.word);
+        EXPECT_EQ(own->Count, row.parentCount);
+        const SignalTracker::TrackResult* in = panel->TrackedResultFor(child);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->LocalName, row.childName);
+        EXPECT_EQ(in->Count, row.childCount);
+        EXPECT_EQ(status->text(), QStringLiteral("| 2个文件 %1处").arg(row.parentCount + row.childCount));
+    }
+}
 
 TEST_F(CrossFileTracking, FollowsThePortThroughParentAndChild) {
     CaretOn("input clk", 7);

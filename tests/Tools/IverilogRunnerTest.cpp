@@ -215,7 +215,7 @@ TEST_F(IverilogReal, AFindingInAnIncludedFileNamesThatFile) {
     const QString header = TestFiles::Write(dir, "inc/bad.vh", "wire x = undefined_y;\n");
     const QString top = TestFiles::Write(dir, "top.v", "module top;\n`include \"bad.vh\"\nendmodule\n");
     LintResult r;
-    IverilogRunner(m_iverilog, 15000, true).RunIverilog(top, r, {}, {dir.filePath("inc")});
+    IverilogRunner(m_iverilog, 15000, true).RunIverilog(top, r, {}, {{}, {dir.filePath("inc")}, {}});
     ASSERT_FALSE(r.Errors.isEmpty());
     for (const LintResultItem& e : r.Errors) EXPECT_EQ(e.Source, header);
     // The single report names the header on its lines; the project report lists them under it.
@@ -230,6 +230,37 @@ TEST_F(IverilogReal, AFindingInAnIncludedFileNamesThatFile) {
         << multi.toStdString();
     EXPECT_EQ(multi.count(": error: "), r.Errors.size());
     EXPECT_EQ(names.value("bad.vh"), header);
+}
+
+TEST_F(IverilogReal, AFileSetsIncludeFoldersAndDefinesReachTheCompiler) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("sp ace/include/common")) && QDir().mkpath(dir.filePath("rtl")));
+    TestFiles::Write(dir, "sp ace/include/common/assertions.svh", "`define ASSERT_W(w) (w)\n");
+    const QString top = TestFiles::Write(dir, "rtl/top.sv",
+                                         "`include \"common/assertions.svh\"\n"
+                                         "module top(input [`W-1:0] a, output [`ASSERT_W(`W)-1:0] y);\n"
+                                         "  assign y = a;\nendmodule\n");
+    const IverilogOptions set{{}, {dir.filePath("sp ace/include")}, {"W=4"}};
+    const struct {
+        const char* name;
+        IverilogOptions options;
+        const char* finding;  // a piece of a finding expected with an error; none for a clean run
+    } rows[] = {
+        {"with the set", set, nullptr},
+        {"without it", {}, "Include file common/assertions.svh not found"},
+        {"folders without the define", {{}, set.IncludeDirs, {}}, "macro W undefined"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LintResult r;
+        IverilogRunner(m_iverilog, 15000, true).RunIverilog(top, r, {}, row.options);
+        const QStringList found = Render(r);
+        if (!row.finding) {
+            EXPECT_EQ(found, QStringList{});
+            continue;
+        }
+        EXPECT_FALSE(r.Errors.isEmpty()) << found.join('\n').toStdString();
+        EXPECT_TRUE(found.join('\n').contains(row.finding)) << found.join('\n').toStdString();
+    }
 }
 
 TEST_F(IverilogReal, ModuleInTwoFilesIsOneWarning) {
@@ -262,6 +293,16 @@ TEST_F(IverilogFake, GetsOneArgumentPerPathAndTheFirstFilesFolder) {
     runner.RunIverilog("sub/-c \"q\".v", single);
     EXPECT_EQ(TestFiles::Read(Log()), (QStringList{dir.filePath("sub")} + fixed +
                                        QStringList{dir.filePath("sub/-c \"q\".v")}).join('\n').toUtf8() + '\n');
+
+    // A set's folders and defines come after the fixed arguments, each joined to its option; the
+    // folder stays the file's.
+    runner.RunIverilog("sub/a.v", single, {}, {{}, {"inc", "-x dir"}, {"W=4", "-o x", ""}});
+    EXPECT_EQ(TestFiles::Read(Log()),
+              (QStringList{dir.filePath("sub")} + fixed +
+               QStringList{"-I" + dir.filePath("inc"), "-I" + dir.filePath("-x dir"), "-DW=4", "-D-o x",
+                           dir.filePath("sub/a.v")})
+                      .join('\n')
+                      .toUtf8() + '\n');
 
     const LintResult multi = runner.RunIverilogMulti({"-o evil.v", dir.filePath("sub/b.v")});
     EXPECT_EQ(TestFiles::Read(Log()), (QStringList{dir.path()} + fixed +
