@@ -24,8 +24,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
 
 namespace {
@@ -104,6 +108,19 @@ void MainForm::OpenFile() {
     if (!path.isEmpty()) OpenOrSwitchFile(path);
 }
 
+namespace {
+
+// Files above this size hand the memory of their reading back to the system.
+constexpr qint64 kTrimAfterBytes = 4 << 20;
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void MainForm::OpenOrSwitchFile(const QString& path) {
     if (path.isEmpty()) return;
     TabManager* left = FilesLeftTabs();
@@ -137,6 +154,12 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
                 // The time is taken before the read: a change while reading is then asked about later.
                 written = FileService::LastWriteTimeUtc(full);
                 left->AddTab(name, FileService::ReadDocumentFile(full), full, false);
+                if (info.size() > kTrimAfterBytes) {
+                    // The decoded copies of a large file are gone: their pages go back to the system,
+                    // now and once the work posted by the load has run.
+                    ReturnFreedMemory();
+                    QTimer::singleShot(0, this, [] { ReturnFreedMemory(); });
+                }
             }
             left->SetActiveDirty(false);
             if (TabInfo* t = left->GetTabDataNoSave(left->ActiveIndex()); t && !t->FilePath.isEmpty() && !t->ReadOnly)

@@ -5,6 +5,7 @@
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
+#include "Editor/WordOccurrences.h"
 #include "Editor/SciResources.h"
 #include "Editor/XdcHighlighter.h"
 #include "Platform/Prompt.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -116,45 +118,35 @@ void MainForm::TrackSignal(EditorControl* editor) {
     m_trackedPositions.clear();
     m_trackedIndex = -1;
 
-    const QString text = editor->CachedText();
-    SearchedText& searched = m_searched[left ? 0 : 1];
-    if (searched.Text.constData() != text.constData() || searched.Text.size() != text.size())
-        searched = {text, WholeWords::HayOf(text)};
-    const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
-    // Byte offsets of increasing character indexes, counted on from the last one asked for.
-    const bool ascii = editor->SendScintilla(SB::SCI_GETLENGTH) == text.size();
-    qsizetype charAt = 0;
-    long byteAt = 0;
-    const auto byteOf = [&](qsizetype index) {
-        if (ascii) return static_cast<long>(index);
-        for (; charAt < index; ++charAt) {
-            const char16_t u = text[charAt].unicode();
-            byteAt += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isHighSurrogate(u) ? 4 : QChar::isLowSurrogate(u) ? 0 : 3;
-        }
-        return byteAt;
-    };
+    // The editor's bytes where they lie: nothing is decoded or copied for the search.
+    const Sci::BytesInPlace in = editor->TextInPlace();
+    DocBytes doc{in.before, in.after, in.gap, in.size};
+    QByteArray copy;
+    if ((in.gap > 0 && !in.before) || (in.gap < in.size && !in.after)) {
+        copy = editor->TextBytes();
+        doc = DocBytes::Of(copy);
+    }
+    // Names in Verilog and the other C-family documents are one name only when spelled the same.
+    const bool exact = lexer == SciRes::LexerCFamily;
+    const WordOccurrences::Result found = WordOccurrences::Find(doc, word, exact, kMaxTrackedHits);
+    const int n = static_cast<int>(found.Hits.size());
+    const int m = found.NotAfterDot;
+    const QString summary = left && n > 0 ? ParseSignalInfo(doc, found.All, word, exact) : QString();
     editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
-    const bool mark = !keyword;
-    const qsizetype len = word.size();
-    int n = 0, m = 0;
-    WholeWords::ForEach(text, searched.Key, word, [&](qsizetype pos) {
-        if (HdlTextCleaner::IsInComment(pos, comments)) return true;
-        if (mark) {
-            const long from = byteOf(pos);
-            editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), byteOf(pos + len) - from);
+    if (!keyword) {
+        m_trackedPositions.reserve(n);
+        for (const auto& [from, to] : found.Hits) {
+            editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
             m_trackedPositions.append(static_cast<int>(from));
         }
-        ++n;
-        if (pos == 0 || text[pos - 1] != u'.') ++m;
-        return n < kMaxTrackedHits;
-    });
+    }
     if (!left) return;
     const bool single = n == 1 && m == 1;
     if (n > 0) SetMainStatus(word + QStringLiteral(": ") + QString::number(n), single ? kRed : QColor(0, 180, 0));
     if (lexer == SciRes::LexerCFamily) TrackSignalCrossFile(word, n);
     if (QLabel* info = StatusLabel(StatusSlot::Signal)) {
         if (n > 0) {
-            info->setText(ParseSignalInfo(text, word));
+            info->setText(summary);
             info->setStyleSheet(StatusColour(single ? kRed : QColor(160, 100, 255)));
         } else {
             info->clear();
@@ -174,35 +166,59 @@ void MainForm::ClearSignalHighlights(EditorControl* editor) {
     ClearStatusLabel(StatusSlot::CrossFile);
 }
 
-void MainForm::EnsureSigRegex(const QString& word) {
-    if (word == m_sigRegexWord && !m_sigPortRe.pattern().isEmpty()) return;
+void MainForm::EnsureSigRegex(const QString& word, bool caseSensitive) {
+    if (word == m_sigRegexWord && caseSensitive == m_sigRegexExact && !m_sigPortRe.pattern().isEmpty()) return;
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption |
                          QRegularExpression::UseUnicodePropertiesOption;
-    const QString w = QRegularExpression::escape(word);
+    // The keywords ignore case; the word itself does only where names do.
+    const QString escaped = QRegularExpression::escape(word);
+    const QString w = caseSensitive ? QStringLiteral("(?-i:") + escaped + QLatin1Char(')') : escaped;
     m_sigPortRe = QRegularExpression(DocType::PortDeclPattern() + w + QStringLiteral("\\b"), options);
     m_sigNetRe = QRegularExpression(DocType::NetDeclPattern() + w + QStringLiteral("\\b"), options);
     m_sigParamRe = QRegularExpression(DocType::ParamDeclPattern() + w + QStringLiteral("\\s*="), options);
     m_sigRegexWord = word;
+    m_sigRegexExact = caseSensitive;
 }
 
-QString MainForm::ParseSignalInfo(const QString& text, const QString& word) {
-    EnsureSigRegex(word);
+QString MainForm::SummariseDeclaration(const std::function<QRegularExpressionMatch(const QRegularExpression&)>& first) {
     QString kind, range;
     for (const QRegularExpression* re : {&m_sigPortRe, &m_sigNetRe}) {
-        const QRegularExpressionMatch match = re->match(text);
+        const QRegularExpressionMatch match = first(*re);
         if (!match.hasMatch()) continue;
         kind = match.captured(1).toLower();
         if (match.capturedStart(2) >= 0) range = match.captured(2).trimmed();
         break;
     }
     if (kind.isEmpty()) {
-        if (!m_sigParamRe.match(text).hasMatch()) return QStringLiteral("NoDeclare");
+        if (!first(m_sigParamRe).hasMatch()) return QStringLiteral("NoDeclare");
         kind = QStringLiteral("param");
     }
     if (range.isEmpty()) return kind + QStringLiteral(" 1bit");
     const int width = ParseBitWidth(range);
     if (width == 0) return kind + QLatin1Char(' ') + range;
     return kind + QLatin1Char(' ') + QString::number(width) + QStringLiteral("bit");
+}
+
+QString MainForm::ParseSignalInfo(const QString& text, const QString& word, bool caseSensitive) {
+    EnsureSigRegex(word, caseSensitive);
+    return SummariseDeclaration([&](const QRegularExpression& re) { return re.match(text); });
+}
+
+QString MainForm::ParseSignalInfo(const DocBytes& doc, const std::vector<std::pair<qsizetype, qsizetype>>& all,
+                                  const QString& word, bool caseSensitive) {
+    EnsureSigRegex(word, caseSensitive);
+    // Every match ends in an occurrence of the word and lies in one window; the windows are in
+    // text order, so the first window that matches holds the first match of the whole text.
+    const std::vector<std::pair<qsizetype, qsizetype>> windows = DeclarationWindows(doc, all);
+    std::vector<std::optional<QString>> texts(windows.size());
+    return SummariseDeclaration([&](const QRegularExpression& re) {
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (!texts[i]) texts[i] = QString::fromUtf8(doc.Slice(windows[i].first, windows[i].second));
+            QRegularExpressionMatch match = re.match(*texts[i]);
+            if (match.hasMatch()) return match;
+        }
+        return QRegularExpressionMatch();
+    });
 }
 
 int MainForm::ParseBitWidth(const QString& range) {

@@ -1,0 +1,346 @@
+#include "Editor/WordOccurrences.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+// ---- DocBytes
+
+qsizetype DocBytes::Find(qsizetype from, char c) const {
+    from = std::max<qsizetype>(from, 0);
+    if (from < gap) {
+        if (const void* p = std::memchr(before + from, c, size_t(gap - from)))
+            return static_cast<const char*>(p) - before;
+        from = gap;
+    }
+    if (from < size) {
+        if (const void* p = std::memchr(after + (from - gap), c, size_t(size - from)))
+            return gap + (static_cast<const char*>(p) - after);
+    }
+    return size;
+}
+
+qsizetype DocBytes::Find(qsizetype from, const QByteArray& needle) const {
+    const qsizetype m = needle.size();
+    from = std::max<qsizetype>(from, 0);
+    if (m == 0 || from + m > size) return -1;
+    if (from < gap) {
+        if (from + m <= gap) {
+            if (const void* p = memmem(before + from, size_t(gap - from), needle.constData(), size_t(m)))
+                return static_cast<const char*>(p) - before;
+        }
+        // Across the gap: a few positions, byte by byte.
+        for (qsizetype i = std::max(from, gap - m + 1); i < gap && i + m <= size; ++i) {
+            qsizetype k = 0;
+            while (k < m && At(i + k) == static_cast<unsigned char>(needle[k])) ++k;
+            if (k == m) return i;
+        }
+        from = gap;
+    }
+    if (from + m <= size) {
+        if (const void* p = memmem(after + (from - gap), size_t(size - from), needle.constData(), size_t(m)))
+            return gap + (static_cast<const char*>(p) - after);
+    }
+    return -1;
+}
+
+QByteArray DocBytes::Slice(qsizetype from, qsizetype to) const {
+    from = std::clamp<qsizetype>(from, 0, size);
+    to = std::clamp<qsizetype>(to, from, size);
+    QByteArray out;
+    out.reserve(to - from);
+    if (from < gap) out.append(before + from, std::min(to, gap) - from);
+    if (to > gap) {
+        const qsizetype s = std::max(from, gap);
+        out.append(after + (s - gap), to - s);
+    }
+    return out;
+}
+
+namespace {
+
+// The code point at byte `i` as UTF-8 decoding reads it; its byte length, or 0 for bytes that
+// are no valid character.
+int DecodeAt(const DocBytes& d, qsizetype i, char32_t& cp) {
+    const unsigned char c = d.At(i);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    int len = 0;
+    char32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2, cp = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3, cp = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4, cp = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > d.size) return 0;
+    for (int k = 1; k < len; ++k) {
+        const unsigned char x = d.At(i + k);
+        if ((x & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (x & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// Letters, decimal digits and "_" of the decoded text, one UTF-16 unit at a time: a character
+// beyond the first plane stands as two surrogates, neither of them a word character.
+bool IdentCodePoint(char32_t cp) {
+    if (cp < 0x80) {
+        const char32_t l = cp | 0x20;
+        return (l >= 'a' && l <= 'z') || (cp >= '0' && cp <= '9') || cp == '_';
+    }
+    if (cp > 0xFFFF) return false;
+    const QChar c{char16_t(cp)};
+    return c.isLetter() || c.isDigit();
+}
+
+bool IdentBefore(const DocBytes& d, qsizetype i) {
+    if (i <= 0) return false;
+    const unsigned char c = d.At(i - 1);
+    if (c < 0x80) return IdentCodePoint(c);
+    qsizetype s = i - 1;
+    while (s > 0 && i - s < 4 && (d.At(s) & 0xC0) == 0x80) --s;
+    char32_t cp = 0;
+    return DecodeAt(d, s, cp) == i - s && IdentCodePoint(cp);
+}
+
+bool IdentAt(const DocBytes& d, qsizetype i) {
+    if (i >= d.size) return false;
+    char32_t cp = 0;
+    return DecodeAt(d, i, cp) > 0 && IdentCodePoint(cp);
+}
+
+char32_t Upper(char32_t cp) {
+    if (cp < 0x80) return cp >= 'a' && cp <= 'z' ? cp - 32 : cp;
+    return QChar::toUpper(cp);
+}
+
+// Lead bytes of the characters whose upper case is each ASCII character.
+const std::array<std::array<bool, 256>, 128>& AsciiLeads() {
+    static const auto table = [] {
+        std::array<std::array<bool, 256>, 128> t{};
+        for (char32_t c = 0; c < 0x80; ++c) t[Upper(c)][c] = true;
+        for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            const char32_t u = Upper(cp);
+            if (u >= 0x80) continue;
+            const unsigned char lead = cp < 0x800 ? 0xC0 | (cp >> 6) : cp < 0x10000 ? 0xE0 | (cp >> 12) : 0xF0 | (cp >> 18);
+            t[u][lead] = true;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Every occurrence of `word` with characters compared by their upper case: (start, end) in bytes.
+void FindIgnoringCase(const DocBytes& d, const QString& word, std::vector<std::pair<qsizetype, qsizetype>>& out) {
+    std::vector<char32_t> key;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char32_t cp = word[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < word.size() && word[i + 1].isLowSurrogate())
+            cp = QChar::surrogateToUcs4(word[i].unicode(), word[++i].unicode());
+        key.push_back(Upper(cp));
+    }
+    if (key.empty()) return;
+    std::array<bool, 256> first{};
+    if (key[0] < 0x80) {
+        first = AsciiLeads()[key[0]];
+    } else {
+        for (int b = 0xC2; b <= 0xF4; ++b) first[b] = true;
+    }
+    const auto matchAt = [&](qsizetype i) -> qsizetype {
+        for (char32_t k : key) {
+            char32_t cp = 0;
+            const int len = i < d.size ? DecodeAt(d, i, cp) : 0;
+            if (len == 0 || Upper(cp) != k) return -1;
+            i += len;
+        }
+        return i;
+    };
+    const auto walk = [&](const char* p, qsizetype base, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!first[static_cast<unsigned char>(p[i])]) continue;
+            const qsizetype end = matchAt(base + i);
+            if (end >= 0) out.emplace_back(base + i, end);
+        }
+    };
+    if (d.gap > 0) walk(d.before, 0, d.gap);
+    if (d.size > d.gap) walk(d.after, d.gap, d.size - d.gap);
+}
+
+}  // namespace
+
+// ---- CommentCursor
+
+bool CommentCursor::InComment(qsizetype position) {
+    while (m_end <= position && !m_done)
+        if (!NextRange()) m_done = true;
+    return m_comment && m_start <= position && position < m_end;
+}
+
+bool CommentCursor::NextRange() {
+    const DocBytes& d = m_doc;
+    const qsizetype n = d.size;
+    while (m_pos < n) {
+        const qsizetype i = std::min(m_slash.From(d, m_pos), m_quote.From(d, m_pos));
+        if (i >= n) break;
+        if (d.At(i) == '/') {
+            if (i + 1 < n && d.At(i + 1) == '/') {
+                // Before the LF, or before a CR that no LF follows.
+                const qsizetype lf = m_lf.From(d, i + 2);
+                qsizetype cr = m_cr.From(d, i + 2);
+                while (cr < lf && cr + 1 < n && d.At(cr + 1) == '\n') {
+                    m_cr.at = -1;
+                    cr = m_cr.From(d, cr + 1);
+                }
+                const qsizetype j = std::min(lf, cr);
+                m_start = i, m_end = j, m_comment = true, m_pos = j;
+                return true;
+            }
+            if (i + 1 < n && d.At(i + 1) == '*') {
+                static const QByteArray close("*/");
+                const qsizetype c = d.Find(i + 2, close);
+                const qsizetype j = c < 0 ? n : c + 2;
+                m_start = i, m_end = j, m_comment = true, m_pos = j;
+                return true;
+            }
+            m_pos = i + 1;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (true) {
+            const qsizetype q = m_quote.From(d, j);
+            const qsizetype b = m_backslash.From(d, j);
+            if (b < q) {
+                j = std::min(b + 2, n);
+                continue;
+            }
+            j = q < n ? q + 1 : n;
+            break;
+        }
+        m_start = i, m_end = j, m_comment = false, m_pos = j;
+        return true;
+    }
+    m_pos = n;
+    return false;
+}
+
+// ---- WordOccurrences
+
+WordOccurrences::Result WordOccurrences::Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap) {
+    Result r;
+    if (word.isEmpty() || doc.size == 0) return r;
+    if (caseSensitive) {
+        const QByteArray needle = word.toUtf8();
+        for (qsizetype p = doc.Find(0, needle); p >= 0; p = doc.Find(p + 1, needle))
+            r.All.emplace_back(p, p + needle.size());
+    } else {
+        FindIgnoringCase(doc, word, r.All);
+    }
+    CommentCursor comments(doc);
+    // After a whole-word hit the search goes on behind it, after any other one character on.
+    qsizetype next = 0;
+    int counted = 0;
+    for (const auto& [start, end] : r.All) {
+        if (counted >= cap) break;
+        if (start < next) continue;
+        if (IdentBefore(doc, start) || IdentAt(doc, end)) continue;
+        next = end;
+        if (comments.InComment(start)) continue;
+        r.Hits.emplace_back(start, end);
+        ++counted;
+        if (start == 0 || doc.At(start - 1) != '.') ++r.NotAfterDot;
+    }
+    return r;
+}
+
+// ---- declaration windows
+
+namespace {
+
+bool BlankByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+qsizetype LineStart(const DocBytes& d, qsizetype i) {
+    if (i > d.gap) {
+        if (const void* p = memrchr(d.after, '\n', size_t(i - d.gap)))
+            return d.gap + (static_cast<const char*>(p) - d.after) + 1;
+        i = d.gap;
+    }
+    if (i <= 0) return 0;
+    const void* p = memrchr(d.before, '\n', size_t(i));
+    return p ? (static_cast<const char*>(p) - d.before) + 1 : 0;
+}
+
+// The line [start, end) holds only blanks.
+bool BlankLine(const DocBytes& d, qsizetype start, qsizetype end) {
+    for (qsizetype i = start; i < end; ++i)
+        if (!BlankByte(d.At(i))) return false;
+    return true;
+}
+
+// The first word of the line, after blanks, is a declaration keyword (case ignored).
+bool KeywordLine(const DocBytes& d, qsizetype start, qsizetype end) {
+    static const char* const kWords[] = {"input", "output", "inout", "reg", "wire", "logic", "parameter", "localparam"};
+    qsizetype i = start;
+    while (i < end && BlankByte(d.At(i))) ++i;
+    for (const char* w : kWords) {
+        const qsizetype len = qsizetype(std::strlen(w));
+        if (i + len > end) continue;
+        qsizetype k = 0;
+        while (k < len && (d.At(i + k) | 0x20) == static_cast<unsigned char>(w[k])) ++k;
+        if (k == len) return true;
+    }
+    return false;
+}
+
+// A declaration of a word spans its keyword, a sign, a net type, a range, a sign and the word:
+// six non-blank lines at most.
+constexpr int kDeclarationLines = 6;
+// Blank lines looked through before a declaration's keyword, or before its "=".
+constexpr qsizetype kBlankReach = 1 << 16;
+
+}  // namespace
+
+std::vector<std::pair<qsizetype, qsizetype>> DeclarationWindows(const DocBytes& doc,
+                                                                const std::vector<std::pair<qsizetype, qsizetype>>& all) {
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    for (const auto& [start, end] : all) {
+        const qsizetype own = LineStart(doc, start);
+        qsizetype from = own;
+        bool keyword = false;
+        qsizetype lineEnd = start;
+        qsizetype lineStart = own;
+        for (int lines = 0; lines < kDeclarationLines;) {
+            if (!BlankLine(doc, lineStart, lineEnd)) {
+                ++lines;
+                if (KeywordLine(doc, lineStart, lineEnd)) {
+                    keyword = true;
+                    from = lineStart;
+                }
+            }
+            if (lineStart == 0 || own - lineStart > kBlankReach) break;
+            lineEnd = lineStart - 1;
+            lineStart = LineStart(doc, lineEnd);
+        }
+        if (!keyword) continue;
+        // Up to the end of the line of the first non-blank character after the word.
+        qsizetype to = end;
+        while (to < doc.size && to - end < kBlankReach && BlankByte(doc.At(to))) ++to;
+        to = std::min(doc.Find(to, '\n'), doc.size);
+        if (!out.empty() && from <= out.back().second) {
+            out.back().first = std::min(out.back().first, from);
+            out.back().second = std::max(out.back().second, to);
+        } else {
+            out.emplace_back(from, to);
+        }
+    }
+    return out;
+}

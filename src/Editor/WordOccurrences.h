@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// The bytes of a document in at most two pieces, as the editing component keeps them on both
+// sides of its gap: [0, gap) at `before`, [gap, size) at `after`. Nothing is copied.
+struct DocBytes {
+    const char* before = nullptr;
+    const char* after = nullptr;
+    qsizetype gap = 0;
+    qsizetype size = 0;
+
+    static DocBytes Of(const QByteArray& bytes) { return {bytes.constData(), nullptr, bytes.size(), bytes.size()}; }
+    unsigned char At(qsizetype i) const {
+        return static_cast<unsigned char>(i < gap ? before[i] : after[i - gap]);
+    }
+    // The first position at or after `from` holding `c`; size when there is none.
+    qsizetype Find(qsizetype from, char c) const;
+    // The first position at or after `from` where `needle` starts, bytes compared exactly; -1 when none.
+    qsizetype Find(qsizetype from, const QByteArray& needle) const;
+    // The bytes [from, to).
+    QByteArray Slice(qsizetype from, qsizetype to) const;
+};
+
+// The caret word's occurrences in a document's UTF-8 bytes, read in place: the same answers as a
+// search in the decoded text, with byte positions.
+class WordOccurrences {
+public:
+    struct Result {
+        // Whole-word hits outside comments, (start, end) in bytes, in text order, at most the cap.
+        std::vector<std::pair<qsizetype, qsizetype>> Hits;
+        // Of those, the ones not right after a ".".
+        int NotAfterDot = 0;
+        // Every occurrence of the word, whole or not, comments included: (start, end) in bytes.
+        std::vector<std::pair<qsizetype, qsizetype>> All;
+    };
+
+    // Hits of `word` (word characters only): no letter, digit or "_" right before or after, and
+    // not inside a // or /* */ comment (string literals count as text). With `caseSensitive`
+    // false, characters compare by their upper case, one by one. Counting stops after `cap` hits;
+    // the list of all occurrences is complete.
+    static Result Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap);
+};
+
+// Comment ranges of a document's bytes, by the lexical rules of the HDL text cleaner, asked for
+// at positions that never go back.
+class CommentCursor {
+public:
+    explicit CommentCursor(const DocBytes& doc) : m_doc(doc) {}
+    bool InComment(qsizetype position);
+
+private:
+    bool NextRange();
+    struct NextOf {
+        char c;
+        qsizetype at = -1;
+        qsizetype From(const DocBytes& d, qsizetype from) {
+            if (at < from) at = d.Find(from, c);
+            return at;
+        }
+    };
+
+    const DocBytes& m_doc;
+    qsizetype m_pos = 0;
+    qsizetype m_start = -1, m_end = -1;
+    bool m_comment = false;
+    bool m_done = false;
+    NextOf m_slash{'/'}, m_quote{'"'}, m_backslash{'\\'}, m_lf{'\n'}, m_cr{'\r'};
+};
+
+// The lines around each occurrence (Result::All) in which a declaration ending in it can stand:
+// the occurrence's line and the non-blank lines before it that a declaration of an optional
+// sign, net type and range spans, when one of them starts with a declaration keyword (input,
+// output, inout, reg, wire, logic, parameter, localparam, case ignored), up to the first
+// non-blank character after the occurrence. Merged where they meet, in text order: (start, end)
+// in bytes, each starting at a line start. Every match of the summary's patterns lies in one.
+std::vector<std::pair<qsizetype, qsizetype>> DeclarationWindows(const DocBytes& doc,
+                                                                const std::vector<std::pair<qsizetype, qsizetype>>& all);
