@@ -6,20 +6,58 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // ---- DocBytes
 
-qsizetype DocBytes::Find(qsizetype from, char c) const {
+qsizetype DocBytes::Find(qsizetype from, qsizetype to, char c) const {
     from = std::max<qsizetype>(from, 0);
-    if (from < gap) {
-        if (const void* p = std::memchr(before + from, c, size_t(gap - from)))
-            return static_cast<const char*>(p) - before;
-        from = gap;
+    to = std::min(to, size);
+    if (from < std::min(gap, to)) {
+        const qsizetype end = std::min(gap, to);
+        if (const void* p = std::memchr(before + from, c, size_t(end - from))) return static_cast<const char*>(p) - before;
+        from = end;
     }
-    if (from < size) {
-        if (const void* p = std::memchr(after + (from - gap), c, size_t(size - from)))
+    if (from < to) {
+        if (const void* p = std::memchr(after + (from - gap), c, size_t(to - from)))
             return gap + (static_cast<const char*>(p) - after);
     }
-    return size;
+    return std::max(from, to);
+}
+
+namespace {
+
+// The first of [p, p + n) equal to `a` or `b`; n when none.
+qsizetype FindEitherIn(const char* p, qsizetype n, char a, char b) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+        if (mask) return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b) return i;
+    return n;
+}
+
+}  // namespace
+
+qsizetype DocBytes::FindEither(qsizetype from, qsizetype to, char a, char b) const {
+    from = std::max<qsizetype>(from, 0);
+    to = std::min(to, size);
+    if (from < std::min(gap, to)) {
+        const qsizetype end = std::min(gap, to);
+        const qsizetype i = FindEitherIn(before + from, end - from, a, b);
+        if (i < end - from) return from + i;
+        from = end;
+    }
+    if (from < to) return from + FindEitherIn(after + (from - gap), to - from, a, b);
+    return std::max(from, to);
 }
 
 qsizetype DocBytes::Find(qsizetype from, const QByteArray& needle) const {
@@ -181,27 +219,24 @@ void FindIgnoringCase(const DocBytes& d, const QString& word, std::vector<std::p
 // ---- CommentCursor
 
 bool CommentCursor::InComment(qsizetype position) {
-    while (m_end <= position && !m_done)
-        if (!NextRange()) m_done = true;
-    return m_comment && m_start <= position && position < m_end;
+    while (m_end <= position)
+        if (!NextRange(position)) return false;
+    return m_comment && m_start <= position;
 }
 
-bool CommentCursor::NextRange() {
+bool CommentCursor::NextRange(qsizetype limit) {
     const DocBytes& d = m_doc;
     const qsizetype n = d.size;
-    while (m_pos < n) {
-        const qsizetype i = std::min(m_slash.From(d, m_pos), m_quote.From(d, m_pos));
-        if (i >= n) break;
+    const qsizetype stop = std::min(limit + 1, n);
+    while (m_pos < stop) {
+        const qsizetype i = d.FindEither(m_pos, stop, '/', '"');
+        if (i >= stop) break;
         if (d.At(i) == '/') {
             if (i + 1 < n && d.At(i + 1) == '/') {
                 // Before the LF, or before a CR that no LF follows.
-                const qsizetype lf = m_lf.From(d, i + 2);
-                qsizetype cr = m_cr.From(d, i + 2);
-                while (cr < lf && cr + 1 < n && d.At(cr + 1) == '\n') {
-                    m_cr.at = -1;
-                    cr = m_cr.From(d, cr + 1);
-                }
-                const qsizetype j = std::min(lf, cr);
+                const qsizetype lf = d.Find(i + 2, '\n');
+                const qsizetype cr = d.Find(i + 2, lf, '\r');
+                const qsizetype j = cr < lf && (cr + 1 != lf || lf == n) ? cr : lf;
                 m_start = i, m_end = j, m_comment = true, m_pos = j;
                 return true;
             }
@@ -217,8 +252,8 @@ bool CommentCursor::NextRange() {
         }
         qsizetype j = i + 1;
         while (true) {
-            const qsizetype q = m_quote.From(d, j);
-            const qsizetype b = m_backslash.From(d, j);
+            const qsizetype q = d.Find(j, '"');
+            const qsizetype b = d.Find(j, q, '\\');
             if (b < q) {
                 j = std::min(b + 2, n);
                 continue;
@@ -229,7 +264,7 @@ bool CommentCursor::NextRange() {
         m_start = i, m_end = j, m_comment = false, m_pos = j;
         return true;
     }
-    m_pos = n;
+    m_pos = std::max(m_pos, stop);
     return false;
 }
 

@@ -19,7 +19,11 @@ struct DocBytes {
         return static_cast<unsigned char>(i < gap ? before[i] : after[i - gap]);
     }
     // The first position at or after `from` holding `c`; size when there is none.
-    qsizetype Find(qsizetype from, char c) const;
+    qsizetype Find(qsizetype from, char c) const { return Find(from, size, c); }
+    // The same before `to`; `to` when there is none.
+    qsizetype Find(qsizetype from, qsizetype to, char c) const;
+    // The first position in [from, to) holding `a` or `b`; `to` when there is none.
+    qsizetype FindEither(qsizetype from, qsizetype to, char a, char b) const;
     // The first position at or after `from` where `needle` starts, bytes compared exactly; -1 when none.
     qsizetype Find(qsizetype from, const QByteArray& needle) const;
     // The bytes [from, to).
@@ -47,29 +51,20 @@ public:
 };
 
 // Comment ranges of a document's bytes, by the lexical rules of the HDL text cleaner, asked for
-// at positions that never go back.
+// at positions that never go back. The bytes are read only as far as the positions asked for.
 class CommentCursor {
 public:
     explicit CommentCursor(const DocBytes& doc) : m_doc(doc) {}
     bool InComment(qsizetype position);
 
 private:
-    bool NextRange();
-    struct NextOf {
-        char c;
-        qsizetype at = -1;
-        qsizetype From(const DocBytes& d, qsizetype from) {
-            if (at < from) at = d.Find(from, c);
-            return at;
-        }
-    };
+    // The next comment or string starting at or before `limit`; false when there is none.
+    bool NextRange(qsizetype limit);
 
     const DocBytes& m_doc;
     qsizetype m_pos = 0;
     qsizetype m_start = -1, m_end = -1;
     bool m_comment = false;
-    bool m_done = false;
-    NextOf m_slash{'/'}, m_quote{'"'}, m_backslash{'\\'}, m_lf{'\n'}, m_cr{'\r'};
 };
 
 // The lines around each occurrence (Result::All) in which a declaration ending in it can stand:

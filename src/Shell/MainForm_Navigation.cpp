@@ -26,11 +26,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <bitset>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -261,15 +265,83 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
     return kept;
 }
 
+// Which three-letter runs (ASCII, case ignored) a large saved file holds, kept while the file on
+// disk is the same: a word just typed is told absent from it without reading it again.
+class SavedFileRuns {
+public:
+    // True when the file as last read is plain ASCII and lacks a run of the ASCII word, so the
+    // word is not in it, in any case.
+    static bool Lacks(const QFileInfo& info, const QString& word) {
+        if (word.size() < 3) return false;
+        QMutexLocker lock(&Mutex());
+        const Entry& e = Kept();
+        if (!e.ascii || e.path != info.absoluteFilePath() || e.size != info.size() || e.written != info.lastModified())
+            return false;
+        for (qsizetype i = 0; i + 3 <= word.size(); ++i) {
+            const char16_t a = word[i].unicode(), b = word[i + 1].unicode(), c = word[i + 2].unicode();
+            if (a >= 0x80 || b >= 0x80 || c >= 0x80) return false;
+            if (!e.runs[Index(Lower(a), Lower(b), Lower(c))]) return true;
+        }
+        return false;
+    }
+    // Notes the runs of the file's bytes, read just now.
+    static void Note(const QFileInfo& info, const QByteArray& bytes) {
+        auto e = std::make_unique<Entry>();
+        e->path = info.absoluteFilePath();
+        e->size = info.size();
+        e->written = info.lastModified();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype n = bytes.size();
+        unsigned char high = 0;
+        for (qsizetype i = 0; i + 3 <= n; ++i) {
+            high |= p[i];
+            e->runs[Index(Lower(p[i]), Lower(p[i + 1]), Lower(p[i + 2]))] = true;
+        }
+        for (qsizetype i = std::max<qsizetype>(0, n - 2); i < n; ++i) high |= p[i];
+        e->ascii = high < 0x80;
+        QMutexLocker lock(&Mutex());
+        Slot() = std::move(e);
+    }
+
+private:
+    struct Entry {
+        QString path;
+        qint64 size = -1;
+        QDateTime written;
+        bool ascii = false;
+        std::bitset<128 * 128 * 128> runs;
+    };
+    static unsigned Lower(unsigned c) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) & 0x7F; }
+    static size_t Index(unsigned a, unsigned b, unsigned c) { return (size_t(a) << 14) | (size_t(b) << 7) | c; }
+    static QMutex& Mutex() {
+        static QMutex m;
+        return m;
+    }
+    static std::unique_ptr<Entry>& Slot() {
+        static std::unique_ptr<Entry> e;
+        return e;
+    }
+    static const Entry& Kept() {
+        static const Entry none;
+        return Slot() ? *Slot() : none;
+    }
+};
+
 // The design panel's tracking of a word from the files on disk; touches no widget.
 CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
     CrossFileOutcome out;
     try {
+        const QFileInfo info(in.path);
+        const SignalChainResult chain =
+            SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
+        if (chain.Files.size() < 2 && SavedFileRuns::Lacks(info, in.word)) {
+            out.what = CrossFileOutcome::Clear;
+            return out;
+        }
         QFile file(in.path);
         if (!file.open(QIODevice::ReadOnly)) return out;
         const QByteArray bytes = file.readAll();
-        const SignalChainResult chain =
-            SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
+        if (bytes.size() > kTrackInBackgroundBytes) SavedFileRuns::Note(info, bytes);
         out.what = CrossFileOutcome::Clear;
         // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
         if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, in.word)) return out;
