@@ -34,15 +34,47 @@ qsizetype FindEitherIn(const char* p, qsizetype n, char a, char b) {
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
-        if (mask) return i + __builtin_ctz(unsigned(mask));
+    const auto hits = [&](qsizetype at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb));
+    };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(i), hits(i + 16)), _mm_or_si128(hits(i + 32), hits(i + 48)));
+        if (_mm_movemask_epi8(any)) break;
     }
+    for (; i + 16 <= n; i += 16)
+        if (const int mask = _mm_movemask_epi8(hits(i))) return i + __builtin_ctz(unsigned(mask));
 #endif
     for (; i < n; ++i)
         if (p[i] == a || p[i] == b) return i;
     return n;
+}
+
+// The first place in [p, p + n) where the `m` bytes of `w` start; -1 when none. Blocks are
+// screened by the needle's first and last byte together.
+qsizetype FindBytesIn(const char* p, qsizetype n, const char* w, qsizetype m) {
+    if (m == 0 || m > n) return -1;
+    if (m == 1) {
+        const void* hit = std::memchr(p, w[0], size_t(n));
+        return hit ? static_cast<const char*>(hit) - p : -1;
+    }
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(w[0]), last = _mm_set1_epi8(w[m - 1]);
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(z, last))));
+        while (mask) {
+            const qsizetype at = i + __builtin_ctz(mask);
+            if (std::memcmp(p + at + 1, w + 1, size_t(m - 2)) == 0) return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (p[i] == w[0] && p[i + m - 1] == w[m - 1] && std::memcmp(p + i + 1, w + 1, size_t(m - 2)) == 0) return i;
+    return -1;
 }
 
 }  // namespace
@@ -66,8 +98,8 @@ qsizetype DocBytes::Find(qsizetype from, const QByteArray& needle) const {
     if (m == 0 || from + m > size) return -1;
     if (from < gap) {
         if (from + m <= gap) {
-            if (const void* p = memmem(before + from, size_t(gap - from), needle.constData(), size_t(m)))
-                return static_cast<const char*>(p) - before;
+            const qsizetype i = FindBytesIn(before + from, gap - from, needle.constData(), m);
+            if (i >= 0) return from + i;
         }
         // Across the gap: a few positions, byte by byte.
         for (qsizetype i = std::max(from, gap - m + 1); i < gap && i + m <= size; ++i) {
@@ -78,8 +110,8 @@ qsizetype DocBytes::Find(qsizetype from, const QByteArray& needle) const {
         from = gap;
     }
     if (from + m <= size) {
-        if (const void* p = memmem(after + (from - gap), size_t(size - from), needle.constData(), size_t(m)))
-            return gap + (static_cast<const char*>(p) - after);
+        const qsizetype i = FindBytesIn(after + (from - gap), size - from, needle.constData(), m);
+        if (i >= 0) return from + i;
     }
     return -1;
 }
@@ -219,9 +251,17 @@ void FindIgnoringCase(const DocBytes& d, const QString& word, std::vector<std::p
 // ---- CommentCursor
 
 bool CommentCursor::InComment(qsizetype position) {
-    while (m_end <= position)
-        if (!NextRange(position)) return false;
+    while (m_end <= position) {
+        const bool found = NextRange(position);
+        Passed();
+        if (!found) return false;
+    }
     return m_comment && m_start <= position;
+}
+
+void CommentCursor::Passed() {
+    const qsizetype last = m_checkpoints.empty() ? 0 : m_checkpoints.back();
+    if (m_pos - last >= kCheckpointBytes && m_pos < m_doc.size) m_checkpoints.push_back(m_pos);
 }
 
 bool CommentCursor::NextRange(qsizetype limit) {
@@ -270,17 +310,23 @@ bool CommentCursor::NextRange(qsizetype limit) {
 
 // ---- WordOccurrences
 
-WordOccurrences::Result WordOccurrences::Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap) {
-    Result r;
-    if (word.isEmpty() || doc.size == 0) return r;
+std::vector<std::pair<qsizetype, qsizetype>> WordOccurrences::FindAll(const DocBytes& doc, const QString& word,
+                                                                      bool caseSensitive) {
+    std::vector<std::pair<qsizetype, qsizetype>> all;
+    if (word.isEmpty() || doc.size == 0) return all;
     if (caseSensitive) {
         const QByteArray needle = word.toUtf8();
-        for (qsizetype p = doc.Find(0, needle); p >= 0; p = doc.Find(p + 1, needle))
-            r.All.emplace_back(p, p + needle.size());
+        for (qsizetype p = doc.Find(0, needle); p >= 0; p = doc.Find(p + 1, needle)) all.emplace_back(p, p + needle.size());
     } else {
-        FindIgnoringCase(doc, word, r.All);
+        FindIgnoringCase(doc, word, all);
     }
-    CommentCursor comments(doc);
+    return all;
+}
+
+WordOccurrences::Result WordOccurrences::FromAll(const DocBytes& doc, std::vector<std::pair<qsizetype, qsizetype>> all,
+                                                 int cap, CommentCursor& comments) {
+    Result r;
+    r.All = std::move(all);
     // After a whole-word hit the search goes on behind it, after any other one character on.
     qsizetype next = 0;
     int counted = 0;
@@ -295,6 +341,11 @@ WordOccurrences::Result WordOccurrences::Find(const DocBytes& doc, const QString
         if (start == 0 || doc.At(start - 1) != '.') ++r.NotAfterDot;
     }
     return r;
+}
+
+WordOccurrences::Result WordOccurrences::Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap) {
+    CommentCursor comments(doc);
+    return FromAll(doc, FindAll(doc, word, caseSensitive), cap, comments);
 }
 
 // ---- declaration windows

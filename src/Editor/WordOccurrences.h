@@ -48,23 +48,37 @@ public:
     // false, characters compare by their upper case, one by one. Counting stops after `cap` hits;
     // the list of all occurrences is complete.
     static Result Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap);
+    // Every occurrence of `word` (Result::All).
+    static std::vector<std::pair<qsizetype, qsizetype>> FindAll(const DocBytes& doc, const QString& word,
+                                                                bool caseSensitive);
+    // The hits among all occurrences, comments told by `comments`.
+    static Result FromAll(const DocBytes& doc, std::vector<std::pair<qsizetype, qsizetype>> all, int cap,
+                          class CommentCursor& comments);
 };
 
 // Comment ranges of a document's bytes, by the lexical rules of the HDL text cleaner, asked for
 // at positions that never go back. The bytes are read only as far as the positions asked for.
 class CommentCursor {
 public:
-    explicit CommentCursor(const DocBytes& doc) : m_doc(doc) {}
+    // `start` is a position outside any comment and string, as Checkpoints gives them; the
+    // positions asked for are at or after it.
+    explicit CommentCursor(const DocBytes& doc, qsizetype start = 0) : m_doc(doc), m_pos(start) {}
     bool InComment(qsizetype position);
+    // Positions passed outside any comment and string, one about every kCheckpointBytes, in order.
+    const std::vector<qsizetype>& Checkpoints() const { return m_checkpoints; }
+    static constexpr qsizetype kCheckpointBytes = 1 << 18;
 
 private:
     // The next comment or string starting at or before `limit`; false when there is none.
     bool NextRange(qsizetype limit);
 
+    void Passed();
+
     const DocBytes& m_doc;
     qsizetype m_pos = 0;
     qsizetype m_start = -1, m_end = -1;
     bool m_comment = false;
+    std::vector<qsizetype> m_checkpoints;
 };
 
 // The lines around each occurrence (Result::All) in which a declaration ending in it can stand:

@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/BeginEndMatcher.h"
+#include "Editor/CaretWordIndex.h"
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
@@ -132,7 +133,8 @@ void MainForm::TrackSignal(EditorControl* editor) {
     }
     // Names in Verilog and the other C-family documents are one name only when spelled the same.
     const bool exact = lexer == SciRes::LexerCFamily;
-    const WordOccurrences::Result found = WordOccurrences::Find(doc, word, exact, kMaxTrackedHits);
+    const WordOccurrences::Result found =
+        CaretWordIndex::For(editor)->Find(doc, word, exact, kMaxTrackedHits, caret - start);
     const int n = static_cast<int>(found.Hits.size());
     const int m = found.NotAfterDot;
     const QString summary = left && n > 0 ? ParseSignalInfo(doc, found.All, word, exact) : QString();

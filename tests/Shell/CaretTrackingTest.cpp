@@ -1,6 +1,7 @@
 // Caret word tracking on the real editors: marks, status texts and stepping.
 #include "PanesFixture.h"
 
+#include "Editor/CaretWordIndex.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/SciResources.h"
 #include "Editor/WordOccurrences.h"
@@ -293,14 +294,17 @@ int RandomPosition(Sci& ed, std::mt19937& rng) {
 }  // namespace
 
 // The search in the editor's bytes gives the whole text's answers, with the component's gap
-// anywhere, after random edits, for words compared as spelled and ignoring case.
+// anywhere, after random edits, for words compared as spelled and ignoring case; so does the
+// editor's index, kept through the edits from one search to the next.
 TEST(CaretWordInPlace, EqualsTheWholeTextSearchOverRandomDocumentsAndEdits) {
     panes_test::Window form;
     Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
     std::mt19937 rng(4711);
-    static const char* const kWords[] = {"sig", "Sig", "SIG", "data", "d_q", "x1", "éa", "ÉA", "时钟"};
+    static const char* const kWords[] = {"sig", "Sig", "SIG", "sig_a", "data", "d_q", "x1", "éa", "ÉA", "时钟"};
+    int searches = 0;
     for (int round = 0; round < 300; ++round) {
-        ed.SetText(RandomDocument(rng));
+        if (round % 10 == 0) ed.SetText(RandomDocument(rng));
         for (int edit = int(rng() % 4); edit > 0; --edit) {
             const int at = RandomPosition(ed, rng);
             if (rng() % 3 == 0) {
@@ -313,21 +317,27 @@ TEST(CaretWordInPlace, EqualsTheWholeTextSearchOverRandomDocumentsAndEdits) {
         const QString text = ed.Text();
         const Sci::BytesInPlace in = ed.TextInPlace();
         const DocBytes doc{in.before, in.after, in.gap, in.size};
-        for (const char* w : kWords) {
-            for (const bool exact : {true, false}) {
-                for (const int cap : {2, 5000}) {
-                    const QString word = QString::fromUtf8(w);
-                    SCOPED_TRACE(testing::Message() << "round " << round << " word " << w << " exact " << exact
-                                                    << " cap " << cap << " text " << text.toStdString());
-                    const WholeTextAnswer want = SearchWholeText(form, text, word, exact, cap);
-                    const WordOccurrences::Result got = WordOccurrences::Find(doc, word, exact, cap);
-                    ASSERT_EQ(got.Hits, want.hits);
-                    ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
-                    ASSERT_EQ(form.ParseSignalInfo(doc, got.All, word, exact), want.summary);
-                }
+        const QString word = QString::fromUtf8(kWords[rng() % std::size(kWords)]);
+        for (const bool exact : {true, false}) {
+            for (const int cap : {2, 5000}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " word " << word.toStdString() << " exact "
+                                                << exact << " cap " << cap << " text " << text.toStdString());
+                const WholeTextAnswer want = SearchWholeText(form, text, word, exact, cap);
+                const WordOccurrences::Result got = WordOccurrences::Find(doc, word, exact, cap);
+                ASSERT_EQ(got.Hits, want.hits);
+                ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
+                ASSERT_EQ(form.ParseSignalInfo(doc, got.All, word, exact), want.summary);
+                const qsizetype caret = 1 + qsizetype(rng() % std::max<qsizetype>(1, word.toUtf8().size() - 1));
+                const WordOccurrences::Result kept = index->Find(doc, word, exact, cap, caret);
+                ASSERT_EQ(kept.Hits, want.hits);
+                ASSERT_EQ(kept.NotAfterDot, want.notAfterDot);
+                ASSERT_EQ(kept.All, got.All);
+                searches += exact;
             }
         }
     }
+    // The kept places served most searches of the same word through the edits.
+    EXPECT_LT(index->FullScans(), searches / 2);
 }
 
 // A lower-case register behind an upper-case port: in a Verilog document each is its own name.
