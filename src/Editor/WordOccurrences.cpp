@@ -260,7 +260,7 @@ bool CommentCursor::InComment(qsizetype position) {
 }
 
 void CommentCursor::Passed() {
-    const qsizetype last = m_checkpoints.empty() ? 0 : m_checkpoints.back();
+    const qsizetype last = m_checkpoints.empty() ? m_origin : m_checkpoints.back();
     if (m_pos - last >= kCheckpointBytes && m_pos < m_doc.size) m_checkpoints.push_back(m_pos);
 }
 
@@ -269,8 +269,14 @@ bool CommentCursor::NextRange(qsizetype limit) {
     const qsizetype n = d.size;
     const qsizetype stop = std::min(limit + 1, n);
     while (m_pos < stop) {
-        const qsizetype i = d.FindEither(m_pos, stop, '/', '"');
-        if (i >= stop) break;
+        // A piece at a time, so that the positions passed are noted along the way.
+        const qsizetype piece = std::min(stop, m_pos + kCheckpointBytes);
+        const qsizetype i = d.FindEither(m_pos, piece, '/', '"');
+        if (i >= piece) {
+            m_pos = piece;
+            Passed();
+            continue;
+        }
         if (d.At(i) == '/') {
             if (i + 1 < n && d.At(i + 1) == '/') {
                 // Before the LF, or before a CR that no LF follows.

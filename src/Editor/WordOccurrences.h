@@ -62,7 +62,7 @@ class CommentCursor {
 public:
     // `start` is a position outside any comment and string, as Checkpoints gives them; the
     // positions asked for are at or after it.
-    explicit CommentCursor(const DocBytes& doc, qsizetype start = 0) : m_doc(doc), m_pos(start) {}
+    explicit CommentCursor(const DocBytes& doc, qsizetype start = 0) : m_doc(doc), m_pos(start), m_origin(start) {}
     bool InComment(qsizetype position);
     // Positions passed outside any comment and string, one about every kCheckpointBytes, in order.
     const std::vector<qsizetype>& Checkpoints() const { return m_checkpoints; }
@@ -76,6 +76,7 @@ private:
 
     const DocBytes& m_doc;
     qsizetype m_pos = 0;
+    qsizetype m_origin = 0;
     qsizetype m_start = -1, m_end = -1;
     bool m_comment = false;
     std::vector<qsizetype> m_checkpoints;
