@@ -170,8 +170,12 @@ void BM_Netlist1M_TypePaused20(benchmark::State& state) {
         tick.start();
         for (QChar c : typed) {
             TypeChar(s.ed, c);
-            Settle(300);
+            // A person's pause: the loop runs and nothing waits for the background work.
+            QEventLoop pause;
+            QTimer::singleShot(300, &pause, &QEventLoop::quit);
+            pause.exec();
         }
+        Settle();
         tick.stop();
         state.counters["cpu_ms_per_char"] = (CpuMs() - before) / typed.size();
     }
@@ -180,6 +184,8 @@ void BM_Netlist1M_TypePaused20(benchmark::State& state) {
     state.counters["file_MB"] = fileMb;
     state.counters["rss_idle_MB"] = ResidentMb();
     state.counters["rss_idle_per_file_size"] = ResidentMb() / fileMb;
+    malloc_trim(0);
+    state.counters["rss_trimmed_MB"] = ResidentMb();
 }
 BENCHMARK(BM_Netlist1M_TypePaused20)->Unit(benchmark::kMillisecond)->Iterations(1);
 

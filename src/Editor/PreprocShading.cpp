@@ -3,6 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
+#include "Platform/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -380,6 +381,8 @@ void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
                     return;
                 }
                 s.PreprocCache.insert(ed, analysis);
+                // The analysis of a large text leaves much memory behind.
+                FreedMemory::ReturnWhenIdle();
                 // Typed while the analysis ran: brought up to date after the pause.
                 if (s.edits.value(ed).any) {
                     Settle(ed);

@@ -6,6 +6,7 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/AppPaths.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
 #include "Shell/BinReader.h"
@@ -24,12 +25,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
-#include <QTimer>
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <exception>
 
 namespace {
@@ -113,12 +110,6 @@ namespace {
 // Files above this size hand the memory of their reading back to the system.
 constexpr qint64 kTrimAfterBytes = 4 << 20;
 
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 }  // namespace
 
 void MainForm::OpenOrSwitchFile(const QString& path) {
@@ -156,9 +147,9 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
                 left->AddTab(name, FileService::ReadDocumentFile(full), full, false);
                 if (info.size() > kTrimAfterBytes) {
                     // The decoded copies of a large file are gone: their pages go back to the system,
-                    // now and once the work posted by the load has run.
-                    ReturnFreedMemory();
-                    QTimer::singleShot(0, this, [] { ReturnFreedMemory(); });
+                    // now and once the work the load started has settled.
+                    FreedMemory::ReturnNow();
+                    FreedMemory::ReturnWhenIdle();
                 }
             }
             left->SetActiveDirty(false);

@@ -9,6 +9,7 @@
 #include "Editor/WordOccurrences.h"
 #include "Editor/SciResources.h"
 #include "Editor/XdcHighlighter.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/Prompt.h"
 #include "Tools/VerilogParser.h"
 #include "Hierarchy/DesignDoc.h"
@@ -401,6 +402,8 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
     (void)QtConcurrent::run([self, request, generation, apply] {
         const CrossFileOutcome out = TrackAcrossFiles(request);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, request, generation, apply, out] {
+            // Reading a large file leaves much memory behind.
+            FreedMemory::ReturnWhenIdle();
             if (!self || self->m_crossFileGeneration != generation || !self->m_designSources || !self->m_leftTabs ||
                 self->m_leftTabs->ActiveFile() != request.path || self->m_trackedSignal != request.word)
                 return;
