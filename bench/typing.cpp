@@ -138,7 +138,7 @@ BENCHMARK(BM_Netlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
 // A person typing into a word of the netlist: 20 characters with a pause of 300 ms after each, the
 // caret inside the word throughout, so every pause tracks the word just edited. CPU time per
 // character with the work after each pause; the longest the window's thread went without turning
-// to its events; the resident memory once idle, as the program leaves it.
+// to its events during the pauses; the resident memory once idle, as the program leaves it.
 void BM_Netlist1M_TypePaused20(benchmark::State& state) {
     const QString path = NetlistPath();
     const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
@@ -170,6 +170,8 @@ void BM_Netlist1M_TypePaused20(benchmark::State& state) {
         tick.start();
         for (QChar c : typed) {
             TypeChar(s.ed, c);
+            // The key's own handling aside: what the window does while the caret rests.
+            last = clock.elapsed();
             // A person's pause: the loop runs and nothing waits for the background work.
             QEventLoop pause;
             QTimer::singleShot(300, &pause, &QEventLoop::quit);
@@ -179,11 +181,12 @@ void BM_Netlist1M_TypePaused20(benchmark::State& state) {
         tick.stop();
         state.counters["cpu_ms_per_char"] = (CpuMs() - before) / typed.size();
     }
-    state.counters["max_stall_ms"] = double(stall);
+    state.counters["max_stall_in_pauses_ms"] = double(stall);
     Settle(1000);
     state.counters["file_MB"] = fileMb;
     state.counters["rss_idle_MB"] = ResidentMb();
     state.counters["rss_idle_per_file_size"] = ResidentMb() / fileMb;
+    // What a trim by the benchmark would still give back: nothing when the program returned it.
     malloc_trim(0);
     state.counters["rss_trimmed_MB"] = ResidentMb();
 }

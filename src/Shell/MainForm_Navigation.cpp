@@ -558,8 +558,9 @@ void MainForm::HighlightWordInLine(EditorControl* editor, int line, const QStrin
 void MainForm::JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward) {
     if (!editor) return;
     const QString text = editor->CachedText();
-    const HorizontalResolver::Step step =
-        upward ? HorizontalResolver::Previous(text, word, position) : HorizontalResolver::Next(text, word, position);
+    const bool exact = editor->Lexer() == SciRes::LexerCFamily;
+    const HorizontalResolver::Step step = upward ? HorizontalResolver::Previous(text, word, position, exact)
+                                                 : HorizontalResolver::Next(text, word, position, exact);
     if (step.Count < 2) {
         SetTimedStatus(QStringLiteral("[WARN] %1 本文件仅 %2 处，无需查找").arg(word).arg(step.Count), kOrange);
         return;
@@ -648,7 +649,8 @@ bool MainForm::HasChildForCurrent(EditorControl* editor) const { return HasHiera
 bool MainForm::HorizontalAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) && HorizontalResolver::Collect(editor->CachedText(), word).size() > 1;
+    return GetWordAtClick(editor, word, start) &&
+           HorizontalResolver::Collect(editor->CachedText(), word, editor->Lexer() == SciRes::LexerCFamily).size() > 1;
 }
 
 bool MainForm::DefinitionAvailable(EditorControl* editor) const {

@@ -366,6 +366,10 @@ TEST_F(CaretTracking, VerilogNamesCompareAsSpelledVhdlNamesIgnoreCase) {
         w->NextTrackedSignal();
         EXPECT_EQ(ed->CurrentPosition(), start);
     }
+    // So does the jump to the next occurrence.
+    w->JumpHorizontalAt(ed, QStringLiteral("m_valid"), lower[0].first, false);
+    EXPECT_EQ(ed->CurrentPosition(), lower[1].first);
+    EXPECT_TRUE(Label(MainForm::StatusSlot::Main).contains(QStringLiteral(" 2/4 @"))) << Label(MainForm::StatusSlot::Main).toStdString();
     Caret(ed, At(ed, "M_VALID", 2));
     EXPECT_EQ(Marks(ed).size(), 3u);
     EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("M_VALID: 3"));
@@ -383,4 +387,7 @@ TEST_F(CaretTracking, VerilogNamesCompareAsSpelledVhdlNamesIgnoreCase) {
     Caret(ed, At(ed, "signal Sig", 8));
     EXPECT_EQ(Marks(ed).size(), 3u);
     EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("Sig: 3"));
+    w->JumpHorizontalAt(ed, QStringLiteral("Sig"), At(ed, "Sig"), false);
+    EXPECT_EQ(ed->CurrentPosition(), At(ed, "sig <="));
+    EXPECT_TRUE(Label(MainForm::StatusSlot::Main).contains(QStringLiteral(" 2/3 @"))) << Label(MainForm::StatusSlot::Main).toStdString();
 }
