@@ -119,8 +119,9 @@ void CaretWordIndex::OnModified(int position, int type, int length) {
     const bool insert = type & SB::SC_MOD_INSERTTEXT;
     if (!insert && !(type & SB::SC_MOD_DELETETEXT)) return;
     if (m_length >= 0) m_length += insert ? length : -length;
-    // What lies before the change reads as before.
-    m_checkpoints.erase(std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), qsizetype(position)),
+    // What lies before the change reads as before; a position's state also rests on the byte at
+    // it (a "/" before it may open a comment with it).
+    m_checkpoints.erase(std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), qsizetype(position)),
                         m_checkpoints.end());
     if (!m_partValid) return;
     if (length > kLargeChange) {

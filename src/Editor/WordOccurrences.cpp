@@ -361,14 +361,12 @@ namespace {
 bool BlankByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 qsizetype LineStart(const DocBytes& d, qsizetype i) {
-    if (i > d.gap) {
-        if (const void* p = memrchr(d.after, '\n', size_t(i - d.gap)))
-            return d.gap + (static_cast<const char*>(p) - d.after) + 1;
-        i = d.gap;
-    }
-    if (i <= 0) return 0;
-    const void* p = memrchr(d.before, '\n', size_t(i));
-    return p ? (static_cast<const char*>(p) - d.before) + 1 : 0;
+    // Lines are short: back over the bytes one at a time, piece by piece.
+    for (qsizetype k = std::min(i, d.size); k > d.gap; --k)
+        if (d.after[k - 1 - d.gap] == '\n') return k;
+    for (qsizetype k = std::min(i, d.gap); k > 0; --k)
+        if (d.before[k - 1] == '\n') return k;
+    return 0;
 }
 
 // The line [start, end) holds only blanks.
@@ -378,10 +376,13 @@ bool BlankLine(const DocBytes& d, qsizetype start, qsizetype end) {
     return true;
 }
 
-// The first word of the line, after blanks, is a declaration keyword (case ignored).
+// The first word of the line, after blanks and a "," or "(" that may open a port, is a
+// declaration keyword (case ignored).
 bool KeywordLine(const DocBytes& d, qsizetype start, qsizetype end) {
     static const char* const kWords[] = {"input", "output", "inout", "reg", "wire", "logic", "parameter", "localparam"};
     qsizetype i = start;
+    while (i < end && BlankByte(d.At(i))) ++i;
+    if (i < end && (d.At(i) == ',' || d.At(i) == '(')) ++i;
     while (i < end && BlankByte(d.At(i))) ++i;
     for (const char* w : kWords) {
         const qsizetype len = qsizetype(std::strlen(w));
@@ -410,7 +411,11 @@ std::vector<std::pair<qsizetype, qsizetype>> DeclarationWindows(const DocBytes& 
         bool keyword = false;
         qsizetype lineEnd = start;
         qsizetype lineStart = own;
-        for (int lines = 0; lines < kDeclarationLines;) {
+        // Only after white space can a port or net declaration name the word; a parameter's
+        // keyword stands on the word's own line.
+        const unsigned char before = start > 0 ? doc.At(start - 1) : '\n';
+        const int reach = BlankByte(before) || before >= 0x80 ? kDeclarationLines : 1;
+        for (int lines = 0; lines < reach;) {
             if (!BlankLine(doc, lineStart, lineEnd)) {
                 ++lines;
                 if (KeywordLine(doc, lineStart, lineEnd)) {

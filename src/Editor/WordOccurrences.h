@@ -85,7 +85,8 @@ private:
 // The lines around each occurrence (Result::All) in which a declaration ending in it can stand:
 // the occurrence's line and the non-blank lines before it that a declaration of an optional
 // sign, net type and range spans, when one of them starts with a declaration keyword (input,
-// output, inout, reg, wire, logic, parameter, localparam, case ignored), up to the first
+// output, inout, reg, wire, logic, parameter, localparam, case ignored; a port's keyword may
+// follow a "," or "("), up to the first
 // non-blank character after the occurrence. Merged where they meet, in text order: (start, end)
 // in bytes, each starting at a line start. Every match of the summary's patterns lies in one.
 std::vector<std::pair<qsizetype, qsizetype>> DeclarationWindows(const DocBytes& doc,

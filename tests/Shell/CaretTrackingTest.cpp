@@ -3,6 +3,7 @@
 
 #include "Editor/CaretWordIndex.h"
 #include "Editor/CondCompAnalyzer.h"
+#include "Editor/FileUtil.h"
 #include "Editor/SciResources.h"
 #include "Editor/WordOccurrences.h"
 #include "Hierarchy/HdlTextCleaner.h"
@@ -244,7 +245,8 @@ struct WholeTextAnswer {
 WholeTextAnswer SearchWholeText(MainForm& form, const QString& text, const QString& word, bool exact, int cap) {
     WholeTextAnswer a;
     const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
-    const auto bytes = [&](qsizetype i) { return QStringView(text).left(i).toUtf8().size(); };
+    const std::vector<int> map = FileUtil::BuildCharToByteMap(text);
+    const auto bytes = [&](qsizetype i) { return qsizetype(map[size_t(i)]); };
     const auto take = [&](qsizetype pos) {
         if (HdlTextCleaner::IsInComment(pos, comments)) return true;
         a.hits.emplace_back(bytes(pos), bytes(pos + word.size()));
@@ -276,7 +278,7 @@ QString RandomDocument(std::mt19937& rng) {
         "sig", "Sig", "SIG", "sig_a", "data", "DATA", "d_q", "x1", "éa", "ÉA", "时钟", "ü", "😀", " ", " ", "  ",
         "\n", "\n", "\r\n", "\n\n", ".", ";", ",", "(", ")", "[7:0]", "[W-1:0]", "[0:15]", "=", " = ", "//", "/*",
         "*/", "\"", "\\", "input ", "output ", "inout ", "reg ", "wire ", "logic ", "parameter ", "localparam ",
-        "signed ", "unsigned ", "INPUT ", "assign ", "\t"};
+        "signed ", "unsigned ", "INPUT ", "assign ", "\t", "\n  ,input ", "\n(output ", "\n,\n input "};
     const int count = 10 + int(rng() % 120);
     QString text;
     for (int i = 0; i < count; ++i) text += QString::fromUtf8(kPieces[rng() % std::size(kPieces)]);
@@ -390,4 +392,62 @@ TEST_F(CaretTracking, VerilogNamesCompareAsSpelledVhdlNamesIgnoreCase) {
     w->JumpHorizontalAt(ed, QStringLiteral("Sig"), At(ed, "Sig"), false);
     EXPECT_EQ(ed->CurrentPosition(), At(ed, "sig <="));
     EXPECT_TRUE(Label(MainForm::StatusSlot::Main).contains(QStringLiteral(" 2/3 @"))) << Label(MainForm::StatusSlot::Main).toStdString();
+}
+
+// A document large enough for the index to keep positions outside comments: edits that open and
+// close comments and strings before, between and after the word's places give the whole text's
+// answers.
+TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
+    panes_test::Window form;
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    std::mt19937 rng(99);
+    QString text;
+    while (text.size() < 3 * CommentCursor::kCheckpointBytes) {
+        text += RandomDocument(rng);
+        if (rng() % 40 == 0) text += QStringLiteral(" needle_q ");
+    }
+    ed.SetText(text);
+    static const char* const kEdits[] = {"/*", "*/", "//", "\"", "\n", "x", " needle_q ", "needle_q", "é"};
+    for (int round = 0; round < 40; ++round) {
+        const QString now = ed.Text();
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        const DocBytes doc{in.before, in.after, in.gap, in.size};
+        for (const QString word : {QStringLiteral("needle_q"), QStringLiteral("eedle_")}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " word " << word.toStdString());
+            const WholeTextAnswer want = SearchWholeText(form, now, word, true, 5000);
+            const WordOccurrences::Result got = index->Find(doc, word, true, 5000, 3);
+            ASSERT_EQ(got.Hits, want.hits);
+            ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
+        }
+        const int at = RandomPosition(ed, rng);
+        if (rng() % 4 == 0) {
+            // Up to eight characters, whole.
+            int to = at;
+            for (int k = int(rng() % 8); k > 0; --k) to = int(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(to)));
+            ed.DF(SB::SCI_DELETERANGE, uintptr_t(at), to - at);
+        } else {
+            ed.InsertText(at, QString::fromUtf8(kEdits[rng() % std::size(kEdits)]));
+        }
+    }
+    EXPECT_LT(index->FullScans(), 10);
+}
+
+// Where a line comment ends rests on the byte at its end: "/*" typed right there stays in it.
+TEST(CaretWordInPlace, AnEditAtAKeptPositionReadsTheCommentAgain) {
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    // The comment ends one piece of reading past a kept position: its end is kept as well.
+    QString text;
+    while (text.size() + 8 <= 2 * CommentCursor::kCheckpointBytes - 2) text += QStringLiteral("wire w;\n");
+    text += QString(2 * CommentCursor::kCheckpointBytes - 2 - text.size(), u' ');
+    text += QStringLiteral("// c\nassign needle_q = 1;\n");
+    ed.SetText(text);
+    const auto find = [&] {
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        return index->Find(DocBytes{in.before, in.after, in.gap, in.size}, QStringLiteral("needle_q"), true, 5000, 3);
+    };
+    ASSERT_EQ(find().Hits.size(), 1u);
+    ed.InsertText(int(ed.TextBytes().indexOf("// c\n")) + 4, QStringLiteral("/*"));
+    EXPECT_EQ(find().Hits.size(), 1u);
 }
