@@ -155,11 +155,12 @@ void BM_Netlist1M_TypePaused20(benchmark::State& state) {
     // Ticks every 5 ms while the loop turns: the largest gap is the longest stall.
     QElapsedTimer clock;
     qint64 last = 0, stall = 0;
+    bool typing = false;
     QTimer tick;
     tick.setInterval(5);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        stall = std::max(stall, now - last);
+        if (!typing) stall = std::max(stall, now - last);
         last = now;
     });
     const QString typed = QStringLiteral("q7w3e9r1t5y2u8i4o6p0");
@@ -169,8 +170,10 @@ void BM_Netlist1M_TypePaused20(benchmark::State& state) {
         last = 0;
         tick.start();
         for (QChar c : typed) {
-            TypeChar(s.ed, c);
             // The key's own handling aside: what the window does while the caret rests.
+            typing = true;
+            TypeChar(s.ed, c);
+            typing = false;
             last = clock.elapsed();
             // A person's pause: the loop runs and nothing waits for the background work.
             QEventLoop pause;
