@@ -235,8 +235,29 @@ void FindIgnoringCase(const DocBytes& d, const QString& word, std::vector<std::p
         }
         return i;
     };
+    // Few bytes begin a match of an ASCII first character: they are screened 16 at a time.
+    std::vector<char> leads;
+    for (int b = 0; b < 256; ++b)
+        if (first[b]) leads.push_back(char(b));
     const auto walk = [&](const char* p, qsizetype base, qsizetype n) {
-        for (qsizetype i = 0; i < n; ++i) {
+        qsizetype i = 0;
+#ifdef __SSE2__
+        if (leads.size() <= 4) {
+            __m128i want[4];
+            for (size_t k = 0; k < 4; ++k) want[k] = _mm_set1_epi8(leads[std::min(k, leads.size() - 1)]);
+            for (; i + 16 <= n; i += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, want[0]), _mm_cmpeq_epi8(x, want[1])),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(x, want[2]), _mm_cmpeq_epi8(x, want[3])));
+                for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask; mask &= mask - 1) {
+                    const qsizetype at = base + i + __builtin_ctz(mask);
+                    const qsizetype end = matchAt(at);
+                    if (end >= 0) out.emplace_back(at, end);
+                }
+            }
+        }
+#endif
+        for (; i < n; ++i) {
             if (!first[static_cast<unsigned char>(p[i])]) continue;
             const qsizetype end = matchAt(base + i);
             if (end >= 0) out.emplace_back(base + i, end);

@@ -30,6 +30,8 @@ struct DocBytes {
     QByteArray Slice(qsizetype from, qsizetype to) const;
 };
 
+class CommentCursor;
+
 // The caret word's occurrences in a document's UTF-8 bytes, read in place: the same answers as a
 // search in the decoded text, with byte positions.
 class WordOccurrences {
@@ -53,7 +55,7 @@ public:
                                                                 bool caseSensitive);
     // The hits among all occurrences, comments told by `comments`.
     static Result FromAll(const DocBytes& doc, std::vector<std::pair<qsizetype, qsizetype>> all, int cap,
-                          class CommentCursor& comments);
+                          CommentCursor& comments);
 };
 
 // Comment ranges of a document's bytes, by the lexical rules of the HDL text cleaner, asked for
@@ -71,7 +73,7 @@ public:
 private:
     // The next comment or string starting at or before `limit`; false when there is none.
     bool NextRange(qsizetype limit);
-
+    // Notes the position reached when it lies far enough past the last one noted.
     void Passed();
 
     const DocBytes& m_doc;
@@ -86,8 +88,8 @@ private:
 // the occurrence's line and the non-blank lines before it that a declaration of an optional
 // sign, net type and range spans, when one of them starts with a declaration keyword (input,
 // output, inout, reg, wire, logic, parameter, localparam, case ignored; a port's keyword may
-// follow a "," or "("), up to the first
-// non-blank character after the occurrence. Merged where they meet, in text order: (start, end)
-// in bytes, each starting at a line start. Every match of the summary's patterns lies in one.
+// follow a "," or "("), up to the first non-blank character after the occurrence. Merged where
+// they meet, in text order: (start, end) in bytes, each starting at a line start. Every match of
+// the summary's patterns lies in one.
 std::vector<std::pair<qsizetype, qsizetype>> DeclarationWindows(const DocBytes& doc,
                                                                 const std::vector<std::pair<qsizetype, qsizetype>>& all);
