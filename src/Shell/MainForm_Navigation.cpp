@@ -51,6 +51,12 @@ constexpr int kMaxTrackedHits = 5000;
 
 QString StatusColour(const QColor& c) { return QStringLiteral("QLabel { color: %1; }").arg(c.name()); }
 
+// A style sheet set again re-styles the label and the bar around it: only a new colour is set.
+void SetColour(QLabel* label, const QColor& c) {
+    const QString sheet = StatusColour(c);
+    if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
+}
+
 }  // namespace
 
 void MainForm::ClearJumpSourceSelection() {
@@ -154,7 +160,7 @@ void MainForm::TrackSignal(EditorControl* editor) {
     if (QLabel* info = StatusLabel(StatusSlot::Signal)) {
         if (n > 0) {
             info->setText(summary);
-            info->setStyleSheet(StatusColour(single ? kRed : QColor(160, 100, 255)));
+            SetColour(info, single ? kRed : QColor(160, 100, 255));
         } else {
             info->clear();
         }
@@ -433,7 +439,7 @@ void MainForm::ClearTreeSignalMarks() {
 
 void MainForm::SetMainStatus(const QString& text, const QColor& colour) {
     SetMainLabel(text);
-    if (QLabel* label = StatusLabel(StatusSlot::Main)) label->setStyleSheet(StatusColour(colour));
+    if (QLabel* label = StatusLabel(StatusSlot::Main)) SetColour(label, colour);
 }
 
 // ---------------------------------------------------------------------------------------------
