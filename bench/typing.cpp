@@ -8,6 +8,7 @@
 #include "Shell/MainForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -132,6 +134,66 @@ void BM_Netlist1M_Type50(benchmark::State& state) {
     state.counters["document_MB_per_file_MB_after_typing"] = (ResidentMb() - window) / fileMb;
 }
 BENCHMARK(BM_Netlist1M_Type50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A person typing into a word of the netlist: 20 characters with a pause of 300 ms after each, the
+// caret inside the word throughout, so every pause tracks the word just edited. CPU time per
+// character with the work after each pause; the longest the window's thread went without turning
+// to its events during the pauses; the resident memory once idle, as the program leaves it.
+void BM_Netlist1M_TypePaused20(benchmark::State& state) {
+    const QString path = NetlistPath();
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    Session s = Open(path);
+    const QByteArray middle = s.ed->GetTextRange(s.ed->PositionFromLine(s.ed->LinesCount() / 2), 200).toUtf8();
+    const int name = int(middle.indexOf(" u_"));
+    if (name < 0) {
+        state.SkipWithError("no instance name on the middle line");
+        return;
+    }
+    const int at = s.ed->PositionFromLine(s.ed->LinesCount() / 2) + name + 3;
+    s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(at));
+    Settle(300);
+    // Ticks every 5 ms while the loop turns: the largest gap is the longest stall.
+    QElapsedTimer clock;
+    qint64 last = 0, stall = 0;
+    bool typing = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (!typing) stall = std::max(stall, now - last);
+        last = now;
+    });
+    const QString typed = QStringLiteral("q7w3e9r1t5y2u8i4o6p0");
+    for (auto _ : state) {
+        const double before = CpuMs();
+        clock.start();
+        last = 0;
+        tick.start();
+        for (QChar c : typed) {
+            // The key's own handling aside: what the window does while the caret rests.
+            typing = true;
+            TypeChar(s.ed, c);
+            typing = false;
+            last = clock.elapsed();
+            // A person's pause: the loop runs and nothing waits for the background work.
+            QEventLoop pause;
+            QTimer::singleShot(300, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        Settle();
+        tick.stop();
+        state.counters["cpu_ms_per_char"] = (CpuMs() - before) / typed.size();
+    }
+    state.counters["max_stall_in_pauses_ms"] = double(stall);
+    Settle(1000);
+    state.counters["file_MB"] = fileMb;
+    state.counters["rss_idle_MB"] = ResidentMb();
+    state.counters["rss_idle_per_file_size"] = ResidentMb() / fileMb;
+    // What a trim by the benchmark would still give back: nothing when the program returned it.
+    malloc_trim(0);
+    state.counters["rss_trimmed_MB"] = ResidentMb();
+}
+BENCHMARK(BM_Netlist1M_TypePaused20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 200 characters of `pattern` at the middle of a generated Verilog module of `lines` lines.
 void BM_Verilog_Type200(benchmark::State& state, int lines, const QString* pattern) {

@@ -3,6 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
+#include "Platform/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -83,6 +84,44 @@ std::pair<int, int> LineBytes(Sci* editor, int line, int count, int total) {
     return {start, std::max(0, end - start)};
 }
 
+// Edits that added or removed no line, applied to `a` where it is: its touched lines read again,
+// the lines after them moved. False, with `a` untouched, when they cannot be applied this way.
+bool PatchWithinLines(Sci* editor, PreprocAnalysis& a, const Edits& e) {
+    const int count = editor->LinesCount();
+    if (e.lineDelta != 0 || a.LineCount() != count || count <= 0) return false;
+    if (a.InCommentAtStart.size() != size_t(count)) return false;
+    const int first = std::clamp(e.first, 0, count - 1);
+    const int last = std::clamp(e.last, first, count - 1);
+    if (last - first > kMaxPatchedLines) return false;
+    if (last + 1 < count && a.LineStart[size_t(last + 1)] + e.byteDelta != editor->PositionFromLine(last + 1))
+        return false;
+    std::vector<QString> texts;
+    for (int i = first; i <= last; ++i) {
+        QString text = editor->Lines()[i].Text();
+        if (Structural(text)) return false;
+        if (text.endsWith(u'\n')) text.chop(1);
+        texts.push_back(std::move(text));
+    }
+    // No touched line holds a directive or a block-comment mark: they all lie in the branch and
+    // the comment state of the first one.
+    const bool inactive = a.InactiveLines[first];
+    const bool inComment = a.InCommentAtStart[first];
+    const int total = editor->TextLength();
+    for (int i = first; i <= last; ++i) {
+        const auto [start, length] = LineBytes(editor, i, count, total);
+        a.InactiveLines[i] = inactive;
+        a.CommentLines[i] = inComment || CondCompAnalyzer::StartsAsLineComment(texts[size_t(i - first)]);
+        a.InCommentAtStart[i] = inComment;
+        a.LineStart[i] = start;
+        a.LineLength[i] = length;
+        a.DirectiveStart[i] = -1;
+        a.DirectiveLength[i] = 0;
+    }
+    if (e.byteDelta != 0)
+        for (size_t i = size_t(last) + 1; i < a.LineStart.size(); ++i) a.LineStart[i] = int(a.LineStart[i] + e.byteDelta);
+    return true;
+}
+
 // Fills the edits' lines of `a` from the editor and moves the lines after them; false when the
 // edits cannot be applied this way.
 bool Patch(Sci* editor, const PreprocAnalysis& a, const Edits& e, PreprocAnalysis& out) {
@@ -96,26 +135,35 @@ bool Patch(Sci* editor, const PreprocAnalysis& a, const Edits& e, PreprocAnalysi
     if (a.InCommentAtStart.size() != size_t(oldCount)) return false;
     const int total = editor->TextLength();
 
+    // No touched line holds a directive or a block-comment mark: they all lie in the branch and
+    // the comment state of the first one.
+    const bool inactive = a.InactiveLines[first];
+    const bool inComment = a.InCommentAtStart[first];
+    if (e.lineDelta == 0) {
+        out = a;
+        return PatchWithinLines(editor, out, e);
+    }
+
     out = PreprocAnalysis();
     const auto copyRange = [&](int from, int to, long long shift) {
-        for (int i = from; i < to; ++i) {
-            out.InactiveLines.push_back(a.InactiveLines[i]);
-            out.CommentLines.push_back(a.CommentLines[i]);
-            out.InCommentAtStart.push_back(a.InCommentAtStart[i]);
-            out.LineStart.push_back(int(a.LineStart[i] + shift));
-            out.LineLength.push_back(a.LineLength[i]);
-            out.DirectiveStart.push_back(a.DirectiveStart[i]);
-            out.DirectiveLength.push_back(a.DirectiveLength[i]);
-        }
+        if (from >= to) return;
+        // Whole ranges at a time: a large document has a million lines to carry over.
+        const auto copy = [&](auto& into, const auto& of) { into.insert(into.end(), of.begin() + from, of.begin() + to); };
+        copy(out.InactiveLines, a.InactiveLines);
+        copy(out.CommentLines, a.CommentLines);
+        copy(out.InCommentAtStart, a.InCommentAtStart);
+        const size_t moved = out.LineStart.size();
+        copy(out.LineStart, a.LineStart);
+        if (shift != 0)
+            for (size_t i = moved; i < out.LineStart.size(); ++i) out.LineStart[i] = int(out.LineStart[i] + shift);
+        copy(out.LineLength, a.LineLength);
+        copy(out.DirectiveStart, a.DirectiveStart);
+        copy(out.DirectiveLength, a.DirectiveLength);
     };
     for (auto* v : {&out.InactiveLines, &out.CommentLines, &out.InCommentAtStart}) v->reserve(size_t(count));
     for (auto* v : {&out.LineStart, &out.LineLength, &out.DirectiveStart, &out.DirectiveLength})
         v->reserve(size_t(count));
     copyRange(0, first, 0);
-    // No touched line holds a directive or a block-comment mark: they all lie in the branch and
-    // the comment state of the first one.
-    const bool inactive = a.InactiveLines[first];
-    const bool inComment = a.InCommentAtStart[first];
     for (int i = first; i <= last; ++i) {
         QString text = editor->Lines()[i].Text();
         if (Structural(text)) return false;
@@ -222,6 +270,16 @@ void PreprocShading::Settle(Sci* editor) {
         if (e->structural) AnalyzeAndDrawVisible(editor, editor->Text());
         return;
     }
+    if (!e->structural && e->lineDelta == 0 && cached->use_count() == 1) {
+        // Nothing else holds the analysis: it is moved along where it is, without a copy.
+        const std::shared_ptr<const PreprocAnalysis>& kept = *cached;
+        if (PatchWithinLines(editor, const_cast<PreprocAnalysis&>(*kept), *e)) {
+            s.edits[editor] = Edits{true};
+            s.DrawnRanges.remove(editor);
+            DrawVisible(editor, *kept);
+            return;
+        }
+    }
     const std::shared_ptr<const PreprocAnalysis> analysis = *cached;
     auto patched = std::make_shared<PreprocAnalysis>();
     if (e->structural || !Patch(editor, *analysis, *e, *patched)) {
@@ -305,7 +363,8 @@ void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
     (void)QtConcurrent::run([guard, request, text] {
         std::shared_ptr<const PreprocAnalysis> analysis;
         try {
-            analysis = std::make_shared<const PreprocAnalysis>(PreprocAnalysis::Build(text));
+            // Made writable: a later patch may move it along where it is.
+            analysis = std::make_shared<PreprocAnalysis>(PreprocAnalysis::Build(text));
         } catch (...) {
             analysis.reset();
         }
@@ -322,6 +381,8 @@ void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
                     return;
                 }
                 s.PreprocCache.insert(ed, analysis);
+                // The analysis of a large text leaves much memory behind.
+                FreedMemory::ReturnWhenIdle();
                 // Typed while the analysis ran: brought up to date after the pause.
                 if (s.edits.value(ed).any) {
                     Settle(ed);

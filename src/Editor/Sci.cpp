@@ -298,13 +298,18 @@ void Sci::ReadBytesInPlace(const std::function<void(const char* data, qsizetype 
     if (b.after) piece(b.after, b.size - b.gap);
 }
 
+namespace {
+constexpr qsizetype kTypingRoom = 1 << 20;
+}  // namespace
+
 void Sci::SetTextBytes(const QByteArray& bytes) {
     // SCI_SETTEXT stops at the first NUL byte; appending with the length keeps every byte.
     DF(SCI_BEGINUNDOACTION);
     DF(SCI_CLEARALL);
     // Room to type into from the start: the component would otherwise fill its buffer exactly and
-    // copy all of it, text and styles, a few keys later. A sixth is what it grows by itself.
-    DF(SCI_ALLOCATE, uintptr_t(bytes.size() + bytes.size() / 6 + 64));
+    // copy all of it, text and styles, a few keys later. A sixth is what it grows by itself; a
+    // very large text gets no more than a person types, as the room is memory held.
+    DF(SCI_ALLOCATE, uintptr_t(bytes.size() + std::min<qsizetype>(bytes.size() / 6, kTypingRoom) + 64));
     if (!bytes.isEmpty()) DF(SCI_APPENDTEXT, uintptr_t(bytes.size()), reinterpret_cast<intptr_t>(bytes.constData()));
     DF(SCI_ENDUNDOACTION);
 }

@@ -236,12 +236,28 @@ QString JumpResolver::SafeReadFile(const QString& path) {
     }
 }
 
-QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString& text, const QString& word) {
+QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString& text, const QString& word,
+                                                                  bool caseSensitive) {
     QList<Occurrence> out;
     if (text.isEmpty() || word.isEmpty()) return out;
     std::optional<HdlTextCleaner::Ranges> comments, strings;
     std::vector<int> bytes;
-    WholeWords::ForEach(text, word, [&](qsizetype pos) {
+    const auto forEach = [&](auto&& take) {
+        if (!caseSensitive) return WholeWords::ForEach(text, word, take);
+        // The same whole-word walk with the word as spelled.
+        const qsizetype len = word.size();
+        for (qsizetype pos = text.indexOf(word); pos >= 0;) {
+            const bool before = pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1]);
+            const bool after = pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len]);
+            if (before || after) {
+                pos = text.indexOf(word, pos + 1);
+                continue;
+            }
+            take(pos);
+            pos = text.indexOf(word, pos + len);
+        }
+    };
+    forEach([&](qsizetype pos) {
         if (!comments) {
             comments = HdlTextCleaner::FindCommentRanges(text);
             strings = HdlTextCleaner::FindStringRanges(text);
@@ -254,8 +270,9 @@ QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString&
     return out;
 }
 
-HorizontalResolver::Step HorizontalResolver::Next(const QString& text, const QString& word, int bytePos) {
-    const QList<Occurrence> all = Collect(text, word);
+HorizontalResolver::Step HorizontalResolver::Next(const QString& text, const QString& word, int bytePos,
+                                                  bool caseSensitive) {
+    const QList<Occurrence> all = Collect(text, word, caseSensitive);
     const int count = static_cast<int>(all.size());
     if (count < 2) return Step{0, 0, count};
     for (int i = 0; i < count; ++i)
@@ -263,8 +280,9 @@ HorizontalResolver::Step HorizontalResolver::Next(const QString& text, const QSt
     return Step{all.first().BytePos, 1, count};
 }
 
-HorizontalResolver::Step HorizontalResolver::Previous(const QString& text, const QString& word, int bytePos) {
-    const QList<Occurrence> all = Collect(text, word);
+HorizontalResolver::Step HorizontalResolver::Previous(const QString& text, const QString& word, int bytePos,
+                                                      bool caseSensitive) {
+    const QList<Occurrence> all = Collect(text, word, caseSensitive);
     const int count = static_cast<int>(all.size());
     if (count < 2) return Step{0, 0, count};
     const int width = static_cast<int>(word.toUtf8().size());

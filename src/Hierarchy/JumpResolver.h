@@ -70,10 +70,11 @@ public:
         int Count = 0;
     };
 
-    // Whole-word hits outside comments and strings, ignoring case, in text order.
-    static QList<Occurrence> Collect(const QString& text, const QString& word);
+    // Whole-word hits outside comments and strings, in text order; ignoring case unless
+    // `caseSensitive`, where names are one name only when spelled the same.
+    static QList<Occurrence> Collect(const QString& text, const QString& word, bool caseSensitive = false);
     // The next occurrence after `bytePos`, wrapping to the first.
-    static Step Next(const QString& text, const QString& word, int bytePos);
+    static Step Next(const QString& text, const QString& word, int bytePos, bool caseSensitive = false);
     // The last occurrence ending at or before `bytePos`, wrapping to the last.
-    static Step Previous(const QString& text, const QString& word, int bytePos);
+    static Step Previous(const QString& text, const QString& word, int bytePos, bool caseSensitive = false);
 };

@@ -43,6 +43,7 @@ class ColumnEditor;
 class ColumnSequenceApplier;
 class DesignSourcesPanel;
 struct SignalChainResult;
+struct DocBytes;
 class EditorContextMenu;
 class FindReplaceForm;
 class MiniMap;
@@ -861,8 +862,13 @@ public:
     const DesignSourcesConfig& SourcesConfig() const { return m_designSourcesConfig; }
     // Caret word tracking (MainForm_Navigation.cpp).
     void ClearSignalHighlights(EditorControl* editor);
-    void EnsureSigRegex(const QString& word);
-    QString ParseSignalInfo(const QString& text, const QString& word);
+    // The declaration patterns for the word; with `caseSensitive` the word matches only as spelled.
+    void EnsureSigRegex(const QString& word, bool caseSensitive = false);
+    QString ParseSignalInfo(const QString& text, const QString& word, bool caseSensitive = false);
+    // The same summary from the document's bytes, the patterns run on the lines around the
+    // word's occurrences (WordOccurrences::Result::All) only.
+    QString ParseSignalInfo(const DocBytes& doc, const std::vector<std::pair<qsizetype, qsizetype>>& all,
+                            const QString& word, bool caseSensitive);
     static int ParseBitWidth(const QString& range);
     // The design panel's tracking of the word; a large saved file is read off the window's thread.
     void TrackSignalCrossFile(const QString& word, int count);
@@ -897,12 +903,8 @@ private:
     bool m_trackRightPending = false;
     QString m_rightTrackedSignal;
     QString m_sigRegexWord;
+    bool m_sigRegexExact = false;
     QRegularExpression m_sigPortRe, m_sigNetRe, m_sigParamRe;
-    // The text the last tracking searched and its upper-cased form, reused while the editor's
-    // cached text is the same.
-    struct SearchedText {
-        QString Text;
-        QString Key;
-    };
-    SearchedText m_searched[2];
+    // The summary from the first match of each pattern in turn, as `first` finds it.
+    QString SummariseDeclaration(const std::function<QRegularExpressionMatch(const QRegularExpression&)>& first);
 };

@@ -6,6 +6,7 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/AppPaths.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
 #include "Shell/BinReader.h"
@@ -104,6 +105,13 @@ void MainForm::OpenFile() {
     if (!path.isEmpty()) OpenOrSwitchFile(path);
 }
 
+namespace {
+
+// Files above this size hand the memory of their reading back to the system.
+constexpr qint64 kTrimAfterBytes = 4 << 20;
+
+}  // namespace
+
 void MainForm::OpenOrSwitchFile(const QString& path) {
     if (path.isEmpty()) return;
     TabManager* left = FilesLeftTabs();
@@ -137,6 +145,12 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
                 // The time is taken before the read: a change while reading is then asked about later.
                 written = FileService::LastWriteTimeUtc(full);
                 left->AddTab(name, FileService::ReadDocumentFile(full), full, false);
+                if (info.size() > kTrimAfterBytes) {
+                    // The decoded copies of a large file are gone: their pages go back to the system,
+                    // now and once the work the load started has settled.
+                    FreedMemory::ReturnNow();
+                    FreedMemory::ReturnWhenIdle();
+                }
             }
             left->SetActiveDirty(false);
             if (TabInfo* t = left->GetTabDataNoSave(left->ActiveIndex()); t && !t->FilePath.isEmpty() && !t->ReadOnly)

@@ -2,11 +2,14 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/BeginEndMatcher.h"
+#include "Editor/CaretWordIndex.h"
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
+#include "Editor/WordOccurrences.h"
 #include "Editor/SciResources.h"
 #include "Editor/XdcHighlighter.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/Prompt.h"
 #include "Tools/VerilogParser.h"
 #include "Hierarchy/DesignDoc.h"
@@ -25,13 +28,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <bitset>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -42,6 +50,12 @@ const QColor kRed(255, 90, 90);
 constexpr int kMaxTrackedHits = 5000;
 
 QString StatusColour(const QColor& c) { return QStringLiteral("QLabel { color: %1; }").arg(c.name()); }
+
+// A style sheet set again re-styles the label and the bar around it: only a new colour is set.
+void SetColour(QLabel* label, const QColor& c) {
+    const QString sheet = StatusColour(c);
+    if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
+}
 
 }  // namespace
 
@@ -116,46 +130,37 @@ void MainForm::TrackSignal(EditorControl* editor) {
     m_trackedPositions.clear();
     m_trackedIndex = -1;
 
-    const QString text = editor->CachedText();
-    SearchedText& searched = m_searched[left ? 0 : 1];
-    if (searched.Text.constData() != text.constData() || searched.Text.size() != text.size())
-        searched = {text, WholeWords::HayOf(text)};
-    const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
-    // Byte offsets of increasing character indexes, counted on from the last one asked for.
-    const bool ascii = editor->SendScintilla(SB::SCI_GETLENGTH) == text.size();
-    qsizetype charAt = 0;
-    long byteAt = 0;
-    const auto byteOf = [&](qsizetype index) {
-        if (ascii) return static_cast<long>(index);
-        for (; charAt < index; ++charAt) {
-            const char16_t u = text[charAt].unicode();
-            byteAt += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isHighSurrogate(u) ? 4 : QChar::isLowSurrogate(u) ? 0 : 3;
-        }
-        return byteAt;
-    };
+    // The editor's bytes where they lie: nothing is decoded or copied for the search.
+    const Sci::BytesInPlace in = editor->TextInPlace();
+    DocBytes doc{in.before, in.after, in.gap, in.size};
+    QByteArray copy;
+    if ((in.gap > 0 && !in.before) || (in.gap < in.size && !in.after)) {
+        copy = editor->TextBytes();
+        doc = DocBytes::Of(copy);
+    }
+    // Names in Verilog and the other C-family documents are one name only when spelled the same.
+    const bool exact = lexer == SciRes::LexerCFamily;
+    const WordOccurrences::Result found =
+        CaretWordIndex::For(editor)->Find(doc, word, exact, kMaxTrackedHits, caret - start);
+    const int n = static_cast<int>(found.Hits.size());
+    const int m = found.NotAfterDot;
+    const QString summary = left && n > 0 ? ParseSignalInfo(doc, found.All, word, exact) : QString();
     editor->SendScintilla(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(SciRes::IndicSignal));
-    const bool mark = !keyword;
-    const qsizetype len = word.size();
-    int n = 0, m = 0;
-    WholeWords::ForEach(text, searched.Key, word, [&](qsizetype pos) {
-        if (HdlTextCleaner::IsInComment(pos, comments)) return true;
-        if (mark) {
-            const long from = byteOf(pos);
-            editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), byteOf(pos + len) - from);
+    if (!keyword) {
+        m_trackedPositions.reserve(n);
+        for (const auto& [from, to] : found.Hits) {
+            editor->SendScintilla(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
             m_trackedPositions.append(static_cast<int>(from));
         }
-        ++n;
-        if (pos == 0 || text[pos - 1] != u'.') ++m;
-        return n < kMaxTrackedHits;
-    });
+    }
     if (!left) return;
     const bool single = n == 1 && m == 1;
     if (n > 0) SetMainStatus(word + QStringLiteral(": ") + QString::number(n), single ? kRed : QColor(0, 180, 0));
     if (lexer == SciRes::LexerCFamily) TrackSignalCrossFile(word, n);
     if (QLabel* info = StatusLabel(StatusSlot::Signal)) {
         if (n > 0) {
-            info->setText(ParseSignalInfo(text, word));
-            info->setStyleSheet(StatusColour(single ? kRed : QColor(160, 100, 255)));
+            info->setText(summary);
+            SetColour(info, single ? kRed : QColor(160, 100, 255));
         } else {
             info->clear();
         }
@@ -174,35 +179,59 @@ void MainForm::ClearSignalHighlights(EditorControl* editor) {
     ClearStatusLabel(StatusSlot::CrossFile);
 }
 
-void MainForm::EnsureSigRegex(const QString& word) {
-    if (word == m_sigRegexWord && !m_sigPortRe.pattern().isEmpty()) return;
+void MainForm::EnsureSigRegex(const QString& word, bool caseSensitive) {
+    if (word == m_sigRegexWord && caseSensitive == m_sigRegexExact && !m_sigPortRe.pattern().isEmpty()) return;
     const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption |
                          QRegularExpression::UseUnicodePropertiesOption;
-    const QString w = QRegularExpression::escape(word);
+    // The keywords ignore case; the word itself does only where names do.
+    const QString escaped = QRegularExpression::escape(word);
+    const QString w = caseSensitive ? QStringLiteral("(?-i:") + escaped + QLatin1Char(')') : escaped;
     m_sigPortRe = QRegularExpression(DocType::PortDeclPattern() + w + QStringLiteral("\\b"), options);
     m_sigNetRe = QRegularExpression(DocType::NetDeclPattern() + w + QStringLiteral("\\b"), options);
     m_sigParamRe = QRegularExpression(DocType::ParamDeclPattern() + w + QStringLiteral("\\s*="), options);
     m_sigRegexWord = word;
+    m_sigRegexExact = caseSensitive;
 }
 
-QString MainForm::ParseSignalInfo(const QString& text, const QString& word) {
-    EnsureSigRegex(word);
+QString MainForm::SummariseDeclaration(const std::function<QRegularExpressionMatch(const QRegularExpression&)>& first) {
     QString kind, range;
     for (const QRegularExpression* re : {&m_sigPortRe, &m_sigNetRe}) {
-        const QRegularExpressionMatch match = re->match(text);
+        const QRegularExpressionMatch match = first(*re);
         if (!match.hasMatch()) continue;
         kind = match.captured(1).toLower();
         if (match.capturedStart(2) >= 0) range = match.captured(2).trimmed();
         break;
     }
     if (kind.isEmpty()) {
-        if (!m_sigParamRe.match(text).hasMatch()) return QStringLiteral("NoDeclare");
+        if (!first(m_sigParamRe).hasMatch()) return QStringLiteral("NoDeclare");
         kind = QStringLiteral("param");
     }
     if (range.isEmpty()) return kind + QStringLiteral(" 1bit");
     const int width = ParseBitWidth(range);
     if (width == 0) return kind + QLatin1Char(' ') + range;
     return kind + QLatin1Char(' ') + QString::number(width) + QStringLiteral("bit");
+}
+
+QString MainForm::ParseSignalInfo(const QString& text, const QString& word, bool caseSensitive) {
+    EnsureSigRegex(word, caseSensitive);
+    return SummariseDeclaration([&](const QRegularExpression& re) { return re.match(text); });
+}
+
+QString MainForm::ParseSignalInfo(const DocBytes& doc, const std::vector<std::pair<qsizetype, qsizetype>>& all,
+                                  const QString& word, bool caseSensitive) {
+    EnsureSigRegex(word, caseSensitive);
+    // Every match ends in an occurrence of the word and lies in one window; the windows are in
+    // text order, so the first window that matches holds the first match of the whole text.
+    const std::vector<std::pair<qsizetype, qsizetype>> windows = DeclarationWindows(doc, all);
+    std::vector<std::optional<QString>> texts(windows.size());
+    return SummariseDeclaration([&](const QRegularExpression& re) {
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (!texts[i]) texts[i] = QString::fromUtf8(doc.Slice(windows[i].first, windows[i].second));
+            QRegularExpressionMatch match = re.match(*texts[i]);
+            if (match.hasMatch()) return match;
+        }
+        return QRegularExpressionMatch();
+    });
 }
 
 int MainForm::ParseBitWidth(const QString& range) {
@@ -245,15 +274,83 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
     return kept;
 }
 
+// Which three-letter runs (ASCII, case ignored) a large saved file holds, kept while the file on
+// disk is the same: a word just typed is told absent from it without reading it again.
+class SavedFileRuns {
+public:
+    // True when the file as last read is plain ASCII and lacks a run of the ASCII word, so the
+    // word is not in it, in any case.
+    static bool Lacks(const QFileInfo& info, const QString& word) {
+        if (word.size() < 3) return false;
+        QMutexLocker lock(&Mutex());
+        const Entry& e = Kept();
+        if (!e.ascii || e.path != info.absoluteFilePath() || e.size != info.size() || e.written != info.lastModified())
+            return false;
+        for (qsizetype i = 0; i + 3 <= word.size(); ++i) {
+            const char16_t a = word[i].unicode(), b = word[i + 1].unicode(), c = word[i + 2].unicode();
+            if (a >= 0x80 || b >= 0x80 || c >= 0x80) return false;
+            if (!e.runs[Index(Lower(a), Lower(b), Lower(c))]) return true;
+        }
+        return false;
+    }
+    // Notes the runs of the file's bytes, read just now.
+    static void Note(const QFileInfo& info, const QByteArray& bytes) {
+        auto e = std::make_unique<Entry>();
+        e->path = info.absoluteFilePath();
+        e->size = info.size();
+        e->written = info.lastModified();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype n = bytes.size();
+        unsigned char high = 0;
+        for (qsizetype i = 0; i + 3 <= n; ++i) {
+            high |= p[i];
+            e->runs[Index(Lower(p[i]), Lower(p[i + 1]), Lower(p[i + 2]))] = true;
+        }
+        for (qsizetype i = std::max<qsizetype>(0, n - 2); i < n; ++i) high |= p[i];
+        e->ascii = high < 0x80;
+        QMutexLocker lock(&Mutex());
+        Slot() = std::move(e);
+    }
+
+private:
+    struct Entry {
+        QString path;
+        qint64 size = -1;
+        QDateTime written;
+        bool ascii = false;
+        std::bitset<128 * 128 * 128> runs;
+    };
+    static unsigned Lower(unsigned c) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) & 0x7F; }
+    static size_t Index(unsigned a, unsigned b, unsigned c) { return (size_t(a) << 14) | (size_t(b) << 7) | c; }
+    static QMutex& Mutex() {
+        static QMutex m;
+        return m;
+    }
+    static std::unique_ptr<Entry>& Slot() {
+        static std::unique_ptr<Entry> e;
+        return e;
+    }
+    static const Entry& Kept() {
+        static const Entry none;
+        return Slot() ? *Slot() : none;
+    }
+};
+
 // The design panel's tracking of a word from the files on disk; touches no widget.
 CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
     CrossFileOutcome out;
     try {
+        const QFileInfo info(in.path);
+        const SignalChainResult chain =
+            SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
+        if (chain.Files.size() < 2 && SavedFileRuns::Lacks(info, in.word)) {
+            out.what = CrossFileOutcome::Clear;
+            return out;
+        }
         QFile file(in.path);
         if (!file.open(QIODevice::ReadOnly)) return out;
         const QByteArray bytes = file.readAll();
-        const SignalChainResult chain =
-            SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
+        if (bytes.size() > kTrackInBackgroundBytes) SavedFileRuns::Note(info, bytes);
         out.what = CrossFileOutcome::Clear;
         // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
         if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, in.word)) return out;
@@ -311,6 +408,8 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
     (void)QtConcurrent::run([self, request, generation, apply] {
         const CrossFileOutcome out = TrackAcrossFiles(request);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, request, generation, apply, out] {
+            // Reading a large file leaves much memory behind.
+            FreedMemory::ReturnWhenIdle();
             if (!self || self->m_crossFileGeneration != generation || !self->m_designSources || !self->m_leftTabs ||
                 self->m_leftTabs->ActiveFile() != request.path || self->m_trackedSignal != request.word)
                 return;
@@ -340,7 +439,7 @@ void MainForm::ClearTreeSignalMarks() {
 
 void MainForm::SetMainStatus(const QString& text, const QColor& colour) {
     SetMainLabel(text);
-    if (QLabel* label = StatusLabel(StatusSlot::Main)) label->setStyleSheet(StatusColour(colour));
+    if (QLabel* label = StatusLabel(StatusSlot::Main)) SetColour(label, colour);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,8 +564,9 @@ void MainForm::HighlightWordInLine(EditorControl* editor, int line, const QStrin
 void MainForm::JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward) {
     if (!editor) return;
     const QString text = editor->CachedText();
-    const HorizontalResolver::Step step =
-        upward ? HorizontalResolver::Previous(text, word, position) : HorizontalResolver::Next(text, word, position);
+    const bool exact = editor->Lexer() == SciRes::LexerCFamily;
+    const HorizontalResolver::Step step = upward ? HorizontalResolver::Previous(text, word, position, exact)
+                                                 : HorizontalResolver::Next(text, word, position, exact);
     if (step.Count < 2) {
         SetTimedStatus(QStringLiteral("[WARN] %1 本文件仅 %2 处，无需查找").arg(word).arg(step.Count), kOrange);
         return;
@@ -555,7 +655,8 @@ bool MainForm::HasChildForCurrent(EditorControl* editor) const { return HasHiera
 bool MainForm::HorizontalAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) && HorizontalResolver::Collect(editor->CachedText(), word).size() > 1;
+    return GetWordAtClick(editor, word, start) &&
+           HorizontalResolver::Collect(editor->CachedText(), word, editor->Lexer() == SciRes::LexerCFamily).size() > 1;
 }
 
 bool MainForm::DefinitionAvailable(EditorControl* editor) const {

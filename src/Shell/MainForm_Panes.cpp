@@ -280,8 +280,6 @@ void MainForm::BuildLeftPane() {
     p.Header->insertWidget(0, m_treeToggle);
 
     connect(m_leftEditor, &Sci::TextChanged, this, [this] { OnLeftTextChanged(); });
-    // The caret word's scan copies of the text are of no use once it changes.
-    connect(m_leftEditor, &Sci::TextChanged, this, [this] { m_searched[0] = {}; });
 }
 
 void MainForm::BuildRightPane() {
@@ -320,7 +318,6 @@ void MainForm::BuildRightPane() {
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
-    connect(m_rightEditor, &Sci::TextChanged, this, [this] { m_searched[1] = {}; });
 }
 
 bool MainForm::OpenInNewWindowFrom(TabInfo& tab) { return OpenInNewWindow(tab); }

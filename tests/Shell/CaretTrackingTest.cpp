@@ -1,9 +1,17 @@
 // Caret word tracking on the real editors: marks, status texts and stepping.
 #include "PanesFixture.h"
 
+#include "Editor/CaretWordIndex.h"
+#include "Editor/CondCompAnalyzer.h"
+#include "Editor/FileUtil.h"
 #include "Editor/SciResources.h"
+#include "Editor/WordOccurrences.h"
+#include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/WholeWords.h"
 
 #include <QLabel>
+
+#include <random>
 
 namespace {
 
@@ -202,6 +210,244 @@ TEST(SignalSummary, DeclarationKindsAndWidths) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(form->ParseSignalInfo(QString::fromUtf8(r.text), QString::fromUtf8(r.word)), QString::fromUtf8(r.summary));
     }
+    // The word as spelled, the keywords in any case.
+    struct Cased {
+        const char* text;
+        const char* word;
+        const char* exact;
+        const char* ignoring;
+    } cased[] = {
+        {"input [7:0] M_VALID;\nreg m_valid;", "m_valid", "reg 1bit", "input 8bit"},
+        {"INPUT [3:0] Sig;", "Sig", "input 4bit", "input 4bit"},
+        {"wire sig;\nparameter SIG = 1;", "SIG", "param 1bit", "wire 1bit"},
+        {"reg Abc;", "abc", "NoDeclare", "reg 1bit"},
+    };
+    for (const Cased& r : cased) {
+        SCOPED_TRACE(r.text);
+        const QString text = QString::fromUtf8(r.text), word = QString::fromUtf8(r.word);
+        EXPECT_EQ(form->ParseSignalInfo(text, word, true), QString::fromUtf8(r.exact));
+        EXPECT_EQ(form->ParseSignalInfo(text, word, false), QString::fromUtf8(r.ignoring));
+    }
     const char* widths[][2] = {{"[7:0]", "8"}, {"[0:15]", "16"}, {"[N:0]", "0"}, {"[3 : 3]", "1"}, {"[ 3:3]", "0"}, {"[4294967296:0]", "0"}};
     for (const auto& r : widths) EXPECT_EQ(MainForm::ParseBitWidth(QString::fromUtf8(r[0])), QString::fromUtf8(r[1]).toInt()) << r[0];
+}
+
+namespace {
+
+// The answers of a search in the whole decoded text, as the tracking gave them before it read the
+// editor's bytes: hits (byte runs), the hits not after a ".", and the summary.
+struct WholeTextAnswer {
+    std::vector<std::pair<qsizetype, qsizetype>> hits;
+    int notAfterDot = 0;
+    QString summary;
+};
+
+WholeTextAnswer SearchWholeText(MainForm& form, const QString& text, const QString& word, bool exact, int cap) {
+    WholeTextAnswer a;
+    const HdlTextCleaner::Ranges comments = HdlTextCleaner::FindCommentRanges(text);
+    const std::vector<int> map = FileUtil::BuildCharToByteMap(text);
+    const auto bytes = [&](qsizetype i) { return qsizetype(map[size_t(i)]); };
+    const auto take = [&](qsizetype pos) {
+        if (HdlTextCleaner::IsInComment(pos, comments)) return true;
+        a.hits.emplace_back(bytes(pos), bytes(pos + word.size()));
+        if (pos == 0 || text[pos - 1] != u'.') ++a.notAfterDot;
+        return int(a.hits.size()) < cap;
+    };
+    if (exact) {
+        // The same walk with the word compared as spelled.
+        for (qsizetype pos = text.indexOf(word); pos >= 0;) {
+            const bool before = pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1]);
+            const bool after = pos + word.size() < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + word.size()]);
+            if (before || after) {
+                pos = text.indexOf(word, pos + 1);
+                continue;
+            }
+            if (!take(pos)) break;
+            pos = text.indexOf(word, pos + word.size());
+        }
+    } else {
+        WholeWords::ForEach(text, word, take);
+    }
+    a.summary = form.ParseSignalInfo(text, word, exact);
+    return a;
+}
+
+// Pieces of HDL text: names in several cases, non-ASCII text, comments, strings, declarations.
+QString RandomDocument(std::mt19937& rng) {
+    static const char* const kPieces[] = {
+        "sig", "Sig", "SIG", "sig_a", "data", "DATA", "d_q", "x1", "éa", "ÉA", "时钟", "ü", "😀", " ", " ", "  ",
+        "\n", "\n", "\r\n", "\n\n", ".", ";", ",", "(", ")", "[7:0]", "[W-1:0]", "[0:15]", "=", " = ", "//", "/*",
+        "*/", "\"", "\\", "input ", "output ", "inout ", "reg ", "wire ", "logic ", "parameter ", "localparam ",
+        "signed ", "unsigned ", "INPUT ", "assign ", "\t", "\n  ,input ", "\n(output ", "\n,\n input "};
+    const int count = 10 + int(rng() % 120);
+    QString text;
+    for (int i = 0; i < count; ++i) text += QString::fromUtf8(kPieces[rng() % std::size(kPieces)]);
+    return text;
+}
+
+// A byte position of `ed` on a character boundary.
+int RandomPosition(Sci& ed, std::mt19937& rng) {
+    const QString text = ed.Text();
+    qsizetype i = text.isEmpty() ? 0 : qsizetype(rng() % (text.size() + 1));
+    if (i < text.size() && text[i].isLowSurrogate()) --i;
+    return int(QStringView(text).left(i).toUtf8().size());
+}
+
+}  // namespace
+
+// The search in the editor's bytes gives the whole text's answers, with the component's gap
+// anywhere, after random edits, for words compared as spelled and ignoring case; so does the
+// editor's index, kept through the edits from one search to the next.
+TEST(CaretWordInPlace, EqualsTheWholeTextSearchOverRandomDocumentsAndEdits) {
+    panes_test::Window form;
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    std::mt19937 rng(4711);
+    static const char* const kWords[] = {"sig", "Sig", "SIG", "sig_a", "data", "d_q", "x1", "éa", "ÉA", "时钟"};
+    int searches = 0;
+    for (int round = 0; round < 300; ++round) {
+        if (round % 10 == 0) ed.SetText(RandomDocument(rng));
+        for (int edit = int(rng() % 4); edit > 0; --edit) {
+            const int at = RandomPosition(ed, rng);
+            if (rng() % 3 == 0) {
+                const int to = RandomPosition(ed, rng);
+                ed.DF(SB::SCI_DELETERANGE, uintptr_t(std::min(at, to)), std::abs(to - at));
+            } else {
+                ed.InsertText(at, RandomDocument(rng).left(int(rng() % 12)));
+            }
+        }
+        const QString text = ed.Text();
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        const DocBytes doc{in.before, in.after, in.gap, in.size};
+        const QString word = QString::fromUtf8(kWords[rng() % std::size(kWords)]);
+        for (const bool exact : {true, false}) {
+            for (const int cap : {2, 5000}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " word " << word.toStdString() << " exact "
+                                                << exact << " cap " << cap << " text " << text.toStdString());
+                const WholeTextAnswer want = SearchWholeText(form, text, word, exact, cap);
+                const WordOccurrences::Result got = WordOccurrences::Find(doc, word, exact, cap);
+                ASSERT_EQ(got.Hits, want.hits);
+                ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
+                ASSERT_EQ(form.ParseSignalInfo(doc, got.All, word, exact), want.summary);
+                const qsizetype caret = 1 + qsizetype(rng() % std::max<qsizetype>(1, word.toUtf8().size() - 1));
+                const WordOccurrences::Result kept = index->Find(doc, word, exact, cap, caret);
+                ASSERT_EQ(kept.Hits, want.hits);
+                ASSERT_EQ(kept.NotAfterDot, want.notAfterDot);
+                ASSERT_EQ(kept.All, got.All);
+                searches += exact;
+            }
+        }
+    }
+    // The kept places served most searches of the same word through the edits.
+    EXPECT_LT(index->FullScans(), searches / 2);
+}
+
+// A lower-case register behind an upper-case port: in a Verilog document each is its own name.
+TEST_F(CaretTracking, VerilogNamesCompareAsSpelledVhdlNamesIgnoreCase) {
+    Sci* ed = LeftEd();
+    Load(ed, QStringLiteral(
+                 "module c(input clk, input i_valid, input [3:0] S_DATA, output wire M_VALID, output reg [3:0] q);\n"
+                 "reg m_valid; reg [3:0] s_data;\n"
+                 "initial m_valid = 0;\n"
+                 "always @(posedge clk) m_valid <= i_valid;\n"
+                 "assign M_VALID = m_valid;\n"
+                 "always @(*) s_data = S_DATA;\n"
+                 "always @(posedge clk) q <= M_VALID ? s_data : 4'd0;\n"
+                 "endmodule\n"));
+    const QByteArray bytes = ed->TextBytes();
+    Runs lower;
+    for (qsizetype p = bytes.indexOf("m_valid"); p >= 0; p = bytes.indexOf("m_valid", p + 1))
+        lower.emplace_back(int(p), int(p) + 7);
+    ASSERT_EQ(lower.size(), 4u);
+    Caret(ed, At(ed, "reg m_valid", 6));
+    EXPECT_EQ(Marks(ed), lower);
+    EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("m_valid: 4"));
+    EXPECT_EQ(Label(MainForm::StatusSlot::Signal), QStringLiteral("reg 1bit"));
+    // Alt+N steps through those four only.
+    for (const auto& [start, end] : lower) {
+        w->NextTrackedSignal();
+        EXPECT_EQ(ed->CurrentPosition(), start);
+    }
+    // So does the jump to the next occurrence.
+    w->JumpHorizontalAt(ed, QStringLiteral("m_valid"), lower[0].first, false);
+    EXPECT_EQ(ed->CurrentPosition(), lower[1].first);
+    EXPECT_TRUE(Label(MainForm::StatusSlot::Main).contains(QStringLiteral(" 2/4 @"))) << Label(MainForm::StatusSlot::Main).toStdString();
+    Caret(ed, At(ed, "M_VALID", 2));
+    EXPECT_EQ(Marks(ed).size(), 3u);
+    EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("M_VALID: 3"));
+    // A port of the module header is no declaration line of its own.
+    EXPECT_EQ(Label(MainForm::StatusSlot::Signal), QStringLiteral("NoDeclare"));
+    Caret(ed, At(ed, "reg [3:0] s_data", 12));
+    EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("s_data: 3"));
+    // Its declaration is not the first on its line.
+    EXPECT_EQ(Label(MainForm::StatusSlot::Signal), QStringLiteral("NoDeclare"));
+
+    // VHDL is case-insensitive: «Sig» and «sig» are one name.
+    Load(ed, QStringLiteral("architecture rtl of e is\n  signal Sig : std_logic;\nbegin\n  sig <= '1';\n"
+                            "  q <= SIG;\nend architecture;\n"),
+         SciRes::LexerContainer);
+    Caret(ed, At(ed, "signal Sig", 8));
+    EXPECT_EQ(Marks(ed).size(), 3u);
+    EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("Sig: 3"));
+    w->JumpHorizontalAt(ed, QStringLiteral("Sig"), At(ed, "Sig"), false);
+    EXPECT_EQ(ed->CurrentPosition(), At(ed, "sig <="));
+    EXPECT_TRUE(Label(MainForm::StatusSlot::Main).contains(QStringLiteral(" 2/3 @"))) << Label(MainForm::StatusSlot::Main).toStdString();
+}
+
+// A document large enough for the index to keep positions outside comments: edits that open and
+// close comments and strings before, between and after the word's places give the whole text's
+// answers.
+TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
+    panes_test::Window form;
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    std::mt19937 rng(99);
+    QString text;
+    while (text.size() < 3 * CommentCursor::kCheckpointBytes) {
+        text += RandomDocument(rng);
+        if (rng() % 40 == 0) text += QStringLiteral(" needle_q ");
+    }
+    ed.SetText(text);
+    static const char* const kEdits[] = {"/*", "*/", "//", "\"", "\n", "x", " needle_q ", "needle_q", "é"};
+    for (int round = 0; round < 40; ++round) {
+        const QString now = ed.Text();
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        const DocBytes doc{in.before, in.after, in.gap, in.size};
+        for (const QString word : {QStringLiteral("needle_q"), QStringLiteral("eedle_")}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " word " << word.toStdString());
+            const WholeTextAnswer want = SearchWholeText(form, now, word, true, 5000);
+            const WordOccurrences::Result got = index->Find(doc, word, true, 5000, 3);
+            ASSERT_EQ(got.Hits, want.hits);
+            ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
+        }
+        const int at = RandomPosition(ed, rng);
+        if (rng() % 4 == 0) {
+            // Up to eight characters, whole.
+            int to = at;
+            for (int k = int(rng() % 8); k > 0; --k) to = int(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(to)));
+            ed.DF(SB::SCI_DELETERANGE, uintptr_t(at), to - at);
+        } else {
+            ed.InsertText(at, QString::fromUtf8(kEdits[rng() % std::size(kEdits)]));
+        }
+    }
+    EXPECT_LT(index->FullScans(), 10);
+}
+
+// Where a line comment ends rests on the byte at its end: "/*" typed right there stays in it.
+TEST(CaretWordInPlace, AnEditAtAKeptPositionReadsTheCommentAgain) {
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    // The comment ends one piece of reading past a kept position: its end is kept as well.
+    QString text;
+    while (text.size() + 8 <= 2 * CommentCursor::kCheckpointBytes - 2) text += QStringLiteral("wire w;\n");
+    text += QString(2 * CommentCursor::kCheckpointBytes - 2 - text.size(), u' ');
+    text += QStringLiteral("// c\nassign needle_q = 1;\n");
+    ed.SetText(text);
+    const auto find = [&] {
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        return index->Find(DocBytes{in.before, in.after, in.gap, in.size}, QStringLiteral("needle_q"), true, 5000, 3);
+    };
+    ASSERT_EQ(find().Hits.size(), 1u);
+    ed.InsertText(int(ed.TextBytes().indexOf("// c\n")) + 4, QStringLiteral("/*"));
+    EXPECT_EQ(find().Hits.size(), 1u);
 }

@@ -1,6 +1,7 @@
 // Cross-file signal tracking in the real window over a small project on disk.
 #include "ProjectFixture.h"
 
+#include "Editor/SciResources.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 
 #include <QLabel>
@@ -160,4 +161,23 @@ TEST_F(LargeFileCrossFileTracking, ArrivesFromTheBackgroundAndOnlyWhileCurrent) 
     QTest::qWait(50);
     EXPECT_TRUE(panel->TrackedSignal().isEmpty());
     EXPECT_TRUE(panel->MarkedItems().isEmpty());
+}
+
+TEST_F(LargeFileCrossFileTracking, TypingIntoTheWordCountsAtOnceAndDropsTheOlderAnswer) {
+    DesignSourcesPanel* panel = w->DesignSources();
+    EditorControl* ed = w->LeftEditor();
+    CaretOn("input clk", 7);  // between "c" and "lk": the panel's answer is on its way
+    const int caret = ed->CurrentPosition();
+    ed->InsertText(caret, QStringLiteral("x"));
+    ed->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret + 1));
+    w->TrackSignal(ed);
+    // The count of the edited word is there before anything from the background.
+    EXPECT_EQ(w->StatusLabel(MainForm::StatusSlot::Main)->text(), QStringLiteral("cxlk: 1"));
+    EXPECT_EQ(panes_test::IndicatorRuns(ed, SciRes::IndicSignal).size(), 1u);
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+    // The answer for the word before the edit is not shown: the saved file lacks the new one.
+    EXPECT_TRUE(panel->TrackedSignal().isEmpty());
+    EXPECT_TRUE(panel->MarkedItems().isEmpty());
+    EXPECT_EQ(w->StatusLabel(MainForm::StatusSlot::CrossFile)->text(), QString());
 }
