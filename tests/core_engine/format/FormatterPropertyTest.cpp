@@ -272,6 +272,7 @@ private:
         default: add(odd_() % 2 ? "// " + lookalike() : "/* " + lookalike() + " */", d); break;
         }
     }
+
     std::string id() { return std::to_string(uid_); }
     void add(std::string text, int depth, bool ragged = true) { lines_.push_back({std::move(text), depth, ragged}); }
 
@@ -551,7 +552,8 @@ std::vector<std::string> Literals(const std::string& s) {
 
 // The same text with every "BLKCMT" spelled "QZKWPX": words of the same shape that no placeholder uses.
 std::string Neutral(std::string s) {
-    for (std::size_t p = s.find("BLKCMT"); p != std::string::npos; p = s.find("BLKCMT", p + 6)) s.replace(p, 6, "QZKWPX");
+    for (std::size_t p = s.find("BLKCMT"); p != std::string::npos; p = s.find("BLKCMT", p + 6))
+        s.replace(p, 6, "QZKWPX");
     return s;
 }
 
