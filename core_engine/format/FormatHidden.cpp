@@ -7,7 +7,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
 constexpr char kMask = '~';
 
 std::size_t count_lf(std::string_view s) {
@@ -18,10 +17,11 @@ std::size_t count_lf(std::string_view s) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Parses "<digits>__" at pos; gives the index and the position after the closing "__".
-bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) {
+// Reads up to nine decimal digits without a leading zero at pos; gives the value and the position
+// behind them.
+bool parse_index(std::string_view text, std::size_t pos, std::size_t& value, std::size_t& end) {
     std::size_t q = pos;
-    std::size_t value = 0;
+    value = 0;
     while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
         if (q - pos >= 9) return false;
         value = value * 10 + static_cast<std::size_t>(text[q] - '0');
@@ -29,9 +29,7 @@ bool parse_placeholder_tail(std::string_view text, std::size_t pos, std::size_t&
     }
     if (q == pos) return false;
     if (text[pos] == '0' && q - pos > 1) return false;  // placeholders are written without leading zeros
-    if (text.substr(q, 2) != "__") return false;
-    index = value;
-    end = q + 2;
+    end = q;
     return true;
 }
 
@@ -102,7 +100,59 @@ std::string mask_of(std::string_view literal) {
 
 }  // namespace
 
+PlaceholderHead PlaceholderHead::For(std::string_view source) {
+    constexpr std::size_t kDigits = 6;
+    constexpr std::uint64_t kSpace = 36ull * 36 * 36 * 36 * 36 * 36;
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : -1; };
+    auto value = [&](std::string_view w) {
+        std::uint64_t v = 0;
+        for (char c : w) {
+            const int d = digit(c);
+            if (d < 0) return kSpace;
+            v = v * 36 + static_cast<std::uint64_t>(d);
+        }
+        return v;
+    };
+    const std::uint64_t stem = value("BLKCMT");
+    // The steps from BLKCMT of the heads that the source holds.
+    std::vector<std::uint64_t> taken;
+    for (std::size_t p = source.find("__"); p != std::string_view::npos; p = source.find("__", p + 1)) {
+        if (p + kDigits + 3 > source.size() || source[p + kDigits + 2] != '_') continue;
+        const std::uint64_t v = value(source.substr(p + 2, kDigits));
+        if (v < kSpace) taken.push_back((v + kSpace - stem) % kSpace);
+    }
+    std::sort(taken.begin(), taken.end());
+    std::uint64_t step = 0;
+    for (std::uint64_t t : taken) {
+        if (t > step) break;
+        if (t == step) ++step;
+    }
+    if (step >= kSpace) throw FormatError("no placeholder head is free");  // takes a source of over 17 GB
+    PlaceholderHead h;
+    std::uint64_t v = (stem + step) % kSpace;
+    for (std::size_t i = 0; i < kDigits; ++i, v /= 36) {
+        const int d = static_cast<int>(v % 36);
+        h.head_[2 + kDigits - 1 - i] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
+    }
+    return h;
+}
+
+void PlaceholderHead::append(std::string& out, std::size_t index) const {
+    out += head_;
+    out += std::to_string(index);
+    out += "__";
+}
+
+bool PlaceholderHead::parse(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) const {
+    if (text.substr(pos, head_.size()) != head_) return false;
+    std::size_t q = 0;
+    if (!parse_index(text, pos + head_.size(), index, q) || text.substr(q, 2) != "__") return false;
+    end = q + 2;
+    return true;
+}
+
 std::string VerilogFormatter::hide_block_comments(std::string_view text, HiddenText& hidden) {
+    placeholders_ = PlaceholderHead::For(text);
     std::string out;
     out.reserve(text.size());
     const std::size_t n = text.size();
@@ -127,9 +177,7 @@ std::string VerilogFormatter::hide_block_comments(std::string_view text, HiddenT
                 p.keeps_lead = true;
             }
         }
-        out += kPlaceholderHead;
-        out += std::to_string(hidden.pieces.size());
-        out += "__";
+        placeholders_.append(out, hidden.pieces.size());
         out.append(lfs, '\n');
         hidden.pieces.push_back(std::move(p));
     };
@@ -231,17 +279,19 @@ std::string VerilogFormatter::restore_block_comments(std::string_view text, cons
     std::string out;
     out.reserve(t.size() + 64);
     std::size_t pos = 0;
+    std::vector<bool> restored(hidden.pieces.size(), false);
     for (;;) {
-        const std::size_t p = t.find(kPlaceholderHead, pos);
+        const std::size_t p = placeholders_.find(t, pos);
         if (p == std::string_view::npos) break;
         std::size_t index = 0, end = 0;
-        if (!parse_placeholder_tail(t, p + kPlaceholderHead.size(), index, end) || index >= hidden.pieces.size()) {
+        if (!placeholders_.parse(t, p, index, end) || index >= hidden.pieces.size()) {
             out.append(t.substr(pos, p + 1 - pos));
             pos = p + 1;
             continue;
         }
         out.append(t.substr(pos, p - pos));
         const HiddenPiece& piece = hidden.pieces[index];
+        restored[index] = true;
         if (piece.keeps_lead) {
             std::size_t b = out.size();
             while (b > 0 && is_blank(out[b - 1])) --b;
@@ -267,6 +317,8 @@ std::string VerilogFormatter::restore_block_comments(std::string_view text, cons
         }
     }
     out.append(t.substr(pos));
+    if (std::find(restored.begin(), restored.end(), false) != restored.end())
+        throw FormatError("a comment, continued string or macro definition was lost");
     return out;
 }
 

@@ -228,7 +228,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         // the ");" onto the comment's last line once it is restored.
         std::size_t keep = b.pieces.size();
         while (keep > 0 && is_blank_text(b.pieces[keep - 1])) --keep;
-        if (keep == 0 || b.pieces[keep - 1].find("__BLKCMT_") == std::string::npos) b.pieces.resize(keep);
+        if (keep == 0 || placeholders_.find(b.pieces[keep - 1]) == std::string::npos) b.pieces.resize(keep);
         for (std::size_t k = 0; k < b.pieces.size(); ++k) {
             if (!m_.Search(P.connection, b.pieces[k])) {
                 b.row_of_piece.push_back(-1);

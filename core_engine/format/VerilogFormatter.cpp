@@ -7,8 +7,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kPlaceholderHead = "__BLKCMT_";
-
 // The text as split_lines and join_lines give it: one CR before each LF and at the end removed.
 std::string drop_line_end_crs(std::string_view src) {
     std::string out;
@@ -57,19 +55,17 @@ namespace {
 
 // A line that holds nothing but a comment: a line comment, or a hidden block comment (with at most a
 // line comment behind it).
-bool is_comment_only(std::string_view t) {
+bool is_comment_only(std::string_view t, const PlaceholderHead& placeholders) {
     if (t.substr(0, 2) == "//") return true;
-    if (t.substr(0, kPlaceholderHead.size()) != kPlaceholderHead) return false;
-    std::size_t q = kPlaceholderHead.size();
-    while (q < t.size() && t[q] >= '0' && t[q] <= '9') ++q;
-    if (t.substr(q, 2) != "__") return false;
-    const std::string_view rest = trim_ws(t.substr(q + 2));
+    std::size_t index = 0, end = 0;
+    if (!placeholders.parse(t, 0, index, end)) return false;
+    const std::string_view rest = trim_ws(t.substr(end));
     return rest.empty() || rest.substr(0, 2) == "//";
 }
 
 // A line that holds no statement: a comment, or a compiler directive (a macro call is a statement).
-bool is_aside(std::string_view t) {
-    if (is_comment_only(t)) return true;
+bool is_aside(std::string_view t, const PlaceholderHead& placeholders) {
+    if (is_comment_only(t, placeholders)) return true;
     if (t.empty() || t.front() != '`') return false;
     static constexpr std::string_view kDirectives[] = {
         "ifdef", "ifndef", "elsif", "else", "endif", "undef", "undefineall", "include", "timescale",
@@ -100,7 +96,7 @@ bool VerilogFormatter::statement_goes_on(const std::vector<std::string>& lines, 
     if (is_control_head(code)) return true;
     for (int j = k + 1; j < static_cast<int>(lines.size()); ++j) {
         const std::string_view t = trim_ws(lines[j]);
-        if (t.empty() || is_aside(t)) continue;
+        if (t.empty() || is_aside(t, placeholders_)) continue;
         return t.substr(0, 4) == "else" && (t.size() == 4 || !is_word_char(t[4]));
     }
     return false;
@@ -135,7 +131,7 @@ int VerilogFormatter::find_always_end(const std::vector<std::string>& lines, int
             if (k > head && nest > 0 && m_.Matches(P.block_stop, t)) return last_filled(k - 1);
             if (nest > 0) continue;  // a begin inside a case item: the block goes on to its endcase
             // An "end" that an else follows closes a branch, not the block: it runs on to the last branch.
-            if (k > head && (t.empty() || is_aside(t))) continue;  // between an else and its statement
+            if (k > head && (t.empty() || is_aside(t, placeholders_))) continue;  // between an else and its statement
             if (k == head || !statement_goes_on(lines, k)) return k;
             continue;
         }
@@ -168,7 +164,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
     if (!has_begin) {
         for (int k = m + 1; k <= e; ++k) {
             const std::string_view t = trim_ws(lines[k]);
-            if (t.empty() || is_aside(t)) continue;
+            if (t.empty() || is_aside(t, placeholders_)) continue;
             has_begin = t == "begin";
             break;
         }
@@ -186,7 +182,7 @@ void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int 
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty()) continue;
         const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
-        if (k > m && is_aside(t)) {
+        if (k > m && is_aside(t, placeholders_)) {
             // A comment or a directive stands at the depth of the code around it; the step that a
             // control head or a case label gives goes to the statement after it.
             // Each branch of a conditional directive starts with the step that held at its `ifdef.

@@ -114,9 +114,30 @@ LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start);
 bool find_instance_close(const std::vector<std::string>& lines, LinePos start, LinePos& close);
 int find_open_paren_line(const std::vector<std::string>& lines, int start);
 
+// The head of one run's placeholders: "__", six base-36 digits (0-9, A-Z) and "_". It is "__BLKCMT_"
+// unless the source holds that; then the digits count up from BLKCMT to the first head that the
+// source does not hold. So no word of the source reads as a placeholder, and as every head has the
+// same length, such a word is laid out as any other word of its length. Every pass that looks for a
+// placeholder asks this.
+class PlaceholderHead {
+public:
+    PlaceholderHead() : head_("__BLKCMT_") {}
+    static PlaceholderHead For(std::string_view source);
+
+    std::string_view text() const { return head_; }
+    // Appends the placeholder of piece `index`, without its LFs.
+    void append(std::string& out, std::size_t index) const;
+    std::size_t find(std::string_view text, std::size_t from = 0) const { return text.find(head_, from); }
+    // A placeholder at pos: its index and the position behind its closing "__".
+    bool parse(std::string_view text, std::size_t pos, std::size_t& index, std::size_t& end) const;
+
+private:
+    std::string head_;
+};
+
 // Text that no pass may see or change. Block comments, strings continued over lines and macro
-// definitions become placeholders ("__BLKCMT_<i>__" and one LF per line break inside); strings on one
-// line and escaped names are masked in place with '~', keeping their length.
+// definitions become placeholders (head, index, "__" and one LF per line break inside); strings on
+// one line and escaped names are masked in place with '~', keeping their length.
 struct HiddenPiece {
     std::string text;
     std::string gap;          // the blanks between the piece and the code behind it on its last line
@@ -142,7 +163,8 @@ public:
     // The items of one line's text behind its indent, one piece each (the comment with the first), when it
     // begins with a direction or a "." and holds two or more; else nothing.
     std::vector<std::string> split_decl_items(std::string_view rest);
-    // Step 4 and its inverse, step 14. A literal that the passes lost is a FormatError.
+    // Step 4 and its inverse, step 14. Hiding chooses the run's placeholder head; a literal or piece
+    // that the passes lost is a FormatError.
     std::string hide_block_comments(std::string_view text, HiddenText& hidden);
     std::string restore_block_comments(std::string_view text, const HiddenText& hidden);
     // Steps 5 and 6.
@@ -181,6 +203,7 @@ private:
                               const std::string& type, InstanceHead& head);
 
     FormatMatcher m_;
+    PlaceholderHead placeholders_;
 };
 
 }  // namespace orvane

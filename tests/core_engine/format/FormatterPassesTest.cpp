@@ -279,7 +279,40 @@ TEST(BlockComments, PlaceholderCutFromItsLineBreaksIsStillRestored) {
     // The placeholder lost one of its two LFs, the next one is intact; an unknown index stays text.
     EXPECT_EQ(f.restore_block_comments("x __BLKCMT_0__ y\nz __BLKCMT_1__ __BLKCMT_7__ __BLKCMT_01__", store),
               "x /* a\n\n b */ y\nz /* c */ __BLKCMT_7__ __BLKCMT_01__");
-    EXPECT_EQ(f.restore_block_comments("__BLKCMT_0__\n\n__BLKCMT_0__", store), "/* a\n\n b *//* a\n\n b */");
+    EXPECT_EQ(f.restore_block_comments("__BLKCMT_0__\n\n__BLKCMT_0__ __BLKCMT_1__", store),
+              "/* a\n\n b *//* a\n\n b */ /* c */");
+}
+
+TEST(BlockComments, PieceThatNoPlaceholderCarriesIsAnError) {
+    VerilogFormatter f;
+    orvane::HiddenText store;
+    store.pieces = {{"/* a */"}, {"/* b */"}};
+    EXPECT_THROW(f.restore_block_comments("x __BLKCMT_1__ __BLKCMT_2__", store), orvane::FormatError);
+    EXPECT_THROW(f.restore_block_comments("x __BLKCMU_0__ __BLKCMT_1__", store), orvane::FormatError);
+}
+
+TEST(BlockComments, HeadIsOneTheSourceDoesNotHold) {
+    const struct {
+        const char* source;
+        const char* head;
+    } cases[] = {
+        {"", "__BLKCMT_"},
+        {"wire a; // __BLKCMT __BLKCMTx_ _BLKCMT_ __blkcmt_ __BLKCMT", "__BLKCMT_"},
+        {"// __BLKCMT_", "__BLKCMU_"},
+        {"a__BLKCMT_0__ __BLKCMU_ __BLKCMW_", "__BLKCMV_"},
+        {"__BLKCMZ_ __BLKCMX_ __BLKCMT_ __BLKCMV___BLKCMU_ __BLKCMT_ __BLKCMY_ __BLKCMW_", "__BLKCN0_"},
+        {"___BLKCMT__ __BLKCMS_", "__BLKCMU_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(orvane::PlaceholderHead::For(c.source).text(), c.head);
+        VerilogFormatter f;
+        orvane::HiddenText store;
+        const std::string in = std::string(c.source) + "\n/* x */";
+        const std::string hidden = f.hide_block_comments(in, store);
+        EXPECT_EQ(hidden, std::string(c.source) + "\n" + c.head + "0__");
+        EXPECT_EQ(f.restore_block_comments(hidden, store), in);
+    }
 }
 
 }  // namespace

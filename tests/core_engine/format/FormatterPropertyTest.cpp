@@ -185,12 +185,14 @@ struct GenLine {
 
 // Modules in the styles people write: a begin alone under its head, end-else chains, case items,
 // generate blocks closed by «end endgenerate», comments with brackets after control heads, strings
-// holding "//", continued strings and macros, escaped names and labelled ends. Each line knows its
+// holding "//", continued strings and macros, escaped names and labelled ends; some hold words that
+// look like the formatter's placeholders, in code, comments, strings and macros. Each line knows its
 // block depth; inside a generate block an always block starts again from column 0, and assign lines
 // stand at column 0.
 class BlockStyleModule {
 public:
-    explicit BlockStyleModule(std::uint32_t seed) : rng_(seed) {}
+    // The placeholder-like words draw on a stream of their own, so the rest of a seed's module stays.
+    explicit BlockStyleModule(std::uint32_t seed) : rng_(seed), odd_(seed * 31u + 7u), lookalikes_(seed % 3 == 0) {}
 
     std::vector<GenLine> Build() {
         const std::string name = "blk_" + std::to_string(pick(1000));
@@ -232,6 +234,7 @@ public:
                 always_block(0);
                 break;
             }
+            if (odd(3)) module_item_lookalike();
         }
         add("endmodule : " + name, 0);
         return lines_;
@@ -239,6 +242,37 @@ public:
 
 private:
     int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+    // True one time in n in a module with placeholder-like words.
+    bool odd(int n) { return lookalikes_ && odd_() % static_cast<std::uint32_t>(n) == 0; }
+
+    // A word shaped like a placeholder: the formatter's first head or a later one, with an index that a
+    // real piece of the module may have, sometimes cut short or inside a longer name.
+    std::string lookalike() {
+        static const char* const heads[] = {"__BLKCMT_", "__BLKCMT_", "__BLKCMU_", "__BLKCMV_", "x__BLKCMT_"};
+        std::string w = heads[odd_() % 5] + std::to_string(odd_() % 4);
+        if (odd_() % 4) w += "__";
+        return w;
+    }
+
+    void module_item_lookalike() {
+        switch (odd_() % 5) {
+        case 0: add("wire [7:0] " + lookalike() + ";", 0); break;
+        case 1: add("assign " + lookalike() + " = a; // " + lookalike(), 0); break;
+        case 2: add("/* " + lookalike() + " */", 0, false); break;
+        case 3: add("// see " + lookalike(), 0, false); break;
+        default: add("localparam " + lookalike() + " = \"" + lookalike() + "\";", 0); break;
+        }
+    }
+
+    void statement_lookalike(int d) {
+        switch (odd_() % 4) {
+        case 0: add("q <= " + lookalike() + "; // " + lookalike(), d); break;
+        case 1: add("$display(\"" + lookalike() + " (\");", d); break;
+        case 2: add("\\" + lookalike() + " <= a; /* " + lookalike() + " */", d); break;
+        default: add(odd_() % 2 ? "// " + lookalike() : "/* " + lookalike() + " */", d); break;
+        }
+    }
+
     std::string id() { return std::to_string(uid_); }
     void add(std::string text, int depth, bool ragged = true) { lines_.push_back({std::move(text), depth, ragged}); }
 
@@ -265,6 +299,7 @@ private:
         const int n = 1 + pick(2);
         for (int i = 0; i < n; ++i) {
             if (pick(5) == 0) add(pick(2) ? "// note (" + id() : "/* ( " + id() + " */", d);
+            if (odd(4)) statement_lookalike(d);
             statement(d, nest);
         }
     }
@@ -397,10 +432,13 @@ private:
         add("`define M" + id() + "(x) \\", 0, false);
         add("  begin \\", -1, false);
         add("    if (!(x)) $display(\"bad // (\"); \\", -1, false);
+        if (odd(2)) add("    " + lookalike() + " = (x); \\", -1, false);
         add("  end while (0)", -1, false);
     }
 
     std::mt19937 rng_;
+    std::mt19937 odd_;
+    bool lookalikes_;
     std::vector<GenLine> lines_;
     int uid_ = 0;
 };
@@ -510,6 +548,58 @@ std::vector<std::string> Literals(const std::string& s) {
         }
     }
     return out;
+}
+
+// The same text with every "BLKCMT" spelled "QZKWPX": words of the same shape that no placeholder uses.
+std::string Neutral(std::string s) {
+    for (std::size_t p = s.find("BLKCMT"); p != std::string::npos; p = s.find("BLKCMT", p + 6))
+        s.replace(p, 6, "QZKWPX");
+    return s;
+}
+
+// Words of the source that look like the formatter's placeholders, beside real block comments,
+// continued strings and macro definitions whose indexes they name: in code, in line and block
+// comments, in strings, in escaped names and in macros. Each is kept as written, and the text is laid
+// out as it is with a word of the same shape that no placeholder uses.
+TEST(FormatterProperties, PlaceholderLikeWordsAreKept) {
+    const std::vector<Fixture> cases = {
+        {"line comment naming the comment before it",
+         "module m;\n/* one */\n  // see __BLKCMT_0__\n  wire a;\nendmodule\n"},
+        {"line comment naming a comment after it",
+         "module m;\n// see __BLKCMT_1__ and __BLKCMT_0__\n/* one */\n/* two\n   lines */\nwire a;\nendmodule\n"},
+        {"identifiers in code",
+         "module m;\nwire __BLKCMT_0__; /* c */\n  wire __BLKCMT_1__;\nassign __BLKCMT_1__ = __BLKCMT_0__ ;\n"
+         "always @(posedge clk) begin\n/* x\n y */\nq <= __BLKCMT_1__;\nend\nendmodule\n"},
+        {"a name alone on its line is code, not a comment",
+         "module m;\n/* c */\nalways @(*)\nif (a)\ny = b |\n__BLKCMT_0__\n;\nelse\ny = 0;\nendmodule\n"},
+        {"block comments holding placeholder words",
+         "module m;\n/* __BLKCMT_1__ */\n  /* see __BLKCMT_0__\n   and __BLKCMT_2__ */\nwire a;\nendmodule\n"},
+        {"strings and escaped names",
+         "module m;\n/* c */\ninitial begin\n$display(\"__BLKCMT_0__\");\n  $display(\"a __BLKCMT_1__ \\\n"
+         "  b __BLKCMT_0__\");\n\\__BLKCMT_0__  = 1;\nend\nendmodule\n"},
+        {"macro definitions and calls",
+         "`define __BLKCMT_0__ 8\n`define M(x) \\\n  (x + __BLKCMT_1__)\nmodule m;\n/* c */\n"
+         "wire [`__BLKCMT_0__-1:0] a = `M(__BLKCMT_0__);\nendmodule\n"},
+        {"the heads that come after the first one in the source too",
+         "module m;\n/* c */ /* d */\n// __BLKCMT_0__ __BLKCMU_0__ __BLKCMV_1__ __BLKCMW_\nwire a;\nendmodule\n"},
+        {"cut and padded lookalikes",
+         "module m;\n/* c */\nwire __BLKCMT/* d */_0__;\nwire x/* e */_BLKCMT_0__;\n"
+         "// __BLKCMT_ __BLKCMT_x__ __BLKCMT_00__ ___BLKCMT_1___ __BLKCMT_0\nendmodule\n"},
+        {"an instance whose last connection names a comment",
+         "module m;\n/* c */\nsub u (\n.a(a),\n  .b(b) // __BLKCMT_0__\n\n\n  );\nendmodule\n"},
+        {"ports and declarations",
+         "module m (\n  input wire __BLKCMT_0__, // __BLKCMT_1__\n  output [7:0] q /* c */\n);\n"
+         "reg [3:0] __BLKCMT_1__;\nlocalparam __BLKCMT_2__ = 1;\nendmodule\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string once = orvane::VerilogFormatter().Format(c.text);
+        EXPECT_EQ(NonBlank(c.text), NonBlank(once)) << once;
+        EXPECT_EQ(Tokens(c.text), Tokens(once)) << once;
+        EXPECT_EQ(Literals(c.text), Literals(once)) << once;
+        EXPECT_EQ(orvane::VerilogFormatter().Format(once), once);
+        EXPECT_EQ(Neutral(once), orvane::VerilogFormatter().Format(Neutral(c.text)));
+    }
 }
 
 std::vector<std::string> FilledLines(const std::string& s) {
