@@ -86,7 +86,8 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
     for (const SourceUnit& unit : units) {
         context.File = unit.Path;
         // The queries of a file read it as here; a file listed twice keeps its first reading.
-        if (const QString key = PathUtil::NormPath(unit.Path); !key.isEmpty() && !result.Reading.MacrosBefore.contains(key))
+        const QString key = PathUtil::NormPath(unit.Path);
+        if (!key.isEmpty() && !result.Reading.MacrosBefore.contains(key))
             result.Reading.MacrosBefore.insert(key, context.Macros);
         std::vector<bool> skip;
         std::vector<ModuleDef> defs = HierarchyParser::Parse(unit.Text, unit.Path, context, &macros, &skip);

@@ -263,7 +263,8 @@ CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
         if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, in.word);
         // A «.*» connection shows only in the port maps, which know the child's ports.
         if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, in.word) && chain.Files.size() < 2) return out;
-        QList<SignalTracker::TrackResult> results = SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path, reading);
+        QList<SignalTracker::TrackResult> results =
+            SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path, reading);
         const bool hasActive = std::any_of(results.cbegin(), results.cend(), [&](const SignalTracker::TrackResult& r) {
             return r.File.compare(in.path, Qt::CaseInsensitive) == 0;
         });

@@ -115,7 +115,8 @@ TEST_F(FileSetReadingTest, QueriesPortMapsTrackingAndJumpsReadOnlyTheCompiledBra
         EXPECT_EQ(SignalTracker::IsOutputSource(childText, QStringLiteral("q")), row.fast);
 
         // Port map of the tree.
-        const auto topDef = std::find_if(r.Modules.begin(), r.Modules.end(), [](const ModuleDef& d) { return d.Name == u"top"; });
+        const auto topDef =
+            std::find_if(r.Modules.begin(), r.Modules.end(), [](const ModuleDef& d) { return d.Name == u"top"; });
         ASSERT_NE(topDef, r.Modules.end());
         ASSERT_EQ(topDef->Instances.size(), 1u);
         const InstInfo& inst = topDef->Instances[0];

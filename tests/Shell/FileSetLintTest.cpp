@@ -90,7 +90,8 @@ TEST_F(FileSetLint, TreeLintOfAFileAndOfASetPassTheSetsFoldersAndDefines) {
     // A top over a child, both needing the set's folder and define: the whole tree in one run.
     Write("rtl/leaf.sv", "`include \"common/assertions.svh\"\nmodule leaf(input [`WIDTH-1:0] a);\nendmodule\n");
     Write("rtl/top.sv", "module top(input [`WIDTH-1:0] a);\n  leaf u_leaf (.a(a));\nendmodule\n");
-    w->OnFilelistDropped({Write("lists/design.f", "+incdir+../include\n+define+WIDTH=4\n../rtl/top.sv\n../rtl/leaf.sv\n")});
+    w->OnFilelistDropped(
+        {Write("lists/design.f", "+incdir+../include\n+define+WIDTH=4\n../rtl/top.sv\n../rtl/leaf.sv\n")});
     WaitIdle();
     const FileSetGroup* group = GroupOf(*w, QStringLiteral("design.f"));
     ASSERT_TRUE(group && group->Result && group->Result->Root());
