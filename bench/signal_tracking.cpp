@@ -41,7 +41,8 @@ Design& Project() {
     return d;
 }
 
-void Track(benchmark::State& state, const QString& word) {
+// `inSet`: each file read with the macros in effect for it in the project's set.
+void Track(benchmark::State& state, const QString& word, bool inSet = false) {
     Design& d = Project();
     if (d.topFile.isEmpty()) {
         state.SkipWithError("no top");
@@ -50,7 +51,8 @@ void Track(benchmark::State& state, const QString& word) {
     qsizetype files = 0;
     for (auto _ : state) {
         const SignalChainResult chain = SignalChainResolver::Resolve(&d.result.Modules, d.topFile, word);
-        const QList<SignalTracker::TrackResult> r = SignalTracker::TrackCrossFile(word, d.files, &chain, d.topFile);
+        const QList<SignalTracker::TrackResult> r =
+            SignalTracker::TrackCrossFile(word, d.files, &chain, d.topFile, inSet ? &d.result.Reading : nullptr);
         files = r.size();
         benchmark::DoNotOptimize(r.data());
     }
@@ -59,6 +61,9 @@ void Track(benchmark::State& state, const QString& word) {
 
 void BM_TrackCrossFileClk(benchmark::State& state) { Track(state, QStringLiteral("clk")); }
 BENCHMARK(BM_TrackCrossFileClk)->Unit(benchmark::kMillisecond);
+
+void BM_TrackCrossFileClkInSet(benchmark::State& state) { Track(state, QStringLiteral("clk"), true); }
+BENCHMARK(BM_TrackCrossFileClkInSet)->Unit(benchmark::kMillisecond);
 
 void BM_DesignDocOfTop(benchmark::State& state) {
     Design& d = Project();

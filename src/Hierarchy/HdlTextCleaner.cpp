@@ -169,13 +169,13 @@ void HdlTextCleaner::BlankLines(QStringList& lines, const std::vector<bool>& ski
         if (skipped[static_cast<std::size_t>(i)]) lines[i].clear();
 }
 
-HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text) {
-    if (!text.contains(u'`')) return {};
-    if (!MayHoldConditional(text)) return DirectiveRanges(text);
-    Ranges ranges;
-    const std::vector<bool> skipped = SkippedLines(text);
+namespace {
+
+// The lines marked in `skipped` (as TextLines::Split finds them) as ranges without their line
+// ends; a run of marked lines is one range.
+HdlTextCleaner::Ranges RangesOfLines(const QString& text, const std::vector<bool>& skipped) {
+    HdlTextCleaner::Ranges ranges;
     if (skipped.empty()) return ranges;
-    // Lines as TextLines::Split finds them; a run of skipped lines is one range.
     const qsizetype n = text.size();
     qsizetype start = 0;
     std::size_t line = 0;
@@ -193,6 +193,21 @@ HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text)
     return ranges;
 }
 
+}  // namespace
+
+HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text) {
+    if (!text.contains(u'`')) return {};
+    if (!MayHoldConditional(text)) return DirectiveRanges(text);
+    return RangesOfLines(text, SkippedLines(text));
+}
+
+HdlTextCleaner::Ranges HdlTextCleaner::FindUncompiledRanges(const QString& text, CondCompContext& context) {
+    if (!text.contains(u'`')) return {};
+    // Without a conditional of its own nothing of the text is switched off, whatever is defined.
+    if (!MayHoldConditional(text)) return DirectiveRanges(text);
+    return RangesOfLines(text, SkippedLines(text, &context));
+}
+
 namespace {
 
 QString EraseRanges(QString text, const HdlTextCleaner::Ranges& ranges) {
@@ -205,6 +220,10 @@ QString EraseRanges(QString text, const HdlTextCleaner::Ranges& ranges) {
 }  // namespace
 
 QString HdlTextCleaner::BlankUncompiled(const QString& text) { return EraseRanges(text, FindUncompiledRanges(text)); }
+
+QString HdlTextCleaner::BlankUncompiled(const QString& text, CondCompContext& context) {
+    return EraseRanges(text, FindUncompiledRanges(text, context));
+}
 
 QString HdlTextCleaner::CleanCompiled(const QString& text) {
     return EraseRanges(Clean(text), FindUncompiledRanges(text));

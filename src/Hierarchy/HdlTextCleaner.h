@@ -41,8 +41,12 @@ public:
     static void BlankLines(QStringList& lines, const std::vector<bool>& skipped);
     // The skipped lines of the text alone as ranges, each without its line end.
     static Ranges FindUncompiledRanges(const QString& text);
+    // The same read with `context`, as one file of a design; its macros may change.
+    static Ranges FindUncompiledRanges(const QString& text, CondCompContext& context);
     // The text with the skipped lines of the text alone blanked, positions kept.
     static QString BlankUncompiled(const QString& text);
+    // The same read with `context`.
+    static QString BlankUncompiled(const QString& text, CondCompContext& context);
     // Clean, with the skipped lines of the text alone blanked too.
     static QString CleanCompiled(const QString& text);
 };

@@ -1,12 +1,11 @@
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include "Editor/CondCompAnalyzer.h"
+#include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
 #include "Hierarchy/PrimitivesManager.h"
-#include "Shell/FileService.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -40,55 +39,6 @@ std::unique_ptr<HierarchyNode> Leaf(const QString& module, const QString& instan
     node->Status = status;
     return node;
 }
-
-// Finds the file an `include names: beside the including file, then in the include folders, else
-// the first file of the set with that file name; a file of the set is read from the set, any
-// other from the disk, each once per build.
-class IncludeReader {
-public:
-    IncludeReader(const std::vector<SourceUnit>& units, const QStringList& dirs) : m_units(units), m_dirs(dirs) {}
-
-    std::optional<CondCompInclude> Read(const QString& name, const QString& from) {
-        if (m_texts.isEmpty())
-            for (const SourceUnit& unit : m_units) {
-                const QString path = QDir::cleanPath(unit.Path);
-                m_texts.insert(path, unit.Text);
-                const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-                if (!m_byName.contains(fileName)) m_byName.insert(fileName, path);
-            }
-        QStringList candidates;
-        if (QDir::isAbsolutePath(name)) {
-            candidates.append(name);
-        } else {
-            const qsizetype slash = from.lastIndexOf(u'/');
-            if (slash >= 0) candidates.append(from.left(slash + 1) + name);
-            for (const QString& dir : m_dirs)
-                if (!dir.isEmpty()) candidates.append(dir + u'/' + name);
-        }
-        for (const QString& c : candidates) {
-            const QString path = QDir::cleanPath(c);
-            auto it = m_texts.constFind(path);
-            if (it == m_texts.cend()) {
-                std::optional<QString> text;
-                try {
-                    if (QFileInfo(path).isFile()) text = FileService::ReadTextFile(path);
-                } catch (...) {
-                }
-                it = m_texts.insert(path, text);
-            }
-            if (*it) return CondCompInclude{path, **it};
-        }
-        const auto named = m_byName.constFind(name.mid(name.lastIndexOf(u'/') + 1));
-        if (named == m_byName.cend()) return std::nullopt;
-        return CondCompInclude{*named, *m_texts.value(*named)};
-    }
-
-private:
-    const std::vector<SourceUnit>& m_units;
-    const QStringList& m_dirs;
-    QHash<QString, std::optional<QString>> m_texts;  // path -> text, none: no such file
-    QHash<QString, QString> m_byName;                // file name -> path of the set's first such file
-};
 
 }  // namespace
 
@@ -127,12 +77,18 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
     CondCompContext context;
     for (const auto& [name, value] : Defines)
         if (!name.isEmpty()) context.Macros.insert(name, value);
-    IncludeReader reader(units, IncludeDirs);
+    result.Reading.IncludeDirs = IncludeDirs;
+    for (const SourceUnit& unit : units) result.Reading.Files.append(unit.Path);
+    IncludeReader reader(IncludeDirs, result.Reading.Files, &units);
     context.ReadInclude = [&reader](const QString& name, const QString& from) { return reader.Read(name, from); };
     QHash<QString, std::vector<bool>> skipped;  // path -> lines the compiler does not read
     QSet<QString> defining;
     for (const SourceUnit& unit : units) {
         context.File = unit.Path;
+        // The queries of a file read it as here; a file listed twice keeps its first reading.
+        const QString key = PathUtil::NormPath(unit.Path);
+        if (!key.isEmpty() && !result.Reading.MacrosBefore.contains(key))
+            result.Reading.MacrosBefore.insert(key, context.Macros);
         std::vector<bool> skip;
         std::vector<ModuleDef> defs = HierarchyParser::Parse(unit.Text, unit.Path, context, &macros, &skip);
         if (!skip.empty()) skipped.insert(unit.Path, std::move(skip));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HierarchyNode.h"
 #include "Hierarchy/HierarchyParser.h"
 
@@ -41,6 +42,7 @@ struct HierarchyResult {
     std::vector<ModuleDef> Modules;                     // file order, then text order
     QHash<QString, int> FileModuleCount;                // path (exact) -> definitions in it
     std::vector<std::unique_ptr<HierarchyNode>> FileLeaves;  // FileOnly, then MissingFile
+    FileSetReading Reading;                             // how the build read each file
 };
 
 // Keys "roots", "root", "top", "autoTop", "warnings"; "top" and "files"; "path" and "text".

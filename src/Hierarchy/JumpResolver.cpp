@@ -3,6 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalTracker.h"
 #include "Hierarchy/WholeWords.h"
@@ -62,39 +63,41 @@ const ModuleDef* ModuleNamed(const std::vector<ModuleDef>& modules, const QStrin
 
 JumpResolver::JumpTarget JumpResolver::Resolve(const std::vector<ModuleDef>* modules, const QString& path,
                                                const QString& text, const QString& word, bool forward,
-                                               int caretLine) {
+                                               int caretLine, const FileSetReading* reading) {
     static const std::vector<ModuleDef> none;
     const std::vector<ModuleDef>& all = modules ? *modules : none;
     const ModuleDef* current = CurrentModule(modules, path);
-    return forward ? ResolveForward(all, current, path, text, word, caretLine)
-                   : ResolveBackward(all, current, path, text, word, caretLine);
+    const QString compiled = FileSetReading::Compiled(reading, path, text);
+    return forward ? ResolveForward(all, current, path, compiled, word, caretLine, reading)
+                   : ResolveBackward(all, current, path, compiled, word, caretLine, reading);
 }
 
 bool JumpResolver::CanJumpForward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
-                                  const QString& text) {
+                                  const QString& text, const FileSetReading* reading) {
     if (!modules || modules->empty() || word.isEmpty() || path.isEmpty()) return false;
     const ModuleDef* current = CurrentModule(modules, path);
-    return current && !SignalTracker::FindSignalDirection(text, word).isEmpty() &&
+    return current &&
+           !SignalTracker::FindSignalDirection(FileSetReading::Compiled(reading, path, text), word).isEmpty() &&
            FindParentInstance(*modules, current, word).has_value();
 }
 
 bool JumpResolver::CanJumpBackward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
-                                   const QString& text) {
+                                   const QString& text, const FileSetReading* reading) {
     if (!modules || modules->empty() || word.isEmpty() || path.isEmpty()) return false;
     const ModuleDef* current = CurrentModule(modules, path);
-    return current && FindInstanceWithSignal(current, word, text);
+    return current && FindInstanceWithSignal(current, word, FileSetReading::Compiled(reading, path, text));
 }
 
 JumpResolver::JumpTarget JumpResolver::ResolveForward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                                       const QString& path, const QString& text, const QString& word,
-                                                      int caretLine) {
+                                                      int caretLine, const FileSetReading* reading) {
     if (SignalTracker::FindSignalDirection(text, word).isEmpty()) return Degrade(word, path, text);
     const std::optional<ParentInstance> parent = FindParentInstance(modules, current, word);
     if (!parent) return Err(QStringLiteral("⚠️ 无父文件（'%1' 未被任何文件例化）").arg(word));
     const int portLine = SignalTracker::FindSignalLine(text, word);
     if (portLine > 0 && caretLine == portLine) {
         const QString& file = parent->Parent->File;
-        const int line = FindInstancePortLine(SafeReadFile(file), *parent->Instance, word);
+        const int line = FindInstancePortLine(ReadCompiled(file, reading), *parent->Instance, word);
         return Ok(file, line, word, 0, QStringLiteral("→ ↑ 父 %1:%2").arg(FileName(file)).arg(line));
     }
     return Ok(path, portLine, word, 1, QStringLiteral("→ 边界：端口声明 :%1（再次 Ctrl+点击 跳父文件）").arg(portLine));
@@ -102,7 +105,7 @@ JumpResolver::JumpTarget JumpResolver::ResolveForward(const std::vector<ModuleDe
 
 JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                                        const QString& path, const QString& text, const QString& word,
-                                                       int caretLine) {
+                                                       int caretLine, const FileSetReading* reading) {
     if (const ModuleDef* def = ModuleNamed(modules, word)) {
         return Ok(def->File, def->Line, word, 0,
                   QStringLiteral("→ ↓ module %1 @ %2:%3").arg(word, FileName(def->File)).arg(def->Line));
@@ -124,7 +127,7 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
     }
     int line = child->Line;
     if (port) {
-        const QString childText = SafeReadFile(child->File);
+        const QString childText = ReadCompiled(child->File, reading);
         int found = SignalTracker::FindSignalLine(childText, *port);
         if (found < 1) found = SignalTracker::FindDeclLine(childText, *port);
         if (found >= 1) line = found;
@@ -234,6 +237,10 @@ QString JumpResolver::SafeReadFile(const QString& path) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+QString JumpResolver::ReadCompiled(const QString& path, const FileSetReading* reading) {
+    return FileSetReading::Compiled(reading, path, SafeReadFile(path));
 }
 
 QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString& text, const QString& word,

@@ -2,6 +2,8 @@
 
 #include "Hierarchy/HierarchyParser.h"
 
+struct FileSetReading;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,18 +24,23 @@ public:
     };
 
     // `modules` (the file's hierarchy result) may be null; `text` is the editor's text of `path`;
-    // `caretLine` is 1-based. Never fails.
+    // `caretLine` is 1-based. `reading` (the same result's) reads the files of its set as the
+    // compiler does there; may be null. Never fails.
     static JumpTarget Resolve(const std::vector<ModuleDef>* modules, const QString& path, const QString& text,
-                              const QString& word, bool forward, int caretLine);
+                              const QString& word, bool forward, int caretLine,
+                              const FileSetReading* reading = nullptr);
     static bool CanJumpForward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
-                               const QString& text);
+                               const QString& text, const FileSetReading* reading = nullptr);
     static bool CanJumpBackward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
-                                const QString& text);
+                                const QString& text, const FileSetReading* reading = nullptr);
 
+    // `text` is read already; `reading` serves the parent's or child's file.
     static JumpTarget ResolveForward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
-                                     const QString& path, const QString& text, const QString& word, int caretLine);
+                                     const QString& path, const QString& text, const QString& word, int caretLine,
+                                     const FileSetReading* reading = nullptr);
     static JumpTarget ResolveBackward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
-                                      const QString& path, const QString& text, const QString& word, int caretLine);
+                                      const QString& path, const QString& text, const QString& word, int caretLine,
+                                      const FileSetReading* reading = nullptr);
     static JumpTarget Degrade(const QString& word, const QString& path, const QString& text);
     static JumpTarget Ok(const QString& file, int line, const std::optional<QString>& word, int kind,
                          const QString& message);
@@ -55,6 +62,8 @@ public:
     static int FindPortLine(const QStringList& lines, int startLine, const QString& word);
     // The file's text, or the empty text when it cannot be read.
     static QString SafeReadFile(const QString& path);
+    // SafeReadFile, read through `reading` (may be null).
+    static QString ReadCompiled(const QString& path, const FileSetReading* reading);
 };
 
 // Occurrences of a word within one text, for stepping through them.

@@ -3,6 +3,7 @@
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalChain.h"
@@ -314,7 +315,8 @@ SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& te
 
 QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& signal, const QStringList& files,
                                                               const SignalChainResult* chain,
-                                                              const QString& activeFile) {
+                                                              const QString& activeFile,
+                                                              const FileSetReading* reading) {
     QList<TrackResult> results;
     for (const char* supply : {"gnd", "vcc", "vdd", "vss"})
         if (Same(signal, supply)) return results;
@@ -324,11 +326,14 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
     ModuleTexts moduleTexts;
     QSet<QString> moduleNames;
     QHash<QString, Qt::CaseSensitivity> cases;  // normalised path -> how the file's language compares names
+    std::optional<IncludeReader> includes;
+    if (reading) includes.emplace(reading->Includes());
     for (const QString& file : files) {
         QString text;
         try {
             if (!QFileInfo::exists(file)) continue;
-            text = FileUtil::DecodeText(FileUtil::ReadAllBytes(file));
+            text = FileSetReading::Compiled(reading, file, FileUtil::DecodeText(FileUtil::ReadAllBytes(file)),
+                                            includes ? &*includes : nullptr);
         } catch (...) {
             continue;
         }

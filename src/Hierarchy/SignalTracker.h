@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+struct FileSetReading;
 struct SignalChainResult;
 
 // Questions about one signal name in one Verilog text. Positions are character indexes, lines
@@ -68,6 +69,9 @@ public:
 
     // One result per listed file that holds the signal (chain files always), in list order; the
     // files are read from disk, a VHDL file's occurrences counted ignoring case. `chain` may be null.
+    // A file of `reading`'s set is read as the compiler reads it there (FileSetReading::Compiled);
+    // without a reading, or for a file of no set, as a text alone.
     static QList<TrackResult> TrackCrossFile(const QString& signal, const QStringList& files,
-                                             const SignalChainResult* chain, const QString& activeFile);
+                                             const SignalChainResult* chain, const QString& activeFile,
+                                             const FileSetReading* reading = nullptr);
 };

@@ -354,12 +354,14 @@ CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
         out.what = CrossFileOutcome::Clear;
         // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
         if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, in.word)) return out;
-        const QString content = FileUtil::DecodeText(bytes);
+        const FileSetReading* reading = in.hierarchy ? &in.hierarchy->Reading : nullptr;
+        const QString content = FileSetReading::Compiled(reading, in.path, FileUtil::DecodeText(bytes));
         QString dir = SignalTracker::FindSignalDirection(content, in.word);
         if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, in.word);
         // A «.*» connection shows only in the port maps, which know the child's ports.
         if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, in.word) && chain.Files.size() < 2) return out;
-        QList<SignalTracker::TrackResult> results = SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path);
+        QList<SignalTracker::TrackResult> results =
+            SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path, reading);
         const bool hasActive = std::any_of(results.cbegin(), results.cend(), [&](const SignalTracker::TrackResult& r) {
             return r.File.compare(in.path, Qt::CaseInsensitive) == 0;
         });
@@ -453,6 +455,12 @@ const QColor kGrey(150, 150, 150);
 
 }  // namespace
 
+QString MainForm::CompiledActiveText(EditorControl* editor) const {
+    const QString path = GetActiveFilePath().value_or(QString());
+    const std::shared_ptr<const HierarchyResult> result = path.isEmpty() ? nullptr : CurrentResultFor(path);
+    return FileSetReading::Compiled(result ? &result->Reading : nullptr, path, editor->CachedText());
+}
+
 bool MainForm::ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const {
     if (!editor || position < 0 || position >= editor->TextLength()) return false;
     const QString text = editor->CachedText();
@@ -494,7 +502,8 @@ void MainForm::JumpToDefinition(const QString& word, const QString& path, const 
     const std::shared_ptr<const HierarchyResult> result = path.isEmpty() ? nullptr : CurrentResultFor(path);
     const int caretLine = editor->LineFromPosition(editor->CurrentPosition()) + 1;
     const JumpResolver::JumpTarget t =
-        JumpResolver::Resolve(result ? &result->Modules : nullptr, path, text, word, forward, caretLine);
+        JumpResolver::Resolve(result ? &result->Modules : nullptr, path, text, word, forward, caretLine,
+                              result ? &result->Reading : nullptr);
     if (t.Kind == 3) {
         SetTimedStatus(t.Message, kRed);
         return;
@@ -607,7 +616,7 @@ void MainForm::JumpToDefinitionMenu(EditorControl* editor) {
     QString word;
     int start = 0;
     if (!GetWordAtClick(editor, word, start)) return;
-    const int line = SignalTracker::FindDeclLine(editor->CachedText(), word);
+    const int line = SignalTracker::FindDeclLine(CompiledActiveText(editor), word);
     if (line < 1) {
         SetTimedStatus(QStringLiteral("⚠️ 未找到 '%1' 的声明").arg(word), kRed);
         return;
@@ -645,8 +654,8 @@ bool MainForm::HasHierarchyJump(EditorControl* editor, bool forward) const {
     const std::shared_ptr<const HierarchyResult> result = CurrentResultFor(path);
     if (!result || result->Modules.empty()) return false;
     const QString text = editor->CachedText();
-    return forward ? JumpResolver::CanJumpForward(&result->Modules, path, word, text)
-                   : JumpResolver::CanJumpBackward(&result->Modules, path, word, text);
+    return forward ? JumpResolver::CanJumpForward(&result->Modules, path, word, text, &result->Reading)
+                   : JumpResolver::CanJumpBackward(&result->Modules, path, word, text, &result->Reading);
 }
 
 bool MainForm::HasParentForCurrent(EditorControl* editor) const { return HasHierarchyJump(editor, true); }
@@ -662,7 +671,7 @@ bool MainForm::HorizontalAvailable(EditorControl* editor) const {
 bool MainForm::DefinitionAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) && SignalTracker::FindDeclLine(editor->CachedText(), word) > 0;
+    return GetWordAtClick(editor, word, start) && SignalTracker::FindDeclLine(CompiledActiveText(editor), word) > 0;
 }
 
 namespace {

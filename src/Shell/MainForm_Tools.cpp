@@ -200,16 +200,19 @@ void WithGeneratorFailures(MainForm& w, F&& body) {
     }
 }
 
-// The include folders and defines of the filelist set of the design panel that holds the file;
-// none for a file of no such set.
-IverilogOptions FileSetOptions(const DesignSourcesPanel* panel, const QString& path) {
+// The include folders and defines of the group's set when a filelist made it; none otherwise.
+IverilogOptions SetOptions(const FileSetGroup* group) {
     IverilogOptions options;
-    const FileSetGroup* group = panel && !path.isEmpty() ? panel->FindGroupForFile(path) : nullptr;
     if (group && !group->Set.SourcePath.isEmpty()) {
         options.IncludeDirs = group->Set.IncludeDirs;
         for (const auto& [name, value] : group->Set.Defines) options.Defines << name + u'=' + value;
     }
     return options;
+}
+
+// SetOptions of the design panel's set that holds the file.
+IverilogOptions FileSetOptions(const DesignSourcesPanel* panel, const QString& path) {
+    return SetOptions(panel && !path.isEmpty() ? panel->FindGroupForFile(path) : nullptr);
 }
 
 // The status of a project lint; a run that failed or timed out never passes.
@@ -394,8 +397,9 @@ void MainForm::RunLintFile(const QString& path) {
     }
     const QString shown = QFileInfo(path).fileName();
     const ReportDocument document{path, nullptr, nullptr};
+    const IverilogOptions options = FileSetOptions(m_designSources, path);
     RunLintJob(
-        *this, [service = m_lint, text, path] { return service->RunFullLint(text, path); },
+        *this, [service = m_lint, text, path, options] { return service->RunFullLint(text, path, options); },
         [shown, document](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown, document); });
 }
 
@@ -419,9 +423,13 @@ void MainForm::RunLintAll(HierarchyNode* node) {
         SetTimedStatus(QStringLiteral("⚠️ 无 Verilog 文件"), kWarning);
         return;
     }
+    // The node's own set, else the set of its first file.
+    const FileSetGroup* group = m_designSources ? m_designSources->GroupHoldingNode(node) : nullptr;
+    if (!group && m_designSources) group = m_designSources->FindGroupForFile(files.first());
+    const IverilogOptions options = SetOptions(group);
     SetTimedStatus(QStringLiteral("🔍 Lint 所有：%1 个文件...").arg(files.size()));
     RunLintJob(
-        *this, [service = m_lint, files] { return service->Runner().RunIverilogMulti(files); },
+        *this, [service = m_lint, files, options] { return service->Runner().RunIverilogMulti(files, options); },
         [files](MainForm& w, const LintResult& r) {
             w.EnsureRightPanelOpen();
             w.SetOutput(LintOutputFormatter::FormatMulti(r, files, w.LintFileMap()), 0);

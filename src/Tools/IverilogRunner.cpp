@@ -114,9 +114,9 @@ void IverilogRunner::RunIverilog(const QString& path, LintResult& result, std::s
     Run({path}, result, false, cancel, options);
 }
 
-LintResult IverilogRunner::RunIverilogMulti(const QStringList& files) const {
+LintResult IverilogRunner::RunIverilogMulti(const QStringList& files, const IverilogOptions& options) const {
     LintResult result;
-    Run(files, result, true, {}, {});
+    Run(files, result, true, {}, options);
     return result;
 }
 

@@ -42,7 +42,7 @@ public:
     void RunIverilog(const QString& path, LintResult& result, std::stop_token cancel = {},
                      const IverilogOptions& options = {}) const;
     // Checks a non-empty list of files in one run; a module defined twice is a warning.
-    LintResult RunIverilogMulti(const QStringList& files) const;
+    LintResult RunIverilogMulti(const QStringList& files, const IverilogOptions& options = {}) const;
 
     // Turns the compiler's output into findings and raw lines of `result`. A line number past the
     // 32-bit range ends the parse with a failure in `Error`; what was added before stays.

@@ -1,0 +1,83 @@
+#include "Hierarchy/FileSetReading.h"
+
+#include "Editor/PathUtil.h"
+#include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/HierarchyResult.h"
+#include "Shell/FileService.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+IncludeReader::IncludeReader(QStringList dirs, QStringList setFiles, const std::vector<SourceUnit>* units)
+    : m_dirs(std::move(dirs)), m_setFiles(std::move(setFiles)), m_units(units) {}
+
+std::optional<QString> IncludeReader::TextOf(const QString& path) {
+    auto it = m_texts.constFind(path);
+    if (it == m_texts.cend()) {
+        std::optional<QString> text;
+        try {
+            if (QFileInfo(path).isFile()) text = FileService::ReadTextFile(path);
+        } catch (...) {
+        }
+        it = m_texts.insert(path, text);
+    }
+    return *it;
+}
+
+std::optional<CondCompInclude> IncludeReader::Read(const QString& name, const QString& from) {
+    if (!m_indexed) {
+        m_indexed = true;
+        if (m_units)
+            for (const SourceUnit& unit : *m_units) m_texts.insert(QDir::cleanPath(unit.Path), unit.Text);
+        const auto index = [&](const QString& file) {
+            const QString path = QDir::cleanPath(file);
+            const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+            if (!m_byName.contains(fileName)) m_byName.insert(fileName, path);
+        };
+        if (m_units)
+            for (const SourceUnit& unit : *m_units) index(unit.Path);
+        else
+            for (const QString& file : m_setFiles) index(file);
+    }
+    QStringList candidates;
+    if (QDir::isAbsolutePath(name)) {
+        candidates.append(name);
+    } else {
+        const qsizetype slash = from.lastIndexOf(u'/');
+        if (slash >= 0) candidates.append(from.left(slash + 1) + name);
+        for (const QString& dir : m_dirs)
+            if (!dir.isEmpty()) candidates.append(dir + u'/' + name);
+    }
+    for (const QString& c : candidates) {
+        const QString path = QDir::cleanPath(c);
+        if (const std::optional<QString> text = TextOf(path)) return CondCompInclude{path, *text};
+    }
+    const auto named = m_byName.constFind(name.mid(name.lastIndexOf(u'/') + 1));
+    if (named == m_byName.cend()) return std::nullopt;
+    const std::optional<QString> text = TextOf(*named);
+    if (!text) return std::nullopt;
+    return CondCompInclude{*named, *text};
+}
+
+bool FileSetReading::Holds(const QString& path) const {
+    return !path.isEmpty() && MacrosBefore.contains(PathUtil::NormPath(path));
+}
+
+QString FileSetReading::Compiled(const QString& path, const QString& text, IncludeReader* includes) const {
+    // Without a backtick nothing is switched off, whatever is defined: no lookup, no copy.
+    if (!text.contains(u'`')) return text;
+    const auto before = MacrosBefore.constFind(PathUtil::NormPath(path));
+    if (before == MacrosBefore.cend()) return text;
+    std::optional<IncludeReader> own;
+    if (!includes) includes = &own.emplace(Includes());
+    CondCompContext context;
+    context.Macros = *before;
+    context.File = path;
+    context.ReadInclude = [includes](const QString& name, const QString& from) { return includes->Read(name, from); };
+    return HdlTextCleaner::BlankUncompiled(text, context);
+}
+
+QString FileSetReading::Compiled(const FileSetReading* reading, const QString& path, const QString& text,
+                                 IncludeReader* includes) {
+    return reading ? reading->Compiled(path, text, includes) : text;
+}
