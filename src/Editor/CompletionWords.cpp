@@ -19,6 +19,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -179,32 +182,61 @@ bool PassesAt(const DocumentBytes& b, qsizetype p, const Screen& s) {
     return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVIK_SCREEN_AVX2 1
+// The bit mask of the positions [at, at + 32) of `base` that pass the screen.
+__attribute__((target("avx2"))) inline unsigned Screened32(const char* base, const __m256i* mask, const __m256i* value) {
+    unsigned fit[3], high[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + k));
+        fit[k] = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(x, mask[k]), value[k])));
+        high[k] = unsigned(_mm256_movemask_epi8(x));
+    }
+    // Unused bytes compare (x & 0) == 0: always a fit.
+    return fit[0] & (high[1] | (fit[1] & (fit[2] | high[2])));
+}
+
+// The first position in [p, to) that passes, or the first of the last positions it leaves unread.
+__attribute__((target("avx2"))) qsizetype NextCandidateAvx2(const char* base, qsizetype p, qsizetype to, const Screen& s) {
+    __m256i mask[3], value[3];
+    for (int k = 0; k < 3; ++k) {
+        mask[k] = _mm256_set1_epi8(char(k < s.count ? s.mask[k] : 0));
+        value[k] = _mm256_set1_epi8(char(k < s.count ? s.value[k] : 0));
+    }
+    for (; p + 64 + 2 <= to; p += 64) {
+        const quint64 m = quint64(Screened32(base + p, mask, value)) | (quint64(Screened32(base + p + 32, mask, value)) << 32);
+        if (m) return p + __builtin_ctzll(m);
+    }
+    return p;
+}
+#endif
+
 // The first position in [from, to) that passes the screen; `to` when none. [from, to) lies on one
 // side of the gap.
 qsizetype NextCandidate(const DocumentBytes& b, qsizetype from, qsizetype to, const Screen& s) {
     qsizetype p = from;
-#ifdef __SSE2__
     const char* base = b.At(from) - from;
-    const __m128i high = _mm_set1_epi8(char(0x80));
+#ifdef TARVIK_SCREEN_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        p = NextCandidateAvx2(base, p, to, s);
+        if (p + 64 + 2 <= to) return p;
+    }
+#endif
+#ifdef __SSE2__
     __m128i mask[3], value[3];
     for (int k = 0; k < 3; ++k) {
         mask[k] = _mm_set1_epi8(char(k < s.count ? s.mask[k] : 0));
         value[k] = _mm_set1_epi8(char(k < s.count ? s.value[k] : 0));
     }
-    const auto fit = [&](qsizetype at, int k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + k));
-        return _mm_cmpeq_epi8(_mm_and_si128(x, mask[k]), value[k]);
-    };
-    const auto beyond = [&](qsizetype at, int k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + k));
-        return _mm_cmpeq_epi8(_mm_and_si128(x, high), high);
-    };
     for (; p + 16 + 2 <= to; p += 16) {
-        // Unused bytes compare (x & 0) == 0: always a fit.
-        const __m128i third = _mm_or_si128(fit(p, 2), beyond(p, 2));
-        const __m128i second = _mm_or_si128(_mm_and_si128(fit(p, 1), third), beyond(p, 1));
-        if (const int m = _mm_movemask_epi8(_mm_and_si128(fit(p, 0), second)))
-            return p + __builtin_ctz(unsigned(m));
+        unsigned fit[3], high[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + k));
+            fit[k] = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, mask[k]), value[k])));
+            high[k] = unsigned(_mm_movemask_epi8(x));
+        }
+        if (const unsigned m = fit[0] & (high[1] | (fit[1] & (fit[2] | high[2])))) return p + __builtin_ctz(m);
     }
 #endif
     for (; p < to; ++p)
