@@ -16,6 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.isMark(); }
@@ -131,6 +138,110 @@ bool WordCharBefore(const DocumentBytes& b, qsizetype i) {
     while (s > 0 && i - s < 4 && (b[s] & 0xC0) == 0x80) --s;
     char32_t cp = 0;
     return DecodeAt(b, s, cp) == i - s && IsWordCodePoint(cp);
+}
+
+// The first bytes a counted word can begin with: byte k (k < count) is one of those the word's
+// unit k takes, `(b & mask[k]) == value[k]`, or a byte beyond ASCII, which take() compares decoded
+// and after which the units no longer line up with the bytes. Byte 0 is always ASCII.
+struct Screen {
+    int count = 0;
+    unsigned char mask[3] = {};
+    unsigned char value[3] = {};
+};
+
+// The screen for the units' ASCII matches `fits`, or false when a unit's matches are no such pair
+// of a byte and its other case (then every start byte is searched by itself).
+bool MakeScreen(const std::vector<std::bitset<128>>& fits, const std::string& starts, Screen& out) {
+    if (fits.size() < 2 || starts.empty()) return false;
+    out.count = int(std::min<size_t>(fits.size(), 3));
+    for (int k = 0; k < out.count; ++k) {
+        std::vector<int> taken;
+        for (int c = 0; c < 128; ++c)
+            if (k == 0 ? starts.find(char(c)) != std::string::npos : fits[size_t(k)].test(size_t(c))) taken.push_back(c);
+        if (taken.size() == 1) {
+            out.mask[k] = 0xFF, out.value[k] = static_cast<unsigned char>(taken[0]);
+        } else if (taken.size() == 2 && (taken[0] ^ taken[1]) == 0x20) {
+            out.mask[k] = 0xDF, out.value[k] = static_cast<unsigned char>(taken[0] & 0xDF);
+        } else if (taken.empty() && k > 0) {
+            // Only a byte beyond ASCII can stand here: no ASCII byte equals it.
+            out.mask[k] = 0xFF, out.value[k] = 0x80;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PassesAt(const DocumentBytes& b, qsizetype p, const Screen& s) {
+    for (int k = 0; k < s.count; ++k) {
+        if (p + k >= b.Size()) return false;
+        const unsigned char c = b[p + k];
+        if (k > 0 && c >= 0x80) return true;
+        if ((c & s.mask[k]) != s.value[k]) return false;
+    }
+    return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TARVIK_SCREEN_AVX2 1
+// The bit mask of the positions [at, at + 32) of `base` that pass the screen.
+__attribute__((target("avx2"))) inline unsigned Screened32(const char* base, const __m256i* mask, const __m256i* value) {
+    unsigned fit[3], high[3];
+    for (int k = 0; k < 3; ++k) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + k));
+        fit[k] = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(x, mask[k]), value[k])));
+        high[k] = unsigned(_mm256_movemask_epi8(x));
+    }
+    // Unused bytes compare (x & 0) == 0: always a fit.
+    return fit[0] & (high[1] | (fit[1] & (fit[2] | high[2])));
+}
+
+// The first position in [p, to) that passes, or the first of the last positions it leaves unread.
+__attribute__((target("avx2"))) qsizetype NextCandidateAvx2(const char* base, qsizetype p, qsizetype to, const Screen& s) {
+    __m256i mask[3], value[3];
+    for (int k = 0; k < 3; ++k) {
+        mask[k] = _mm256_set1_epi8(char(k < s.count ? s.mask[k] : 0));
+        value[k] = _mm256_set1_epi8(char(k < s.count ? s.value[k] : 0));
+    }
+    for (; p + 64 + 2 <= to; p += 64) {
+        const quint64 m = quint64(Screened32(base + p, mask, value)) | (quint64(Screened32(base + p + 32, mask, value)) << 32);
+        if (m) return p + __builtin_ctzll(m);
+    }
+    return p;
+}
+#endif
+
+// The first position in [from, to) that passes the screen; `to` when none. [from, to) lies on one
+// side of the gap.
+qsizetype NextCandidate(const DocumentBytes& b, qsizetype from, qsizetype to, const Screen& s) {
+    qsizetype p = from;
+    const char* base = b.At(from) - from;
+#ifdef TARVIK_SCREEN_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        p = NextCandidateAvx2(base, p, to, s);
+        if (p + 64 + 2 <= to) return p;
+    }
+#endif
+#ifdef __SSE2__
+    __m128i mask[3], value[3];
+    for (int k = 0; k < 3; ++k) {
+        mask[k] = _mm_set1_epi8(char(k < s.count ? s.mask[k] : 0));
+        value[k] = _mm_set1_epi8(char(k < s.count ? s.value[k] : 0));
+    }
+    for (; p + 16 + 2 <= to; p += 16) {
+        unsigned fit[3], high[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + k));
+            fit[k] = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, mask[k]), value[k])));
+            high[k] = unsigned(_mm_movemask_epi8(x));
+        }
+        if (const unsigned m = fit[0] & (high[1] | (fit[1] & (fit[2] | high[2])))) return p + __builtin_ctz(m);
+    }
+#endif
+    for (; p < to; ++p)
+        if (PassesAt(b, p, s)) return p;
+    return to;
 }
 
 QHash<const Sci*, CompletionIndex*>& Indexes() {
@@ -279,14 +390,26 @@ QHash<QString, int> CompletionIndex::Scan(const QString& word) {
         // A start byte inside the run begins no word.
         return std::max(i, p + 1);
     };
-    for (const char c : starts) {
+    Screen screen;
+    if (MakeScreen(fits, starts, screen)) {
+        // Whole blocks are screened by the first bytes of the word at once; take() decides each hit.
         for (const auto& [from, to] : {std::pair{qsizetype(0), doc.Gap()}, std::pair{doc.Gap(), n}}) {
             qsizetype p = from;
             while (p < to && sure <= CompletionWords::kMaxDocumentWords) {
-                const char* base = doc.At(p);
-                const auto* hit = static_cast<const char*>(std::memchr(base, c, size_t(to - p)));
-                if (!hit) break;
-                p = take(p + (hit - base));
+                p = NextCandidate(doc, p, to, screen);
+                if (p < to) p = take(p);
+            }
+        }
+    } else {
+        for (const char c : starts) {
+            for (const auto& [from, to] : {std::pair{qsizetype(0), doc.Gap()}, std::pair{doc.Gap(), n}}) {
+                qsizetype p = from;
+                while (p < to && sure <= CompletionWords::kMaxDocumentWords) {
+                    const char* base = doc.At(p);
+                    const auto* hit = static_cast<const char*>(std::memchr(base, c, size_t(to - p)));
+                    if (!hit) break;
+                    p = take(p + (hit - base));
+                }
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
+#include "Shell/UIHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,10 @@ void FileService::SetButtonTextColor(QWidget* button, const QColor& color) {
     if (!button) return;
     QPalette pal = button->palette();
     const QColor c = color.isValid() ? color : QApplication::palette(button).color(QPalette::ButtonText);
+    // Setting the palette repaints the button, whose text is a colour glyph: only for a change.
+    const auto* tool = qobject_cast<const ToolButton*>(button);
+    const QColor shown = tool ? tool->ShownTextColor(c) : c;
+    if (pal.color(QPalette::ButtonText) == shown && pal.color(QPalette::WindowText) == shown) return;
     pal.setColor(QPalette::ButtonText, c);
     pal.setColor(QPalette::WindowText, c);
     button->setPalette(pal);

@@ -15,9 +15,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QSplitter>
 #include <QStatusBar>
+
+#include <algorithm>
 
 using SB = QsciScintillaBase;
 
@@ -29,6 +33,39 @@ const QColor kSignal(160, 100, 255);
 void SetLabelColour(QLabel* label, const QColor& c) {
     if (label) label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(c.name()));
 }
+
+// A label's new text asks the status bar to lay its items out again, and the bar then repaints
+// every item. The layout is redone here; the bar only hears of it when its height may change.
+class StatusRelayout : public QObject {
+public:
+    explicit StatusRelayout(QStatusBar* bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_bar || event->type() != QEvent::LayoutRequest || !m_bar->layout()) return false;
+        const int height = ItemsHeight();
+        if (height != m_height) {
+            m_height = height;
+            return false;
+        }
+        m_bar->layout()->activate();
+        return true;
+    }
+
+private:
+    // What the height the bar makes room for comes from: the font and its items' heights.
+    int ItemsHeight() const {
+        int h = m_bar->fontMetrics().height();
+        for (QWidget* w : m_bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isWindow()) continue;
+            const int least = std::max({w->minimumSizeHint().height(), w->sizeHint().height(), w->minimumHeight()});
+            h = std::max(h, std::min(least, w->maximumHeight()));
+        }
+        return h;
+    }
+
+    QStatusBar* m_bar;
+    int m_height = -1;
+};
 
 }  // namespace
 
@@ -57,6 +94,7 @@ void MainForm::BuildStatusBar() {
         m_statusLabels[static_cast<int>(s.slot)] = label;
     }
     m_mainLabel = m_statusLabels[static_cast<int>(StatusSlot::Main)];
+    new StatusRelayout(bar);
     ApplyStatusBarColors();
 }
 

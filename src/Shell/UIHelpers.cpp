@@ -46,14 +46,18 @@ void ToolButton::leaveEvent(QEvent* event) {
     if (HoverCallback && !HoverText.isEmpty()) HoverCallback(QString());
 }
 
+QColor ToolButton::ShownTextColor(const QColor& given) const {
+    if (Tag != QLatin1String("plain") || given != QApplication::palette(this).color(QPalette::ButtonText)) return given;
+    return Theme::ColorTheme::Current().ToolbarFg;
+}
+
 void ToolButton::changeEvent(QEvent* event) {
     QToolButton::changeEvent(event);
     // The file service colours the save buttons through the palette and hands back the default
     // control colour when nothing is unsaved; a plain button shows that as the toolbar colour.
     if (event->type() != QEvent::PaletteChange || Tag != QLatin1String("plain") || m_fixingPalette) return;
     const QColor current = palette().color(QPalette::ButtonText);
-    if (current != QApplication::palette(this).color(QPalette::ButtonText)) return;
-    const QColor fg = Theme::ColorTheme::Current().ToolbarFg;
+    const QColor fg = ShownTextColor(current);
     if (current == fg) return;
     m_fixingPalette = true;
     QPalette p = palette();

@@ -30,6 +30,9 @@ public:
     QString Tag;
     // The text colour the button was given; invalid means the default control text colour.
     QColor OwnColor;
+    // The text colour the button shows when its palette is given `given`: a plain button shows
+    // the default control colour as the toolbar colour.
+    QColor ShownTextColor(const QColor& given) const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

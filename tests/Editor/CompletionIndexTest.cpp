@@ -248,3 +248,34 @@ TEST(CompletionWords, TooManyDocumentWordsMakeNoList) {
         EXPECT_EQ(fewer, CompletionWords::Candidates(text, "n_1", false));
     }
 }
+
+// Long documents of near misses: words that share one, two or three first letters with the typed
+// word in any case, with letters beyond ASCII inside, across the gap and across 16-byte blocks.
+TEST(CompletionIndex, ScreenedScanFindsWhatAFullScanFinds) {
+    const QStringList pieces = {"u", "U", "_", "q", "Q", "7", "u_", "U_q", "u_Q7", "uu_q", "x", "é", "ſ", "\u212A",
+                                "数", "😀", " ", "\n", ".", "(", "9", "s", "S", "k", "K", "qs", "\u0301"};
+    const QStringList typed = {"u_", "U_", "u_q", "u_Q7", "uu", "_q", "us", "uſ", "u\u212A", "uk", "qs", "q\u0301",
+                               "u数", "ué", "_7", "éu", "😀u", "u_q7s"};
+    std::mt19937 rng(7);
+    for (int doc = 0; doc < 12; ++doc) {
+        QString text;
+        const int n = 200 + int(rng() % 1500);
+        for (int i = 0; i < n; ++i) text += pieces[int(rng() % pieces.size())];
+        Sci ed;
+        ed.SetText(text);
+        for (int trial = 0; trial < 4; ++trial) {
+            if (trial > 0) {
+                const int len = ed.TextLength();
+                const int at = int(ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(rng() % unsigned(len + 1))))));
+                PutGap(ed, at);
+            }
+            const QString now = ed.Text();
+            for (const QString& word : typed) {
+                // A fresh index each time: every request reads the document.
+                delete CompletionIndex::For(&ed);
+                ASSERT_EQ(CompletionWords::Candidates(&ed, word, false), CompletionWords::Candidates(now, word, false))
+                    << "document " << doc << ", gap " << ed.DF(SB::SCI_GETGAPPOSITION) << ", typed " << word.toStdString();
+            }
+        }
+    }
+}
