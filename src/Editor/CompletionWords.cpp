@@ -1,6 +1,7 @@
 #include "Editor/CompletionWords.h"
 
 #include "Editor/Sci.h"
+#include "Editor/Utf8Decode.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -100,33 +101,8 @@ private:
     QByteArray m_copy;
 };
 
-// Decodes the character at `i` as the text's UTF-8 decoding does: its code point goes to `cp`, the
-// result is its byte length, or 0 where the bytes are no valid character (the text has U+FFFD there).
 int DecodeAt(const DocumentBytes& b, qsizetype i, char32_t& cp) {
-    const unsigned char c = b[i];
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    int len = 0;
-    char32_t least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2, cp = c & 0x1F, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3, cp = c & 0x0F, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4, cp = c & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > b.Size()) return 0;
-    for (int k = 1; k < len; ++k) {
-        const unsigned char d = b[i + k];
-        if ((d & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
+    return Utf8Decode::At([&b](qsizetype k) { return b[k]; }, b.Size(), i, cp);
 }
 
 // Whether the character ending at byte `i` is a word character.
@@ -134,10 +110,7 @@ bool WordCharBefore(const DocumentBytes& b, qsizetype i) {
     if (i <= 0) return false;
     const unsigned char c = b[i - 1];
     if (c < 0x80) return IsAsciiWordChar(c);
-    qsizetype s = i - 1;
-    while (s > 0 && i - s < 4 && (b[s] & 0xC0) == 0x80) --s;
-    char32_t cp = 0;
-    return DecodeAt(b, s, cp) == i - s && IsWordCodePoint(cp);
+    return Utf8Decode::CharBefore([&b](qsizetype k) { return b[k]; }, b.Size(), i, IsWordCodePoint);
 }
 
 // The first bytes a counted word can begin with: byte k (k < count) is one of those the word's

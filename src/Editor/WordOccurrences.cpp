@@ -1,5 +1,7 @@
 #include "Editor/WordOccurrences.h"
 
+#include "Editor/Utf8Decode.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -131,33 +133,8 @@ QByteArray DocBytes::Slice(qsizetype from, qsizetype to) const {
 
 namespace {
 
-// The code point at byte `i` as UTF-8 decoding reads it; its byte length, or 0 for bytes that
-// are no valid character.
 int DecodeAt(const DocBytes& d, qsizetype i, char32_t& cp) {
-    const unsigned char c = d.At(i);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    int len = 0;
-    char32_t least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2, cp = c & 0x1F, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3, cp = c & 0x0F, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4, cp = c & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > d.size) return 0;
-    for (int k = 1; k < len; ++k) {
-        const unsigned char x = d.At(i + k);
-        if ((x & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (x & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
+    return Utf8Decode::At([&d](qsizetype k) { return d.At(k); }, d.size, i, cp);
 }
 
 // Letters, decimal digits and "_" of the decoded text, one UTF-16 unit at a time: a character
@@ -176,10 +153,7 @@ bool IdentBefore(const DocBytes& d, qsizetype i) {
     if (i <= 0) return false;
     const unsigned char c = d.At(i - 1);
     if (c < 0x80) return IdentCodePoint(c);
-    qsizetype s = i - 1;
-    while (s > 0 && i - s < 4 && (d.At(s) & 0xC0) == 0x80) --s;
-    char32_t cp = 0;
-    return DecodeAt(d, s, cp) == i - s && IdentCodePoint(cp);
+    return Utf8Decode::CharBefore([&d](qsizetype k) { return d.At(k); }, d.size, i, IdentCodePoint);
 }
 
 bool IdentAt(const DocBytes& d, qsizetype i) {

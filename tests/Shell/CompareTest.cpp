@@ -89,6 +89,9 @@ TEST_F(CompareTest, ScrollingOnePaneScrollsTheOtherOnlyWhileComparing) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return RightEd()->FirstVisibleLine() == 100; }, 2000));
     RightEd()->SetFirstVisibleLine(40);
     EXPECT_TRUE(QTest::qWaitFor([&] { return LeftEd()->FirstVisibleLine() == 40; }, 2000));
+    // The synced pane reports its scroll when it next paints; let that happen before the check below.
+    LeftEd()->viewport()->repaint();
+    QTest::qWait(50);
 
     // A caret move that scrolls nothing leaves the other pane where it is.
     RightEd()->blockSignals(true);
