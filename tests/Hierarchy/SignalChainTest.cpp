@@ -3,8 +3,11 @@
 
 #include "common/TestFiles.h"
 #include "Editor/PathUtil.h"
+#include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/HierarchyParser.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -216,6 +219,106 @@ TEST_F(MixedCase, QueriesAndPortMapsTellTheSpellingsApart) {
     EXPECT_FALSE(inst.PortMap.Contains(u"s_data"));
     EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(QString::fromUtf8(kParentMixed), QStringLiteral("M_VALID")));
     EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(QString::fromUtf8(kParentMixed), QStringLiteral("m_VALID")));
+}
+
+namespace {
+
+// The parent's nets t and t2 have no direction of their own: they take the role of the child port
+// they connect to, whichever module the macro type stands for there.
+const char* const kMul = "module mul #(parameter W = 8) (input [W-1:0] a, output [W-1:0] y);\n"
+                         "  assign y = a;\nendmodule\n";
+const char* const kAdd = "module add (output a, input y);\n  assign a = y;\nendmodule\n";
+
+}  // namespace
+
+TEST(SignalTrackerMacroType, QueriesAndTrackingFollowTheModuleTheMacroStandsFor) {
+    const struct {
+        const char* what;
+        const char* top;      // what stands before top.v's module, which redefines MUL_MODULE as add
+                              // between its two instances
+        const char* earlier;  // text of a file listed before top.v, or null
+        bool set;             // read as files of the built set, else each alone
+        const char* word;
+        QStringList results;  // file:local name:direction:driver:driven without direction
+        const char* type;     // the tree's type of the instance connecting `word`
+    } rows[] = {
+        {"defined in the file", "`define MUL_MODULE mul\n", nullptr, false, "t",
+         {"top.v:t:output::", "mul.v:a:input::"}, "mul"},
+        {"defined in the file, read in the set", "`define MUL_MODULE mul\n", nullptr, true, "t",
+         {"top.v:t:output::", "mul.v:a:input::"}, "mul"},
+        {"in a header of the set's include folder", "`include \"defs.vh\"\n", nullptr, true, "t",
+         {"top.v:t:output::", "mul.v:a:input::"}, "mul"},
+        {"by an earlier file of the set", "", "`define MUL_MODULE add\n", true, "t",
+         {"top.v:t:input::", "add.v:a:output:D:"}, "add"},
+        {"redefined between two uses, second", "`define MUL_MODULE mul\n", nullptr, false, "t2",
+         {"top.v:t2:input::", "add.v:a:output:D:"}, "add"},
+        {"redefined, read in the set", "`define MUL_MODULE mul\n", nullptr, true, "t2",
+         {"top.v:t2:input::", "add.v:a:output:D:"}, "add"},
+        // No module: the instance stays one of a module outside the project.
+        {"a value of more than one word", "`define MUL_MODULE 8'd3\n", nullptr, false, "t", {"top.v:t:::N"}, nullptr},
+        {"a name spelled otherwise", "`define MUL_MODULE Mul\n", nullptr, true, "t", {"top.v:t:::N"}, "Mul"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inc")));
+        TestFiles::Write(dir, QStringLiteral("inc/defs.vh"), "`define MUL_MODULE mul\n");
+        const QByteArray topText = QByteArray(row.top) +
+                                   "module top(input clk);\n"
+                                   "  wire t, y, t2, y2;\n"
+                                   "  `MUL_MODULE #(.W(8)) u_mul (.a(t), .y(y));\n"
+                                   "`define MUL_MODULE add\n"
+                                   "  `MUL_MODULE u_add (.a(t2), .y(y2));\n"
+                                   "endmodule\n";
+        QStringList files;
+        if (row.earlier) files << TestFiles::Write(dir, QStringLiteral("defs.v"), row.earlier);
+        const QString top = TestFiles::Write(dir, QStringLiteral("top.v"), topText);
+        files << top << TestFiles::Write(dir, QStringLiteral("mul.v"), kMul)
+              << TestFiles::Write(dir, QStringLiteral("add.v"), kAdd);
+        std::vector<SourceUnit> units;
+        for (const QString& f : files) units.push_back({f, QString::fromUtf8(TestFiles::Read(f))});
+        HierarchyBuilder builder;
+        builder.IncludeDirs = {dir.filePath(QStringLiteral("inc"))};
+        const HierarchyResult tree = builder.Build(units, QStringLiteral("top"));
+        const QString word = QString::fromLatin1(row.word);
+
+        // The tree's port map names the instance's module.
+        const auto topDef = std::find_if(tree.Modules.cbegin(), tree.Modules.cend(),
+                                         [](const ModuleDef& d) { return d.Name == u"top"; });
+        ASSERT_NE(topDef, tree.Modules.cend());
+        const auto inst = std::find_if(topDef->Instances.cbegin(), topDef->Instances.cend(), [&](const InstInfo& i) {
+            return i.PortMap.Value(u"a").value_or(QString()) == word;
+        });
+        if (row.type) {
+            ASSERT_NE(inst, topDef->Instances.cend());
+            EXPECT_EQ(inst->ModuleType, QString::fromLatin1(row.type));
+        } else {
+            EXPECT_EQ(inst, topDef->Instances.cend());
+        }
+
+        const FileSetReading* reading = row.set ? &tree.Reading : nullptr;
+        const SignalChainResult chain = SignalChainResolver::Resolve(&tree.Modules, top, word);
+        QStringList got;
+        for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(word, files, &chain, top, reading))
+            if (chain.Files.contains(PathUtil::NormPath(r.File)))
+                got << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(QFileInfo(r.File).fileName(), r.LocalName, r.Direction,
+                                r.IsDriver ? QStringLiteral("D") : QString(),
+                                r.DrivenWithoutDirection ? QStringLiteral("N") : QString());
+        EXPECT_EQ(got, row.results);
+
+        // The text queries read the file alone: its own defines.
+        if (row.set || row.earlier) continue;
+        const QString text = QString::fromUtf8(topText);
+        const SignalTracker::ModuleTexts children{{QStringLiteral("mul"), QString::fromLatin1(kMul)},
+                                                  {QStringLiteral("add"), QString::fromLatin1(kAdd)}};
+        const bool known = row.type != nullptr;
+        EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, word, {QStringLiteral("mul"), QStringLiteral("add")}),
+                  !known);
+        EXPECT_EQ(SignalTracker::DerivePortRoleDirection(text, word, &children).Direction,
+                  known ? row.results[0].section(u':', 2, 2) : QString());
+        EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(text, word));
+    }
 }
 
 TEST(SignalTrackerVhdl, AVhdlFileOfTheDesignCountsIgnoringCase) {
