@@ -337,7 +337,9 @@ namespace {
 
 // A generated design of modules in a tree, one file each, whose ports and nets come in pairs that
 // differ only in case (m_valid / M_VALID). Every connection is written by name, alone («.p») when
-// the parent's signal has the port's name; the generator keeps the connections as edges.
+// the parent's signal has the port's name; the generator keeps the connections as edges. With
+// `viaMacros` some instances name their module through a macro, defined before the module or
+// (one name for all) just before the instance; without, the same lines stay blank.
 class MixedCaseDesign {
 public:
     struct Edge {
@@ -347,7 +349,8 @@ public:
         QString port;
     };
 
-    MixedCaseDesign(unsigned seed, const QTemporaryDir& dir) : m_rng(seed) {
+    MixedCaseDesign(unsigned seed, const QTemporaryDir& dir, bool viaMacros = false)
+        : m_rng(seed), m_macroRng(seed) {
         static const char* const ports[] = {"m_valid", "M_VALID", "s_data", "S_DATA", "Rdy", "rdy"};
         static const char* const nets[] = {"n_q", "N_Q"};
         const int n = 2 + Pick(6);
@@ -355,12 +358,25 @@ public:
         for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
         for (int i = 0; i < n; ++i) {
             const QString name = QStringLiteral("mod_%1").arg(i);
+            QString defines;
             QString text = QStringLiteral("module ") + name + QStringLiteral(" (");
             for (std::size_t k = 0; k < std::size(ports); ++k)
                 text += QString::fromLatin1(k ? ",\n  " : "\n  ") + (k % 2 ? "output " : "input ") + ports[k];
             text += QStringLiteral("\n);\n  wire n_q, N_Q;\n");
             for (const int j : children[static_cast<std::size_t>(i)]) {
-                text += QStringLiteral("  mod_%1 u_%1 (").arg(j);
+                const QString type = QStringLiteral("mod_%1").arg(j);
+                switch (m_macroRng() % 3) {
+                case 0:
+                    text += QStringLiteral("  %1 u_%2 (").arg(type).arg(j);
+                    break;
+                case 1:
+                    defines += viaMacros ? QStringLiteral("`define MOD_%1 %2\n").arg(j).arg(type) : QStringLiteral("\n");
+                    text += QStringLiteral("  %1 u_%2 (").arg(viaMacros ? QStringLiteral("`MOD_%1").arg(j) : type).arg(j);
+                    break;
+                default:
+                    text += viaMacros ? QStringLiteral("`define CHILD %1\n  `CHILD u_%2 (").arg(type).arg(j)
+                                      : QStringLiteral("\n  %1 u_%2 (").arg(type).arg(j);
+                }
                 QStringList connections;
                 for (const char* port : ports) {
                     // Any signal of the parent, of either spelling, or the port's own name.
@@ -374,7 +390,7 @@ public:
                 std::shuffle(connections.begin(), connections.end(), m_rng);
                 text += connections.join(Pick(2) ? QStringLiteral(", ") : QStringLiteral(",\n    ")) + QStringLiteral(");\n");
             }
-            text += QStringLiteral("  assign n_q = m_valid & N_Q;\nendmodule\n");
+            text = defines + text + QStringLiteral("  assign n_q = m_valid & N_Q;\nendmodule\n");
             const QString path = TestFiles::Write(dir, name + (Pick(2) ? QStringLiteral(".v") : QStringLiteral(".sv")),
                                                   text.toUtf8());
             m_files << path;
@@ -423,6 +439,7 @@ private:
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
     std::mt19937 m_rng;
+    std::mt19937 m_macroRng;  // drawn alike with and without macros
     std::vector<ModuleDef> m_modules;
     std::vector<Edge> m_edges;
     QStringList m_files, m_texts;
@@ -468,4 +485,40 @@ TEST(SignalChainProperty, GeneratedMixedCaseDesignsFollowOnlyTheSpellingConnecte
             }
         }
     }
+}
+
+TEST(SignalChainProperty, AMacroInstanceTypeTracksAsThePlainType) {
+    const auto tracked = [](const MixedCaseDesign& design, int start, const QString& signal) {
+        const QStringList& files = design.Files();
+        const SignalChainResult chain = SignalChainResolver::Resolve(&design.Modules(), files[start], signal);
+        QStringList out;
+        for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(signal, files, &chain, files[start]))
+            out << QStringLiteral("%1 %2 %3/%4 %5 %6:%7 %8%9%10%11%12%13%14")
+                       .arg(QFileInfo(r.File).fileName(), r.LocalName, r.Direction, r.FallbackDirection,
+                            r.MatchedInstances.join(u','))
+                       .arg(r.Count)
+                       .arg(r.FirstLine)
+                       .arg(r.Aliased)
+                       .arg(r.IsDriver)
+                       .arg(r.NoDirection)
+                       .arg(r.InputOfCurrentFile)
+                       .arg(r.DrivenWithoutDirection)
+                       .arg(r.PortRoleAliased)
+                       .arg(r.MixedPortRoles);
+        return out;
+    };
+    int throughMacros = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QTemporaryDir plainDir, macroDir;
+        const MixedCaseDesign plain(seed, plainDir), macro(seed, macroDir, true);
+        for (int m = 0; m < plain.Files().size(); ++m) throughMacros += macro.Text(m).count(QLatin1String("  `"));
+        for (int start = 0; start < plain.Files().size(); ++start)
+            for (const char* word : {"m_valid", "S_DATA", "rdy", "n_q", "N_Q"}) {
+                SCOPED_TRACE(std::string("mod_") + std::to_string(start) + " " + word);
+                const QString signal = QString::fromLatin1(word);
+                EXPECT_EQ(tracked(macro, start, signal), tracked(plain, start, signal));
+            }
+    }
+    EXPECT_GT(throughMacros, 20);
 }
