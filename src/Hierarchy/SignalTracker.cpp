@@ -395,9 +395,12 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
     // The macros of a file of the reading's set are those in effect there; any other file is read alone.
     const auto macrosOf = [&](const QString& file, const QString& key) {
         const QString raw = raws.value(key);
-        if (!reading || !reading->MacrosBefore.contains(key))
-            return std::make_unique<TextMacros>(raw, nullptr, macroWords);
-        const auto before = reading->MacrosBefore.constFind(key);
+        const MacroTable* before = nullptr;
+        if (reading) {
+            const auto it = reading->MacrosBefore.constFind(key);
+            if (it != reading->MacrosBefore.cend()) before = &*it;
+        }
+        if (!before) return std::make_unique<TextMacros>(raw, nullptr, macroWords);
         CondCompContext context;
         context.Macros = *before;
         context.File = file;

@@ -370,8 +370,11 @@ public:
                     text += QStringLiteral("  %1 u_%2 (").arg(type).arg(j);
                     break;
                 case 1:
-                    defines += viaMacros ? QStringLiteral("`define MOD_%1 %2\n").arg(j).arg(type) : QStringLiteral("\n");
-                    text += QStringLiteral("  %1 u_%2 (").arg(viaMacros ? QStringLiteral("`MOD_%1").arg(j) : type).arg(j);
+                    defines += viaMacros ? QStringLiteral("`define MOD_%1 %2\n").arg(j).arg(type)
+                                         : QStringLiteral("\n");
+                    text += QStringLiteral("  %1 u_%2 (")
+                                .arg(viaMacros ? QStringLiteral("`MOD_%1").arg(j) : type)
+                                .arg(j);
                     break;
                 default:
                     text += viaMacros ? QStringLiteral("`define CHILD %1\n  `CHILD u_%2 (").arg(type).arg(j)
