@@ -258,6 +258,24 @@ QString HierarchyParser::LineMacros::TypeAt(qsizetype line, const QString& name)
     return {};
 }
 
+HierarchyParser::TextMacros::TextMacros(QString text, const CondCompContext* context,
+                                        std::function<const MacroWords*()> anywhere)
+    : m_text(std::move(text)),
+      m_context(context ? std::make_unique<CondCompContext>(*context) : std::make_unique<CondCompContext>()),
+      m_anywhere(std::move(anywhere)) {}
+
+HierarchyParser::TextMacros::~TextMacros() = default;
+
+QString HierarchyParser::TextMacros::TypeAt(qsizetype line, const QString& name) {
+    if (!m_inEffect) {
+        m_inEffect.emplace();
+        HdlTextCleaner::SkippedLines(m_text, m_context.get(), &*m_inEffect);
+        if (m_anywhere) m_words = m_anywhere();
+    }
+    const LineMacros macros{&*m_inEffect, m_words && !m_words->isEmpty() ? m_words : nullptr};
+    return macros.TypeAt(line, name);
+}
+
 void HierarchyParser::CollectMacroWords(const QString& text, MacroWords& macros) {
     if (!text.contains(QLatin1String("`define"))) return;
     for (const QString& line : TextLines::Split(HdlTextCleaner::Clean(text))) {

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // One instantiation inside a module body.
@@ -64,6 +67,25 @@ public:
         const QHash<int, QString>* InEffect = nullptr;
         const MacroWords* Anywhere = nullptr;
         QString TypeAt(qsizetype line, const QString& name) const;
+    };
+
+    // LineMacros of one text, found on first need so that a text no macro opens a line of costs
+    // nothing: the values in effect as Parse reads the text with `context` (copied; as a text
+    // alone without one), else the words `anywhere` gives (asked on first need; may give null).
+    class TextMacros {
+    public:
+        TextMacros(QString text, const CondCompContext* context,
+                   std::function<const MacroWords*()> anywhere = {});
+        ~TextMacros();
+        // The module the macro `name` opening 0-based `line` instantiates; empty for none.
+        QString TypeAt(qsizetype line, const QString& name);
+
+    private:
+        QString m_text;
+        std::unique_ptr<CondCompContext> m_context;
+        std::function<const MacroWords*()> m_anywhere;
+        std::optional<QHash<int, QString>> m_inEffect;
+        const MacroWords* m_words = nullptr;
     };
 
     static void MergeHashLines(QStringList& lines);

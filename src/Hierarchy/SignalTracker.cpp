@@ -6,6 +6,7 @@
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/HierarchyParser.h"
 #include "Hierarchy/SignalChain.h"
 #include "Hierarchy/WholeWords.h"
 
@@ -85,20 +86,43 @@ int LineOf(const QString& text, qsizetype pos) {
 
 bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
+using TextMacros = HierarchyParser::TextMacros;
+
+// Whether only blanks stand before `pos` on its line.
+bool OpensLine(const QString& text, qsizetype pos) {
+    for (qsizetype i = pos - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' || c == u'\r') return true;
+        if (!c.isSpace()) return false;
+    }
+    return true;
+}
+
 // The instantiations of the text outside comments and strings: (module type, connection list).
 // The parts of one («type», «#(…)», «name», array ranges, «(») may stand on separate lines with
-// comments between them.
+// comments between them. A macro opening a line as the type stands for the module `macros` gives
+// it, as the tree reads it; one that stands for none keeps its own name.
 template <typename Visit>
-bool AnyInstantiation(Scan& scan, Visit&& visit) {
+bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
     static const QRE multi(
         QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
         QRE::UseUnicodePropertiesOption);
     const QString& text = scan.Clean();
     if (!text.contains(u'(')) return false;
     auto it = multi.globalMatch(text);
+    qsizetype counted = 0, line = 0;  // the lines (CR LF, CR or LF) before `counted`
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QString type = m.captured(1);
+        QString type = m.captured(1);
+        const qsizetype start = m.capturedStart(1);
+        if (macros && start > 0 && text.at(start - 1) == u'`' && OpensLine(text, start - 1)) {
+            for (; counted < start; ++counted) {
+                const QChar c = text.at(counted);
+                if (c == u'\n' || (c == u'\r' && (counted + 1 == text.size() || text.at(counted + 1) != u'\n'))) ++line;
+            }
+            const QString resolved = macros->TypeAt(line, type);
+            if (!resolved.isEmpty()) type = resolved;
+        }
         if (Same(type, "module") || Same(type, "function") || Same(type, "task") || Same(type, "primitive")) continue;
         const qsizetype open = m.capturedStart(4);
         int depth = 0;
@@ -223,15 +247,16 @@ bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
 bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
-    return AnyInstantiation(scan, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
+    return AnyInstantiation(scan, nullptr,
+                            [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
 }
 
 namespace {
 
-bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>& known) {
+bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>& known, TextMacros& macros) {
     if (text.isEmpty() || sig.isEmpty() || SignalTracker::IsDeclaredInput(text, sig)) return false;
     Scan scan(text);
-    return AnyInstantiation(scan, [&](const QString& type, const QString& list) {
+    return AnyInstantiation(scan, &macros, [&](const QString& type, const QString& list) {
         return !known.contains(type) && ConnectsWholeWord(list, sig);
     });
 }
@@ -240,7 +265,8 @@ bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>
 
 bool SignalTracker::IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames) {
     const QSet<QString> known(moduleNames.cbegin(), moduleNames.cend());
-    return InExternalInst(text, sig, known);
+    TextMacros macros(text, nullptr);
+    return InExternalInst(text, sig, known, macros);
 }
 
 QString SignalTracker::MergeDirection(const QString& a, const QString& b) {
@@ -275,12 +301,18 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
 
 SignalTracker::PortRole SignalTracker::DerivePortRoleDirection(const QString& text, const QString& sig,
                                                                const ModuleTexts* moduleTexts) {
+    TextMacros macros(text, nullptr);
+    return DerivePortRole(text, sig, moduleTexts, macros);
+}
+
+SignalTracker::PortRole SignalTracker::DerivePortRole(const QString& text, const QString& sig,
+                                                      const ModuleTexts* moduleTexts, TextMacros& macros) {
     PortRole out;
     if (text.isEmpty() || sig.isEmpty() || !moduleTexts) return out;
     static const QRE named = HdlPattern(R"(\.(\w+)\s*\(\s*([^)]*?)\s*\))", true);
     bool in = false, outRole = false, inout = false;
     Scan scan(text);
-    AnyInstantiation(scan, [&](const QString& type, const QString& list) {
+    AnyInstantiation(scan, &macros, [&](const QString& type, const QString& list) {
         const auto child = moduleTexts->constFind(type);
         if (child == moduleTexts->cend()) return false;
         const auto role = [&](const QString& port) {
@@ -323,6 +355,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
     if (signal.isEmpty()) return results;
 
     QHash<QString, QString> texts;  // normalised path -> text
+    QHash<QString, QString> raws;   // normalised path -> the text as on disk
     ModuleTexts moduleTexts;
     QSet<QString> moduleNames;
     QHash<QString, Qt::CaseSensitivity> cases;  // normalised path -> how the file's language compares names
@@ -332,8 +365,9 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         QString text;
         try {
             if (!QFileInfo::exists(file)) continue;
-            text = FileSetReading::Compiled(reading, file, FileUtil::DecodeText(FileUtil::ReadAllBytes(file)),
-                                            includes ? &*includes : nullptr);
+            const QString raw = FileUtil::DecodeText(FileUtil::ReadAllBytes(file));
+            text = FileSetReading::Compiled(reading, file, raw, includes ? &*includes : nullptr);
+            raws.insert(PathUtil::NormPath(file), raw);
         } catch (...) {
             continue;
         }
@@ -345,8 +379,37 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         moduleNames.insert(module);
         if (!moduleTexts.contains(module)) moduleTexts.insert(module, text);
     }
-    const auto drives = [&](const QString& text, const QString& name) {
-        return IsOutputSource(text, name) || InExternalInst(text, name, moduleNames);
+    // A macro without a value in effect where it is used stands for its one-word definition in
+    // any of the files, the first found.
+    std::optional<MacroWords> anywhere;
+    const auto macroWords = [&]() -> const MacroWords* {
+        if (!anywhere) {
+            anywhere.emplace();
+            for (const QString& file : files) {
+                const auto raw = raws.constFind(PathUtil::NormPath(file));
+                if (raw != raws.cend()) HierarchyParser::CollectMacroWords(*raw, *anywhere);
+            }
+        }
+        return &*anywhere;
+    };
+    // The macros of a file of the reading's set are those in effect there; any other file is read alone.
+    const auto macrosOf = [&](const QString& file, const QString& key) {
+        const QString raw = raws.value(key);
+        const MacroTable* before = nullptr;
+        if (reading) {
+            const auto it = reading->MacrosBefore.constFind(key);
+            if (it != reading->MacrosBefore.cend()) before = &*it;
+        }
+        if (!before) return std::make_unique<TextMacros>(raw, nullptr, macroWords);
+        CondCompContext context;
+        context.Macros = *before;
+        context.File = file;
+        IncludeReader* shared = &*includes;
+        context.ReadInclude = [shared](const QString& name, const QString& from) { return shared->Read(name, from); };
+        return std::make_unique<TextMacros>(raw, &context, macroWords);
+    };
+    const auto drives = [&](const QString& text, const QString& name, TextMacros& macros) {
+        return IsOutputSource(text, name) || InExternalInst(text, name, moduleNames, macros);
     };
 
     QString overall;
@@ -356,6 +419,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         const auto textIt = texts.constFind(key);
         if (textIt == texts.cend()) continue;
         const QString& text = *textIt;
+        const std::unique_ptr<TextMacros> macros = macrosOf(file, key);
         TrackResult r;
         r.File = file;
         r.ModuleName = FindModuleName(text);
@@ -371,7 +435,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
             r.Direction = FindSignalDirection(text, signal);
             r.Count = n;
             r.FirstLine = FindSignalLine(text, signal);
-            r.IsDriver = Same(r.Direction, "output") && drives(text, signal);
+            r.IsDriver = Same(r.Direction, "output") && drives(text, signal, *macros);
             results.append(r);
             continue;
         }
@@ -386,14 +450,14 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
             QString d = FindSignalDirection(text, w);
             if (d.isEmpty()) d = FindPortDirectionAnsi(text, w);
             if (d.isEmpty()) {
-                const PortRole role = DerivePortRoleDirection(text, w, &moduleTexts);
+                const PortRole role = DerivePortRole(text, w, &moduleTexts, *macros);
                 d = role.Direction;
                 if (role.NameDiffers) r.PortRoleAliased = true;
                 if (role.Mixed) r.MixedPortRoles = true;
             }
             r.Direction = MergeDirection(r.Direction, d);
-            if (Same(d, "output") && drives(text, w)) r.IsDriver = true;
-            if (d.isEmpty() && !r.MixedPortRoles && drives(text, w)) r.DrivenWithoutDirection = true;
+            if (Same(d, "output") && drives(text, w, *macros)) r.IsDriver = true;
+            if (d.isEmpty() && !r.MixedPortRoles && drives(text, w, *macros)) r.DrivenWithoutDirection = true;
             if (r.LocalName.isEmpty()) {
                 r.LocalName = w;
                 r.FirstLine = FindSignalLine(text, w);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Hierarchy/HierarchyParser.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -67,6 +69,10 @@ public:
     // `moduleTexts` may be null.
     static PortRole DerivePortRoleDirection(const QString& text, const QString& sig, const ModuleTexts* moduleTexts);
 
+    // An instantiation whose type is a macro opening its line instantiates the module the macro
+    // stands for as the tree reads it (HierarchyParser::TextMacros); a macro standing for none
+    // keeps its own name. The text-only queries read the text alone.
+
     // One result per listed file that holds the signal (chain files always), in list order; the
     // files are read from disk, a VHDL file's occurrences counted ignoring case. `chain` may be null.
     // A file of `reading`'s set is read as the compiler reads it there (FileSetReading::Compiled);
@@ -74,4 +80,8 @@ public:
     static QList<TrackResult> TrackCrossFile(const QString& signal, const QStringList& files,
                                              const SignalChainResult* chain, const QString& activeFile,
                                              const FileSetReading* reading = nullptr);
+
+private:
+    static PortRole DerivePortRole(const QString& text, const QString& sig, const ModuleTexts* moduleTexts,
+                                   HierarchyParser::TextMacros& macros);
 };

@@ -3,8 +3,11 @@
 
 #include "common/TestFiles.h"
 #include "Editor/PathUtil.h"
+#include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/HierarchyParser.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -218,6 +221,106 @@ TEST_F(MixedCase, QueriesAndPortMapsTellTheSpellingsApart) {
     EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(QString::fromUtf8(kParentMixed), QStringLiteral("m_VALID")));
 }
 
+namespace {
+
+// The parent's nets t and t2 have no direction of their own: they take the role of the child port
+// they connect to, whichever module the macro type stands for there.
+const char* const kMul = "module mul #(parameter W = 8) (input [W-1:0] a, output [W-1:0] y);\n"
+                         "  assign y = a;\nendmodule\n";
+const char* const kAdd = "module add (output a, input y);\n  assign a = y;\nendmodule\n";
+
+}  // namespace
+
+TEST(SignalTrackerMacroType, QueriesAndTrackingFollowTheModuleTheMacroStandsFor) {
+    const struct {
+        const char* what;
+        const char* top;      // what stands before top.v's module, which redefines MUL_MODULE as add
+                              // between its two instances
+        const char* earlier;  // text of a file listed before top.v, or null
+        bool set;             // read as files of the built set, else each alone
+        const char* word;
+        QStringList results;  // file:local name:direction:driver:driven without direction
+        const char* type;     // the tree's type of the instance connecting `word`
+    } rows[] = {
+        {"defined in the file", "`define MUL_MODULE mul\n", nullptr, false, "t",
+         {"top.v:t:output::", "mul.v:a:input::"}, "mul"},
+        {"defined in the file, read in the set", "`define MUL_MODULE mul\n", nullptr, true, "t",
+         {"top.v:t:output::", "mul.v:a:input::"}, "mul"},
+        {"in a header of the set's include folder", "`include \"defs.vh\"\n", nullptr, true, "t",
+         {"top.v:t:output::", "mul.v:a:input::"}, "mul"},
+        {"by an earlier file of the set", "", "`define MUL_MODULE add\n", true, "t",
+         {"top.v:t:input::", "add.v:a:output:D:"}, "add"},
+        {"redefined between two uses, second", "`define MUL_MODULE mul\n", nullptr, false, "t2",
+         {"top.v:t2:input::", "add.v:a:output:D:"}, "add"},
+        {"redefined, read in the set", "`define MUL_MODULE mul\n", nullptr, true, "t2",
+         {"top.v:t2:input::", "add.v:a:output:D:"}, "add"},
+        // No module: the instance stays one of a module outside the project.
+        {"a value of more than one word", "`define MUL_MODULE 8'd3\n", nullptr, false, "t", {"top.v:t:::N"}, nullptr},
+        {"a name spelled otherwise", "`define MUL_MODULE Mul\n", nullptr, true, "t", {"top.v:t:::N"}, "Mul"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inc")));
+        TestFiles::Write(dir, QStringLiteral("inc/defs.vh"), "`define MUL_MODULE mul\n");
+        const QByteArray topText = QByteArray(row.top) +
+                                   "module top(input clk);\n"
+                                   "  wire t, y, t2, y2;\n"
+                                   "  `MUL_MODULE #(.W(8)) u_mul (.a(t), .y(y));\n"
+                                   "`define MUL_MODULE add\n"
+                                   "  `MUL_MODULE u_add (.a(t2), .y(y2));\n"
+                                   "endmodule\n";
+        QStringList files;
+        if (row.earlier) files << TestFiles::Write(dir, QStringLiteral("defs.v"), row.earlier);
+        const QString top = TestFiles::Write(dir, QStringLiteral("top.v"), topText);
+        files << top << TestFiles::Write(dir, QStringLiteral("mul.v"), kMul)
+              << TestFiles::Write(dir, QStringLiteral("add.v"), kAdd);
+        std::vector<SourceUnit> units;
+        for (const QString& f : files) units.push_back({f, QString::fromUtf8(TestFiles::Read(f))});
+        HierarchyBuilder builder;
+        builder.IncludeDirs = {dir.filePath(QStringLiteral("inc"))};
+        const HierarchyResult tree = builder.Build(units, QStringLiteral("top"));
+        const QString word = QString::fromLatin1(row.word);
+
+        // The tree's port map names the instance's module.
+        const auto topDef = std::find_if(tree.Modules.cbegin(), tree.Modules.cend(),
+                                         [](const ModuleDef& d) { return d.Name == u"top"; });
+        ASSERT_NE(topDef, tree.Modules.cend());
+        const auto inst = std::find_if(topDef->Instances.cbegin(), topDef->Instances.cend(), [&](const InstInfo& i) {
+            return i.PortMap.Value(u"a").value_or(QString()) == word;
+        });
+        if (row.type) {
+            ASSERT_NE(inst, topDef->Instances.cend());
+            EXPECT_EQ(inst->ModuleType, QString::fromLatin1(row.type));
+        } else {
+            EXPECT_EQ(inst, topDef->Instances.cend());
+        }
+
+        const FileSetReading* reading = row.set ? &tree.Reading : nullptr;
+        const SignalChainResult chain = SignalChainResolver::Resolve(&tree.Modules, top, word);
+        QStringList got;
+        for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(word, files, &chain, top, reading))
+            if (chain.Files.contains(PathUtil::NormPath(r.File)))
+                got << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(QFileInfo(r.File).fileName(), r.LocalName, r.Direction,
+                                r.IsDriver ? QStringLiteral("D") : QString(),
+                                r.DrivenWithoutDirection ? QStringLiteral("N") : QString());
+        EXPECT_EQ(got, row.results);
+
+        // The text queries read the file alone: its own defines.
+        if (row.set || row.earlier) continue;
+        const QString text = QString::fromUtf8(topText);
+        const SignalTracker::ModuleTexts children{{QStringLiteral("mul"), QString::fromLatin1(kMul)},
+                                                  {QStringLiteral("add"), QString::fromLatin1(kAdd)}};
+        const bool known = row.type != nullptr;
+        EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, word, {QStringLiteral("mul"), QStringLiteral("add")}),
+                  !known);
+        EXPECT_EQ(SignalTracker::DerivePortRoleDirection(text, word, &children).Direction,
+                  known ? row.results[0].section(u':', 2, 2) : QString());
+        EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(text, word));
+    }
+}
+
 TEST(SignalTrackerVhdl, AVhdlFileOfTheDesignCountsIgnoringCase) {
     QTemporaryDir dir;
     const QString vhd = TestFiles::Write(dir, QStringLiteral("e.vhd"),
@@ -234,7 +337,9 @@ namespace {
 
 // A generated design of modules in a tree, one file each, whose ports and nets come in pairs that
 // differ only in case (m_valid / M_VALID). Every connection is written by name, alone («.p») when
-// the parent's signal has the port's name; the generator keeps the connections as edges.
+// the parent's signal has the port's name; the generator keeps the connections as edges. With
+// `viaMacros` some instances name their module through a macro, defined before the module or
+// (one name for all) just before the instance; without, the same lines stay blank.
 class MixedCaseDesign {
 public:
     struct Edge {
@@ -244,7 +349,8 @@ public:
         QString port;
     };
 
-    MixedCaseDesign(unsigned seed, const QTemporaryDir& dir) : m_rng(seed) {
+    MixedCaseDesign(unsigned seed, const QTemporaryDir& dir, bool viaMacros = false)
+        : m_rng(seed), m_macroRng(seed) {
         static const char* const ports[] = {"m_valid", "M_VALID", "s_data", "S_DATA", "Rdy", "rdy"};
         static const char* const nets[] = {"n_q", "N_Q"};
         const int n = 2 + Pick(6);
@@ -252,12 +358,28 @@ public:
         for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
         for (int i = 0; i < n; ++i) {
             const QString name = QStringLiteral("mod_%1").arg(i);
+            QString defines;
             QString text = QStringLiteral("module ") + name + QStringLiteral(" (");
             for (std::size_t k = 0; k < std::size(ports); ++k)
                 text += QString::fromLatin1(k ? ",\n  " : "\n  ") + (k % 2 ? "output " : "input ") + ports[k];
             text += QStringLiteral("\n);\n  wire n_q, N_Q;\n");
             for (const int j : children[static_cast<std::size_t>(i)]) {
-                text += QStringLiteral("  mod_%1 u_%1 (").arg(j);
+                const QString type = QStringLiteral("mod_%1").arg(j);
+                switch (m_macroRng() % 3) {
+                case 0:
+                    text += QStringLiteral("  %1 u_%2 (").arg(type).arg(j);
+                    break;
+                case 1:
+                    defines += viaMacros ? QStringLiteral("`define MOD_%1 %2\n").arg(j).arg(type)
+                                         : QStringLiteral("\n");
+                    text += QStringLiteral("  %1 u_%2 (")
+                                .arg(viaMacros ? QStringLiteral("`MOD_%1").arg(j) : type)
+                                .arg(j);
+                    break;
+                default:
+                    text += viaMacros ? QStringLiteral("`define CHILD %1\n  `CHILD u_%2 (").arg(type).arg(j)
+                                      : QStringLiteral("\n  %1 u_%2 (").arg(type).arg(j);
+                }
                 QStringList connections;
                 for (const char* port : ports) {
                     // Any signal of the parent, of either spelling, or the port's own name.
@@ -271,7 +393,7 @@ public:
                 std::shuffle(connections.begin(), connections.end(), m_rng);
                 text += connections.join(Pick(2) ? QStringLiteral(", ") : QStringLiteral(",\n    ")) + QStringLiteral(");\n");
             }
-            text += QStringLiteral("  assign n_q = m_valid & N_Q;\nendmodule\n");
+            text = defines + text + QStringLiteral("  assign n_q = m_valid & N_Q;\nendmodule\n");
             const QString path = TestFiles::Write(dir, name + (Pick(2) ? QStringLiteral(".v") : QStringLiteral(".sv")),
                                                   text.toUtf8());
             m_files << path;
@@ -320,6 +442,7 @@ private:
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
     std::mt19937 m_rng;
+    std::mt19937 m_macroRng;  // drawn alike with and without macros
     std::vector<ModuleDef> m_modules;
     std::vector<Edge> m_edges;
     QStringList m_files, m_texts;
@@ -365,4 +488,40 @@ TEST(SignalChainProperty, GeneratedMixedCaseDesignsFollowOnlyTheSpellingConnecte
             }
         }
     }
+}
+
+TEST(SignalChainProperty, AMacroInstanceTypeTracksAsThePlainType) {
+    const auto tracked = [](const MixedCaseDesign& design, int start, const QString& signal) {
+        const QStringList& files = design.Files();
+        const SignalChainResult chain = SignalChainResolver::Resolve(&design.Modules(), files[start], signal);
+        QStringList out;
+        for (const SignalTracker::TrackResult& r : SignalTracker::TrackCrossFile(signal, files, &chain, files[start]))
+            out << QStringLiteral("%1 %2 %3/%4 %5 %6:%7 %8%9%10%11%12%13%14")
+                       .arg(QFileInfo(r.File).fileName(), r.LocalName, r.Direction, r.FallbackDirection,
+                            r.MatchedInstances.join(u','))
+                       .arg(r.Count)
+                       .arg(r.FirstLine)
+                       .arg(r.Aliased)
+                       .arg(r.IsDriver)
+                       .arg(r.NoDirection)
+                       .arg(r.InputOfCurrentFile)
+                       .arg(r.DrivenWithoutDirection)
+                       .arg(r.PortRoleAliased)
+                       .arg(r.MixedPortRoles);
+        return out;
+    };
+    int throughMacros = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QTemporaryDir plainDir, macroDir;
+        const MixedCaseDesign plain(seed, plainDir), macro(seed, macroDir, true);
+        for (int m = 0; m < plain.Files().size(); ++m) throughMacros += macro.Text(m).count(QLatin1String("  `"));
+        for (int start = 0; start < plain.Files().size(); ++start)
+            for (const char* word : {"m_valid", "S_DATA", "rdy", "n_q", "N_Q"}) {
+                SCOPED_TRACE(std::string("mod_") + std::to_string(start) + " " + word);
+                const QString signal = QString::fromLatin1(word);
+                EXPECT_EQ(tracked(macro, start, signal), tracked(plain, start, signal));
+            }
+    }
+    EXPECT_GT(throughMacros, 20);
 }
