@@ -113,8 +113,8 @@ std::string FormatBenchModule(int lines, std::uint32_t seed = 7) {
     return out;
 }
 
-void BM_FormatVerilog(benchmark::State& state) {
-    const std::string src = FormatBenchModule(static_cast<int>(state.range(0)));
+// Formats `src` once an iteration.
+void FormatEach(benchmark::State& state, const std::string& src) {
     std::vector<char> dst(src.size() * 2 + 4096);
     for (auto _ : state) {
         const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
@@ -127,6 +127,8 @@ void BM_FormatVerilog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
     state.counters["bytes"] = static_cast<double>(src.size());
 }
+
+void BM_FormatVerilog(benchmark::State& state) { FormatEach(state, FormatBenchModule(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_FormatVerilog)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Four modules of n generate blocks each, in the style of one begin a line, «end else» and
@@ -147,18 +149,7 @@ std::string GenerateBlocksFile(int n) {
 }
 
 void BM_FormatGenerateBlocks(benchmark::State& state) {
-    const std::string src = GenerateBlocksFile(static_cast<int>(state.range(0)));
-    std::vector<char> dst(src.size() * 2 + 4096);
-    for (auto _ : state) {
-        const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
-        if (r <= 0) {
-            state.SkipWithError("format_verilog failed");
-            break;
-        }
-        benchmark::DoNotOptimize(dst.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
-    state.counters["bytes"] = static_cast<double>(src.size());
+    FormatEach(state, GenerateBlocksFile(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_FormatGenerateBlocks)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
