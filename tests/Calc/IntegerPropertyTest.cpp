@@ -315,6 +315,17 @@ void ExpectStepsGive(const QStringList& lines, const QString& indent, const mpz_
     }
 }
 
+// The values of the report's Input and Dec rows.
+std::pair<QString, QString> InputAndDecRows(const QStringList& report, const QString& text) {
+    QString input;
+    QString decRow;
+    for (const QString& l : report) {
+        if (input.isEmpty()) input = After(l, QStringLiteral("   Input : ") + text + QStringLiteral(" = "));
+        if (decRow.isEmpty()) decRow = After(l, QStringLiteral("     Dec : "));
+    }
+    return {input, decRow};
+}
+
 }  // namespace
 
 TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
@@ -351,12 +362,7 @@ TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
 
         // The report: the Input row's value is the Dec row's.
         const QStringList report = MathCalc::Calculate(text, 0).split(QStringLiteral("\r\n"));
-        QString input;
-        QString decRow;
-        for (const QString& l : report) {
-            if (input.isEmpty()) input = After(l, QStringLiteral("   Input : ") + text + QStringLiteral(" = "));
-            if (decRow.isEmpty()) decRow = After(l, QStringLiteral("     Dec : "));
-        }
+        const auto [input, decRow] = InputAndDecRows(report, text);
         ExpectResultShows(input, expr, *both);
         EXPECT_EQ(decRow.mid(decRow.indexOf(u'\'') + 2).toStdString(), dec);
         QStringList body;
@@ -385,12 +391,7 @@ TEST(IntegerProperty, DivisionsKeepTheirFractionsAboveExactRows) {
         EXPECT_EQ(window[2].toStdString(), "   Dec : " + dec);
         if (ExpectResultShows(window[0].trimmed(), expr, *both)) ++fractions;
         const QStringList report = MathCalc::Calculate(text, 0).split(QStringLiteral("\r\n"));
-        QString input;
-        QString decRow;
-        for (const QString& l : report) {
-            if (input.isEmpty()) input = After(l, QStringLiteral("   Input : ") + text + QStringLiteral(" = "));
-            if (decRow.isEmpty()) decRow = After(l, QStringLiteral("     Dec : "));
-        }
+        const auto [input, decRow] = InputAndDecRows(report, text);
         ExpectResultShows(input, expr, *both);
         EXPECT_EQ(decRow.mid(decRow.indexOf(u'\'') + 2).toStdString(), dec);
     }
