@@ -19,24 +19,6 @@ bool is_assertion_word(std::string_view w) {
     return w == "assert" || w == "assume" || w == "cover" || w == "restrict";
 }
 
-// The end of the string literal opening at pos (after its closing quote, or the text's end).
-std::size_t string_end(std::string_view t, std::size_t pos) {
-    std::size_t k = pos + 1;
-    while (k < t.size() && t[k] != '"') k += t[k] == '\\' ? 2 : 1;
-    return std::min(k + 1, t.size());
-}
-
-std::size_t skip_ws(std::string_view t, std::size_t k) {
-    while (k < t.size() && is_space(t[k])) ++k;
-    return k;
-}
-
-// The word starting at k, or empty.
-std::string_view word_at(std::string_view t, std::size_t k) {
-    if (k >= t.size() || !is_ident_start(t[k])) return {};
-    return t.substr(k, word_end(t, k) - k);
-}
-
 // A word that stands on its own: not part of a longer name, a system task, a macro or a member.
 bool stands_alone(std::string_view t, std::size_t i) {
     if (i == 0) return true;
@@ -54,7 +36,7 @@ public:
         while (p < n) {
             const char c = t_[p];
             if (c == '"') {
-                p = string_end(t_, p);
+                p = string_literal_end(t_, p);
                 continue;
             }
             if (!is_word_byte(c)) {
@@ -104,7 +86,7 @@ private:
         for (std::size_t k = 0; k < t_.size();) {
             const char c = t_[k];
             if (c == '"') {
-                k = string_end(t_, k);
+                k = string_literal_end(t_, k);
                 continue;
             }
             if (is_word_byte(c)) {
@@ -163,9 +145,9 @@ private:
     // The end of one statement starting at or after k: a begin-end block (with its label) or the
     // text up to its ';'; npos when none ends within the window.
     std::size_t statement_end(std::size_t k) {
-        k = skip_ws(t_, k);
+        k = skip_spaces(t_, k);
         std::size_t e = kNpos;
-        if (word_at(t_, k) == "begin") {
+        if (ident_at(t_, k) == "begin") {
             e = lookup(begin_at_, end_at_, k);
             if (e != kNpos) e = label_end(e);
         } else {
@@ -177,10 +159,10 @@ private:
 
     // After an end word: its ": label" when one follows.
     std::size_t label_end(std::size_t e) {
-        const std::size_t k = skip_ws(t_, e);
+        const std::size_t k = skip_spaces(t_, e);
         if (k < t_.size() && t_[k] == ':' && (k + 1 >= t_.size() || t_[k + 1] != ':')) {
-            const std::size_t l = skip_ws(t_, k + 1);
-            const std::string_view w = word_at(t_, l);
+            const std::size_t l = skip_spaces(t_, k + 1);
+            const std::string_view w = ident_at(t_, l);
             if (!w.empty()) return l + w.size();
         }
         return e;
@@ -189,29 +171,29 @@ private:
     // assert|assume|cover|restrict property|sequence|final|#0 (...) with its action block: blanked
     // to a null statement that ends where the statement ended. Returns where the scan goes on.
     std::size_t assertion(std::size_t i, std::size_t j) {
-        std::size_t k = skip_ws(t_, j);
-        const std::string_view kind = word_at(t_, k);
+        std::size_t k = skip_spaces(t_, j);
+        const std::string_view kind = ident_at(t_, k);
         if (kind == "property" || kind == "sequence" || kind == "final") {
             k += kind.size();
-        } else if (k + 1 < t_.size() && t_[k] == '#' && t_[skip_ws(t_, k + 1)] == '0') {
-            k = skip_ws(t_, k + 1) + 1;
+        } else if (k + 1 < t_.size() && t_[k] == '#' && t_[skip_spaces(t_, k + 1)] == '0') {
+            k = skip_spaces(t_, k + 1) + 1;
         } else {
             return j;
         }
-        k = skip_ws(t_, k);
+        k = skip_spaces(t_, k);
         if (k >= t_.size() || t_[k] != '(') return j;
         const std::size_t close = close_of(k);
         if (close == kNpos) return j;
         std::size_t end = close + 1;
-        const std::size_t a = skip_ws(t_, end);
+        const std::size_t a = skip_spaces(t_, end);
         if (a < t_.size() && t_[a] == ';') {
             end = a + 1;
         } else {
             // A pass statement, an else statement, or both.
-            std::size_t e = word_at(t_, a) == "else" ? a : statement_end(a);
+            std::size_t e = ident_at(t_, a) == "else" ? a : statement_end(a);
             if (e != kNpos) {
-                const std::size_t b = skip_ws(t_, e);
-                if (word_at(t_, b) == "else") e = statement_end(b + 4);
+                const std::size_t b = skip_spaces(t_, e);
+                if (ident_at(t_, b) == "else") e = statement_end(b + 4);
             }
             if (e != kNpos) end = e;
         }
@@ -222,10 +204,10 @@ private:
 
     // property|sequence name ... endproperty|endsequence [: name], blanked whole.
     std::size_t declaration(std::size_t i, std::size_t j, EndWord& closing) {
-        const std::size_t k = skip_ws(t_, j);
-        const std::string_view name = word_at(t_, k);
+        const std::size_t k = skip_spaces(t_, j);
+        const std::string_view name = ident_at(t_, k);
         if (name.empty() || k == j) return j;
-        const std::size_t a = skip_ws(t_, k + name.size());
+        const std::size_t a = skip_spaces(t_, k + name.size());
         if (a >= t_.size() || (t_[a] != '(' && t_[a] != ';')) return j;
         const std::size_t e = find_end_word(closing, a);
         if (e == kNpos) return j;

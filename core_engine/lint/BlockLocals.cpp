@@ -40,21 +40,11 @@ bool is_type_keyword(std::string_view w) {
 
 }  // namespace
 
-std::size_t BlockLocalsReader::string_end(std::size_t pos) const {
-    std::size_t k = pos + 1;
-    while (k < n_ && t_[k] != '"') k += t_[k] == '\\' ? 2 : 1;
-    return std::min(k + 1, n_);
-}
+std::size_t BlockLocalsReader::string_end(std::size_t pos) const { return string_literal_end(t_, pos); }
 
-std::size_t BlockLocalsReader::skip_ws(std::size_t k) const {
-    while (k < n_ && is_space(t_[k])) ++k;
-    return k;
-}
+std::size_t BlockLocalsReader::skip_ws(std::size_t k) const { return skip_spaces(t_, k); }
 
-std::string_view BlockLocalsReader::word_at(std::size_t k) const {
-    if (k >= n_ || !is_ident_start(t_[k])) return {};
-    return t_.substr(k, word_end(t_, k) - k);
-}
+std::string_view BlockLocalsReader::word_at(std::size_t k) const { return ident_at(t_, k); }
 
 std::size_t BlockLocalsReader::after_label(std::size_t j) const {
     const std::size_t k = skip_ws(j);

@@ -137,18 +137,7 @@ public:
 
 private:
     // Position after the string literal opening at p (the end of the text when unterminated).
-    std::size_t string_end(std::size_t p) const {
-        std::size_t i = p + 1;
-        while (i < n_) {
-            if (t_[i] == '\\') {
-                i += 2;
-                continue;
-            }
-            if (t_[i] == '"') return i + 1;
-            ++i;
-        }
-        return n_;
-    }
+    std::size_t string_end(std::size_t p) const { return string_literal_end(t_, p); }
 
     void build() {
         std::vector<std::size_t> parens, begins, cases, forks;  // ordinals of open ones

@@ -30,6 +30,25 @@ inline std::size_t word_end(std::string_view s, std::size_t pos) {
     return pos;
 }
 
+// After the string literal opening at pos: behind its closing quote, or the text's end.
+inline std::size_t string_literal_end(std::string_view t, std::size_t pos) {
+    std::size_t k = pos + 1;
+    while (k < t.size() && t[k] != '"') k += t[k] == '\\' ? 2 : 1;
+    return k + 1 < t.size() ? k + 1 : t.size();
+}
+
+// The first position at or after k that is no \s byte.
+inline std::size_t skip_spaces(std::string_view t, std::size_t k) {
+    while (k < t.size() && is_space(t[k])) ++k;
+    return k;
+}
+
+// The identifier starting at k, or empty.
+inline std::string_view ident_at(std::string_view t, std::size_t k) {
+    if (k >= t.size() || !is_ident_start(t[k])) return {};
+    return t.substr(k, word_end(t, k) - k);
+}
+
 // Calls f(begin, end) for each run of word bytes, left to right. f returns where the scan goes
 // on: end, or further past what it has taken.
 template <class F>
