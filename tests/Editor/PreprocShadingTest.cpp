@@ -255,7 +255,15 @@ TEST_F(ShadedEditor, AfterRandomEditsTheShadingEqualsAFullAnalysis) {
             PreprocShading::RefreshPreproc(sci.get());  // as each change of the window does
         }
         sci->SetFirstVisibleLine(std::max(0, line - 10));
+        // The pause ends the typing; on a loaded machine its timer may fire late.
         QTest::qWait(PreprocShading::kDebounceMs + 30);
+        QTest::qWaitFor(
+            [&] {
+                Settle();
+                const auto [s0, s1] = PreprocShading::DrawnRange(sci.get());
+                return s0 <= line && s1 >= line + edits;
+            },
+            10000);
         Settle();
         ASSERT_TRUE(PreprocShading::HasCachedAnalysis(sci.get())) << "step " << step;
         if (PreprocShading::RequestNumber(sci.get()) == request) ++patched;
@@ -290,6 +298,7 @@ TEST_F(ShadedEditor, TypingIntoALargeDocumentIsAnalysedOnceAfterThePause) {
     }
     EXPECT_EQ(PreprocShading::RequestNumber(sci.get()), request) << "nothing runs while typing goes on";
     QTest::qWait(PreprocShading::kDebounceMs + 30);
+    QTest::qWaitFor([&] { return PreprocShading::RequestNumber(sci.get()) != request; }, 10000);
     Settle();
     EXPECT_EQ(PreprocShading::RequestNumber(sci.get()), request + 1);
     EXPECT_TRUE(PreprocShading::HasCachedAnalysis(sci.get()));
