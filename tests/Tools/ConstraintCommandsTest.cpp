@@ -284,7 +284,8 @@ TEST_F(ConstraintCommands, DeviceCheckTakesReferenceClocksAndPointsAtThePinLine)
                      "set_property PACKAGE_PIN E10 [get_ports sys_clk_n]\n"
                      "set_property PACKAGE_PIN B6 [get_ports pci_tx_p]\n");
     Press(Qt::Key_F5);
-    const QString error = "#   ❌(line 5) Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port pci_tx_p)";
+    const QString error =
+        "#   ❌(line 5) Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port pci_tx_p)";
     EXPECT_TRUE(Output().contains("# Errors: 1  Warnings: 0\r\n")) << Output().toStdString();
     EXPECT_TRUE(Output().contains(error + "\r\n")) << Output().toStdString();
     EXPECT_EQ(Status(), "⚠️ Device check(xc7a100tfgg484): 1 error(s) + 0 warning(s)");
