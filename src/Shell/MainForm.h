@@ -740,7 +740,7 @@ public:
     void RefreshDeviceMenu(QMenu* deviceMenu);
     // The device pin check of the pane's active constraint tab, reported in the output pane.
     void CheckFpgaDevice(TabManager* tabs);
-    // The path ends with ".xdc", ".sdc" or ".cst", ignoring case.
+    // A path the editor styles as constraint text (DocType's constraint extensions).
     static bool IsConstraintFile(const QString& path);
     // Non-blank text with constraint commands or properties and no module header.
     static bool LooksLikeConstraint(const QString& text);

@@ -3,6 +3,7 @@
 
 #include "Calc/CalcForm.h"
 #include "Calc/Korrins.h"
+#include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PreprocAnalysis.h"
 #include "Editor/SciResources.h"
@@ -178,6 +179,12 @@ QString Counted(int n, const char* noun) {
 const QString kConfigureIverilog = QStringLiteral("⚠️ 请先在 设置 → iverilog 路径 中配置 iverilog.exe");
 const QString kNoFile = QStringLiteral("⚠️ 文件不存在");
 const QString kEmptySource = QStringLiteral("⚠️ Source file is empty");
+
+// A constraint text without one Xilinx pin constraint (a Quartus or Tcl file, say): the device
+// check has nothing to check there, and says so rather than pass it.
+const QString kNoXilinxPins =
+    QStringLiteral("⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚");
+bool NothingToCheck(const FpgaCheckResult& r) { return r.ConstrainedPins == 0 && r.Issues.isEmpty(); }
 
 // The text on screen as a file of its own, for a tool that reads files: an untitled document's
 // under a new name, a modified document's under its own name; null for a document as saved.
@@ -626,7 +633,9 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
             const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text);
             show(r, QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
                                    "Set device for pin-existence/Bank checks."));
-            if (r.Issues.isEmpty())
+            if (NothingToCheck(r))
+                SetTimedStatus(kNoXilinxPins, kWarning);
+            else if (r.Issues.isEmpty())
                 SetTimedStatus(QStringLiteral("✅ 通用检查通过(未设型号): ") + QString::number(r.ConstrainedPins) +
                                    QStringLiteral(" 个引脚，无重复/语法问题"),
                                kSuccess);
@@ -652,7 +661,9 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
         }
         const FpgaCheckResult r = XilinxDeviceChecker::Check(text, pins, *device);
         show(r, QString());
-        if (r.Issues.isEmpty())
+        if (NothingToCheck(r))
+            SetTimedStatus(kNoXilinxPins, kWarning);
+        else if (r.Issues.isEmpty())
             SetTimedStatus(QStringLiteral("✅ Device check passed(") + *device + QStringLiteral("): ") +
                                QString::number(r.ConstrainedPins) + QStringLiteral(" pin(s) all valid"),
                            kSuccess);
@@ -666,18 +677,15 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
     }
 }
 
-bool MainForm::IsConstraintFile(const QString& path) {
-    for (const char* ext : {".xdc", ".sdc", ".cst"})
-        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
-    return false;
-}
+bool MainForm::IsConstraintFile(const QString& path) { return DocType::IsConstraintFile(path); }
 
 bool MainForm::LooksLikeConstraint(const QString& text) {
     static const QRegularExpression module(QStringLiteral("\\bmodule\\s+\\w+"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression command(
         QStringLiteral("\\b(get_ports|set_property|PACKAGE_PIN|create_clock|create_generated_clock|current_design|"
-                       "IOSTANDARD|set_input_delay|set_output_delay|set_false_path)\\b"),
+                       "IOSTANDARD|set_input_delay|set_output_delay|set_false_path|set_location_assignment|"
+                       "set_global_assignment)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     if (text.trimmed().isEmpty() || module.match(text).hasMatch()) return false;
     return command.match(text).hasMatch();

@@ -14,6 +14,7 @@ struct XdcPort {
     QList<int> ConflictLines;           // 0-based line of each conflicting pin
     std::optional<QString> IoStandard;  // from the last line that sets one, as written
     int Line = 0;                       // 0-based line of the first mention
+    int PinLine = -1;                   // 0-based line that set PackagePin; -1 without one
     bool operator==(const XdcPort&) const = default;
 };
 

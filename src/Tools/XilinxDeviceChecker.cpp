@@ -150,7 +150,7 @@ void XilinxDeviceChecker::CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCh
             Add(r, kError,
                 QStringLiteral("Pin %1 is already assigned to port %2, cannot assign to port %3 again")
                     .arg(pin, first->Name, p.Name),
-                p.Name, p.Line);
+                p.Name, p.PinLine);
             continue;
         }
         owners.insert(pin, &p);
@@ -183,12 +183,14 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
         const QString pin = p.PackagePin->toUpper();
         if (checked.contains(pin)) continue;
         checked.insert(pin);
+        // A finding about a pin points at the line that sets it, not at the port's first mention.
+        const int line = p.PinLine;
         const auto error = [&](const QString& m) {
-            Add(r, kError, m + QStringLiteral(" (port ") + p.Name + u')', p.Name, p.Line);
+            Add(r, kError, m + QStringLiteral(" (port ") + p.Name + u')', p.Name, line);
         };
         const auto found = pins.constFind(pin);
         if (found == pins.constEnd()) {
-            Add(r, kError, QStringLiteral("Pin %1 does not exist in device %2").arg(pin, device), p.Name, p.Line);
+            Add(r, kError, QStringLiteral("Pin %1 does not exist in device %2").arg(pin, device), p.Name, line);
             continue;
         }
         const PinInfo& info = *found;
@@ -204,9 +206,14 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
             Add(r, kWarning,
                 QStringLiteral("Pin %1 is a config pin (%2), use with caution for regular I/O (port %3)")
                     .arg(pin, info.PinName, p.Name),
-                p.Name, p.Line);
-        } else if (info.IoType == QLatin1String("GTX") || info.IoType == QLatin1String("GTP") ||
-                   info.IoType == QLatin1String("GTH")) {
+                p.Name, line);
+        }
+        // A transceiver's reference clock input is constrained as a port; its data balls are no I/O.
+        const bool transceiver = info.IoType == QLatin1String("GTX") || info.IoType == QLatin1String("GTP") ||
+                                 info.IoType == QLatin1String("GTH");
+        const bool referenceClock =
+            transceiver && info.PinName.startsWith(QLatin1String("MGTREFCLK"), Qt::CaseInsensitive);
+        if (transceiver && !referenceClock) {
             error(
                 QStringLiteral("Pin %1 is a %2 transceiver pin, cannot be used as regular I/O").arg(pin, info.IoType));
             continue;
@@ -216,6 +223,7 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
                 QStringLiteral("Pin %1 is marked as No-Connect (should be floating), cannot be constrained").arg(pin));
             continue;
         }
+        if (referenceClock) continue;  // a transceiver quad has no I/O bank voltage
         if (info.IoType == QLatin1String("NA")) {
             error(QStringLiteral("Pin %1 is not a user I/O pin (%2), cannot be used as regular I/O")
                       .arg(pin, info.PinName));
@@ -225,7 +233,7 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
         const auto volts = XilinxIoVoltages().constFind(p.IoStandard->toUpper());
         if (volts == XilinxIoVoltages().constEnd()) continue;
         if (!banks.contains(info.Bank)) bankOrder << info.Bank;
-        banks[info.Bank].append({p.Name, *volts, p.Line});
+        banks[info.Bank].append({p.Name, *volts, line});
     }
 
     for (const QString& bank : bankOrder) {

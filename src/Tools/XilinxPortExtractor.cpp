@@ -63,6 +63,7 @@ QList<XdcPort> XilinxPortExtractor::Extract(const QString& text) const {
             if (pin) {
                 if (!port.PackagePin) {
                     port.PackagePin = pin;
+                    port.PinLine = i;
                 } else if (pin->compare(*port.PackagePin, Qt::CaseInsensitive) != 0 &&
                            !port.ConflictPins.contains(*pin, Qt::CaseInsensitive)) {
                     port.ConflictPins << *pin;

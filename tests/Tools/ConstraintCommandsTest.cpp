@@ -69,8 +69,9 @@ TEST(ConstraintDocumentTests, ConstraintFilesAndText) {
     struct PathCase {
         const char* path;
         bool constraint;
-    } paths[] = {{"a.xdc", true},  {"A.SDC", true}, {"/x/b.Cst", true}, {"a.tcl", false},
-                 {"a.qsf", false}, {"xdc", false},  {"a.xdc.v", false}, {"", false}};
+    } paths[] = {{"a.xdc", true}, {"A.SDC", true},  {"/x/b.Cst", true}, {"a.tcl", true},    {"a.QSF", true},
+                 {"a.pdc", true}, {"a.adc", true},  {"a.lpf", true},    {"xdc", false},     {"a.xdc.v", false},
+                 {"a.ucf", false}, {"", false}};
     for (const PathCase& c : paths) EXPECT_EQ(MainForm::IsConstraintFile(c.path), c.constraint) << c.path;
     struct TextCase {
         const char* text;
@@ -79,6 +80,8 @@ TEST(ConstraintDocumentTests, ConstraintFilesAndText) {
         {"set_property PACKAGE_PIN E3 [get_ports clk]", true},
         {"CREATE_CLOCK -period 10 [get_ports clk]", true},
         {"set_false_path -from a", true},
+        {"set_location_assignment PIN_E1 -to clk", true},
+        {"set_global_assignment -name FAMILY \"Cyclone IV E\"", true},
         {"  \r\n\t", false},
         {"", false},
         {"module top(input clk); // get_ports", false},
@@ -225,6 +228,9 @@ TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
     EXPECT_TRUE(w->isVisible());
 }
 
+const QString kNoXilinxPins =
+    "⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚";
+
 const QByteArray kYB =
     "set_property -dict {PACKAGE_PIN Y16 IOSTANDARD LVCMOS33} [get_ports clk]\n"
     "set_property -dict {PACKAGE_PIN B6 IOSTANDARD LVCMOS33} [get_ports tx]\n";
@@ -269,6 +275,31 @@ TEST_F(ConstraintCommands, DeviceCheckOfTheShippedDataColoursItsReport) {
         [&] { return w->LeftEditor()->LineFromPosition(w->LeftEditor()->CurrentPosition()) == 1; }, 2000));
 }
 
+// A transceiver's reference clock balls are ports like any clock; its data balls are not. Each
+// finding, and a double-click on it, gives the line that sets the pin, not the port's first mention.
+TEST_F(ConstraintCommands, DeviceCheckTakesReferenceClocksAndPointsAtThePinLine) {
+    Open("pcie.xdc", "create_clock -period 10.000 [get_ports sys_clk_p]\n"
+                     "set_false_path -to [get_ports pci_tx_p]\n"
+                     "set_property PACKAGE_PIN F10 [get_ports sys_clk_p]\n"
+                     "set_property PACKAGE_PIN E10 [get_ports sys_clk_n]\n"
+                     "set_property PACKAGE_PIN B6 [get_ports pci_tx_p]\n");
+    Press(Qt::Key_F5);
+    const QString error =
+        "#   ❌(line 5) Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port pci_tx_p)";
+    EXPECT_TRUE(Output().contains("# Errors: 1  Warnings: 0\r\n")) << Output().toStdString();
+    EXPECT_TRUE(Output().contains(error + "\r\n")) << Output().toStdString();
+    EXPECT_EQ(Status(), "⚠️ Device check(xc7a100tfgg484): 1 error(s) + 0 warning(s)");
+
+    Sci* ed = w->RightEditor();
+    const int mark = static_cast<int>(ed->TextBytes().indexOf("(line 5)"));
+    ASSERT_GE(mark, 0);
+    const int x = static_cast<int>(ed->DF(SB::SCI_POINTXFROMPOSITION, 0, mark + 3));
+    const int y = static_cast<int>(ed->DF(SB::SCI_POINTYFROMPOSITION, 0, mark + 3)) + 3;
+    QTest::mouseDClick(ed->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->LeftEditor()->LineFromPosition(w->LeftEditor()->CurrentPosition()) == 4; }, 2000));
+}
+
 TEST_F(ConstraintCommands, DeviceCheckTellsGroundAndMissingBallsOfTheShippedData) {
     Open("arty.xdc", "# part: xc7a100tcsg324\n"
                      "set_property -dict {PACKAGE_PIN E3 IOSTANDARD LVCMOS33} [get_ports clk]\n"
@@ -295,6 +326,8 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
          "✅ Device check passed(xc7a35tcsg324): 1 pin(s) all valid", "# ✅ All pin constraints are valid"},
         {"no device: generic check", e3, std::nullopt, XdcVendor::Altera,
          "✅ 通用检查通过(未设型号): 1 个引脚，无重复/语法问题", "# ✅ All pin constraints are valid"},
+        {"no device, no pin constraint", "set_global_assignment -name FAMILY x\n", std::nullopt,
+         XdcVendor::Altera, kNoXilinxPins, "# ✅ All pin constraints are valid"},
         {"no device with issues", e3 + "[get_ports x]]\n", std::nullopt, XdcVendor::Xilinx,
          "⚠️ 通用检查(未设型号): 1 错误 + 0 警告",
          "# ⚠ Found 1 error(s) + 0 warning(s), please review"},

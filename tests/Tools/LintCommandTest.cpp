@@ -250,6 +250,51 @@ TEST_F(LintCommand, UntitledTextGoesThroughATemporaryFileThatIsGoneAfterwards) {
     }
 }
 
+// F5 takes the device check for every constraint extension and for constraint text, Quartus
+// assignments included, and the Verilog lint for the rest.
+TEST_F(LintCommand, F5RoutesByExtensionAndText) {
+    const QString nothing = "⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚";
+    struct Row {
+        QString file;  // empty: an untitled document
+        QString text;
+        bool constraint;
+        QString status;  // empty: not looked at
+    } rows[] = {
+        {"board.qsf",
+         "# Pin & Location Assignments\nset_global_assignment -name FAMILY \"Cyclone IV E\"\n"
+         "set_location_assignment PIN_E1 -to clk\n",
+         true, nothing},
+        {"pins.xdc", "set_property PACKAGE_PIN Y16 [get_ports clk]\n", true,
+         "✅ Device check passed(xc7a100tfgg484): 1 pin(s) all valid"},
+        {"timing.sdc", "create_clock -period 10 [get_ports clk]\n", true, nothing},
+        {"build.tcl", "# build the design\nputs done\n", true, nothing},
+        {"io.pdc", "set_io clk -pinname E3\n", true, ""},
+        {"io.adc", "set_pin_assignment { clk } { LOCATION = E3; }\n", true, ""},
+        {"io.lpf", "LOCATE COMP \"clk\" SITE \"E3\";\n", true, ""},
+        {"io.cst", "IO_LOC \"clk\" E3;\n", true, ""},
+        {"", "set_location_assignment PIN_E1 -to clk\n", true, nothing},
+        {"", "set_global_assignment -name TOP_LEVEL_ENTITY top\n", true, nothing},
+        {"top.v", "module top(input clk);\n// set_location_assignment\nendmodule\n", false, ""},
+        {"", "module m(input a);\nendmodule // set_global_assignment PIN_E1\n", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.file + " " + row.text).toStdString());
+        RightEd()->SetText("");
+        if (row.file.isEmpty())
+            UntitledDocument(row.text);
+        else
+            w->OpenOrSwitchFile(Write(row.file, row.text));
+        PressF5();
+        if (row.constraint) {
+            EXPECT_TRUE(Report().startsWith("# Constraint file: " + row.file + "\r\n")) << Report().toStdString();
+            if (!row.status.isEmpty()) EXPECT_EQ(Status(), row.status);
+        } else {
+            ASSERT_TRUE(WaitForReport("Programmatic checks")) << Status().toStdString();
+            EXPECT_TRUE(Report().contains(" · Lint ")) << Report().toStdString();
+        }
+    }
+}
+
 TEST_F(LintCommand, BlankDocumentIsRefused) {
     w->SetOutput("earlier report", 0);
     UntitledDocument("  \n\t\n");

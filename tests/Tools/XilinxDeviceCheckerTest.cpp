@@ -81,12 +81,54 @@ TEST(XilinxDeviceChecker, TheShippedDataKnowsEveryBall) {
         {"xc7z010clg400", "V5",
          {"ERROR: Pin V5 is marked as No-Connect (should be floating), cannot be constrained (port p)"}},
         {"xc7z020clg400", "V5", {}},
+        // A transceiver's reference clock input (GTP, GTX) is a port; its data balls and supplies are not.
+        {"xc7a100tfgg484", "F10", {}},
+        {"xc7a100tfgg484", "E10", {}},
+        {"xc7k325tffg900", "C8", {}},
+        {"xc7k325tffg900", "C7", {}},
+        {"xc7a100tfgg484", "A8", {"ERROR: Pin A8 is a GTP transceiver pin, cannot be used as regular I/O (port p)"}},
+        {"xc7a100tfgg484", "B6", {"ERROR: Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port p)"}},
+        {"xc7k325tffg900", "E4", {"ERROR: Pin E4 is a GTX transceiver pin, cannot be used as regular I/O (port p)"}},
+        {"xc7k325tffg900", "B7",
+         {"ERROR: Pin B7 is not a user I/O pin (MGTAVCC), cannot be used as regular I/O (port p)"}},
     };
     for (const Case& c : cases) {
         const std::optional<QString> key = shipped.FindCsv(c.device, "embedded:");
         ASSERT_TRUE(key) << c.device;
         const FpgaCheckResult r = XilinxDeviceChecker::Check(Pin("p", c.pin), shipped.Load(*key), c.device);
         EXPECT_EQ(Messages(r), c.issues) << c.device << " " << c.pin;
+    }
+}
+
+// Ports named first by a timing line: each finding about a pin gives the line that sets it.
+TEST(XilinxDeviceChecker, AFindingAboutAPinGivesTheLineThatSetsIt) {
+    const FpgaCheckResult r = XilinxDeviceChecker::Check(
+        "create_clock -period 10 [get_ports {tx gnd nope cfg dup key0 led0}]\n"
+        "set_property IOSTANDARD LVCMOS33 [get_ports key0]\n"
+        "set_property IOSTANDARD LVCMOS18 [get_ports led0]\n"
+        "set_property PACKAGE_PIN B6 [get_ports tx]\n"
+        "set_property PACKAGE_PIN D8 [get_ports gnd]\n"
+        "set_property PACKAGE_PIN Q1 [get_ports nope]\n"
+        "set_property PACKAGE_PIN G11 [get_ports cfg]\n"
+        "set_property PACKAGE_PIN B6 [get_ports dup]\n"
+        "set_property PACKAGE_PIN M8 [get_ports led0]\n"
+        "set_property PACKAGE_PIN M7 [get_ports key0]\n",
+        Pins("xcfix"), "xcfix");
+    struct Row {
+        QString message;
+        int line;
+    } rows[] = {
+        {"Pin B6 is already assigned to port tx, cannot assign to port dup again", 7},
+        {"Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port tx)", 3},
+        {"Pin D8 is a GND pin, cannot be used as regular I/O (port gnd)", 4},
+        {"Pin Q1 does not exist in device xcfix", 5},
+        {"Pin G11 is a config pin (DONE_0), use with caution for regular I/O (port cfg)", 6},
+        {"Bank 34 has conflicting IOSTANDARD voltages: 1.8V(led0) vs 3.3V(key0)", 8},
+    };
+    ASSERT_EQ(r.Issues.size(), std::size(rows)) << Messages(r).join('\n').toStdString();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(r.Issues[i].Message, rows[i].message);
+        EXPECT_EQ(r.Issues[i].Line, rows[i].line) << rows[i].message.toStdString();
     }
 }
 

@@ -21,7 +21,7 @@ TEST(XilinxPortExtractor, MergesTheLinesOfOnePortUnderItsFirstLine) {
         "set_property PACKAGE_PIN e3 [get_ports clk]\n"
         "set_property IOSTANDARD LVCMOS33 [get_ports clk]\n");
     ASSERT_EQ(ports.size(), 1);
-    EXPECT_EQ(ports[0], (XdcPort{"clk", QString("E3"), {}, {}, QString("LVCMOS33"), 1}));
+    EXPECT_EQ(ports[0], (XdcPort{"clk", QString("E3"), {}, {}, QString("LVCMOS33"), 1, 1}));
 }
 
 TEST(XilinxPortExtractor, DictAndBraceListGiveEveryNameThePinAndStandard) {
@@ -80,6 +80,7 @@ TEST(XilinxPortExtractor, TakesTheFirstPinAndStandardOfALine) {
     EXPECT_EQ(ports[0].PackagePin, "AB12");
     EXPECT_TRUE(ports[0].ConflictPins.isEmpty());
     EXPECT_EQ(ports[1].PackagePin, std::nullopt);
+    EXPECT_EQ(ports[1].PinLine, -1);
     EXPECT_EQ(ports[1].IoStandard, "lvcmos33");
 }
 
