@@ -304,7 +304,7 @@ void HouseStyleGen::header(int shape, bool& name_list) {
             line(0, "module " + name + " (");
             for (std::size_t i = 0; i + 1 < ports.size(); ++i) rows.push_back({{ports[i].name, ","}, ""});
             out_ += render_table("    ", rows, {true, true});
-            line(1, ports.back().name + ");");
+            line(1, ports.back().name + (chance(50) ? ");" : ") ;"));
         } else {
             std::string list;
             for (const auto& p : ports) list += (list.empty() ? "" : ", ") + p.name;
@@ -358,6 +358,14 @@ void HouseStyleGen::declarations(bool with_integer) {
     }
 }
 
+void HouseStyleGen::instance(int index) {
+    // Every instance of a source has the same connections, so the layout that the instance pass gives
+    // one of them alone is the layout it gives them all.
+    const std::string raw = "sub u_sub" + std::to_string(index) + " (.clk(clk), .d(cnt),\n.q(q));";
+    out_ += orvane::VerilogFormatter().align_instances(raw);
+    out_ += '\n';
+}
+
 std::string HouseStyleGen::Source() {
     out_.clear();
     const int shape = pick(6);
@@ -378,7 +386,7 @@ std::string HouseStyleGen::Source() {
     for (int i = 0; i < items; ++i) {
         blank();
         maybe_comment(0);
-        switch (pick(5)) {
+        switch (pick(6)) {
         case 0:
         case 1:
             always_block();
@@ -388,6 +396,9 @@ std::string HouseStyleGen::Source() {
             break;
         case 3:
             subprogram(0, !name_list);
+            break;
+        case 4:
+            instance(i);
             break;
         default:
             if (chance(30)) {

@@ -27,6 +27,7 @@ private:
     void initial_block();
     void subprogram(int depth, bool port_lines);
     void class_block(int depth);
+    void instance(int index);
 
     // A statement at `depth`. A closed statement is followed by an else of an outer if, so it never
     // ends in an if without its own else.
