@@ -281,11 +281,11 @@ TEST(XdcFormatter, PropertyEveryWordAndCommentIsKept) {
         SCOPED_TRACE(text.toStdString());
         ExpectMeaningKept(text);
     }
-    // Pieces parted by runs of blank lines: a run that parts blocks must part them again.
+    // Generated files joined by runs of blank lines: a run that parts blocks must part them again.
     for (std::uint32_t seed = 1; seed <= 100; ++seed) {
         std::mt19937 rng(seed);
         QString text = GeneratedConstraints(rng);
-        for (int piece = 0; piece < 3; ++piece)
+        for (int joined = 0; joined < 3; ++joined)
             text += QString(std::uniform_int_distribution<int>(0, 5)(rng), u'\n') + GeneratedConstraints(rng);
         SCOPED_TRACE(text.toStdString());
         ExpectMeaningKept(text);
