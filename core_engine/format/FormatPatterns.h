@@ -81,8 +81,10 @@ struct FormatPatterns {
                 R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*;\s*(//.*)?$)", I};
     R signal_decl{R"(^\s*(wire|reg|logic)\b\s*(signed\s+)?(\[[^\]]*\](?:\[[^\]]*\])*)?\s*)"
                   R"((\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*;\s*(//.*)?$)", I};
+    // A value continued on the next line leaves a bare "=" («X =»), with or without a blank behind
+    // it; both are rows, so a row laid out without that blank is read as the same row again.
     R parameter{R"(^\s*(?:(parameter|localparam)\b)?\s*(\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+)\s*)"
-                R"((=\s*.+?)\s*([,;])?\s*(//.*)?$)", I};
+                R"((=\s*.+?|=)\s*([,;])?\s*(//.*)?$)", I};
     R param_list_open{R"(^\s*#\s*\()"};
     R param_list_open_word{R"(\w+\s+#\s*\()"};
     R param_stop{R"(^\s*(module\b|endmodule\b|always\b|always_ff\b|always_comb\b|initial\b|assign\b))", I};

@@ -10,6 +10,9 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// The number of blank lines that ends a block, as its line ends.
+constexpr int kBlockBlankRun = 3;
+const QString kBlockGap = kCrLf.repeated(kBlockBlankRun);
 
 // A banner comment such as "# =====" starts a block of its own.
 bool IsSeparator(const QString& line) {
@@ -129,7 +132,7 @@ QList<XdcFormatter::Block> SplitBlocksHeld(const QStringList& lines, const QList
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.isEmpty() && !held.at(i)) {
-            if (++blankRun == 3) close();
+            if (++blankRun == kBlockBlankRun) close();
             continue;
         }
         if (!held.at(i) && IsSeparator(line)) close();
@@ -151,7 +154,9 @@ QString XdcFormatter::Format(const QString& text) {
     out.reserve(text.size() + text.size() / 4);
     bool first = true;
     for (const Block& block : SplitBlocksHeld(lines, held)) {
-        if (!first) out += kCrLf;
+        // A banner parts the blocks again on the next run, so one blank line goes before it; blocks
+        // that a run of blank lines parted keep the shortest run that still parts them.
+        if (!first) out += !held.at(block.First) && IsSeparator(lines.at(block.First)) ? kCrLf : kBlockGap;
         first = false;
         AppendAlignedBlock(out, lines, block, held);
     }

@@ -41,8 +41,14 @@ TEST(XdcFormatter, FormatsByTheTable) {
          "set_property PACKAGE_PIN E3 [get_ports clk];\n# led\nset_property IOSTANDARD LVCMOS33 [get_ports led_out];",
          Lines({"set_property PACKAGE_PIN E3       [get_ports clk     ];", "# led",
                 "set_property IOSTANDARD  LVCMOS33 [get_ports led_out ];"})},
-        {"four blank lines become one, two stay two",
-         "set a 1\n\n\n\n\nset b 2\n\n\nset c 3", Lines({"set a 1", "", "set b 2", "", "", "set c 3"})},
+        {"four blank lines become three, two stay two",
+         "set a 1\n\n\n\n\nset b 2\n\n\nset c 3", Lines({"set a 1", "", "", "", "set b 2", "", "", "set c 3"})},
+        {"blocks parted by blank lines stay apart",
+         "set_property PACKAGE_PIN E3 [get_ports clk];\n\n\n\nset_property IOSTANDARD LVCMOS33 [get_ports led_out];",
+         Lines({"set_property PACKAGE_PIN E3 [get_ports clk ] ;", "", "", "",
+                "set_property IOSTANDARD LVCMOS33 [get_ports led_out ] ;"})},
+        {"blank lines before a banner become one",
+         "set a 1\n\n\n\n# =====\nset b 2", Lines({"set a 1", "", "# =====", "set b 2"})},
         {"trailing blank lines end in one line end", "set a 1\r\n\r\n\r\n\r\n", Lines({"set a 1"})},
         {"an indented command loses its indentation, an indented comment keeps it",
          "    set_property LOC X1 [get_cells u1];\n    # note", Lines({"set_property LOC X1 [get_cells u1 ] ;", "    # note"})},
@@ -272,6 +278,15 @@ TEST(XdcFormatter, PropertyEveryWordAndCommentIsKept) {
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         const QString text = GeneratedConstraints(rng);
+        SCOPED_TRACE(text.toStdString());
+        ExpectMeaningKept(text);
+    }
+    // Generated files joined by runs of blank lines: a run that parts blocks must part them again.
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        std::mt19937 rng(seed);
+        QString text = GeneratedConstraints(rng);
+        for (int joined = 0; joined < 3; ++joined)
+            text += QString(std::uniform_int_distribution<int>(0, 5)(rng), u'\n') + GeneratedConstraints(rng);
         SCOPED_TRACE(text.toStdString());
         ExpectMeaningKept(text);
     }

@@ -153,8 +153,23 @@ TEST(Parameters, Rows) {
             {"keyword-like name alone", "parameter_sel = 2;", "parameter_sel = 2;"},
             {"keyword-like name below a parameter continues it", "localparam A = 1,\nparameter_sel = 2;",
              "localparam  A               = 1 ,\n            parameter_sel   = 2 ;"},
+            {"value on the next line, blank behind the =", "localparam A = 1;\nlocalparam LONG_NAME = \n    8'd5;",
+             "localparam  A           = 1 ;\nlocalparam  LONG_NAME   =\n    8'd5;"},
+            {"value on the next line, no blank", "localparam A = 1,\n    LONG_NAME =\n    8'd5;",
+             "localparam  A           = 1 ,\n            LONG_NAME   =\n    8'd5;"},
         },
         Params);
+}
+
+TEST(Parameters, ValueOnTheNextLineIsAlignedOnce) {
+    const std::string src =
+        "module m;\nlocalparam A = 1;\nlocalparam LONG_NAME = \n    8'd5;\nparameter B = 2, // b\n"
+        "    C = \n    3;\nendmodule\n";
+    const std::string once = VerilogFormatter().Format(src);
+    EXPECT_EQ(once,
+              "module m;\nlocalparam  A           = 1 ;\nlocalparam  LONG_NAME   =\n    8'd5;\n"
+              "parameter   B   = 2 ,   // b\n            C   =\n    3;\nendmodule\n");
+    EXPECT_EQ(VerilogFormatter().Format(once), once);
 }
 
 TEST(Instances, Rows) {
