@@ -55,7 +55,6 @@ bool IsDeclKeyword(QStringView w) {
     return s.contains(w) && IsLower(w);
 }
 
-
 // Compiler directives: the rest of their line (of every line of a `define body) names nothing.
 bool IsDirective(QStringView w) {
     static const AsciiFoldSet s = WordSet(
