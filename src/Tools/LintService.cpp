@@ -1,6 +1,7 @@
 #include "Tools/LintService.h"
 
 #include "Editor/CondCompAnalyzer.h"
+#include "Editor/DocType.h"
 #include "Tools/CoreEngine.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
@@ -46,7 +47,7 @@ LintResult LintService::RunFullLint(const QString& text, const QString& path, co
     LintResult result;
     if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, options);
     else result.IverilogMissing = true;
-    RunProgrammaticCheck(text, result);
+    RunProgrammaticCheck(text, result, path);
     return result;
 }
 
@@ -56,16 +57,20 @@ std::pair<int, int> LintService::RunQuickLint(const QString& text, const QString
     if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel, options);
     else result.IverilogMissing = true;
     if (cancel.stop_requested()) return {0, 0};
-    RunProgrammaticCheck(text, result);
+    RunProgrammaticCheck(text, result, path);
     return {int(result.Errors.size()), int(result.Warnings.size())};
 }
 
-void LintService::RunProgrammaticCheck(const QString& text, LintResult& result) const {
+void LintService::RunProgrammaticCheck(const QString& text, LintResult& result, const QString& path) const {
     FindingSink sink(result);
+    const bool systemVerilog = DocType::DetectByExtension(path) == QLatin1StringView("SystemVerilog");
     try {
-        for (const LintIssueCpp& issue : CoreEngine::LintCheck(text))
+        for (const LintIssueCpp& issue : CoreEngine::LintCheck(text)) {
+            // A reg that an assign and an always block both drive stays a "multi-driver" error.
+            if (systemVerilog && issue.Check == QLatin1StringView("reg-assign")) continue;
             sink.Add(Programmatic(issue.Severity, "[" + issue.Check + "] " + issue.Message, issue.Check,
                                   issue.Line + 1));
+        }
 
         // Each module of the text has its own signals.
         SignalUsageCounter counter;

@@ -31,8 +31,10 @@ public:
     std::pair<int, int> RunQuickLint(const QString& text, const QString& path, std::stop_token cancel = {},
                                      const IverilogOptions& options = {}) const;
     // Adds the engine, rule and conditional findings of `text`; a failure ends the steps and is
-    // recorded in `Error`, the findings added before it stay.
-    void RunProgrammaticCheck(const QString& text, LintResult& result) const;
+    // recorded in `Error`, the findings added before it stay. `path` names the document (or its
+    // copy, which keeps its file name): in a SystemVerilog one (.sv, .svh) a reg is a variable that
+    // one continuous assignment may drive, so the engine's "reg-assign" findings are dropped.
+    void RunProgrammaticCheck(const QString& text, LintResult& result, const QString& path = {}) const;
 
     static constexpr const char* kCheckFailurePrefix = "程序化检查异常: ";
 

@@ -55,12 +55,6 @@ bool IsDeclKeyword(QStringView w) {
     return s.contains(w) && IsLower(w);
 }
 
-// Net kinds, whose declaration assignment drives the net.
-bool IsNetKind(QStringView w) {
-    static const AsciiFoldSet s = WordSet("wire tri wand wor supply0 supply1 uwire tri0 tri1 triand trior trireg");
-    return s.contains(w) && IsLower(w);
-}
-
 // Compiler directives: the rest of their line (of every line of a `define body) names nothing.
 bool IsDirective(QStringView w) {
     static const AsciiFoldSet s = WordSet(
@@ -99,6 +93,9 @@ const QString& Nonblocking() {
 }
 
 bool Is(QStringView word, const char* text) { return word == QLatin1StringView(text); }
+
+// Parameter kinds, whose value is no driver.
+bool IsParameterKind(QStringView w) { return Is(w, "parameter") || Is(w, "localparam") || Is(w, "genvar"); }
 
 bool IsAlwaysWord(QStringView w) {
     return Is(w, "always") || Is(w, "initial") || Is(w, "final") || Is(w, "always_ff") || Is(w, "always_comb") ||
@@ -250,6 +247,7 @@ void SignalUsageCounter::Reset() {
     m_region = Region::Outside;
     m_regionEnd.clear();
     m_typeNames.clear();
+    m_modulePorts.clear();
     ResetState();
     m_p = m_counted = 0;
     m_newlines = 0;
@@ -282,11 +280,16 @@ void SignalUsageCounter::ResetState() {
     m_localWord = {};
     m_headerDefault = m_skipKeepsContext = false;
     m_portWords = 0;
-    m_portOwnDir = m_portInterface = false;
+    m_portOwnDir = m_portInterface = m_portInit = false;
     m_skipEnd.clear();
     m_anonKind.clear();
     m_depth = m_rhsDepth = m_beginDepth = m_caseDepth = 0;
     m_subroutine = m_instParams = m_condReads = false;
+    m_moduleName.clear();
+    m_instType = {};
+    m_instTypeKept = m_instWildcard = false;
+    m_instNamed.clear();
+    m_wildcards.clear();
 }
 
 void SignalUsageCounter::Run() {
@@ -405,7 +408,16 @@ bool SignalUsageCounter::RegionWord(QStringView w) {
 }
 
 void SignalUsageCounter::CloseRegion() {
-    if (m_region == Region::Module) (*m_sink)(m_regionUnit);
+    if (m_region == Region::Module) {
+        ConnectWildcards();
+        (*m_sink)(m_regionUnit);
+        if (!m_moduleName.isEmpty()) {
+            std::vector<QString>& ports = m_modulePorts[m_moduleName];
+            ports.clear();
+            for (const SignalUsage& u : m_regionUnit.Signals)
+                if (u.Port > 0) ports.push_back(u.Name);
+        }
+    }
     if (m_region != Region::Outside) {
         m_regionUnit.Signals.Clear();
         m_regionUnit.Assignments.clear();
@@ -414,6 +426,30 @@ void SignalUsageCounter::CloseRegion() {
         m_regionEnd.clear();
     }
     ResetState();
+}
+
+void SignalUsageCounter::ConnectWildcards() {
+    for (const Wildcard& w : m_wildcards) {
+        if (const auto known = m_modulePorts.find(w.type); known != m_modulePorts.end()) {
+            // ".*" connects each port of the child that is not named and that the module has.
+            for (const QString& port : known->second) {
+                if (std::find(w.named.begin(), w.named.end(), port) != w.named.end()) continue;
+                if (SignalUsage* u = m_unit->Signals.Find(port)) ++u->Inst;
+            }
+            continue;
+        }
+        // A child defined elsewhere may connect any port of the module and any signal it uses.
+        for (size_t i = 0; i < size_t(m_unit->Signals.size()); ++i) {
+            SignalUsage& u = m_unit->Signals.At(i);
+            const bool parameter = u.DeclKind && IsParameterKind(*u.DeclKind);
+            if (u.Inst == 0 && !parameter && (u.Port > 0 || (u.Decl > 0 && u.Total() > u.Decl))) ++u.Inst;
+        }
+    }
+}
+
+void SignalUsageCounter::TakeModuleName() {
+    if (m_moduleName.isEmpty() && !Token().isEmpty() && !IsKeyword(Token())) m_moduleName = Token().toString();
+    ClearToken();
 }
 
 int SignalUsageCounter::LineAt(qsizetype pos) {
@@ -550,6 +586,7 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         }
     }
     if (!keyword) {
+        if (m_context == Context::Module && m_moduleName.isEmpty()) m_moduleName = w.toString();
         if (m_context == Context::None) {
             if (!m_typeNames.empty() && m_typeNames.contains(w)) {
                 EnterDecl(w.toString());
@@ -879,7 +916,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         if (c == u'#') {
             const qsizetype q = SkipBlanks(p + 1);
             if (At(q) != u'(') return q;
-            ClearToken();
+            TakeModuleName();
             m_state = State::ParamList;
             m_depth = 1;
             m_paramKind = QStringLiteral("parameter");
@@ -888,19 +925,19 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             return q + 1;
         }
         if (c == u'(') {
-            ClearToken();
+            TakeModuleName();
             m_context = Context::None;
             m_portDir.reset();
             m_portType.reset();
             m_lastWord = {};
             m_portWords = 0;
-            m_portOwnDir = m_portInterface = false;
+            m_portOwnDir = m_portInterface = m_portInit = false;
             m_depth = 1;
             m_state = State::PortList;
             return p + 1;
         }
         if (c == u';') {
-            ClearToken();
+            TakeModuleName();
             m_context = Context::None;
             return p + 1;
         }
@@ -930,6 +967,9 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
         EnterBody(0);  // a body without sensitivity list, such as a system task call
         return p;
     } else if (c == u'(' && m_context == Context::Instantiation) {
+        if (!m_instTypeKept) m_instType = m_firstWord;
+        m_instTypeKept = m_instWildcard = false;
+        m_instNamed.clear();
         m_context = Context::None;
         m_depth = 1;
         m_instParams = false;
@@ -937,6 +977,8 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
     } else if (c == u'#' && m_context == Context::Instantiation) {
         const qsizetype q = SkipBlanks(p + 1);
         if (At(q) != u'(') return q;
+        m_instType = m_firstWord;  // the instance's name follows the parameters
+        m_instTypeKept = true;
         m_context = Context::None;
         m_depth = 1;
         m_instParams = true;
@@ -950,6 +992,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             m_state = State::Normal;
             m_context = Context::None;
         } else if (c == u'=') {
+            RecordAt(m_lastWord, Use::Lhs, m_lastWordPos);  // the initial value drives it
             EnterRhs(RhsOwner::DeclInit);
         }
         m_words = 0;
@@ -987,7 +1030,8 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
         }
         ClearToken();
     }
-    if (c == u'=') {  // a default value
+    if (c == u'=') {  // a default value; an output's initial value drives it
+        m_portInit = m_portDir && Is(*m_portDir, "output");
         qsizetype q = p + 1;
         for (int depth = 0; q < m_n; ++q) {
             const QChar d = m_s[q];
@@ -1011,10 +1055,11 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
             SignalUsage* u = RecordAt(m_lastWord, Use::Port, m_lastWordPos);
             u->PortDir = m_portDir;
             u->DeclKind = m_portType;
+            if (m_portInit) ++u->Lhs;
         }
         m_lastWord = {};
         m_portWords = 0;
-        m_portOwnDir = m_portInterface = false;
+        m_portOwnDir = m_portInterface = m_portInit = false;
     }
     if (ListCloses(c)) {
         m_state = State::Normal;
@@ -1074,8 +1119,10 @@ qsizetype SignalUsageCounter::Decl(qsizetype p) {
             if (m_declKind.isEmpty() && (IsDeclKeyword(w) || !IsKeyword(w))) m_declKind = w.toString();
         } else {
             DeclareName(w, m_tokenStart);
-            // Only a net declaration's assignment drives the name.
-            if (IsNetKind(m_declKind)) {
+            // A net's declaration assignment and a variable's initial value drive the name; a
+            // parameter's value does not, nor does an input's.
+            const bool input = m_declDir && (Is(*m_declDir, "input") || Is(*m_declDir, "inout"));
+            if (!IsParameterKind(m_declKind) && !input) {
                 if (c == u'=') RecordAt(w, Use::Lhs, m_tokenStart);
                 else {
                     m_declTarget = w;
@@ -1236,6 +1283,10 @@ bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {
         return false;
     }
     m_target = {};  // a keyword ends any target candidate
+    if (Is(w, "return")) {
+        EnterRhs(RhsOwner::Body);  // the value is read, a "<=" in it compares
+        return false;
+    }
     if (OpensBodyDecl(w, start + w.size())) {
         m_localWord = {};
         m_state = State::BodyDecl;
@@ -1289,11 +1340,22 @@ qsizetype SignalUsageCounter::InstPort(qsizetype p) {
     if (c == u'.' && IsWordStart(At(p + 1))) {
         // The formal port name; ".name" alone connects the signal of that name.
         const qsizetype end = SkipWord(p + 1);
-        if (At(SkipBlanks(end)) != u'(') RecordAt(QStringView(m_s + p + 1, end - p - 1), use, p + 1);
+        const QStringView formal(m_s + p + 1, end - p - 1);
+        if (!m_instParams) m_instNamed.push_back(formal);
+        if (At(SkipBlanks(end)) != u'(') RecordAt(formal, use, p + 1);
         return end;
     }
+    if (c == u'.' && At(p + 1) == u'*' && !m_instParams) {
+        m_instWildcard = true;  // resolved when the module ends, with the ports known by then
+        return p + 2;
+    }
     RecordToken(use);
-    if (ListCloses(c)) m_state = State::Normal;
+    if (ListCloses(c)) {
+        m_state = State::Normal;
+        if (m_instWildcard && !m_instParams) m_wildcards.push_back({m_instType, std::move(m_instNamed)});
+        m_instNamed.clear();
+        m_instWildcard = false;
+    }
     return p + 1;
 }
 

@@ -89,6 +89,11 @@ private:
     // module, endmodule, package and the other words that open or close a region; true when handled.
     bool RegionWord(QStringView word);
     void CloseRegion();
+    // The ".*" connections of the module: each port of a child defined earlier in the text, or,
+    // for any other child, every port and used signal of the module, counts as connected.
+    void ConnectWildcards();
+    // The pending token names the module; clears it.
+    void TakeModuleName();
     // A word ending at module level: keywords steer the context and the state.
     void ModuleLevelWord(QStringView word);
     // A word ending in an always body; true when it ends the block.
@@ -202,6 +207,7 @@ private:
     int m_portWords = 0;
     bool m_portOwnDir = false;
     bool m_portInterface = false;
+    bool m_portInit = false;  // the output port has an initial value
     QStringView m_portFirstWord;
     QString m_skipEnd;                    // the word that ends SkipBlock
     QString m_anonKind;
@@ -212,4 +218,17 @@ private:
     bool m_subroutine = false;            // the body is a function's or task's
     bool m_instParams = false;            // reading a "#(" parameter override list
     bool m_condReads = false;             // the parenthesised group reads names rather than tests them
+    // The module being read, and the port names of the modules read before it in the text.
+    QString m_moduleName;
+    std::unordered_map<QString, std::vector<QString>, ExactNameHash, ExactNameEqual> m_modulePorts;
+    // The instance being read: its module, the formal ports it names, whether it has ".*".
+    QStringView m_instType;
+    bool m_instTypeKept = false;          // taken before a parameter override list
+    bool m_instWildcard = false;
+    std::vector<QStringView> m_instNamed;
+    struct Wildcard {
+        QStringView type;
+        std::vector<QStringView> named;
+    };
+    std::vector<Wildcard> m_wildcards;    // the module's ".*" instances
 };

@@ -507,3 +507,45 @@ TEST_F(LintCommand, AFailedProgrammaticCheckNeverPasses) {
     EXPECT_TRUE(Status().startsWith("❌ ")) << Status().toStdString();
     w->Lint()->SetRuleStep({});
 }
+
+TEST_F(LintCommand, F5TakesTheLanguageFromTheDocument) {
+    // A reg under one assign is legal in SystemVerilog, saved or edited on screen; in Verilog it
+    // is an error. The ".*" connection drives the child's outputs of the same names.
+    const QString text =
+        "module producer(input logic clk, output logic valid, output logic [7:0] data);\n"
+        "  always_ff @(posedge clk) begin valid <= 1'b1; data <= 8'd3; end\n"
+        "endmodule\n"
+        "module top(input a, input clk, output y, output reg [7:0] q);\n"
+        "  reg r;\n"
+        "  assign r = a;\n"
+        "  assign y = r;\n"
+        "  logic valid;\n"
+        "  logic [7:0] data;\n"
+        "  producer u_producer (.*);\n"
+        "  always @(posedge clk) if (valid) q <= data;\n"
+        "endmodule\n";
+    struct Row {
+        const char* name;
+        bool edited;  // the text on screen is not the saved one
+        bool error;
+    } rows[] = {{"top.sv", false, false}, {"top.sv", true, false}, {"top.svh", false, false}, {"top.v", false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.edited ? " (edited)" : ""));
+        const QString path = Write(row.name, row.edited ? QString("module top;\nendmodule\n") : text);
+        w->OpenOrSwitchFile(path);
+        if (row.edited) {
+            LeftEd()->SetText(text);
+            QTest::qWait(0);
+            ASSERT_TRUE(w->LeftTabs()->ActiveDirty());
+        }
+        RightEd()->SetText("");
+        PressF5();
+        ASSERT_TRUE(WaitForReport("Programmatic checks")) << Status().toStdString();
+        const QString report = Report();
+        EXPECT_EQ(report.contains("[reg-assign] reg signal 'r'"), row.error) << report.toStdString();
+        EXPECT_FALSE(report.contains("orphan")) << report.toStdString();
+        EXPECT_EQ(Status().startsWith("❌ "), row.error) << Status().toStdString();
+        w->LeftTabs()->SetActiveDirty(false);
+        w->LeftTabs()->CloseTab(w->LeftTabs()->ActiveIndex());
+    }
+}

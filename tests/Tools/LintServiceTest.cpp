@@ -216,3 +216,36 @@ TEST(LintService, QuickLintCancelledWhileTheCompilerHangsCountsNothing) {
     EXPECT_TRUE(full.TimedOut);
     CoreEngine::SetLibraryPath({});
 }
+
+TEST_F(LintServiceReal, RegUnderAssignIsAnErrorInVerilogDocumentsOnly) {
+    // In SystemVerilog a reg is a variable that one continuous assignment may drive; driven by an
+    // assign and an always block it still has two drivers.
+    const QString text =
+        "module top(input a, input b, input clk, output y, output z);\n"
+        "reg r;\n"
+        "assign r = a;\n"
+        "assign y = r;\n"
+        "reg s;\n"
+        "assign s = b;\n"
+        "always @(posedge clk) s <= a;\n"
+        "assign z = s;\n"
+        "endmodule\n";
+    const QStringList twoDrivers = {"E programmatic multi-driver 6 [multi-driver] signal 's' driven by both assign and always"};
+    const QStringList regAssign = {
+        "E programmatic reg-assign 3 [reg-assign] reg signal 'r' cannot be assigned by continuous assignment (use wire instead)",
+        "E programmatic reg-assign 6 [reg-assign] reg signal 's' cannot be assigned by continuous assignment (use wire instead)"};
+    struct Row {
+        const char* path;
+        QStringList errors;
+    } rows[] = {
+        {"/p/top.v", twoDrivers + regAssign},
+        {"/p/top.sv", twoDrivers},
+        {"/p/TOP.SVH", twoDrivers},
+        {"", twoDrivers + regAssign},  // no document: Verilog
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        const LintResult r = Service(Missing()).RunFullLint(text, row.path);
+        EXPECT_EQ(Render(r).filter(QRegularExpression("^E ")), row.errors);
+    }
+}

@@ -93,7 +93,9 @@ private:
         h += Pick(2) ? "  parameter integer DEPTH = 16, MODE = \"FAST\"" : "  parameter DEPTH = 16,\n  parameter MODE = \"FAST\"";
         if (m_sv) h += ",\n  parameter int CNT = 3";
         h += "\n)";
-        const std::string outDecl = m_sv ? "output logic [7:0] y" : "output reg [7:0] y";
+        // "reg[7:0]" declares as "reg [7:0]" does.
+        const std::string regRange = Pick(2) ? "reg[7:0]" : "reg [7:0]";
+        const std::string outDecl = m_sv ? "output logic [7:0] y" : "output " + regRange + " y";
         if (ansi) {
             h += " (\n  input " + std::string(m_sv ? "logic " : "wire ") + "clk, rst_n,\n";
             for (const std::string& in : m.inputs) h += "  (* keep = \"true\" *) input [7:0] " + in + ",\n";
@@ -104,7 +106,7 @@ private:
             for (const std::string& in : m.inputs) h += in + ", ";
             h += "y);\n  input clk;\n  input rst_n;\n";
             for (const std::string& in : m.inputs) h += "  input [7:0] " + in + ";\n";
-            h += "  output [7:0] y;\n  reg [7:0] y;\n";
+            h += "  output [7:0] y;\n  " + regRange + " y;\n";
         }
         m_headers[m.name] = h;
         const int items = 3 + Pick(8);
@@ -115,9 +117,9 @@ private:
 
     std::string Item(Module& m) {
         const std::string in = m.inputs[size_t(Pick(int(m.inputs.size())))];
-        // 0-14 and 20-22 in both languages, 15-19 and 23 in SystemVerilog only.
-        int kind = Pick(m_sv ? 24 : 18);
-        if (!m_sv && kind >= 15) kind += 5;
+        // 0-14, 20-22 and 24 in both languages, 15-19, 23 and 25 in SystemVerilog only.
+        int kind = Pick(m_sv ? 26 : 19);
+        if (!m_sv && kind >= 15) kind = kind == 18 ? 24 : kind + 5;
         switch (kind) {
         case 0: {  // a clocked block, single statement or with begin, reset chain
             const std::string r = N("cnt");
@@ -315,6 +317,26 @@ private:
             const std::string c = N("cv");
             return std::string("  `COVER(") + (m_sv ? "logic" : "wire") + ", " + c + ", " + in + "[0], DEBUG)\n  `COVER(" +
                    (m_sv ? "logic" : "wire") + ", " + c + "_b, g_x.q, W)\n";
+        }
+        case 24: {  // initial values, "<=" comparing inside expressions, "reg[" declarations
+            const std::string l = N("lim"), a = N("acc"), c = N("cmp"), f = N("flag"), w = N("le");
+            for (const std::string& n : {l, a, c, f, w}) m.written.push_back(n);
+            return "  reg [3:0] " + l + " = 4'd9;\n  reg[7:0] " + a + ";\n  reg " + c + ", " + f + " = 1'b0;\n  wire " + w +
+                   " = " + in + "[1:0] <= 2'd2;\n  always @(posedge clk)\n    if (" + c + " && " + a + " <= 8'd9) " + a +
+                   " <= " + a + " + 1'b1;\n    else " + a + " <= " + in + ";\n  always @* " + c + " = (" + in +
+                   "[3:0] <= 4'd7) && " + a + " <= 8'd5 || " + w + ";\n  always @(posedge clk) if (" + in +
+                   "[3:0] > " + l + " && !" + f + ") " + f + " <= 1'b1;\n";
+        }
+        case 25: {  // a ".*" instance of a module defined before, and a returned comparison
+            const std::string p = N("prod"), v = N("pv"), d = N("pd"), g = N("got"), f = N("small");
+            for (const std::string& n : {v, d, g}) m.written.push_back(n);
+            m_prologue += "module " + p + " (input logic clk, output logic " + v + ", output logic [7:0] " + d +
+                          ");\n  always_ff @(posedge clk) begin " + v + " <= ~" + v + "; " + d + " <= " + d +
+                          " + 8'd1; end\nendmodule\n";
+            return "  logic " + v + ", " + g + ";\n  logic [7:0] " + d + ";\n  " + p + " u_" + p +
+                   " (.*);\n  function automatic logic " + f + "(input logic [7:0] v);\n    return v <= " + d +
+                   ";\n  endfunction\n  always_ff @(posedge clk) if (" + v + ") " + g + " <= " + f + "(" + in +
+                   ") && " + d + " <= 8'd7;\n";
         }
         default: {  // assertion statements and property and sequence declarations
             const std::string a = N("a");

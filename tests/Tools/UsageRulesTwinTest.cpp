@@ -64,7 +64,7 @@ TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
          "  initial begin check(8'h1, 8'h1); if (errcount > 0) $finish; end\n"
          "endmodule\n",
          "module tb;\n"
-         "  integer errcount = 0;\n"
+         "  integer errcount;\n"
          "  task check(input [7:0] got, input [7:0] want);\n"
          "    begin\n"
          "      if (got !== want) $display(\"mismatch: errcount = errcount + 1;\");\n"
@@ -459,6 +459,117 @@ TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
          "  end\n"
          "endmodule\n",
          {"orphan-signal 'ecall_ebreak' @4"}},
+        {"'<=' inside an expression compares",
+         "module c(input clk, input [3:0] a, input [3:0] lim, output reg hit, output reg low);\n"
+         "  reg [3:0] last;\n"
+         "  always @(posedge clk) last <= a;\n"
+         "  always @(*) hit = (a <= lim) && (last <= 4'd9);\n"
+         "  always @* low = a > 4'd1 && last <= 4'd5;\n"
+         "  function automatic bit le(input bit [3:0] x);\n"
+         "    return last <= x;\n"
+         "  endfunction\n"
+         "endmodule\n",
+         "module c(input clk, input [3:0] a, input [3:0] lim, output reg hit, output reg low);\n"
+         "  reg [3:0] last;\n"
+         "  always @(posedge clk) last <= a;\n"
+         "  always @(*) hit = (a <= lim) && (last <= 4'd9);\n"
+         "  always @(posedge clk) if (last <= 4'd5) a <= lim;\n"
+         "endmodule\n",
+         {"input-driven 'a' @1"}},
+        {"a range right after reg",
+         "module r(clk, d, q);\n"
+         "  input clk;\n"
+         "  input [7:0] d;\n"
+         "  output [7:0] q;\n"
+         "  reg[7:0] q;\n"
+         "  reg[3:0] cnt;\n"
+         "  always @(posedge clk) begin cnt <= cnt + 1'b1; if (cnt == 0) q <= d; end\n"
+         "endmodule\n",
+         "module r(clk, d, q);\n"
+         "  input clk;\n"
+         "  input [7:0] d;\n"
+         "  output [7:0] q;\n"
+         "  reg[7:0] q;\n"
+         "  reg[3:0] cnt;\n"
+         "  always @(posedge clk) begin if (cnt == 0) q <= d; d <= q; end\n"
+         "endmodule\n",
+         {"orphan-signal 'cnt' @6", "input-driven 'd' @1"}},
+        {"'.*' connects the child's ports of the same names",
+         "module producer(input logic clk, output logic valid, output logic [7:0] data);\n"
+         "  always_ff @(posedge clk) begin valid <= 1'b1; data <= 8'd3; end\n"
+         "endmodule\n"
+         "module consumer(input logic clk, output logic [7:0] q);\n"
+         "  logic valid;\n"
+         "  logic [7:0] data;\n"
+         "  producer u_producer (.*);\n"
+         "  always_ff @(posedge clk) if (valid) q <= data;\n"
+         "endmodule\n",
+         "module producer(input logic clk, output logic valid, output logic [7:0] data);\n"
+         "  always_ff @(posedge clk) begin valid <= 1'b1; data <= 8'd3; end\n"
+         "endmodule\n"
+         "module consumer(input logic clk, output logic [7:0] q);\n"
+         "  logic valid, stale;\n"
+         "  logic [7:0] data;\n"
+         "  producer u_producer (.*, .valid());\n"
+         "  always_ff @(posedge clk) if (valid || stale) q <= data;\n"
+         "endmodule\n",
+         {"orphan-signal 'valid' @5", "orphan-signal 'stale' @5"}},
+        {"'.*' to a module defined elsewhere",
+         "module top(input logic clk, output logic [7:0] q);\n"
+         "  logic valid;\n"
+         "  producer #(.W(8)) u_producer (.*);\n"
+         "  always_ff @(posedge clk) if (valid) q <= 8'd1;\n"
+         "endmodule\n",
+         "module top(input logic clk, output logic [7:0] q);\n"
+         "  logic valid;\n"
+         "  producer #(.W(8)) u_producer (.*);\n"
+         "  always_ff @(posedge clk) if (valid) q <= 8'd1;\n"
+         "  assign clk = 1'b0;\n"
+         "endmodule\n",
+         {"input-driven 'clk' @1"}},
+        {"an initial value drives the name",
+         "module lim(input clk, input [3:0] a, output reg y);\n"
+         "  reg [3:0] limit = 4'd9;\n"
+         "  reg flag = 1'b0, other = 1'b1;\n"
+         "  always @(posedge clk) if (a > limit || (flag && other)) y <= 1'b1;\n"
+         "endmodule\n",
+         "module lim(input clk, input [3:0] a, output reg y);\n"
+         "  reg [3:0] limit;\n"
+         "  reg flag = 1'b0, other;\n"
+         "  always @(posedge clk) if (a > limit || (flag && other)) y <= 1'b1;\n"
+         "endmodule\n",
+         {"orphan-signal 'limit' @2", "orphan-signal 'other' @3"}},
+        {"a multi-line wire initializer in a named generate block",
+         "module gw(input clk, input [3:0] d, output [7:0] y);\n"
+         "  reg [7:0] hold;\n"
+         "  always @(posedge clk) hold <= {hold[3:0], d};\n"
+         "  generate if (1) begin : g_both\n"
+         "    wire [7:0] both =\n"
+         "      {d, // upper\n"
+         "       hold[0+:4]};\n"
+         "    assign y = both;\n"
+         "  end endgenerate\n"
+         "endmodule\n",
+         "module gw(input clk, input [3:0] d, output [7:0] y);\n"
+         "  reg [7:0] hold;\n"
+         "  always @(posedge clk) if (hold[0]) d <= 4'd0;\n"
+         "  generate if (1) begin : g_both\n"
+         "    wire [7:0] both =\n"
+         "      {d, // upper\n"
+         "       hold[0+:4]};\n"
+         "    assign y = both;\n"
+         "  end endgenerate\n"
+         "endmodule\n",
+         {"input-driven 'd' @1"}},
+        {"an input of a one-line ANSI header",
+         "module m(input clk, input [3:0] a, output reg y);\n"
+         "  always @(*) y = a[0];\n"
+         "endmodule\n",
+         "module m(input clk, input [3:0] a, output y);\n"
+         "  always @(*) a = 1;\n"
+         "  assign y = a[0];\n"
+         "endmodule\n",
+         {"input-driven 'a' @1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
