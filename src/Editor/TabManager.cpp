@@ -176,7 +176,11 @@ void TabManager::RestoreCurrent() {
     EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);
     PendingFirstVisibleLine = t.FirstVisibleLine;
     EdSetAnchorCaret(m_editor, t.SelectionStart, t.SelectionEnd);
-    // The view the record had, not the one the editor showed for another document.
+    // The view the record had, not the one the editor showed for another document. Tracking measures
+    // the lines only as they are drawn: the width the view was scrolled in comes first, so the
+    // scroll bar can stand where the view does.
+    if (m_editor->ScrollWidthTracking() && t.XOffset > 0)
+        EdScrollWidth(m_editor, std::max(m_editor->ScrollWidth(), t.XOffset + m_editor->viewport()->width()));
     EdSetXOffset(m_editor, t.XOffset);
     m_editor->SetLineEnd(t.LineEnd);
     m_loading = false;

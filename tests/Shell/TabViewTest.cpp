@@ -2,6 +2,7 @@
 // tab, and a newly shown document starts at its first column.
 #include "PanesFixture.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,9 @@ TEST_F(TabView, NewDocumentStartsAtColumnOneAndEachKeepsItsOwn) {
             scrolled = XOffset(LeftEd());
             ASSERT_GT(scrolled, 0);
         }
-        EXPECT_EQ(XOffset(LeftEd()), scrolled);  // back to the long line's tab: its view again
+        // Back to the long line's tab: its view again, the scroll bar where the view is.
+        EXPECT_EQ(XOffset(LeftEd()), scrolled);
+        EXPECT_EQ(LeftEd()->horizontalScrollBar()->value(), scrolled);
         r.open(Write(QString("short_%1.v").arg(&r - rows), "module s;\nendmodule\n"));
         QTest::qWait(0);
         EXPECT_EQ(XOffset(LeftEd()), 0);
