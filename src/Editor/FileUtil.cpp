@@ -366,6 +366,32 @@ void FileUtil::ClearEncodingCache() {
     c.map.clear();
 }
 
+QString FileUtil::LineEndOf(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') return QStringLiteral("\n");
+        if (text[i] == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
+}
+
+QString FileUtil::WithLineEnds(const QString& text, const QString& eol) {
+    if (!text.contains(u'\r') && (eol == QLatin1String("\n") || !text.contains(u'\n'))) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            out += eol;
+        } else if (c == u'\n') {
+            out += eol;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QByteArray FileUtil::Utf8NoBom(const QString& text) { return text.toUtf8(); }
 
 void FileUtil::WriteText(const QString& path, const QString& text, bool withBom) {

@@ -82,6 +82,12 @@ public:
         return c >= 0xD800 && c <= 0xDFFF ? 1 : 3;  // a lone surrogate: Qt writes one '?'
     }
 
+    // The line end a text was written with: that of its first line break (CR LF, LF or CR); LF
+    // for a text without one.
+    static QString LineEndOf(const QString& text);
+    // The text with every line break (CR LF, LF or a lone CR) written as `eol`.
+    static QString WithLineEnds(const QString& text, const QString& eol);
+
     // The one encoding text files are written in: UTF-8 without a byte-order mark.
     static QByteArray Utf8NoBom(const QString& text);
     // Writes the text whole (temporary file renamed over the target) and drops the path's cache

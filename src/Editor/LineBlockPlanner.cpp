@@ -24,7 +24,7 @@ int LineBlockPlanner::BlockLen(int startLine, int endLine, const std::vector<int
 
 LineBlockPlan LineBlockPlanner::Plan(int startLine, int endLine, int lineCount, LineBlockOp op,
                                      const std::vector<int>& lineStarts, int textLength, int selectionStart,
-                                     int selectionEnd) {
+                                     int selectionEnd, int eolLength) {
     const int opValue = static_cast<int>(op);
     if (opValue < 0 || opValue > 3) throw std::out_of_range("op");
     LineBlockPlan p;
@@ -33,7 +33,7 @@ LineBlockPlan LineBlockPlanner::Plan(int startLine, int endLine, int lineCount, 
     p.BlockStart = f;
     p.BlockLength = g;
     // A document whose last line holds text has no final line end; the insert text then gains
-    // a line feed that the selection must step over.
+    // a line end that the selection must step over.
     const bool lastLineOpen = lineCount > 0 && lineStarts[lineCount - 1] < textLength;
     int shift = 0;
     switch (op) {
@@ -47,7 +47,7 @@ LineBlockPlan LineBlockPlanner::Plan(int startLine, int endLine, int lineCount, 
         p.OtherStart = f + g;
         p.OtherLength = LineEnd(endLine + 1, lineStarts, textLength) - p.OtherStart;
         p.InsertPosition = f;
-        shift = p.InsertPosition + p.OtherLength + (endLine + 1 == lineCount - 1 && lastLineOpen ? 1 : 0);
+        shift = p.InsertPosition + p.OtherLength + (endLine + 1 == lineCount - 1 && lastLineOpen ? eolLength : 0);
         break;
     case LineBlockOp::DuplicateAbove:
         p.OtherStart = f;
@@ -57,7 +57,7 @@ LineBlockPlan LineBlockPlanner::Plan(int startLine, int endLine, int lineCount, 
     case LineBlockOp::DuplicateBelow:
         p.OtherStart = f + g;
         p.InsertPosition = f + g;
-        shift = p.InsertPosition + (p.InsertPosition == textLength && lastLineOpen ? 1 : 0);
+        shift = p.InsertPosition + (p.InsertPosition == textLength && lastLineOpen ? eolLength : 0);
         break;
     }
     p.NewSelectionStart = selectionStart + shift - f;
@@ -65,24 +65,25 @@ LineBlockPlan LineBlockPlanner::Plan(int startLine, int endLine, int lineCount, 
     return p;
 }
 
-QString LineBlockPlanner::EnsureEol(const QString& text) {
-    return text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+QString LineBlockPlanner::EnsureEol(const QString& text, const QString& eol) {
+    return text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')) ? text : text + eol;
 }
 
 QString LineBlockPlanner::BuildInsertText(LineBlockOp op, const QString& blockText, const QString& otherText,
-                                          bool atDocumentEnd, bool endsWithLineFeed) {
+                                          bool atDocumentEnd, bool endsWithLineFeed, const QString& eol) {
     switch (op) {
     case LineBlockOp::MoveUp:
     case LineBlockOp::MoveDown: {
-        QString s = op == LineBlockOp::MoveUp ? EnsureEol(blockText) + EnsureEol(otherText)
-                                              : EnsureEol(otherText) + EnsureEol(blockText);
-        if (atDocumentEnd && !endsWithLineFeed) s.chop(1);
+        QString s = op == LineBlockOp::MoveUp ? EnsureEol(blockText, eol) + EnsureEol(otherText, eol)
+                                              : EnsureEol(otherText, eol) + EnsureEol(blockText, eol);
+        // The final line end goes, whichever it is.
+        if (atDocumentEnd && !endsWithLineFeed) s.chop(s.endsWith(QLatin1String("\r\n")) ? 2 : 1);
         return s;
     }
     case LineBlockOp::DuplicateAbove:
     case LineBlockOp::DuplicateBelow:
-        if (atDocumentEnd && !endsWithLineFeed) return QLatin1Char('\n') + blockText;
-        return EnsureEol(blockText);
+        if (atDocumentEnd && !endsWithLineFeed) return eol + blockText;
+        return EnsureEol(blockText, eol);
     }
     throw std::out_of_range("op");
 }

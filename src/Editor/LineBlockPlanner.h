@@ -17,7 +17,8 @@ struct LineBlockPlan {
 
 enum class LineBlockOp { MoveUp = 0, MoveDown = 1, DuplicateAbove = 2, DuplicateBelow = 3 };
 
-// Pure planning of line-block moves and copies. lineStarts holds the start of every line.
+// Pure planning of line-block moves and copies. lineStarts holds the start of every line; `eol` is
+// the document's line end, written where a line gains one.
 class LineBlockPlanner {
 public:
     static int NormalizeEndLine(int startLine, int endLine, int selectionStart, int selectionEnd,
@@ -26,8 +27,8 @@ public:
     // Throws std::out_of_range naming "op" for an op outside 0..3.
     static LineBlockPlan Plan(int startLine, int endLine, int lineCount, LineBlockOp op,
                               const std::vector<int>& lineStarts, int textLength, int selectionStart,
-                              int selectionEnd);
-    static QString EnsureEol(const QString& text);
+                              int selectionEnd, int eolLength = 1);
+    static QString EnsureEol(const QString& text, const QString& eol = QStringLiteral("\n"));
     static QString BuildInsertText(LineBlockOp op, const QString& blockText, const QString& otherText,
-                                   bool atDocumentEnd, bool endsWithLineFeed);
+                                   bool atDocumentEnd, bool endsWithLineFeed, const QString& eol = QStringLiteral("\n"));
 };

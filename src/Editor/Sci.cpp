@@ -1,5 +1,6 @@
 #include "Editor/Sci.h"
 
+#include "Editor/FileUtil.h"
 #include "Editor/FontResolver.h"
 #include "Editor/SciResources.h"
 #include "Shell/ColorTheme.h"
@@ -329,6 +330,20 @@ QString Sci::SelectedText() {
 }
 
 void Sci::InsertText(int position, const QString& text) { DF(SCI_INSERTTEXT, uintptr_t(position), text); }
+
+QString Sci::LineEnd() {
+    switch (DF(SCI_GETEOLMODE)) {
+    case SC_EOL_CRLF: return QStringLiteral("\r\n");
+    case SC_EOL_CR: return QStringLiteral("\r");
+    default: return QStringLiteral("\n");
+    }
+}
+
+void Sci::SetLineEnd(const QString& eol) {
+    DF(SCI_SETEOLMODE, eol == QLatin1String("\r\n") ? SC_EOL_CRLF : eol == QLatin1String("\r") ? SC_EOL_CR : SC_EOL_LF);
+}
+
+QString Sci::WithLineEnd(const QString& text) { return FileUtil::WithLineEnds(text, LineEnd()); }
 
 // Three UTF-8 bytes at most make one UTF-16 unit.
 QString Sci::TextHead(int units) { return GetTextRange(0, 3 * units); }

@@ -122,6 +122,11 @@ public:
     int TextLength();
     QString SelectedText();
     void InsertText(int position, const QString& text);
+    // The document's line end: what the component's own new lines and pastes write.
+    QString LineEnd();
+    void SetLineEnd(const QString& eol);
+    // Text about to go into the document, its line breaks written as the document's line end.
+    QString WithLineEnd(const QString& text);
     QString GetTextRange(int start, int length);
     // At least the first `units` UTF-16 units of the text (all of a shorter text), without copying the rest.
     QString TextHead(int units);

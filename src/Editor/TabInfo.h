@@ -67,12 +67,14 @@ struct TabInfo {
     DocText Text;             // the document text as last stored from the editor (read from it while shown)
     TextDigest SavedText;     // the text at the last load or save; "" for read-only tabs
     std::int32_t FirstVisibleLine = 0;
+    std::int32_t XOffset = 0;         // first visible pixel column of the view
     std::int32_t SelectionStart = 0;  // anchor, UTF-8 byte offset
     std::int32_t SelectionEnd = 0;    // caret, UTF-8 byte offset
     bool Dirty = false;
     bool ReadOnly = false;
     bool IsOutput = false;    // report or log: no lexer, fixed scroll width
     QDateTime LastWriteTime;  // UTC, as the file operations last saw it
+    QString LineEnd = QStringLiteral("\n");  // what new line breaks are written as: the text's own
 
     // The one rule behind the label mark, its colour and the question on close. The manager
     // applies it to the active tab with the editor's text in place of Text.

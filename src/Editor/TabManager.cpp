@@ -24,6 +24,8 @@ void EdSetAnchorCaret(Sci* e, int anchor, int caret) { e->SetSelection(anchor, c
 void EdSetLexer(Sci* e, int lexer) { e->SetLexer(lexer); }
 void EdScrollWidthTracking(Sci* e, bool on) { e->SetScrollWidthTracking(on); }
 void EdScrollWidth(Sci* e, int px) { e->SetScrollWidth(px); }
+int EdXOffset(Sci* e) { return static_cast<int>(e->DF(QsciScintillaBase::SCI_GETXOFFSET)); }
+void EdSetXOffset(Sci* e, int x) { e->DF(QsciScintillaBase::SCI_SETXOFFSET, static_cast<uintptr_t>(x)); }
 
 }  // namespace
 
@@ -133,6 +135,7 @@ void TabManager::SaveCurrent() {
     if (m_editor) BindShown(t);
     else t.Text = EdText(m_editor);
     if (!KeepFirstVisibleLine) t.FirstVisibleLine = EdFirstVisibleLine(m_editor);
+    t.XOffset = EdXOffset(m_editor);
     const int caret = EdCaret(m_editor);
     t.SelectionStart = caret;
     t.SelectionEnd = caret;
@@ -173,6 +176,13 @@ void TabManager::RestoreCurrent() {
     EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);
     PendingFirstVisibleLine = t.FirstVisibleLine;
     EdSetAnchorCaret(m_editor, t.SelectionStart, t.SelectionEnd);
+    // The view the record had, not the one the editor showed for another document. Tracking measures
+    // the lines only as they are drawn: the width the view was scrolled in comes first, so the
+    // scroll bar can stand where the view does.
+    if (m_editor->ScrollWidthTracking() && t.XOffset > 0)
+        EdScrollWidth(m_editor, std::max(m_editor->ScrollWidth(), t.XOffset + m_editor->viewport()->width()));
+    EdSetXOffset(m_editor, t.XOffset);
+    m_editor->SetLineEnd(t.LineEnd);
     m_loading = false;
 }
 
@@ -193,6 +203,7 @@ void TabManager::SwitchAndSetText(int index, const QString& text) {
     BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
     EdEmptyUndo(m_editor);
+    m_editor->SetLineEnd(t.LineEnd);
     UpdateTabLabels();
     if (TabChanged) TabChanged();
 }
@@ -214,6 +225,8 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
             only.Title = title;
             only.Text = text;
             only.FilePath = norm;
+            only.LineEnd = FileUtil::LineEndOf(text);
+            only.XOffset = 0;
             MarkActive(0);
             m_activeIndex = 0;
             RestoreCurrent();
@@ -233,6 +246,7 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     t->Text = text;
     t->FilePath = norm;
     t->SavedText = text;
+    t->LineEnd = FileUtil::LineEndOf(text);
     t->IsOutput = isOutput;
     t->ReadOnly = isOutput;
     m_tabs.push_back(std::move(t));
@@ -248,6 +262,7 @@ int TabManager::AddReadOnlyTab(const QString& title, const QString& text, bool i
     t->Title = title;
     t->Text = text;
     t->SavedText = QLatin1String("");
+    t->LineEnd = FileUtil::LineEndOf(text);
     t->ReadOnly = true;
     t->IsOutput = isOutput;
     m_tabs.push_back(std::move(t));
@@ -350,6 +365,9 @@ void TabManager::AfterTabRemoved(int index) {
         EdSetReadOnly(m_editor, false);
         EdSetText(m_editor, QString());
         EdEmptyUndo(m_editor);
+        // What is typed next starts a new document, at column 1 and with its own line ends.
+        EdSetXOffset(m_editor, 0);
+        m_editor->SetLineEnd(TabInfo().LineEnd);
         EdSetReadOnly(m_editor, true);
         m_loading = false;
         if (ActiveTabChanged) ActiveTabChanged();

@@ -57,10 +57,13 @@ void TemplateInserter::Insert(Sci* editor, const TemplateDefinition* t) {
     const int p = editor->CurrentPosition();
     const int chars = t->CaretOffset < 0 ? static_cast<int>(body.size())
                                          : std::min<int>(t->CaretOffset, static_cast<int>(body.size()));
+    // The caret offset counts the template's own characters; the text goes in with the document's line ends.
+    const QString beforeCaret = editor->WithLineEnd(body.left(chars));
+    body = editor->WithLineEnd(body);
     editor->BeginUndoAction();
     try {
         editor->InsertText(p, body);
-        editor->DF(SB::SCI_GOTOPOS, p + Utf8Length(body.left(chars)));
+        editor->DF(SB::SCI_GOTOPOS, p + Utf8Length(beforeCaret));
     } catch (...) {
         editor->EndUndoAction();
         throw;

@@ -175,6 +175,7 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     tab->Text = text;
     tab->SavedText = text;
     tab->Dirty = false;
+    tab->LineEnd = FileUtil::LineEndOf(text);
     mgr->SwitchAndSetText(at, text);
     // The editor's change notice marked the tab dirty again; the reloaded text is the saved one.
     mgr->SetActiveDirty(false);

@@ -430,7 +430,11 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
         to->Dirty = from.Dirty;
         to->ReadOnly = from.ReadOnly;
         to->LastWriteTime = from.LastWriteTime;
-        if (mgr->Editor()) mgr->Editor()->SetReadOnly(to->ReadOnly);
+        to->LineEnd = from.LineEnd;
+        if (mgr->Editor()) {
+            mgr->Editor()->SetReadOnly(to->ReadOnly);
+            mgr->Editor()->SetLineEnd(to->LineEnd);
+        }
     }
     mgr->UpdateTabLabels();
     UpdateSaveButtonColors();
@@ -504,6 +508,7 @@ void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
     const int caret = CaretOf(editor);
     const int first = static_cast<int>(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE));
     const QString text = FileService::ReadDocumentFile(path);
+    if (TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex())) t->LineEnd = FileUtil::LineEndOf(text);
     mgr->SwitchAndSetText(mgr->ActiveIndex(), text);
     const int length = static_cast<int>(editor->SendScintilla(SB::SCI_GETLENGTH));
     editor->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(std::min(caret, length)));

@@ -136,6 +136,7 @@ bool MainForm::SmartEnter(EditorControl* ed, bool run) {
     std::vector<int> carets(static_cast<size_t>(count), 0);
     int shift = 0;
     int lastEnd = -1;
+    const QString eol = ed->LineEnd();
     ed->BeginUndoAction();
     for (const Range& r : ranges) {
         // Overlapping ranges (a rectangle's empty rows) are taken once.
@@ -155,8 +156,8 @@ bool MainForm::SmartEnter(EditorControl* ed, bool run) {
                     indent = PythonIndentEngine::GetEnterIndent(*ed, line);
             }
         }
-        const QString insert = QStringLiteral("\n") + indent;
-        const int inserted = 1 + static_cast<int>(indent.toUtf8().size());
+        const QString insert = eol + indent;
+        const int inserted = static_cast<int>(insert.toUtf8().size());
         ed->InsertText(p, insert);
         carets[static_cast<size_t>(r.index)] = p + inserted;
         shift += inserted - (end - start);
@@ -414,7 +415,9 @@ private:
     int m_next = 0;
 };
 
-bool EndsWithLineFeed(EditorControl* ed, int textLength) { return textLength > 0 && ByteAt(ed, textLength - 1) == '\n'; }
+bool EndsWithLineFeed(EditorControl* ed, int textLength) {
+    return textLength > 0 && (ByteAt(ed, textLength - 1) == '\n' || ByteAt(ed, textLength - 1) == '\r');
+}
 
 // Carries a plan out in one undo group: the changed range of a move goes, the text goes in with
 // the suppress-indent flag on, and the selection follows the block or the copy.
@@ -440,14 +443,15 @@ void MainForm::MoveLines(int direction) {
     const int lineCount = static_cast<int>(b.starts.size());
     if (direction < 0 ? b.first == 0 : b.last >= lineCount - 1) return;
     const LineBlockOp op = direction < 0 ? LineBlockOp::MoveUp : LineBlockOp::MoveDown;
-    const LineBlockPlan plan =
-        LineBlockPlanner::Plan(b.first, b.last, lineCount, op, b.starts, b.textLength, b.selStart, b.selEnd);
+    const QString eol = ed->LineEnd();
+    const LineBlockPlan plan = LineBlockPlanner::Plan(b.first, b.last, lineCount, op, b.starts, b.textLength,
+                                                      b.selStart, b.selEnd, static_cast<int>(eol.size()));
     const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
     const QString other = ed->GetTextRange(plan.OtherStart, plan.OtherLength);
     const int from = std::min(plan.BlockStart, plan.OtherStart);
     const int to = std::max(plan.BlockStart + plan.BlockLength, plan.OtherStart + plan.OtherLength);
     const QString insert = LineBlockPlanner::BuildInsertText(op, block, other, to == b.textLength,
-                                                             EndsWithLineFeed(ed, b.textLength));
+                                                             EndsWithLineFeed(ed, b.textLength), eol);
     CarryOut(*this, ed, from, to, plan, insert);
 }
 
@@ -456,11 +460,12 @@ void MainForm::DuplicateLines(bool above) {
     if (!ed) return;
     const LineBlock b = ReadLineBlock(ed);
     const LineBlockOp op = above ? LineBlockOp::DuplicateAbove : LineBlockOp::DuplicateBelow;
+    const QString eol = ed->LineEnd();
     const LineBlockPlan plan = LineBlockPlanner::Plan(b.first, b.last, static_cast<int>(b.starts.size()), op, b.starts,
-                                                      b.textLength, b.selStart, b.selEnd);
+                                                      b.textLength, b.selStart, b.selEnd, static_cast<int>(eol.size()));
     const QString block = ed->GetTextRange(plan.BlockStart, plan.BlockLength);
     const QString insert = LineBlockPlanner::BuildInsertText(op, block, QString(), plan.InsertPosition == b.textLength,
-                                                             EndsWithLineFeed(ed, b.textLength));
+                                                             EndsWithLineFeed(ed, b.textLength), eol);
     CarryOut(*this, ed, 0, 0, plan, insert);
 }
 
@@ -474,6 +479,8 @@ void MainForm::SmartHome() {
     int p = start;
     while (p < end && (ByteAt(ed, p) == ' ' || ByteAt(ed, p) == '\t')) ++p;
     Send(ed, SB::SCI_GOTOPOS, static_cast<unsigned long>(caret == p && p > start ? start : p));
+    // A line up or down goes from here, not from the column an earlier move chose.
+    Send(ed, SB::SCI_CHOOSECARETX);
 }
 
 QString MainForm::AutoCTypedWord(EditorControl* editor) {

@@ -649,7 +649,8 @@ void MainForm::ReplaceSourceFromRight() {
         SetMainLabel(QStringLiteral("⚠️ 左侧无源文件可替换"));
         return;
     }
-    m_leftTabs->SwitchAndSetText(m_leftTabs->ActiveIndex(), m_rightTabs->ActiveText());
+    // The source keeps its line ends.
+    m_leftTabs->SwitchAndSetText(m_leftTabs->ActiveIndex(), m_leftEditor->WithLineEnd(m_rightTabs->ActiveText()));
     m_leftTabs->SetActiveDirty(true);
     SetMainLabel(QStringLiteral("🔄 已替换源文件: ") + QFileInfo(file).fileName());
 }
@@ -900,7 +901,7 @@ void MainForm::InsertTemplate(const QString& path) {
         return;
     }
     try {
-        const QString text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+        const QString text = m_leftEditor->WithLineEnd(FileUtil::DecodeText(FileUtil::ReadAllBytes(path)));
         m_leftEditor->InsertText(m_leftEditor->CurrentPosition(), text);
         SetMainLabel(QStringLiteral("📄 已插入: ") + QFileInfo(path).fileName());
     } catch (const FileError& e) {
@@ -911,7 +912,8 @@ void MainForm::InsertTemplate(const QString& path) {
 void MainForm::InsertDivider(EditorControl* editor, const QString& id) {
     if (!editor || editor->ReadOnly()) return;
     const QChar c = id == QLatin1String("insert_divider_double") ? QLatin1Char('=') : QLatin1Char('-');
-    const QString text = QStringLiteral("\n//") + QString(60, c) + QStringLiteral("\n");
+    const QString eol = editor->LineEnd();
+    const QString text = eol + QStringLiteral("//") + QString(60, c) + eol;
     const int p = editor->CurrentPosition();
     editor->InsertText(p, text);
     editor->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(p + text.toUtf8().size()));
@@ -1249,7 +1251,8 @@ bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl* editor, const QStrin
 }
 
 void MainForm::OnLineBreakIndent(EditorControl* editor, const CharAddedEventArgs& e) {
-    if (!editor || m_suppressIndent || (e.Char != u'\n' && e.Char != u'\r')) return;
+    // A line end of two characters is reported twice: its last character completes the break.
+    if (!editor || m_suppressIndent || e.Char != editor->LineEnd().back()) return;
     const int caret = editor->CurrentPosition();
     const int previous = editor->LineFromPosition(caret) - 1;
     if (previous < 0) return;

@@ -304,3 +304,26 @@ TEST(FileUtilDecode, TellsAnAsciiFileThatLacksAWord) {
     for (const auto& r : rows)
         EXPECT_EQ(FileUtil::AsciiWithout(r.bytes, QString::fromUtf8(r.word)), r.without) << r.bytes.constData() << " / " << r.word;
 }
+
+TEST(FileUtilLineEnds, TheFirstBreakNamesTheTextsLineEndAndEveryBreakTakesIt) {
+    struct Row {
+        const char* text;
+        const char* lineEnd;
+        const char* asCrLf;
+        const char* asLf;
+    };
+    const Row rows[] = {
+        {"", "\n", "", ""},
+        {"one line", "\n", "one line", "one line"},
+        {"a\r\nb\nc", "\r\n", "a\r\nb\r\nc", "a\nb\nc"},
+        {"a\nb\r\n", "\n", "a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\r\n\r\n", "\r", "a\r\nb\r\n\r\n", "a\nb\n\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const QString text = QString::fromUtf8(r.text);
+        EXPECT_EQ(FileUtil::LineEndOf(text), QString::fromUtf8(r.lineEnd));
+        EXPECT_EQ(FileUtil::WithLineEnds(text, "\r\n"), QString::fromUtf8(r.asCrLf));
+        EXPECT_EQ(FileUtil::WithLineEnds(text, "\n"), QString::fromUtf8(r.asLf));
+    }
+}

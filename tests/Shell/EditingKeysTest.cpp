@@ -256,3 +256,77 @@ TEST_F(EditingKeys, LineCommandsOnAKeyboardSelectionTakeItsLinesAndASecondOneRes
         }
     }
 }
+
+TEST_F(EditingKeys, HomeMakesItsColumnTheOneLineMovesKeep) {
+    struct Row {
+        const char* name;
+        const char* before;
+        const char* after;  // after End, Home, Shift+Down, Ctrl+/
+    };
+    const Row rows[] = {
+        {"one caret", "wire alpha_long_name;|\nwire b;\nwire c;", "//wire alpha_long_name;\nwire b;\nwire c;"},
+        {"two carets", "wire alpha_long_name;|\nwire b;\nwire gamma_long_name;|\nwire d;",
+         "wire alpha_long_name;\nwire b;\n//wire gamma_long_name;\nwire d;"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Load(QString::fromUtf8(r.before));
+        for (auto [key, mods] : {std::pair{Qt::Key_End, Qt::KeyboardModifiers()}, {Qt::Key_Home, {}},
+                                 {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Slash, Qt::ControlModifier}})
+            QTest::keyClick(ed, key, mods);
+        EXPECT_EQ(ed->Text().toStdString(), std::string(r.after));
+    }
+}
+
+TEST_F(EditingKeys, LineBreaksAreWrittenAsTheDocumentsOwn) {
+    const QString tpl = Write("tpl.v", "begin\nend\n");
+    struct Row {
+        const char* name;
+        QByteArray file;  // empty: a new document
+        std::function<void()> edit;
+        QByteArray saved;
+    };
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const auto keys = [this](Keys list) {
+        return [this, list] {
+            for (auto [key, mods] : list) QTest::keyClick(ed, key, mods);
+        };
+    };
+    const Qt::KeyboardModifiers none;
+    const auto typeLine = keys(Keys{{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, none}, {Qt::Key_Return, none},
+                                {Qt::Key_X, none}, {Qt::Key_D, Qt::ControlModifier}});
+    const Row rows[] = {
+        {"CR LF: Enter, duplicate", "a\r\nb\r\n", typeLine, "a\r\nx\r\nx\r\nb\r\n"},
+        {"LF: Enter, duplicate", "a\nb\n", typeLine, "a\nx\nx\nb\n"},
+        {"new document: Enter", "", keys(Keys{{Qt::Key_A, none}, {Qt::Key_Return, none}, {Qt::Key_B, none}}), "a\nb"},
+        {"CR LF: last line duplicated", "a\r\nb", keys(Keys{{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_D, Qt::ControlModifier}}),
+         "a\r\nb\r\nb"},
+        {"CR LF: line moved below an open last line", "a\r\nb",
+         keys(Keys{{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_Down, Qt::AltModifier}}), "b\r\na"},
+        {"CR LF: template", "a\r\nb\r\n", [&] { w->InsertTemplate(tpl); }, "begin\r\nend\r\na\r\nb\r\n"},
+        {"CR LF: source replaced by the right pane's text", "a\r\nb\r\n",
+         [&] {
+             Right()->AddTab("tb.v", "module tb;\nendmodule\n", QString(), false);
+             Right()->ReplaceSourceRequested();
+             TabManager::SetLastActive(Left());  // back to the source to save it
+         },
+         "module tb;\r\nendmodule\r\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QString path;
+        if (r.file.isEmpty()) {
+            QTest::keyClick(ed, Qt::Key_N, Qt::ControlModifier);
+            path = dir.filePath(QString("new_%1.v").arg(&r - rows));
+            prompt.ExpectPath(path);
+        } else {
+            path = Write(QString("f_%1.v").arg(&r - rows), r.file);
+            w->OpenOrSwitchFile(path);
+        }
+        ed->setFocus();
+        r.edit();
+        ed->setFocus();
+        QTest::keyClick(ed, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(Read(path), r.saved);
+    }
+}
