@@ -200,8 +200,9 @@ struct Expanded {
     QList<std::pair<qsizetype, qsizetype>> included;  // [start, end) of each top-level include
 };
 
-// Copies `text` into out, each `include "name" (or <name>) outside comments and strings that the
-// reader finds replaced by that file's text, read alike; a file already being read is left out.
+// Copies `text` into out, each `include "name" (or <name>) outside comments, strings and macro
+// texts that the reader finds replaced by that file's text, read alike; a file already being read
+// is left out.
 void ExpandInto(const QString& text, const QString& from, const VerilogParser::IncludeSource& includes,
                 QStringList& chain, Expanded& out) {
     const qsizetype n = text.size();
@@ -218,6 +219,13 @@ void ExpandInto(const QString& text, const QString& from, const VerilogParser::I
             ++i;
             while (i < n && text.at(i) != u'"' && text.at(i) != u'\n') i += text.at(i) == u'\\' ? 2 : 1;
             ++i;
+        } else if (c == u'`' && QStringView(text).mid(i + 1, 6) == QLatin1StringView("define")) {
+            // a macro's text is read where the macro is used, not here
+            const auto continued = [&](qsizetype k) {
+                if (k > 0 && text.at(k - 1) == u'\r') --k;
+                return k > 0 && text.at(k - 1) == u'\\';
+            };
+            while (i < n && !(text.at(i) == u'\n' && !continued(i))) ++i;
         } else if (c == u'`' && QStringView(text).mid(i + 1, 7) == QLatin1StringView("include") &&
                    !(i + 8 < n && IsIdentChar(text.at(i + 8)))) {
             qsizetype j = i + 8;
