@@ -5,11 +5,13 @@
 #include "Calc/Korrins.h"
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
 #include "Editor/PreprocAnalysis.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HierarchyNode.h"
 #include "Shell/ColorTheme.h"
 #include "Shell/FileService.h"
@@ -31,6 +33,7 @@
 #include "Tools/XilinxDeviceChecker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -100,6 +103,23 @@ bool IsVerilogSource(const QString& path, const QString& text) {
 QString ReadUtf8(const QString& path) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     return decoder.decode(FileUtil::ReadAllBytes(path));
+}
+
+// The files that a document's `include directives name, read from the document's folder (or
+// below it) only; an untitled document reads none.
+VerilogParser::IncludeSource IncludesBeside(const std::optional<QString>& file) {
+    VerilogParser::IncludeSource includes;
+    if (!file || file->isEmpty()) return includes;
+    includes.File = PathUtil::NormPath(*file);
+    const QString folder = QFileInfo(includes.File).absolutePath();
+    auto reader = std::make_shared<IncludeReader>(QStringList(), QStringList());
+    includes.Read = [reader, folder](const QString& name, const QString& from) -> std::optional<CondCompInclude> {
+        const QString path =
+            PathUtil::NormPath(QDir::isAbsolutePath(name) ? name : QFileInfo(from).absolutePath() + u'/' + name);
+        if (!path.startsWith(folder + u'/')) return std::nullopt;
+        return reader->Read(name, from);
+    };
+    return includes;
 }
 
 // Runs the step when Enter reaches the watched widget, before the menu sees the key.
@@ -713,7 +733,7 @@ void MainForm::GenInst(const std::optional<QString>& path) {
             return;
         }
         if (!python) {
-            SetOutput(VerilogParser::GenHdlInst(text), 2);
+            SetOutput(VerilogParser::GenHdlInst(text, IncludesBeside(file)), 2);
             SetTimedStatus(QStringLiteral("✅ Instantiation template generated"), kSuccess);
             return;
         }
@@ -758,7 +778,7 @@ void MainForm::GenTestbench(const std::optional<QString>& path, bool toOutputPan
             SetTimedStatus(kEmptySource);
             return;
         }
-        const QString testbench = TbGenerator::Generate(text);
+        const QString testbench = TbGenerator::Generate(text, {}, IncludesBeside(path ? path : GetActiveFilePath()));
         EnsureRightPanelOpen();
         if (toOutputPane) {
             SetOutput(testbench, 2);

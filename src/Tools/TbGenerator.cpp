@@ -85,10 +85,11 @@ QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList&
     return lines.join(u'\n');
 }
 
-QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options) {
-    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text);
-    const VerilogParser::ParamTable params = VerilogParser::FindRangeParamsInternal(text);
-    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text);
+QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options,
+                              const VerilogParser::IncludeSource& includes) {
+    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text, includes);
+    const VerilogParser::ParamTable params = VerilogParser::FindRangeParamsInternal(text, includes);
+    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text, includes);
 
     QStringList clocks;
     QString reset;
@@ -111,7 +112,7 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + u' ' + p.Unpacked);
         namedTypes << VerilogParser::NamedTypeOf(p);
     }
-    const QStringList imports = VerilogParser::FindImportsInternal(text);
+    const QStringList imports = VerilogParser::FindImportsInternal(text, includes);
     const int period = ClockPeriod(params, options.ClockPeriod);
     const QStringList taken = ports.Names + params.Names;
     const QString cycle = FreeName(QStringLiteral("CYCLE"), taken);

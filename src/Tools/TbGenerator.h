@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tools/VerilogParser.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +18,10 @@ struct TbGeneratorOptions {
 // zeroed stimulus inputs and a waveform dump. Lines end with CR LF, the instance head's with LF.
 class TbGenerator {
 public:
-    // Throws VerilogParser::HdlError for a text without module or ports.
-    static QString Generate(const QString& text, const TbGeneratorOptions& options = {});
+    // Throws VerilogParser::HdlError for a text without module or ports. The text's `include
+    // files are read through `includes`.
+    static QString Generate(const QString& text, const TbGeneratorOptions& options = {},
+                            const VerilogParser::IncludeSource& includes = {});
     // One declaration line per port, in columns, joined by newlines. A port with a named type
     // (namedTypes, empty for the others) is declared with that type.
     static QString BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,

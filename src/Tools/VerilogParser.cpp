@@ -190,6 +190,81 @@ private:
     }
 };
 
+// ---- included files ----------------------------------------------------------------------------
+
+constexpr int kMaxIncludeDepth = 16;
+
+// A text with the files its `include directives name read in, and the spans they fill.
+struct Expanded {
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> included;  // [start, end) of each top-level include
+};
+
+// Copies `text` into out, each `include "name" (or <name>) outside comments, strings and macro
+// texts that the reader finds replaced by that file's text, read alike; a file already being read
+// is left out.
+void ExpandInto(const QString& text, const QString& from, const VerilogParser::IncludeSource& includes,
+                QStringList& chain, Expanded& out) {
+    const qsizetype n = text.size();
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'/' && i + 1 < n && text.at(i + 1) == u'/') {
+            while (i < n && text.at(i) != u'\n') ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'"') {
+            ++i;
+            while (i < n && text.at(i) != u'"' && text.at(i) != u'\n') i += text.at(i) == u'\\' ? 2 : 1;
+            ++i;
+        } else if (c == u'`' && QStringView(text).mid(i + 1, 6) == QLatin1StringView("define")) {
+            // a macro's text is read where the macro is used, not here
+            const auto continued = [&](qsizetype k) {
+                if (k > 0 && text.at(k - 1) == u'\r') --k;
+                return k > 0 && text.at(k - 1) == u'\\';
+            };
+            while (i < n && !(text.at(i) == u'\n' && !continued(i))) ++i;
+        } else if (c == u'`' && QStringView(text).mid(i + 1, 7) == QLatin1StringView("include") &&
+                   !(i + 8 < n && IsIdentChar(text.at(i + 8)))) {
+            qsizetype j = i + 8;
+            while (j < n && (text.at(j) == u' ' || text.at(j) == u'\t')) ++j;
+            const QChar open = j < n ? text.at(j) : QChar();
+            const qsizetype close = open == u'"' || open == u'<'
+                                        ? text.indexOf(open == u'"' ? u'"' : u'>', j + 1)
+                                        : -1;
+            const QString name = close > j ? text.mid(j + 1, close - j - 1).trimmed() : QString();
+            std::optional<CondCompInclude> file;
+            if (!name.isEmpty() && !name.contains(u'\n') && chain.size() < kMaxIncludeDepth)
+                file = includes.Read(name, from);
+            if (file && !chain.contains(file->Path)) {
+                out.text += QStringView(text).mid(copied, i - copied);
+                const qsizetype start = out.text.size();
+                chain.append(file->Path);
+                ExpandInto(file->Text, file->Path, includes, chain, out);
+                chain.removeLast();
+                out.text += u'\n';
+                if (chain.size() == 1) out.included.append({start, out.text.size()});
+                copied = i = close + 1;
+            } else {
+                i = std::max(i + 1, close + 1);
+            }
+        } else {
+            ++i;
+        }
+    }
+    out.text += QStringView(text).mid(copied);
+}
+
+Expanded Expand(const QString& text, const VerilogParser::IncludeSource& includes) {
+    if (!includes.Read || !text.contains(QLatin1StringView("`include"))) return {text, {}};
+    Expanded out;
+    QStringList chain{includes.File};
+    ExpandInto(text, includes.File, includes, chain, out);
+    return out;
+}
+
 // ---- the header -------------------------------------------------------------------------------
 
 using Toks = QList<Token>;
@@ -205,7 +280,7 @@ struct Header {
     bool hasModule = false;
     QString module;
     QList<Param> params;
-    QList<Param> bodyLocals;  // module-level localparams of a module without a #( ) list, or a non-ANSI one
+    QList<Param> bodyLocals;  // module-level localparams, and the body parameters of a module with a #( ) list
     QStringList imports;      // the import statements that apply to the module
     QList<VerilogParser::PortInfo> ports;
     bool listClosed = false;  // the port list (when there is one) ends with its ")"
@@ -214,10 +289,14 @@ struct Header {
 
 class HeaderReader {
 public:
-    explicit HeaderReader(const QString& text) : m_s(text), m_lexer(text), m_t(m_lexer.Tokens()) { Read(); }
+    explicit HeaderReader(const QString& text, const VerilogParser::IncludeSource& includes = {})
+        : m_source(Expand(text, includes)), m_s(m_source.text), m_lexer(m_s), m_t(m_lexer.Tokens()) {
+        Read();
+    }
     const Header& Result() const { return m_h; }
 
 private:
+    const Expanded m_source;
     const QString& m_s;
     Lexer m_lexer;
     const Toks& m_t;
@@ -231,6 +310,10 @@ private:
     static bool Opens(QChar c) { return c == u'(' || c == u'[' || c == u'{'; }
     static bool Closes(QChar c) { return c == u')' || c == u']' || c == u'}'; }
     QChar PunctAt(qsizetype i) const { return m_t[i].kind == Token::Punct ? m_s.at(m_t[i].pos) : QChar(); }
+    bool Included(qsizetype pos) const {
+        return std::any_of(m_source.included.cbegin(), m_source.included.cend(),
+                           [pos](const auto& span) { return pos >= span.first && pos < span.second; });
+    }
 
     // Tokens [from, to) joined, a blank where the source had blanks or a comment.
     QString Join(qsizetype from, qsizetype to) const {
@@ -429,8 +512,9 @@ private:
         return end;
     }
 
-    // Module-level declarations of the body [from, to): parameters (only wanted when the header has
-    // no #( ) list) and port directions (only wanted for a non-ANSI list).
+    // Module-level declarations of the body [from, to): parameters (those of a module without a
+    // #( ) list; with one they are local), localparams, and port directions (only wanted for a
+    // non-ANSI list).
     void ReadBody(qsizetype from, qsizetype to, bool wantParams, const QStringList& portNames) {
         QHash<QString, VerilogParser::PortInfo> declared;
         int depth = 0;
@@ -450,10 +534,12 @@ private:
                 const qsizetype e = StatementEnd(i, to);
                 ReadParamItems(i, e, false, m_h.params);
                 i = e;
-            } else if ((wantParams || !portNames.isEmpty()) && w == QLatin1StringView("localparam")) {
-                // the parameters and port declarations that follow may name it
+            } else if (w == QLatin1StringView("localparam") || w == QLatin1StringView("parameter")) {
+                // the parameters and ports may name it
                 const qsizetype e = StatementEnd(i, to);
+                const qsizetype before = m_h.bodyLocals.size();
                 ReadParamItems(i, e, true, m_h.bodyLocals);
+                for (qsizetype k = before; k < m_h.bodyLocals.size(); ++k) m_h.bodyLocals[k].local = true;
                 i = e;
             } else if (!portNames.isEmpty() && IsDirection(w.toString().toLower())) {
                 const qsizetype e = StatementEnd(i, to);
@@ -480,10 +566,17 @@ private:
             }
         qsizetype i = 0;
         int unitDepth = 0;  // inside a package, interface, class or subroutine of the file
-        while (i < n && !(m_t[i].kind == Token::Ident &&
-                          (Text(m_t[i]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
-                           Text(m_t[i]) == QLatin1StringView("macromodule")))) {
-            if (m_t[i].kind == Token::Ident) {
+        const auto moduleWord = [&](qsizetype k) {
+            return m_t[k].kind == Token::Ident &&
+                   (Text(m_t[k]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
+                    Text(m_t[k]) == QLatin1StringView("macromodule"));
+        };
+        while (i < n) {
+            if (moduleWord(i)) {
+                if (!Included(m_t[i].pos)) break;
+                // a module that an included file holds is not this file's
+                while (i < n && !Is(i, QLatin1StringView("endmodule"))) ++i;
+            } else if (m_t[i].kind == Token::Ident) {
                 const int d = UnitNesting(Text(m_t[i]));
                 if (d != 0) {
                     unitDepth = std::max(0, unitDepth + d);
@@ -539,7 +632,7 @@ private:
         }
         qsizetype end = i;
         while (end < n && !(m_t[end].kind == Token::Ident && Text(m_t[end]) == QLatin1StringView("endmodule"))) ++end;
-        if (!hasParamList || !listNames.isEmpty()) ReadBody(i, end, !hasParamList, listNames);
+        ReadBody(i, end, !hasParamList, listNames);
     }
 };
 
@@ -697,14 +790,16 @@ QString VerilogParser::StripCommentsInternal(const QString& text) {
     return out;
 }
 
-QString VerilogParser::FindModuleInternal(const QString& text) { return ModuleOf(HeaderReader(text).Result()); }
+QString VerilogParser::FindModuleInternal(const QString& text, const IncludeSource& includes) {
+    return ModuleOf(HeaderReader(text, includes).Result());
+}
 
 VerilogParser::ParamTable VerilogParser::FindParamsInternal(const QString& text) {
     return ParamTableOf(HeaderReader(text).Result().params);
 }
 
-VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text) {
-    const HeaderReader reader(text);
+VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text, const IncludeSource& includes) {
+    const HeaderReader reader(text, includes);
     const Header& h = reader.Result();
     if (h.bodyLocals.isEmpty()) return InDependencyOrder(ParamTableOf(h.params));
     QStringList seeds = PortNamesOf(h.ports);
@@ -712,10 +807,12 @@ VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& 
     return InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
 }
 
-QStringList VerilogParser::FindImportsInternal(const QString& text) { return HeaderReader(text).Result().imports; }
+QStringList VerilogParser::FindImportsInternal(const QString& text, const IncludeSource& includes) {
+    return HeaderReader(text, includes).Result().imports;
+}
 
-VerilogParser::PortTable VerilogParser::FindPortsInternal(const QString& text) {
-    return PortTableOf(HeaderReader(text).Result());
+VerilogParser::PortTable VerilogParser::FindPortsInternal(const QString& text, const IncludeSource& includes) {
+    return PortTableOf(HeaderReader(text, includes).Result());
 }
 
 QList<VerilogParser::PortInfo> VerilogParser::GetPortList(const QString& text) {
@@ -811,8 +908,8 @@ QString VerilogParser::NamedTypeOf(const PortInfo& port) {
     return named.join(u' ');
 }
 
-QString VerilogParser::GenHdlInst(const QString& text) {
-    const HeaderReader reader(text);
+QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& includes) {
+    const HeaderReader reader(text, includes);
     const QString module = ModuleOf(reader.Result());
     const ParamTable params = ParamTableOf(reader.Result().params);
     const PortTable ports = PortTableOf(reader.Result());

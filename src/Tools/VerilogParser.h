@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Editor/CondCompAnalyzer.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 // Reader of one Verilog module's interface: its name, parameters and ports. It reads the header as
@@ -68,20 +72,29 @@ public:
         QList<PortDetail> Ports;
     };
 
+    // Where the files that a text's `include directives name come from: the text's own path and
+    // the reader (the shape of CondCompContext::ReadInclude). Without a reader, or for a file it
+    // does not find, the directive is skipped; a module an included file holds is not the text's.
+    struct IncludeSource {
+        QString File;
+        std::function<std::optional<CondCompInclude>(const QString& name, const QString& from)> Read;
+    };
+
     static QString StripCommentsInternal(const QString& text);
-    static QString FindModuleInternal(const QString& text);
+    static QString FindModuleInternal(const QString& text, const IncludeSource& includes = {});
     static ParamTable FindParamsInternal(const QString& text);
-    static PortTable FindPortsInternal(const QString& text);
+    static PortTable FindPortsInternal(const QString& text, const IncludeSource& includes = {});
     // The parameters the port ranges may name: those of FindParamsInternal and the module-level
-    // localparams that the port declarations or the parameters' values need (marked local), in
-    // an order where each follows the parameters its value names.
-    static ParamTable FindRangeParamsInternal(const QString& text);
+    // localparams (and the body parameters of a module with a #( ) list) that the port declarations
+    // or the parameters' values need (marked local), in an order where each follows the parameters
+    // its value names.
+    static ParamTable FindRangeParamsInternal(const QString& text, const IncludeSource& includes = {});
     // The package imports that apply to the module, each a whole statement ("import p::*;"):
     // those of the file before the module and those of its header, in source order.
-    static QStringList FindImportsInternal(const QString& text);
+    static QStringList FindImportsInternal(const QString& text, const IncludeSource& includes = {});
     static QList<PortInfo> GetPortList(const QString& text);
     static DetailedPorts FindPortsDetailedInternal(const QString& text);
-    static QString GenHdlInst(const QString& text);
+    static QString GenHdlInst(const QString& text, const IncludeSource& includes = {});
     // Pieces of the template: " #(" + the overridable parameters + ")" (empty without any), and
     // the port connections, one a line joined by newlines.
     static QString InstParamBlock(const ParamTable& params);

@@ -110,6 +110,12 @@ inline const QList<Row>& Rows() {
          "assign addr = init_data[a][6:0];\nendmodule\n",
          {{"AW", "$clog2(INIT_DATA_LEN)"}},
          {P("input", "clk", "", "wire"), P("output", "addr", "[6:0]", "wire")}},
+        {"ANSI ports sized by localparams of the body, with a #( ) list",
+         "module bl #(parameter DEPTH = 8) (input logic clk, output logic [DW-1:0] cnt, output [OW:0] o);\n"
+         "  localparam LAST = DEPTH;\n  localparam DW = $clog2(LAST + 1);\n  parameter OW = DW - 1;\n"
+         "  localparam UNUSED = 3;\n  always_ff @(posedge clk) cnt <= cnt + 1'b1;\n  assign o = cnt;\nendmodule\n",
+         {{"DEPTH", "8"}},
+         {P("input", "clk", "", "logic"), P("output", "cnt", "[DW-1:0]", "logic"), P("output", "o", "[OW:0]")}},
         {"SystemVerilog: values and port types from the header's package import",
          "package lzc_pkg;\n  typedef enum logic [1:0] {LZC_LEADING_ZERO_CNT, LZC_TRAILING_ZERO_CNT} mode_e;\n"
          "  typedef struct packed { logic [3:0] cnt; logic empty; } res_t;\n  localparam int CntW = 4;\nendpackage\n"

@@ -147,6 +147,23 @@ TEST_F(PythonCommands, F6TemplatePastedIntoAnEmptyModuleCompiles) {
     EXPECT_EQ(cc.exitCode(), 0) << QString::fromUtf8(cc.readAllStandardError()).toStdString();
 }
 
+// F6 and F7 read the includes beside the document (or below its folder), none from elsewhere.
+TEST_F(PythonCommands, F6AndF7ReadTheIncludesBesideTheFile) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("prj/inc"));
+    Write("up.vh", "parameter U = 2;\n");
+    Write("prj/inc/w.vh", "parameter W = 8;\n");
+    const QString module = Write("prj/inc.v",
+                                 "module inc (a, b, y);\n`include \"inc/w.vh\"\n`include \"../up.vh\"\n"
+                                 "  input [W-1:0] a;\n  input [U:0] b;\n  output y;\n  assign y = ^a;\nendmodule\n");
+    w->OpenOrSwitchFile(module);
+    Key(Qt::Key_F6);
+    ASSERT_EQ(Status(), "✅ Instantiation template generated");
+    EXPECT_TRUE(Report().startsWith("localparam W = 8;\n\n")) << Report().toStdString();
+    w->GenTestbench(module, true);
+    EXPECT_TRUE(Report().contains("\r\n    localparam W = 8;\r\n\r\n")) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("localparam U")) << Report().toStdString();
+}
+
 TEST_F(PythonCommands, F6MakesTheTemplateOrRunsTheScript) {
     w->OpenOrSwitchFile(Write("m.v", "module m(input a, output y);\nassign y = a;\nendmodule\n"));
     Key(Qt::Key_F6);

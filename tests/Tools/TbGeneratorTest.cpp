@@ -50,9 +50,13 @@ QString Simulate(const QString& module, const QString& tb) {
     return QStringLiteral("finished");
 }
 
-// Compiles the files (in this order) with the real compiler: empty when it succeeds, else its output.
-QString CompileErrors(const QStringList& texts) {
+using Files = QList<std::pair<QString, QString>>;  // file name, text
+
+// Compiles the files (in this order) with the real compiler, the `beside` files in their folder:
+// empty when it succeeds, else its output.
+QString CompileErrors(const QStringList& texts, const Files& beside = {}) {
     QTemporaryDir dir;
+    for (const auto& [name, text] : beside) TestFiles::Write(dir, name.toUtf8().constData(), text.toUtf8());
     QStringList args{"-g2012", "-o", dir.filePath("sim")};
     for (qsizetype i = 0; i < texts.size(); ++i)
         args << TestFiles::Write(dir, ("f" + QString::number(i) + ".v").toUtf8().constData(), texts[i].toUtf8());
@@ -65,7 +69,19 @@ QString CompileErrors(const QStringList& texts) {
            QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput());
 }
 
-QString Wrapped(const QString& module) { return "module wrapper;\n" + VerilogParser::GenHdlInst(module) + "endmodule\n"; }
+QString Wrapped(const QString& module, const VerilogParser::IncludeSource& includes = {}) {
+    return "module wrapper;\n" + VerilogParser::GenHdlInst(module, includes) + "endmodule\n";
+}
+
+// Reads the files of the table as if they lay beside /src/dut.v, noting each (name, from) asked for.
+VerilogParser::IncludeSource FilesBeside(const Files& files, QStringList* asked = nullptr) {
+    return {"/src/dut.v", [files, asked](const QString& name, const QString& from) -> std::optional<CondCompInclude> {
+                if (asked) *asked << name + " from " + from;
+                for (const auto& [n, text] : files)
+                    if (n == name) return CondCompInclude{"/src/" + n, text};
+                return std::nullopt;
+            }};
+}
 
 const QStringList kPorts{"input clk", "input rst_n", "input en", "input [7:0] data", "output q"};
 const QString kBody = "assign q = en & data[0];\n";
@@ -216,16 +232,69 @@ TEST(TbGenerator, TestbenchAndTemplateCompileWithEachModule) {
     }
 }
 
+// Parameters and macros that come from the files a module includes: the template and the
+// testbench declare what the ports name and compile with the module, its includes beside it.
+TEST(TbGenerator, IncludesBesideTheModuleAreRead) {
+    struct Row {
+        const char* what;
+        QString module;
+        Files files;
+        QString inTemplate;  // the lines the template holds
+    } rows[] = {
+        {"a body parameter from an include, non-ANSI",
+         "module inc (a, y);\n`include \"w.vh\"\n  input [W-1:0] a;\n  output y;\n  assign y = ^a;\nendmodule\n",
+         {{"w.vh", "parameter W = 8;\n"}},
+         "localparam W = 8;\n\nwire    [W-1:0]     a   ;\nwire                y   ;\n\ninc #(\n    .W (8  ) \n) inst1 (\n"},
+        {"localparams from nested includes, an ANSI header with a #( ) list",
+         "module inc2 #(parameter N = 2) (input [W*N-1:0] a, output y);\n`include \"w2.vh\"\n  assign y = ^a;\n"
+         "endmodule\n",
+         {{"w2.vh", "`include \"h.vh\"\nlocalparam W = H + 1; // width\n"}, {"h.vh", "localparam H = 3;"}},
+         "localparam N = 2;\nlocalparam H = 3;\nlocalparam W = H + 1;\n\n"},
+        {"a guarded include of itself, twice",
+         "module inc3 (input [W:0] a, output y);\n`include \"g.vh\"\n`include \"g.vh\"\n  assign y = ^a;\nendmodule\n",
+         {{"g.vh", "`ifndef G_VH\n`define G_VH\n`include \"g.vh\"\nlocalparam W = 4;\n`endif\n"}},
+         "localparam W = 4;\n\nwire"},
+        {"a macro of an include that the header tests",
+         "`include \"cfg.vh\"\nmodule opt (\n  input clk,\n`ifdef HAS_EN\n  input en,\n`endif\n  output q\n);\n"
+         "  assign q = clk;\nendmodule\n",
+         {{"cfg.vh", "`define HAS_EN\n"}},
+         "    .en    (en ),\n"},
+        {"a module an include holds ahead of the file's own",
+         "`include \"sub.vh\"\nmodule top (input a, output b);\n  sub u (.s(a), .t(b));\nendmodule\n",
+         {{"sub.vh", "module sub (input s, output t);\n  assign t = s;\nendmodule\n"}},
+         "top inst1 (\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const VerilogParser::IncludeSource includes = FilesBeside(r.files);
+        const QString wrapper = Wrapped(r.module, includes);
+        EXPECT_TRUE(wrapper.contains(r.inTemplate)) << wrapper.toStdString();
+        EXPECT_EQ(CompileErrors({r.module, wrapper}, r.files), "") << wrapper.toStdString();
+        const QString tb = TbGenerator::Generate(r.module, {}, includes);
+        EXPECT_EQ(CompileErrors({r.module, tb}, r.files), "") << tb.toStdString();
+    }
+
+    // Each file is asked for as its includer names it; an include not found changes nothing.
+    QStringList asked;
+    VerilogParser::GenHdlInst(rows[1].module, FilesBeside(rows[1].files, &asked));
+    EXPECT_EQ(asked, QStringList({"w2.vh from /src/dut.v", "h.vh from /src/w2.vh"}));
+    const QString missing = "module m (input [W-1:0] a);\n`include \"none.vh\"\nendmodule\n";
+    EXPECT_EQ(VerilogParser::GenHdlInst(missing, FilesBeside({})), VerilogParser::GenHdlInst(missing));
+    EXPECT_EQ(TbGenerator::Generate(missing, {}, FilesBeside({})), TbGenerator::Generate(missing));
+}
+
 // Modules whose parameters name each other in random chains, in the #( ) list, in the body (with
-// body localparams) or behind a non-ANSI list, sized by random parameters: whenever the module
-// compiles, its testbench and its template do too.
+// body localparams), behind a non-ANSI list, or in a #( ) list followed by body localparams, sized
+// by random parameters: whenever the module compiles, its testbench and its template do too.
 TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
     std::mt19937 rng(4821);
     const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
     int compiled = 0;
-    for (int sample = 0; sample < 40; ++sample) {
-        const int shape = pick(3);  // 0 #( ) list, 1 ANSI with body parameters, 2 non-ANSI
+    for (int sample = 0; sample < 56; ++sample) {
+        // 0 #( ) list, 1 ANSI with body parameters, 2 non-ANSI, 3 #( ) list and body localparams
+        const int shape = pick(4);
         const int n = 2 + pick(5);
+        const int listed = 1 + pick(n - 1);  // shape 3: the first ones are in the list, the others in the body
         QStringList names, decls;
         for (int i = 0; i < n; ++i) {
             names << QStringLiteral("P%1_%2").arg(i).arg(pick(100));
@@ -236,7 +305,7 @@ TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
                 const QString forms[] = {a, "(" + a + ")", a + " + 2", a + "*2", a + " + " + b, "$clog2(" + a + ") + 1"};
                 value = forms[pick(6)];
             }
-            const bool local = i + 1 < n && pick(3) == 0;
+            const bool local = shape == 3 ? i >= listed : i + 1 < n && pick(3) == 0;
             decls << QString(local ? "localparam " : "parameter ") + names[i] + " = " + value;
         }
         QStringList ports{"clk"};
@@ -255,9 +324,12 @@ TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
             module = "module dut #(\n  " + decls.join(",\n  ") + "\n) (\n  " + portDecls.join(",\n  ") + "\n);\n" + body;
         else if (shape == 1)
             module = "module dut (\n  " + portDecls.join(",\n  ") + "\n);\n  " + decls.join(";\n  ") + ";\n" + body;
-        else
+        else if (shape == 2)
             module = "module dut (" + ports.join(", ") + ");\n  " + decls.join(";\n  ") + ";\n  " +
                      portDecls.join(";\n  ") + ";\n" + body;
+        else
+            module = "module dut #(\n  " + decls.mid(0, listed).join(",\n  ") + "\n) (\n  " + portDecls.join(",\n  ") +
+                     "\n);\n  " + decls.mid(listed).join(";\n  ") + ";\n" + body;
         module += "endmodule\n";
         SCOPED_TRACE(module.toStdString());
         if (!CompileErrors({module}).isEmpty()) continue;
@@ -267,7 +339,7 @@ TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
         const QString tb = TbGenerator::Generate(module);
         EXPECT_EQ(CompileErrors({module, tb}), "") << tb.toStdString();
     }
-    EXPECT_GE(compiled, 30);
+    EXPECT_GE(compiled, 42);
 }
 
 TEST(TbGenerator, ArrayInputsGetNoScalarStimulus) {

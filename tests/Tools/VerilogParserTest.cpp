@@ -181,6 +181,33 @@ TEST(VerilogParser, RangeParametersOfANonAnsiModule) {
     EXPECT_TRUE(VP::GenHdlInst(text).startsWith("localparam W = 4;\nlocalparam H = W / 2;\n\nwire"));
 }
 
+// With a #( ) list the body's localparams and parameters are local: those the ports name are
+// declared, in the order their values need, and none is overridden.
+TEST(VerilogParser, TemplateDeclaresTheBodyLocalparamsThePortsName) {
+    const QString text = "module bl #(parameter DEPTH = 8) (input clk, output [DW-1:0] cnt, output [OW:0] o);\n"
+                         "  parameter OW = DW - 1;\n  localparam UNUSED = 3, DW = $clog2(LAST + 1);\n"
+                         "  localparam LAST = DEPTH;\n  function f;\n    localparam F = 1;\n  endfunction\nendmodule\n";
+    EXPECT_EQ(VP::GenHdlInst(text).toStdString(),
+              "localparam DEPTH = 8;\n"
+              "localparam LAST = DEPTH;\n"
+              "localparam DW = $clog2(LAST + 1);\n"
+              "localparam OW = DW - 1;\n"
+              "\n"
+              "wire                clk ;\n"
+              "wire    [DW-1:0]    cnt ;\n"
+              "wire    [OW:0]      o   ;\n"
+              "\n"
+              "bl #(\n"
+              "    .DEPTH (8  ) \n"
+              ") inst1 (\n"
+              "    .clk   (clk),\n"
+              "    .cnt   (cnt),\n"
+              "    .o     (o  ) \n"
+              ");\n");
+    EXPECT_EQ(VP::FindParamsInternal(text).Names, QStringList({"DEPTH"}));
+    EXPECT_EQ(VP::FindRangeParamsInternal(text).Names, QStringList({"DEPTH", "LAST", "DW", "OW"}));
+}
+
 // The compiler on the test machines takes no type parameter, so this shape is checked as text:
 // the types become localparam types and their ports are declared with them.
 TEST(VerilogParser, TemplateOfTypeParametersAndNamedTypes) {
