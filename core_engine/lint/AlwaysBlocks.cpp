@@ -90,6 +90,63 @@ std::size_t member_chain_start(std::string_view x, std::size_t i) {
     }
 }
 
+std::size_t back_over_spaces(std::string_view v, std::size_t k) {
+    while (k > 0 && is_space(v[k - 1])) --k;
+    return k;
+}
+
+// Words after which a statement starts (their parenthesised parts taken out).
+bool is_statement_head(std::string_view w) {
+    switch (w.size()) {
+        case 2: return w == "if" || w == "do";
+        case 3: return w == "end" || w == "for";
+        case 4: return w == "else" || w == "fork" || w == "join" || w == "wait";
+        case 5: return w == "begin" || w == "while";
+        case 6: return w == "repeat";
+        case 7: return w == "forever" || w == "foreach" || w == "default" || w == "endcase" || w == "join_any";
+        case 9: return w == "join_none";
+        default: return false;
+    }
+}
+
+// Whether a statement starts at s of v, a body without its parenthesised parts: at the start, after
+// a ';', a label or case item ':', a control head, an event or delay control, a macro call or a
+// block's label.
+// Elsewhere a "<=" compares.
+bool starts_statement(std::string_view v, std::size_t s) {
+    const std::size_t k = back_over_spaces(v, s);
+    if (k == 0) return true;
+    const char c = v[k - 1];
+    if (c == ';' || c == '@' || c == '#') return true;
+    if (c == ':') {
+        if (k >= 2 && v[k - 2] == ':') return false;  // a package scope
+        const std::size_t q = back_over_spaces(v, k - 1);
+        return q == 0 || v[q - 1] != '?';
+    }
+    if (c == '*') {
+        const std::size_t q = back_over_spaces(v, k - 1);
+        return q > 0 && v[q - 1] == '@';
+    }
+    if (!is_word_byte(c)) return false;
+    std::size_t w = k;
+    while (w > 0 && is_word_byte(v[w - 1])) --w;
+    // A head word, or a macro call (its arguments taken out) that holds a statement of its own.
+    if (is_statement_head(v.substr(w, k - w)) || (w > 0 && v[w - 1] == '`')) return true;
+    // #5, #1.5, #DELAY, @clk
+    std::size_t q = w;
+    while (q > 0 && (is_word_byte(v[q - 1]) || v[q - 1] == '.' || v[q - 1] == '\'')) --q;
+    q = back_over_spaces(v, q);
+    if (q > 0 && (v[q - 1] == '#' || v[q - 1] == '@')) return true;
+    // begin : name
+    q = back_over_spaces(v, w);
+    if (q == 0 || v[q - 1] != ':') return false;
+    q = back_over_spaces(v, q - 1);
+    std::size_t b = q;
+    while (b > 0 && is_word_byte(v[b - 1])) --b;
+    const std::string_view before = v.substr(b, q - b);
+    return before == "begin" || before == "fork";
+}
+
 void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
     budget.charge(b.size());
     long ifs = 0, elses = 0, else_ifs = 0;
@@ -229,7 +286,8 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                 if (pass == 0) {
                     // (\w+)\s*<=
                     if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
-                        if (add_target(i, k)) ++rec.nonblocking_count;
+                        if (starts_statement(xv, member_chain_start(xv, i)) && add_target(i, k))
+                            ++rec.nonblocking_count;
                         return k + 2;
                     }
                 } else {
@@ -312,6 +370,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             }
             const std::string_view target = pv.substr(s, word_end(pv, s) - s);
             if (target.empty() || is_lint_keyword(target) || is_number_text(target)) continue;
+            if (pass == 0 && !starts_statement(pv, s)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {
                 stop_cache = pv.find_first_of(";\n", rhs_from);

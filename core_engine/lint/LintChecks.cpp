@@ -72,19 +72,17 @@ using Places = std::vector<Place>;
 using PlaceSpan = std::span<const Place>;
 
 // Which places of the text can exist in one elaborated module: places of one module that no
-// generate construct puts in two different alternatives.
+// generate construct puts in two different alternatives and whose alternatives' conditions do not
+// exclude each other. Places whose alternatives hold conditions that cannot be compared may or may
+// not exist together; a certain elaboration keeps them apart, the other pairs them.
 class Elaboration {
 public:
-    explicit Elaboration(const LintModel& m) : m_(m), s_(m.scopes) {}
+    explicit Elaboration(const LintModel& m, bool certain = false) : m_(m), s_(m.scopes), certain_(certain) {}
+
+    enum Relation : std::uint8_t { Apart, Maybe, Together };
 
     bool together(const LintPlace& a, const LintPlace& b) const {
-        if (a.module != b.module) return false;
-        if (a.alternative < 0 || b.alternative < 0 || a.alternative == b.alternative) return true;
-        const std::vector<int> pa = path(a), pb = path(b);
-        // From the outside in: the first alternatives that differ decide.
-        auto ia = pa.rbegin(), ib = pb.rbegin();
-        while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
-        return ia == pa.rend() || ib == pb.rend() || construct(*ia) != construct(*ib);
+        return a.module == b.module && relation(a.alternative, b.alternative) != Apart;
     }
 
     // Module and scope of a place: places pair only within one of them.
@@ -122,36 +120,98 @@ public:
         bool any_alternative = false;
         for (const Place& x : with) any_alternative |= x.at->alternative >= 0;
         if (!any_alternative) return of;
-        // A place is exclusive with every place that lies in another alternative of a construct
-        // on its own path; those counts come from per-alternative and per-construct tallies.
+        // Places by innermost alternative; each pair of alternatives is related once.
+        std::unordered_map<int, std::size_t> in_with, partners;
+        for (const Place& x : with) ++in_with[x.at->alternative];
+        for (const Place& x : of) partners.emplace(x.at->alternative, 0);
+        charge(m_, with.size() + of.size());
+        if (partners.size() * in_with.size() > kPairLimit) return paired_by_construct(of, with, total, kept);
+        for (auto& [a, n] : partners)
+            for (const auto& [b, count] : in_with) {
+                const Relation r = relation(a, b);
+                if (r == Together || (r == Maybe && !certain_)) n += count;
+            }
+        kept.clear();
+        for (const Place& x : of)
+            if (partners[x.at->alternative] > (same_list ? 1u : 0u)) kept.push_back(x);
+        return kept;
+    }
+
+    // How places in the innermost alternatives a and b (-1: none) stand to each other.
+    Relation relation(int a, int b) const {
+        if (a == b || a < 0 || b < 0) return Together;
+        const std::uint64_t k = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
+                                static_cast<std::uint32_t>(b);
+        if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+        std::vector<int> pa = path(a), pb = path(b);
+        // From the outside in, past the alternatives both lie in.
+        std::reverse(pa.begin(), pa.end());
+        std::reverse(pb.begin(), pb.end());
+        std::size_t c = 0;
+        while (c < pa.size() && c < pb.size() && pa[c] == pb[c]) ++c;
+        Relation r = Together;
+        if (c < pa.size() && c < pb.size()) {
+            if (construct(pa[c]) == construct(pb[c])) {
+                r = Apart;
+            } else {
+                charge(m_, (pa.size() - c) * (pb.size() - c));
+                std::vector<std::string_view> ka, kb;
+                for (std::size_t i = c; i < pa.size(); ++i) ka.push_back(guard(pa[i]).key);
+                for (std::size_t j = c; j < pb.size(); ++j) kb.push_back(guard(pb[j]).key);
+                for (std::size_t i = c; i < pa.size() && r != Apart; ++i)
+                    for (std::size_t j = c; j < pb.size() && r != Apart; ++j)
+                        if (guards_exclude(guard(pa[i]), guard(pb[j]))) r = Apart;
+                if (r != Apart) {
+                    // Under the same conditions, one exists wherever the other does.
+                    std::sort(ka.begin(), ka.end());
+                    std::sort(kb.begin(), kb.end());
+                    ka.erase(std::unique(ka.begin(), ka.end()), ka.end());
+                    kb.erase(std::unique(kb.begin(), kb.end()), kb.end());
+                    r = ka == kb ? Together : Maybe;
+                }
+            }
+        }
+        cache_.emplace(k, r);
+        return r;
+    }
+
+private:
+    // Pairs of alternatives related one by one, at most; beyond, only constructs separate places.
+    static constexpr std::size_t kPairLimit = 1u << 12;
+
+    // A place is exclusive with every place that lies in another alternative of a construct on its
+    // own path; those counts come from per-alternative and per-construct tallies.
+    PlaceSpan paired_by_construct(PlaceSpan of, PlaceSpan with, std::size_t total, Places& kept) const {
         std::unordered_map<int, std::size_t> in_alt, in_construct;
         for (const Place& x : with)
-            for (const int a : path(*x.at)) {
+            for (const int a : path(x.at->alternative)) {
                 ++in_alt[a];
                 ++in_construct[construct(a)];
             }
         kept.clear();
         for (const Place& x : of) {
             std::size_t exclusive = 0;
-            for (const int a : path(*x.at)) exclusive += in_construct[construct(a)] - in_alt[a];
+            for (const int a : path(x.at->alternative)) exclusive += in_construct[construct(a)] - in_alt[a];
             if (total > exclusive) kept.push_back(x);
         }
         return kept;
     }
 
-private:
     int construct(int alt) const { return s_.alternatives[static_cast<std::size_t>(alt)].construct; }
+    const LintGuard& guard(int alt) const { return s_.alternatives[static_cast<std::size_t>(alt)].guard; }
 
-    // The alternatives holding a place, innermost first.
-    std::vector<int> path(const LintPlace& p) const {
+    // The alternatives holding a place in alternative `alt`, innermost first.
+    std::vector<int> path(int alt) const {
         std::vector<int> out;
-        for (int a = p.alternative; a >= 0; a = s_.alternatives[static_cast<std::size_t>(a)].parent) out.push_back(a);
+        for (int a = alt; a >= 0; a = s_.alternatives[static_cast<std::size_t>(a)].parent) out.push_back(a);
         charge(m_, out.size());
         return out;
     }
 
     const LintModel& m_;
     const LintScopes& s_;
+    const bool certain_;
+    mutable std::unordered_map<std::uint64_t, Relation> cache_;
 };
 
 // Which declaration a name at a place means: that of the innermost block holding the place that
@@ -419,7 +479,8 @@ void check_multi_driver(const LintModel& m, Findings& out) {
             always_places.insert(t, {}).first->push_back(x);
         }
     charge(m, assign_places.size() + always_places.size());
-    const Elaboration el(m);
+    // Drivers that may exist together only under conditions that cannot be compared are warned of.
+    const Elaboration el(m), sure(m, true);
 
     auto sorted_lines = [](PlaceSpan p) {
         std::vector<int> s = lines_of(p);
@@ -452,18 +513,29 @@ void check_multi_driver(const LintModel& m, Findings& out) {
                 firsts.erase(std::unique(firsts.begin(), firsts.end(),
                                          [](const Place& x, const Place& y) { return x.line == y.line; }),
                              firsts.end());
-                const std::vector<int> blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
+                std::vector<int> blocks = sorted_lines(driving_together(sure, m, firsts, firsts, true, kept));
+                const char* severity = "error";
+                if (blocks.size() < 2) {
+                    blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
+                    severity = "warning";
+                }
                 if (blocks.size() >= 2)
-                    out.push_back({"error", blocks.front(), "multi-driver",
+                    out.push_back({severity, blocks.front(), "multi-driver",
                                    "signal " + quoted(name) + " driven in " + std::to_string(blocks.size()) +
                                        " always blocks (lines: " + line_list(blocks) + ")"});
             }
             if (ga.empty() || gb.empty()) continue;
-            const std::vector<int> la = sorted_lines(driving_together(el, m, ga, gb, false, kept));
-            const std::vector<int> lb = sorted_lines(driving_together(el, m, gb, ga, false, kept));
-            if (!la.empty() && !lb.empty())
-                out.push_back({"error", std::min(la.front(), lb.front()), "multi-driver",
-                               "signal " + quoted(name) + " driven by both assign and always"});
+            const char* severity = "error";
+            for (const Elaboration* e : {&sure, &el}) {
+                const std::vector<int> la = sorted_lines(driving_together(*e, m, ga, gb, false, kept));
+                const std::vector<int> lb = sorted_lines(driving_together(*e, m, gb, ga, false, kept));
+                if (!la.empty() && !lb.empty()) {
+                    out.push_back({severity, std::min(la.front(), lb.front()), "multi-driver",
+                                   "signal " + quoted(name) + " driven by both assign and always"});
+                    break;
+                }
+                severity = "warning";
+            }
         }
     };
     for (const auto& e : assign_places.entries()) examine(e.name);
