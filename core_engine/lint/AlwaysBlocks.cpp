@@ -95,23 +95,9 @@ std::size_t back_over_spaces(std::string_view v, std::size_t k) {
     return k;
 }
 
-// Words after which a statement starts (their parenthesised parts taken out).
-bool is_statement_head(std::string_view w) {
-    switch (w.size()) {
-        case 2: return w == "if" || w == "do";
-        case 3: return w == "end" || w == "for";
-        case 4: return w == "else" || w == "fork" || w == "join" || w == "wait";
-        case 5: return w == "begin" || w == "while";
-        case 6: return w == "repeat";
-        case 7: return w == "forever" || w == "foreach" || w == "default" || w == "endcase" || w == "join_any";
-        case 9: return w == "join_none";
-        default: return false;
-    }
-}
-
 // Whether a statement starts at s of v, a body without its parenthesised parts: at the start, after
-// a ';', a label or case item ':', a control head, an event or delay control, a macro call or a
-// block's label.
+// a ';', a label or case item ':', an event or delay control, or a word (a control head, a label,
+// a delay, a macro call whose arguments are taken out); no expression puts a name after a word.
 // Elsewhere a "<=" compares.
 bool starts_statement(std::string_view v, std::size_t s) {
     const std::size_t k = back_over_spaces(v, s);
@@ -123,28 +109,16 @@ bool starts_statement(std::string_view v, std::size_t s) {
         const std::size_t q = back_over_spaces(v, k - 1);
         return q == 0 || v[q - 1] != '?';
     }
-    if (c == '*') {
+    if (c == '*') {  // @*
         const std::size_t q = back_over_spaces(v, k - 1);
         return q > 0 && v[q - 1] == '@';
     }
     if (!is_word_byte(c)) return false;
     std::size_t w = k;
     while (w > 0 && is_word_byte(v[w - 1])) --w;
-    // A head word, or a macro call (its arguments taken out) that holds a statement of its own.
-    if (is_statement_head(v.substr(w, k - w)) || (w > 0 && v[w - 1] == '`')) return true;
-    // #5, #1.5, #DELAY, @clk
-    std::size_t q = w;
-    while (q > 0 && (is_word_byte(v[q - 1]) || v[q - 1] == '.' || v[q - 1] == '\'')) --q;
-    q = back_over_spaces(v, q);
-    if (q > 0 && (v[q - 1] == '#' || v[q - 1] == '@')) return true;
-    // begin : name
-    q = back_over_spaces(v, w);
-    if (q == 0 || v[q - 1] != ':') return false;
-    q = back_over_spaces(v, q - 1);
-    std::size_t b = q;
-    while (b > 0 && is_word_byte(v[b - 1])) --b;
-    const std::string_view before = v.substr(b, q - b);
-    return before == "begin" || before == "fork";
+    if (w > 0 && v[w - 1] == '\'') return false;  // the digits of a based number
+    const std::string_view word = v.substr(w, k - w);
+    return word != "return" && word != "inside" && word != "dist";
 }
 
 void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {

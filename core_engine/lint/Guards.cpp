@@ -353,30 +353,57 @@ bool terms_exclude(const LintTerm& a, const LintTerm& b) {
     return true;
 }
 
+// One text for terms that say the same, in any order and spelling of their literals.
+std::string canonical(const std::vector<LintTerm>& terms) {
+    std::vector<std::string> parts;
+    for (const LintTerm& t : terms) {
+        std::string p = t.subject + (t.text ? (t.negated ? "!{" : "{") : "[");
+        if (t.text) {
+            std::vector<std::string> texts = t.texts;
+            std::sort(texts.begin(), texts.end());
+            texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+            for (const std::string& x : texts) p += x + ",";
+        } else {
+            for (const auto& [lo, hi] : t.ranges) p += std::to_string(lo) + ":" + std::to_string(hi) + ",";
+        }
+        parts.push_back(std::move(p));
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string out = "=";
+    for (const std::string& p : parts) out += p + ";";
+    return out;
+}
+
 }  // namespace
 
 std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions) {
     std::vector<LintGuard> out;
     std::vector<LintTerm> earlier;  // the negations of the earlier conditions that can be negated
     std::string earlier_key;
+    bool earlier_exact = true;  // every earlier condition is negated there
     for (const std::string_view c : conditions) {
         LintGuard g;
         g.terms = earlier;
         g.key = earlier_key;
+        bool exact = earlier_exact;
         if (!c.empty()) {
-            const std::string text = compact(c);
+            const std::string text(strip_parens(compact(c)));
             Reading r = read_condition(text);
             g.key += "(" + text + ")";
             g.terms.insert(g.terms.end(), r.terms.begin(), r.terms.end());
+            exact = exact && r.exact;
             if (r.exact && r.terms.size() == 1) {
                 LintTerm n = r.terms.front();
                 negate(n);
                 earlier.push_back(std::move(n));
+            } else {
+                earlier_exact = false;
             }
             earlier_key += "!(" + text + ")&&";
         } else {
             g.key += "else";
         }
+        if (exact && !g.terms.empty()) g.key = canonical(g.terms);
         out.push_back(std::move(g));
     }
     return out;
@@ -441,6 +468,9 @@ std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<s
         }
         out[i].terms.push_back(std::move(t));
     }
+    if (readable)
+        for (LintGuard& g : out)
+            if (!g.terms.empty()) g.key = canonical(g.terms);
     return out;
 }
 
