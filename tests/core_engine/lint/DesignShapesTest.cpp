@@ -39,6 +39,8 @@ class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, LegalFormIsQuietAndTwinGivesItsError) {
     EXPECT_EQ(errors_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
+    for (const std::string& w : warnings_of(GetParam().legal))
+        EXPECT_NE(w.rfind("multi-driver", 0), 0u) << w << "\n" << GetParam().legal;
     EXPECT_EQ(errors_of(GetParam().twin), GetParam().twin_errors) << GetParam().twin;
 }
 
