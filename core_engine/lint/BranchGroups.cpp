@@ -415,13 +415,14 @@ private:
     }
 
     // One alternative is a construct too: its condition can exclude alternatives of others.
-    void add_construct(const std::vector<std::pair<std::size_t, std::size_t>>& alts, std::vector<LintGuard> guards) {
+    void add_construct(const std::vector<std::pair<std::size_t, std::size_t>>& alts, LintScopes::Construct c) {
         if (alts.empty()) return;
         LintScopes& sc = model_.scopes;
-        const int id = construct_count_++;
-        guards.resize(alts.size());
+        const int id = static_cast<int>(sc.constructs.size());
+        c.conditions.resize(alts.size());
+        sc.constructs.push_back(std::move(c));
         for (std::size_t i = 0; i < alts.size(); ++i)
-            sc.alternatives.push_back({alts[i].first, alts[i].second, id, -1, std::move(guards[i])});
+            sc.alternatives.push_back({alts[i].first, alts[i].second, id, -1, static_cast<int>(i)});
     }
 
     // A generate if: each branch of the chain is an alternative.
@@ -429,9 +430,7 @@ private:
         std::vector<std::pair<std::size_t, std::size_t>> alts;
         std::vector<std::string_view> conditions;
         read_chain(after, [&](std::size_t start) { return std::min(stmt_end(start, 0), limit); }, alts, &conditions);
-        conditions.resize(alts.size());
-        model_.budget.charge(alts.size());
-        add_construct(alts, if_chain_guards(conditions));
+        add_construct(alts, {false, {}, std::move(conditions)});
     }
 
     // A generate case: the item after each label is an alternative.
@@ -467,7 +466,7 @@ private:
             labels.push_back(label);
             q = e;
         }
-        add_construct(alts, case_guards(t_.substr(open + 1, close_[open] - open - 1), labels));
+        add_construct(alts, {true, t_.substr(open + 1, close_[open] - open - 1), std::move(labels)});
     }
 
     // A generate loop: its body is a block.
@@ -552,7 +551,6 @@ private:
     std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
     std::vector<std::uint32_t> fork_at_;      // positions after the word fork, outside strings
     std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
-    int construct_count_ = 0;
 };
 
 }  // namespace

@@ -95,10 +95,6 @@ std::string piece_name(std::string_view piece) {
     return std::string(trim_view(out));
 }
 
-}  // namespace
-
-namespace {
-
 // A declaration keyword at k of the line, followed by a blank or a range's '['.
 bool decl_keyword_at(std::string_view line, std::size_t k) {
     const std::string_view w = word_at(line, k);
@@ -110,16 +106,22 @@ bool decl_keyword_at(std::string_view line, std::size_t k) {
 // Declarations that start inside a line: a keyword after '(' (an ANSI header or a function's
 // ports), ',' (the next port) or ';' (the next statement), strings skipped.
 void inline_starts(std::string_view line, std::size_t from, std::vector<std::size_t>& out) {
-    for (std::size_t i = from; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
+    for (std::size_t i = line.find_first_of("(,;\"", from); i != std::string_view::npos;
+         i = line.find_first_of("(,;\"", i + 1)) {
+        if (line[i] == '"') {
             i = string_literal_end(line, i) - 1;
             continue;
         }
-        if (c != '(' && c != ',' && c != ';') continue;
         std::size_t k = i + 1;
         while (k < line.size() && is_space(line[k])) ++k;
-        if (k < line.size() && decl_keyword_at(line, k)) out.push_back(k);
+        if (k >= line.size()) break;
+        // The first letters of input, output, inout, wire, reg and logic.
+        switch (lower_byte(line[k])) {
+            case 'i': case 'o': case 'w': case 'r': case 'l':
+                if (decl_keyword_at(line, k)) out.push_back(k);
+                break;
+            default: break;
+        }
     }
 }
 
@@ -250,7 +252,8 @@ void extract_decls(std::string_view text, LintModel& model) {
         const std::string_view kw = word_at(line, k);
         const bool at_start = decl_keyword_at(line, k);
         starts.clear();
-        inline_starts(line, at_start ? k + kw.size() : k, starts);
+        // A modport's list names ports of the interface's own variables.
+        if (kw != "modport") inline_starts(line, at_start ? k + kw.size() : k, starts);
         model.budget.charge(line.size() / 8 + starts.size());
         std::size_t last = v;
         if (at_start) last = statement(v, k, starts.empty() ? std::string_view::npos : starts.front());

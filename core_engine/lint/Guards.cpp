@@ -4,6 +4,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -353,6 +354,57 @@ bool terms_exclude(const LintTerm& a, const LintTerm& b) {
     return true;
 }
 
+Ranges intersect(const Ranges& a, const Ranges& b) {
+    Ranges out;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::int64_t lo = std::max(a[i].first, b[j].first), hi = std::min(a[i].second, b[j].second);
+        if (lo <= hi) out.emplace_back(lo, hi);
+        if (a[i].second < b[j].second) ++i;
+        else ++j;
+    }
+    return out;
+}
+
+bool listed(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// b's values folded into a, a term on the same subject and of the same kind: what both allow.
+void fold(LintTerm& a, const LintTerm& b) {
+    if (!a.text) {
+        a.ranges = intersect(a.ranges, b.ranges);
+        return;
+    }
+    std::vector<std::string> out;
+    if (!a.negated && !b.negated) {
+        for (const std::string& x : a.texts)
+            if (listed(b.texts, x)) out.push_back(x);
+    } else if (a.negated && b.negated) {
+        out = a.texts;
+        for (const std::string& x : b.texts)
+            if (!listed(out, x)) out.push_back(x);
+    } else {
+        const LintTerm& pos = a.negated ? b : a;
+        const LintTerm& neg = a.negated ? a : b;
+        for (const std::string& x : pos.texts)
+            if (!listed(neg.texts, x)) out.push_back(x);
+        a.negated = false;
+    }
+    a.texts = std::move(out);
+}
+
+// The terms ordered by subject, one per subject and kind.
+void normalize(std::vector<LintTerm>& terms) {
+    std::stable_sort(terms.begin(), terms.end(), [](const LintTerm& x, const LintTerm& y) {
+        return x.subject != y.subject ? x.subject < y.subject : x.text < y.text;
+    });
+    std::vector<LintTerm> out;
+    for (LintTerm& t : terms) {
+        if (!out.empty() && out.back().subject == t.subject && out.back().text == t.text) fold(out.back(), t);
+        else out.push_back(std::move(t));
+    }
+    terms = std::move(out);
+}
+
 // One text for terms that say the same, in any order and spelling of their literals.
 std::string canonical(const std::vector<LintTerm>& terms) {
     std::vector<std::string> parts;
@@ -378,12 +430,22 @@ std::string canonical(const std::vector<LintTerm>& terms) {
 
 std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions) {
     std::vector<LintGuard> out;
+    // A long chain keeps the first negations only, and its later branches get keys of their own.
+    constexpr std::size_t kMaxEarlier = 16;
     std::vector<LintTerm> earlier;  // the negations of the earlier conditions that can be negated
     std::string earlier_key;
     bool earlier_exact = true;  // every earlier condition is negated there
-    for (const std::string_view c : conditions) {
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        const std::string_view c = conditions[i];
         LintGuard g;
         g.terms = earlier;
+        if (i > kMaxEarlier) {
+            normalize(g.terms);
+            g.key = "#" + std::to_string(reinterpret_cast<std::uintptr_t>(conditions.front().data())) + ":" +
+                    std::to_string(i);
+            out.push_back(std::move(g));
+            continue;
+        }
         g.key = earlier_key;
         bool exact = earlier_exact;
         if (!c.empty()) {
@@ -403,6 +465,7 @@ std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& cond
         } else {
             g.key += "else";
         }
+        normalize(g.terms);
         if (exact && !g.terms.empty()) g.key = canonical(g.terms);
         out.push_back(std::move(g));
     }
@@ -474,10 +537,27 @@ std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<s
     return out;
 }
 
+// Guards hold their terms in subject order, at most two a subject (one of each kind).
 bool guards_exclude(const LintGuard& a, const LintGuard& b) {
-    for (const LintTerm& x : a.terms)
-        for (const LintTerm& y : b.terms)
-            if (terms_exclude(x, y)) return true;
+    std::size_t i = 0, j = 0;
+    while (i < a.terms.size() && j < b.terms.size()) {
+        const int c = a.terms[i].subject.compare(b.terms[j].subject);
+        if (c < 0) {
+            ++i;
+        } else if (c > 0) {
+            ++j;
+        } else {
+            const std::string& subject = a.terms[i].subject;
+            std::size_t i2 = i, j2 = j;
+            while (i2 < a.terms.size() && a.terms[i2].subject == subject) ++i2;
+            while (j2 < b.terms.size() && b.terms[j2].subject == subject) ++j2;
+            for (std::size_t x = i; x < i2; ++x)
+                for (std::size_t y = j; y < j2; ++y)
+                    if (terms_exclude(a.terms[x], b.terms[y])) return true;
+            i = i2;
+            j = j2;
+        }
+    }
     return false;
 }
 

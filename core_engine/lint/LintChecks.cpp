@@ -125,7 +125,7 @@ public:
         for (const Place& x : with) ++in_with[x.at->alternative];
         for (const Place& x : of) partners.emplace(x.at->alternative, 0);
         charge(m_, with.size() + of.size());
-        if (partners.size() * in_with.size() > kPairLimit) return paired_by_construct(of, with, total, kept);
+        if (partners.size() * in_with.size() > kPairLimit) return paired_by_path(of, with, same_list, total, kept);
         for (auto& [a, n] : partners)
             for (const auto& [b, count] : in_with) {
                 const Relation r = relation(a, b);
@@ -154,10 +154,17 @@ public:
             if (construct(pa[c]) == construct(pb[c])) {
                 r = Apart;
             } else {
-                charge(m_, (pa.size() - c) * (pb.size() - c));
                 std::vector<std::string_view> ka, kb;
-                for (std::size_t i = c; i < pa.size(); ++i) ka.push_back(guard(pa[i]).key);
-                for (std::size_t j = c; j < pb.size(); ++j) kb.push_back(guard(pb[j]).key);
+                std::size_t ta = 0, tb = 0;
+                for (std::size_t i = c; i < pa.size(); ++i) {
+                    ka.push_back(guard(pa[i]).key);
+                    ta += guard(pa[i]).terms.size() + 1;
+                }
+                for (std::size_t j = c; j < pb.size(); ++j) {
+                    kb.push_back(guard(pb[j]).key);
+                    tb += guard(pb[j]).terms.size() + 1;
+                }
+                charge(m_, (ta + tb) * (pa.size() + pb.size() - 2 * c));
                 for (std::size_t i = c; i < pa.size() && r != Apart; ++i)
                     for (std::size_t j = c; j < pb.size() && r != Apart; ++j)
                         if (guards_exclude(guard(pa[i]), guard(pb[j]))) r = Apart;
@@ -176,29 +183,57 @@ public:
     }
 
 private:
-    // Pairs of alternatives related one by one, at most; beyond, only constructs separate places.
-    static constexpr std::size_t kPairLimit = 1u << 12;
+    // Pairs of alternatives related one by one, at most; beyond, places are paired by their paths.
+    static constexpr std::size_t kPairLimit = 1u << 16;
 
-    // A place is exclusive with every place that lies in another alternative of a construct on its
-    // own path; those counts come from per-alternative and per-construct tallies.
-    PlaceSpan paired_by_construct(PlaceSpan of, PlaceSpan with, std::size_t total, Places& kept) const {
-        std::unordered_map<int, std::size_t> in_alt, in_construct;
-        for (const Place& x : with)
-            for (const int a : path(x.at->alternative)) {
-                ++in_alt[a];
+    // Without their conditions: a certain elaboration pairs a place with those that lie in its
+    // alternative, one holding it, one it holds, or none; the other pairs it with every place
+    // that no construct on its path puts in another alternative. Counts come from tallies per
+    // alternative and per construct.
+    PlaceSpan paired_by_path(PlaceSpan of, PlaceSpan with, bool same_list, std::size_t total, Places& kept) const {
+        std::unordered_map<int, std::size_t> in_alt, below, in_construct;
+        std::size_t outside = 0;
+        for (const Place& x : with) {
+            const std::vector<int> p = path(x.at->alternative);
+            outside += p.empty();
+            if (!p.empty()) ++in_alt[p.front()];
+            for (const int a : p) {
+                ++below[a];
                 ++in_construct[construct(a)];
             }
+        }
         kept.clear();
         for (const Place& x : of) {
-            std::size_t exclusive = 0;
-            for (const int a : path(x.at->alternative)) exclusive += in_construct[construct(a)] - in_alt[a];
-            if (total > exclusive) kept.push_back(x);
+            const std::vector<int> p = path(x.at->alternative);
+            std::size_t partners = 0;
+            if (certain_) {
+                partners = p.empty() ? with.size() : outside + below[p.front()];
+                for (std::size_t i = 1; i < p.size(); ++i) partners += in_alt[p[i]];
+                partners -= same_list ? 1 : 0;
+            } else {
+                std::size_t exclusive = 0;
+                for (const int a : p) exclusive += in_construct[construct(a)] - below[a];
+                partners = total - exclusive;
+            }
+            if (partners > 0) kept.push_back(x);
         }
         return kept;
     }
 
     int construct(int alt) const { return s_.alternatives[static_cast<std::size_t>(alt)].construct; }
-    const LintGuard& guard(int alt) const { return s_.alternatives[static_cast<std::size_t>(alt)].guard; }
+    // The guard of an alternative, read with those of its construct on first use.
+    const LintGuard& guard(int alt) const {
+        const LintScopes::Alternative& a = s_.alternatives[static_cast<std::size_t>(alt)];
+        std::vector<LintGuard>& g = guards_[a.construct];
+        if (g.empty()) {
+            const LintScopes::Construct& c = s_.constructs[static_cast<std::size_t>(a.construct)];
+            std::size_t size = c.subject.size();
+            for (const std::string_view t : c.conditions) size += t.size() + 1;
+            charge(m_, size * (c.is_case ? 1 : 4));
+            g = c.is_case ? case_guards(c.subject, c.conditions) : if_chain_guards(c.conditions);
+        }
+        return g[static_cast<std::size_t>(a.branch)];
+    }
 
     // The alternatives holding a place in alternative `alt`, innermost first.
     std::vector<int> path(int alt) const {
@@ -212,6 +247,7 @@ private:
     const LintScopes& s_;
     const bool certain_;
     mutable std::unordered_map<std::uint64_t, Relation> cache_;
+    mutable std::unordered_map<int, std::vector<LintGuard>> guards_;  // by construct
 };
 
 // Which declaration a name at a place means: that of the innermost block holding the place that

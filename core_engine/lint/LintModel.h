@@ -200,10 +200,18 @@ struct LintScopes {
         std::size_t begin = 0, end = 0;
         int construct = 0;  // alternatives of one construct exclude each other
         int parent = -1;    // the innermost alternative holding this one, or -1
-        LintGuard guard;
+        int branch = 0;     // its place among the construct's alternatives
+    };
+    // A generate if chain (the branches' conditions, empty for the else) or case statement (its
+    // subject and the items' labels, empty for default), read into guards when they are compared.
+    struct Construct {
+        bool is_case = false;
+        std::string_view subject;
+        std::vector<std::string_view> conditions;
     };
     std::vector<std::pair<std::size_t, std::size_t>> modules;  // in text order, disjoint
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
+    std::vector<Construct> constructs;                          // by the alternatives' construct
     std::vector<Block> blocks;                                  // by begin; nested ones after their parent
 
     // Index of the module holding the position, or -1 outside every module.
