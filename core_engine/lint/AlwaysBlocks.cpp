@@ -106,8 +106,16 @@ bool starts_statement(std::string_view v, std::size_t s) {
     if (c == ';' || c == '@' || c == '#') return true;
     if (c == ':') {
         if (k >= 2 && v[k - 2] == ':') return false;  // a package scope
-        const std::size_t q = back_over_spaces(v, k - 1);
-        return q == 0 || v[q - 1] != '?';
+        // The ':' of a ?: has its '?' since the last ';' (looked for not too far back); the ? of a
+        // casez label's digits follows its base.
+        const std::size_t stop = k - 1 > 256 ? k - 1 - 256 : 0;
+        for (std::size_t i = k - 1; i-- > stop && v[i] != ';';) {
+            if (v[i] != '?') continue;
+            std::size_t d = i;
+            while (d > 0 && (is_word_byte(v[d - 1]) || v[d - 1] == '?')) --d;
+            if (d == 0 || v[d - 1] != '\'') return false;
+        }
+        return true;
     }
     if (c == '*') {  // @*
         const std::size_t q = back_over_spaces(v, k - 1);

@@ -3,6 +3,7 @@
 #include "lint/LintRegex.h"
 #include "lint/LintText.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -97,6 +98,12 @@ std::string piece_name(std::string_view piece) {
 
 // A declaration keyword at k of the line, followed by a blank or a range's '['.
 bool decl_keyword_at(std::string_view line, std::size_t k) {
+    if (k >= line.size()) return false;
+    // The first letters of input, output, inout, wire, reg and logic.
+    switch (lower_byte(line[k])) {
+        case 'i': case 'o': case 'w': case 'r': case 'l': break;
+        default: return false;
+    }
     const std::string_view w = word_at(line, k);
     if (!is_decl_keyword(w) || (k > 0 && is_word_byte(line[k - 1]))) return false;
     const std::size_t e = k + w.size();
@@ -106,22 +113,21 @@ bool decl_keyword_at(std::string_view line, std::size_t k) {
 // Declarations that start inside a line: a keyword after '(' (an ANSI header or a function's
 // ports), ',' (the next port) or ';' (the next statement), strings skipped.
 void inline_starts(std::string_view line, std::size_t from, std::vector<std::size_t>& out) {
-    for (std::size_t i = line.find_first_of("(,;\"", from); i != std::string_view::npos;
-         i = line.find_first_of("(,;\"", i + 1)) {
-        if (line[i] == '"') {
+    static constexpr auto kStop = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : {'(', ',', ';', '"'}) t[c] = true;
+        return t;
+    }();
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const char c = line[i];
+        if (!kStop[static_cast<unsigned char>(c)]) continue;
+        if (c == '"') {
             i = string_literal_end(line, i) - 1;
             continue;
         }
         std::size_t k = i + 1;
         while (k < line.size() && is_space(line[k])) ++k;
-        if (k >= line.size()) break;
-        // The first letters of input, output, inout, wire, reg and logic.
-        switch (lower_byte(line[k])) {
-            case 'i': case 'o': case 'w': case 'r': case 'l':
-                if (decl_keyword_at(line, k)) out.push_back(k);
-                break;
-            default: break;
-        }
+        if (k < line.size() && decl_keyword_at(line, k)) out.push_back(k);
     }
 }
 
