@@ -77,7 +77,10 @@ using PlaceSpan = std::span<const Place>;
 // not exist together; a certain elaboration keeps them apart, the other pairs them.
 class Elaboration {
 public:
-    explicit Elaboration(const LintModel& m, bool certain = false) : m_(m), s_(m.scopes), certain_(certain) {}
+    explicit Elaboration(const LintModel& m) : m_(m), s_(m.scopes) {}
+
+    // Whether paired() keeps apart the places whose conditions cannot be compared.
+    void set_certain(bool certain) const { certain_ = certain; }
 
     enum Relation : std::uint8_t { Apart, Maybe, Together };
 
@@ -164,7 +167,7 @@ public:
                     kb.push_back(guard(pb[j]).key);
                     tb += guard(pb[j]).terms.size() + 1;
                 }
-                charge(m_, (ta + tb) * (pa.size() + pb.size() - 2 * c));
+                charge(m_, ta * (pb.size() - c) + tb * (pa.size() - c));
                 for (std::size_t i = c; i < pa.size() && r != Apart; ++i)
                     for (std::size_t j = c; j < pb.size() && r != Apart; ++j)
                         if (guards_exclude(guard(pa[i]), guard(pb[j]))) r = Apart;
@@ -245,7 +248,7 @@ private:
 
     const LintModel& m_;
     const LintScopes& s_;
-    const bool certain_;
+    mutable bool certain_ = false;
     mutable std::unordered_map<std::uint64_t, Relation> cache_;
     mutable std::unordered_map<int, std::vector<LintGuard>> guards_;  // by construct
 };
@@ -516,7 +519,7 @@ void check_multi_driver(const LintModel& m, Findings& out) {
         }
     charge(m, assign_places.size() + always_places.size());
     // Drivers that may exist together only under conditions that cannot be compared are warned of.
-    const Elaboration el(m), sure(m, true);
+    const Elaboration el(m);
 
     auto sorted_lines = [](PlaceSpan p) {
         std::vector<int> s = lines_of(p);
@@ -549,7 +552,9 @@ void check_multi_driver(const LintModel& m, Findings& out) {
                 firsts.erase(std::unique(firsts.begin(), firsts.end(),
                                          [](const Place& x, const Place& y) { return x.line == y.line; }),
                              firsts.end());
-                std::vector<int> blocks = sorted_lines(driving_together(sure, m, firsts, firsts, true, kept));
+                el.set_certain(true);
+                std::vector<int> blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
+                el.set_certain(false);
                 const char* severity = "error";
                 if (blocks.size() < 2) {
                     blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
@@ -561,17 +566,17 @@ void check_multi_driver(const LintModel& m, Findings& out) {
                                        " always blocks (lines: " + line_list(blocks) + ")"});
             }
             if (ga.empty() || gb.empty()) continue;
-            const char* severity = "error";
-            for (const Elaboration* e : {&sure, &el}) {
-                const std::vector<int> la = sorted_lines(driving_together(*e, m, ga, gb, false, kept));
-                const std::vector<int> lb = sorted_lines(driving_together(*e, m, gb, ga, false, kept));
+            for (const bool certain : {true, false}) {
+                el.set_certain(certain);
+                const std::vector<int> la = sorted_lines(driving_together(el, m, ga, gb, false, kept));
+                const std::vector<int> lb = sorted_lines(driving_together(el, m, gb, ga, false, kept));
                 if (!la.empty() && !lb.empty()) {
-                    out.push_back({severity, std::min(la.front(), lb.front()), "multi-driver",
+                    out.push_back({certain ? "error" : "warning", std::min(la.front(), lb.front()), "multi-driver",
                                    "signal " + quoted(name) + " driven by both assign and always"});
                     break;
                 }
-                severity = "warning";
             }
+            el.set_certain(false);
         }
     };
     for (const auto& e : assign_places.entries()) examine(e.name);
