@@ -90,6 +90,45 @@ std::size_t member_chain_start(std::string_view x, std::size_t i) {
     }
 }
 
+std::size_t back_over_spaces(std::string_view v, std::size_t k) {
+    while (k > 0 && is_space(v[k - 1])) --k;
+    return k;
+}
+
+// Whether a statement starts at s of v, a body without its parenthesised parts: at the start, after
+// a ';', a label or case item ':', an event or delay control, or a word (a control head, a label,
+// a delay, a macro call whose arguments are taken out); no expression puts a name after a word.
+// Elsewhere a "<=" compares.
+bool starts_statement(std::string_view v, std::size_t s) {
+    const std::size_t k = back_over_spaces(v, s);
+    if (k == 0) return true;
+    const char c = v[k - 1];
+    if (c == ';' || c == '@' || c == '#') return true;
+    if (c == ':') {
+        if (k >= 2 && v[k - 2] == ':') return false;  // a package scope
+        // The ':' of a ?: has its '?' since the last ';' (looked for not too far back); the ? of a
+        // casez label's digits follows its base.
+        const std::size_t stop = k - 1 > 256 ? k - 1 - 256 : 0;
+        for (std::size_t i = k - 1; i-- > stop && v[i] != ';';) {
+            if (v[i] != '?') continue;
+            std::size_t d = i;
+            while (d > 0 && (is_word_byte(v[d - 1]) || v[d - 1] == '?')) --d;
+            if (d == 0 || v[d - 1] != '\'') return false;
+        }
+        return true;
+    }
+    if (c == '*') {  // @*
+        const std::size_t q = back_over_spaces(v, k - 1);
+        return q > 0 && v[q - 1] == '@';
+    }
+    if (!is_word_byte(c)) return false;
+    std::size_t w = k;
+    while (w > 0 && is_word_byte(v[w - 1])) --w;
+    if (w > 0 && v[w - 1] == '\'') return false;  // the digits of a based number
+    const std::string_view word = v.substr(w, k - w);
+    return word != "return" && word != "inside" && word != "dist";
+}
+
 void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
     budget.charge(b.size());
     long ifs = 0, elses = 0, else_ifs = 0;
@@ -229,7 +268,8 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                 if (pass == 0) {
                     // (\w+)\s*<=
                     if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
-                        if (add_target(i, k)) ++rec.nonblocking_count;
+                        if (starts_statement(xv, member_chain_start(xv, i)) && add_target(i, k))
+                            ++rec.nonblocking_count;
                         return k + 2;
                     }
                 } else {
@@ -312,6 +352,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             }
             const std::string_view target = pv.substr(s, word_end(pv, s) - s);
             if (target.empty() || is_lint_keyword(target) || is_number_text(target)) continue;
+            if (pass == 0 && !starts_statement(pv, s)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {
                 stop_cache = pv.find_first_of(";\n", rhs_from);

@@ -107,10 +107,18 @@ public:
         for (const std::uint32_t p : scope_words_) {
             if (p < next) continue;
             while (mod < sc.modules.size() && sc.modules[mod].second <= p) ++mod;
-            if (mod == sc.modules.size() || sc.modules[mod].first > p) continue;
-            const std::size_t limit = sc.modules[mod].second;
             const std::size_t j = word_end(t_, p);
             const std::string_view w = t_.substr(p, j - p);
+            if (mod == sc.modules.size() || sc.modules[mod].first > p) {
+                // A function or task of a package or class holds its own ports and locals.
+                if (w == "function" || w == "task") {
+                    const std::size_t e = after_word(j, w == "task" ? "endtask" : "endfunction");
+                    blocks_.push_back({j, e, -1});
+                    next = e;
+                }
+                continue;
+            }
+            const std::size_t limit = sc.modules[mod].second;
             std::size_t skip_to = j;
             if (is_procedural_word(w)) skip_to = stmt_end(j, 0);
             else if (w == "function") skip_to = after_word(j, "endfunction");
@@ -256,10 +264,16 @@ private:
 
     // The branches of the if chain whose condition follows `after`, as byte ranges from each
     // branch start to end_of(start).
+    // With `conditions`, also each branch's condition (empty for the else).
     template <class End>
-    void read_chain(std::size_t after, End&& end_of, std::vector<std::pair<std::size_t, std::size_t>>& out) {
+    void read_chain(std::size_t after, End&& end_of, std::vector<std::pair<std::size_t, std::size_t>>& out,
+                    std::vector<std::string_view>* conditions = nullptr) {
+        auto condition = [&](std::size_t open) {
+            if (conditions) conditions->push_back(t_.substr(open + 1, close_[open] - open - 1));
+        };
         std::size_t p = skip_ws(after);
         if (p >= n_ || t_[p] != '(' || close_[p] == kNone) return;
+        condition(p);
         std::size_t start = skip_ws(close_[p] + 1);
         std::size_t end = end_of(start);
         out.emplace_back(start, end);
@@ -270,8 +284,10 @@ private:
             if (word_at(p, "if")) {
                 p = skip_ws(p + 2);
                 if (p >= n_ || t_[p] != '(' || close_[p] == kNone) break;
+                condition(p);
                 start = skip_ws(close_[p] + 1);
             } else {
+                if (conditions) conditions->emplace_back();
                 start = p;
             }
             end = end_of(start);
@@ -398,18 +414,23 @@ private:
         return semi_end(p);
     }
 
-    void add_construct(const std::vector<std::pair<std::size_t, std::size_t>>& alts) {
-        if (alts.size() < 2) return;
+    // One alternative is a construct too: its condition can exclude alternatives of others.
+    void add_construct(const std::vector<std::pair<std::size_t, std::size_t>>& alts, LintScopes::Construct c) {
+        if (alts.empty()) return;
         LintScopes& sc = model_.scopes;
-        const int id = construct_count_++;
-        for (const auto& [b, e] : alts) sc.alternatives.push_back({b, e, id, -1});
+        const int id = static_cast<int>(sc.constructs.size());
+        c.conditions.resize(alts.size());
+        sc.constructs.push_back(std::move(c));
+        for (std::size_t i = 0; i < alts.size(); ++i)
+            sc.alternatives.push_back({alts[i].first, alts[i].second, id, -1, static_cast<int>(i)});
     }
 
     // A generate if: each branch of the chain is an alternative.
     void generate_if(std::size_t after, std::size_t limit) {
         std::vector<std::pair<std::size_t, std::size_t>> alts;
-        read_chain(after, [&](std::size_t start) { return std::min(stmt_end(start, 0), limit); }, alts);
-        add_construct(alts);
+        std::vector<std::string_view> conditions;
+        read_chain(after, [&](std::size_t start) { return std::min(stmt_end(start, 0), limit); }, alts, &conditions);
+        add_construct(alts, {false, {}, std::move(conditions)});
     }
 
     // A generate case: the item after each label is an alternative.
@@ -417,10 +438,13 @@ private:
         const std::size_t body = after_parens(after);
         if (body == kNone || block_end_[at] == kNone) return;
         const std::size_t stop = std::min<std::size_t>(block_end_[at] - 7, limit);  // the endcase
+        const std::size_t open = skip_blank(after);
         std::vector<std::pair<std::size_t, std::size_t>> alts;
+        std::vector<std::string_view> labels;
         std::size_t q = body;
         while ((q = skip_blank(q)) < stop) {
             std::size_t item;
+            std::string_view label;
             if (word_at(q, "default")) {
                 const std::size_t r = skip_blank(q + 7);
                 item = r < stop && t_[r] == ':' ? r + 1 : q + 7;
@@ -432,15 +456,17 @@ private:
                     colon += 2;
                 if (colon >= stop) break;
                 item = colon + 1;
+                label = t_.substr(q, colon - q);
             }
             const std::size_t s = skip_blank(item);
             const std::size_t e = std::min(stmt_end(s, 0), stop);
             if (e <= s) break;
             model_.budget.charge(e - q);
             alts.emplace_back(s, e);
+            labels.push_back(label);
             q = e;
         }
-        add_construct(alts);
+        add_construct(alts, {true, t_.substr(open + 1, close_[open] - open - 1), std::move(labels)});
     }
 
     // A generate loop: its body is a block.
@@ -525,7 +551,6 @@ private:
     std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
     std::vector<std::uint32_t> fork_at_;      // positions after the word fork, outside strings
     std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
-    int construct_count_ = 0;
 };
 
 }  // namespace

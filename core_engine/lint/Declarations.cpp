@@ -3,6 +3,7 @@
 #include "lint/LintRegex.h"
 #include "lint/LintText.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -40,10 +41,14 @@ std::string lower(std::string_view s) {
 // The word run at pos (may be empty).
 std::string_view word_at(std::string_view s, std::size_t pos) { return s.substr(pos, word_end(s, pos) - pos); }
 
-// "^(w1|w2|...)\s+" at the start of s: the word (lower case) and the rest after the spaces.
+// The word w at the start of s, followed by spaces or a range's '[': the rest after the spaces.
 bool take_word_and_spaces(std::string_view& s, std::string_view w) {
     if (s.size() < w.size() || !equals_ci(s.substr(0, w.size()), w)) return false;
     std::size_t k = w.size();
+    if (k < s.size() && s[k] == '[') {
+        s.remove_prefix(k);
+        return true;
+    }
     if (k >= s.size() || !is_space(s[k])) return false;
     while (k < s.size() && is_space(s[k])) ++k;
     s.remove_prefix(k);
@@ -91,27 +96,87 @@ std::string piece_name(std::string_view piece) {
     return std::string(trim_view(out));
 }
 
+// A declaration keyword at k of the line, followed by a blank or a range's '['.
+bool decl_keyword_at(std::string_view line, std::size_t k) {
+    if (k >= line.size()) return false;
+    // The first letters of input, output, inout, wire, reg and logic.
+    switch (lower_byte(line[k])) {
+        case 'i': case 'o': case 'w': case 'r': case 'l': break;
+        default: return false;
+    }
+    const std::string_view w = word_at(line, k);
+    if (!is_decl_keyword(w) || (k > 0 && is_word_byte(line[k - 1]))) return false;
+    const std::size_t e = k + w.size();
+    return e < line.size() && (is_space(line[e]) || line[e] == '[');
+}
+
+// Declarations that start inside a line: a keyword after '(' (an ANSI header or a function's
+// ports), ',' (the next port) or ';' (the next statement), strings skipped.
+void inline_starts(std::string_view line, std::size_t from, std::vector<std::size_t>& out) {
+    static constexpr auto kStop = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : {'(', ',', ';', '"'}) t[c] = true;
+        return t;
+    }();
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const char c = line[i];
+        if (!kStop[static_cast<unsigned char>(c)]) continue;
+        if (c == '"') {
+            i = string_literal_end(line, i) - 1;
+            continue;
+        }
+        std::size_t k = i + 1;
+        while (k < line.size() && is_space(line[k])) ++k;
+        if (k < line.size() && decl_keyword_at(line, k)) out.push_back(k);
+    }
+}
+
+// Calls f(piece) for the name list of a declaration, cut at the commas outside parentheses,
+// brackets and braces (an initial value may hold some); a ';' or a ')' that closes nothing
+// opened in the list ends it.
+template <class F>
+void for_each_piece(std::string_view body, F&& f) {
+    long depth = 0;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    for (; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '"') {
+            i = string_literal_end(body, i) - 1;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth == 0 && c == ')') break;
+            --depth;
+        } else if (depth <= 0 && c == ',') {
+            f(body.substr(start, i - start));
+            start = i + 1;
+        } else if (c == ';') {
+            break;
+        }
+    }
+    f(body.substr(start, i - start));
+}
+
 }  // namespace
 
 void extract_decls(std::string_view text, LintModel& model) {
     const std::vector<std::string_view> lines = split_lines_no_cr(text);
-    for (std::size_t v = 0; v < lines.size(); ++v) {
-        const std::string_view line = lines[v];
-        // ^\s*(keyword)\b\s+(.+) over the whole line.
-        std::size_t k = 0;
-        while (k < line.size() && is_space(line[k])) ++k;
+    std::vector<std::size_t> starts;
+    // The statement whose keyword is at k of line v, its text ending at `end` of that line (npos:
+    // the line's end, and the statement may go on over the next lines); returns its last line.
+    auto statement = [&](std::size_t v, std::size_t k, std::size_t end) {
+        const std::string_view line = end == std::string_view::npos ? lines[v] : lines[v].substr(0, end);
         const std::string_view kw = word_at(line, k);
-        if (!is_decl_keyword(kw)) continue;
         std::size_t p = k + kw.size();
         const std::size_t ws = p;
         while (p < line.size() && is_space(line[p])) ++p;
-        if (p == ws) continue;
         std::string_view group2;
         if (p < line.size()) {
             group2 = line.substr(p);
-            if (group2.find('\r') != std::string_view::npos) continue;
+            if (group2.find('\r') != std::string_view::npos) return v;
         } else {
-            if (p - ws < 2) continue;
+            if (p - ws < 2) return v;
             group2 = line.substr(p - 1);
         }
         const std::string keyword = lower(kw);
@@ -142,8 +207,9 @@ void extract_decls(std::string_view text, LintModel& model) {
         const std::size_t keyword_pos = static_cast<std::size_t>(line.data() - text.data()) + k;
         std::string joined;
         bool use_joined = false;
-        // Only the newly added text can bring the first ';' or ')'.
-        bool closed = rest.find_first_of(";)") != std::string_view::npos;
+        // Only the newly added text can bring the first ';' or ')'; a statement that another one
+        // follows on its line ends there.
+        bool closed = end != std::string_view::npos || rest.find_first_of(";)") != std::string_view::npos;
         while (!closed && v + 1 < lines.size()) {
             const std::string_view next = trim_left_view(lines[v + 1]);
             if (next.empty() || next[0] == ')') break;
@@ -175,16 +241,31 @@ void extract_decls(std::string_view text, LintModel& model) {
         const bool is_reg = keyword == "reg" || type_word == "reg";
         const bool is_logic = keyword == "logic" || type_word == "logic";
 
-        std::size_t start = 0;
-        while (start <= body.size()) {
-            std::size_t comma = body.find(',', start);
-            if (comma == std::string_view::npos) comma = body.size();
-            std::string name = piece_name(body.substr(start, comma - start));
+        model.budget.charge(body.size() + 1);
+        for_each_piece(body, [&](std::string_view piece) {
+            std::string name = piece_name(piece);
             if (is_simple_name(name) && !is_lint_keyword(name))
                 model.decls.push_back(
                     LintDecl{std::move(name), range, first_line, kind, is_reg, is_logic, {keyword_pos}});
-            start = comma + 1;
-        }
+        });
+        return v;
+    };
+    for (std::size_t v = 0; v < lines.size(); ++v) {
+        const std::string_view line = lines[v];
+        // ^\s*(keyword)\b\s+(.+) over the whole line, or the keyword followed by a range.
+        std::size_t k = 0;
+        while (k < line.size() && is_space(line[k])) ++k;
+        const std::string_view kw = word_at(line, k);
+        const bool at_start = decl_keyword_at(line, k);
+        starts.clear();
+        // A modport's list names ports of the interface's own variables.
+        if (kw != "modport") inline_starts(line, at_start ? k + kw.size() : k, starts);
+        model.budget.charge(line.size() / 8 + starts.size());
+        std::size_t last = v;
+        if (at_start) last = statement(v, k, starts.empty() ? std::string_view::npos : starts.front());
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            last = std::max(last, statement(v, starts[i], i + 1 < starts.size() ? starts[i + 1] : std::string_view::npos));
+        v = last;
     }
 }
 

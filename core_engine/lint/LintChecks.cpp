@@ -72,19 +72,20 @@ using Places = std::vector<Place>;
 using PlaceSpan = std::span<const Place>;
 
 // Which places of the text can exist in one elaborated module: places of one module that no
-// generate construct puts in two different alternatives.
+// generate construct puts in two different alternatives and whose alternatives' conditions do not
+// exclude each other. Places whose alternatives hold conditions that cannot be compared may or may
+// not exist together; a certain elaboration keeps them apart, the other pairs them.
 class Elaboration {
 public:
     explicit Elaboration(const LintModel& m) : m_(m), s_(m.scopes) {}
 
+    // Whether paired() keeps apart the places whose conditions cannot be compared.
+    void set_certain(bool certain) const { certain_ = certain; }
+
+    enum Relation : std::uint8_t { Apart, Maybe, Together };
+
     bool together(const LintPlace& a, const LintPlace& b) const {
-        if (a.module != b.module) return false;
-        if (a.alternative < 0 || b.alternative < 0 || a.alternative == b.alternative) return true;
-        const std::vector<int> pa = path(a), pb = path(b);
-        // From the outside in: the first alternatives that differ decide.
-        auto ia = pa.rbegin(), ib = pb.rbegin();
-        while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
-        return ia == pa.rend() || ib == pb.rend() || construct(*ia) != construct(*ib);
+        return a.module == b.module && relation(a.alternative, b.alternative) != Apart;
     }
 
     // Module and scope of a place: places pair only within one of them.
@@ -122,36 +123,134 @@ public:
         bool any_alternative = false;
         for (const Place& x : with) any_alternative |= x.at->alternative >= 0;
         if (!any_alternative) return of;
-        // A place is exclusive with every place that lies in another alternative of a construct
-        // on its own path; those counts come from per-alternative and per-construct tallies.
-        std::unordered_map<int, std::size_t> in_alt, in_construct;
-        for (const Place& x : with)
-            for (const int a : path(*x.at)) {
-                ++in_alt[a];
-                ++in_construct[construct(a)];
+        // Places by innermost alternative; each pair of alternatives is related once.
+        std::unordered_map<int, std::size_t> in_with, partners;
+        for (const Place& x : with) ++in_with[x.at->alternative];
+        for (const Place& x : of) partners.emplace(x.at->alternative, 0);
+        charge(m_, with.size() + of.size());
+        if (partners.size() * in_with.size() > kPairLimit) return paired_by_path(of, with, same_list, total, kept);
+        for (auto& [a, n] : partners)
+            for (const auto& [b, count] : in_with) {
+                const Relation r = relation(a, b);
+                if (r == Together || (r == Maybe && !certain_)) n += count;
             }
         kept.clear();
+        for (const Place& x : of)
+            if (partners[x.at->alternative] > (same_list ? 1u : 0u)) kept.push_back(x);
+        return kept;
+    }
+
+    // How places in the innermost alternatives a and b (-1: none) stand to each other.
+    Relation relation(int a, int b) const {
+        if (a == b || a < 0 || b < 0) return Together;
+        const std::uint64_t k = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
+                                static_cast<std::uint32_t>(b);
+        if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+        std::vector<int> pa = path(a), pb = path(b);
+        // From the outside in, past the alternatives both lie in.
+        std::reverse(pa.begin(), pa.end());
+        std::reverse(pb.begin(), pb.end());
+        std::size_t c = 0;
+        while (c < pa.size() && c < pb.size() && pa[c] == pb[c]) ++c;
+        Relation r = Together;
+        if (c < pa.size() && c < pb.size()) {
+            if (construct(pa[c]) == construct(pb[c])) {
+                r = Apart;
+            } else {
+                std::vector<std::string_view> ka, kb;
+                std::size_t ta = 0, tb = 0;
+                for (std::size_t i = c; i < pa.size(); ++i) {
+                    ka.push_back(guard(pa[i]).key);
+                    ta += guard(pa[i]).terms.size() + 1;
+                }
+                for (std::size_t j = c; j < pb.size(); ++j) {
+                    kb.push_back(guard(pb[j]).key);
+                    tb += guard(pb[j]).terms.size() + 1;
+                }
+                charge(m_, ta * (pb.size() - c) + tb * (pa.size() - c));
+                for (std::size_t i = c; i < pa.size() && r != Apart; ++i)
+                    for (std::size_t j = c; j < pb.size() && r != Apart; ++j)
+                        if (guards_exclude(guard(pa[i]), guard(pb[j]))) r = Apart;
+                if (r != Apart) {
+                    // Under the same conditions, one exists wherever the other does.
+                    std::sort(ka.begin(), ka.end());
+                    std::sort(kb.begin(), kb.end());
+                    ka.erase(std::unique(ka.begin(), ka.end()), ka.end());
+                    kb.erase(std::unique(kb.begin(), kb.end()), kb.end());
+                    r = ka == kb ? Together : Maybe;
+                }
+            }
+        }
+        cache_.emplace(k, r);
+        return r;
+    }
+
+private:
+    // Pairs of alternatives related one by one, at most; beyond, places are paired by their paths.
+    static constexpr std::size_t kPairLimit = 1u << 16;
+
+    // Without their conditions: a certain elaboration pairs a place with those that lie in its
+    // alternative, one holding it, one it holds, or none; the other pairs it with every place
+    // that no construct on its path puts in another alternative. Counts come from tallies per
+    // alternative and per construct.
+    PlaceSpan paired_by_path(PlaceSpan of, PlaceSpan with, bool same_list, std::size_t total, Places& kept) const {
+        std::unordered_map<int, std::size_t> in_alt, below, in_construct;
+        std::size_t outside = 0;
+        for (const Place& x : with) {
+            const std::vector<int> p = path(x.at->alternative);
+            outside += p.empty();
+            if (!p.empty()) ++in_alt[p.front()];
+            for (const int a : p) {
+                ++below[a];
+                ++in_construct[construct(a)];
+            }
+        }
+        kept.clear();
         for (const Place& x : of) {
-            std::size_t exclusive = 0;
-            for (const int a : path(*x.at)) exclusive += in_construct[construct(a)] - in_alt[a];
-            if (total > exclusive) kept.push_back(x);
+            const std::vector<int> p = path(x.at->alternative);
+            std::size_t partners = 0;
+            if (certain_) {
+                partners = p.empty() ? with.size() : outside + below[p.front()];
+                for (std::size_t i = 1; i < p.size(); ++i) partners += in_alt[p[i]];
+                partners -= same_list ? 1 : 0;
+            } else {
+                std::size_t exclusive = 0;
+                for (const int a : p) exclusive += in_construct[construct(a)] - below[a];
+                partners = total - exclusive;
+            }
+            if (partners > 0) kept.push_back(x);
         }
         return kept;
     }
 
-private:
     int construct(int alt) const { return s_.alternatives[static_cast<std::size_t>(alt)].construct; }
+    // The guard of an alternative, read with those of its construct on first use.
+    const LintGuard& guard(int alt) const {
+        const LintScopes::Alternative& a = s_.alternatives[static_cast<std::size_t>(alt)];
+        std::vector<LintGuard>& g = guards_[a.construct];
+        if (g.empty()) {
+            const LintScopes::Construct& c = s_.constructs[static_cast<std::size_t>(a.construct)];
+            std::size_t size = c.subject.size();
+            for (const std::string_view t : c.conditions) size += t.size() + 1;
+            charge(m_, size * (c.is_case ? 1 : 4));
+            g = c.is_case ? case_guards(c.subject, c.conditions) : if_chain_guards(c.conditions);
+        }
+        return g[static_cast<std::size_t>(a.branch)];
+    }
 
-    // The alternatives holding a place, innermost first.
-    std::vector<int> path(const LintPlace& p) const {
+    // The alternatives holding a place in alternative `alt`, innermost first.
+    std::vector<int> path(int alt) const {
         std::vector<int> out;
-        for (int a = p.alternative; a >= 0; a = s_.alternatives[static_cast<std::size_t>(a)].parent) out.push_back(a);
+        for (int a = alt; a >= 0; a = s_.alternatives[static_cast<std::size_t>(a)].parent) out.push_back(a);
         charge(m_, out.size());
         return out;
     }
 
     const LintModel& m_;
     const LintScopes& s_;
+    mutable bool certain_ = false;
+    mutable std::unordered_map<std::uint64_t, Relation> cache_;
+    mutable std::unordered_map<int, std::vector<LintGuard>> guards_;  // by construct
 };
 
 // Which declaration a name at a place means: that of the innermost block holding the place that
@@ -419,6 +518,7 @@ void check_multi_driver(const LintModel& m, Findings& out) {
             always_places.insert(t, {}).first->push_back(x);
         }
     charge(m, assign_places.size() + always_places.size());
+    // Drivers that may exist together only under conditions that cannot be compared are warned of.
     const Elaboration el(m);
 
     auto sorted_lines = [](PlaceSpan p) {
@@ -452,18 +552,31 @@ void check_multi_driver(const LintModel& m, Findings& out) {
                 firsts.erase(std::unique(firsts.begin(), firsts.end(),
                                          [](const Place& x, const Place& y) { return x.line == y.line; }),
                              firsts.end());
-                const std::vector<int> blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
+                el.set_certain(true);
+                std::vector<int> blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
+                el.set_certain(false);
+                const char* severity = "error";
+                if (blocks.size() < 2) {
+                    blocks = sorted_lines(driving_together(el, m, firsts, firsts, true, kept));
+                    severity = "warning";
+                }
                 if (blocks.size() >= 2)
-                    out.push_back({"error", blocks.front(), "multi-driver",
+                    out.push_back({severity, blocks.front(), "multi-driver",
                                    "signal " + quoted(name) + " driven in " + std::to_string(blocks.size()) +
                                        " always blocks (lines: " + line_list(blocks) + ")"});
             }
             if (ga.empty() || gb.empty()) continue;
-            const std::vector<int> la = sorted_lines(driving_together(el, m, ga, gb, false, kept));
-            const std::vector<int> lb = sorted_lines(driving_together(el, m, gb, ga, false, kept));
-            if (!la.empty() && !lb.empty())
-                out.push_back({"error", std::min(la.front(), lb.front()), "multi-driver",
-                               "signal " + quoted(name) + " driven by both assign and always"});
+            for (const bool certain : {true, false}) {
+                el.set_certain(certain);
+                const std::vector<int> la = sorted_lines(driving_together(el, m, ga, gb, false, kept));
+                const std::vector<int> lb = sorted_lines(driving_together(el, m, gb, ga, false, kept));
+                if (!la.empty() && !lb.empty()) {
+                    out.push_back({certain ? "error" : "warning", std::min(la.front(), lb.front()), "multi-driver",
+                                   "signal " + quoted(name) + " driven by both assign and always"});
+                    break;
+                }
+            }
+            el.set_certain(false);
         }
     };
     for (const auto& e : assign_places.entries()) examine(e.name);

@@ -31,6 +31,13 @@ LintSelectPath select_path(std::string_view rest);
 std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects = nullptr);
 void extract_assigns(std::string_view text, LintModel& model);
 void scan_branch_groups(std::string_view text, LintModel& model);
+// The guards of the branches of a generate if chain, from their conditions (an empty view stands
+// for the final else), and of the items of a generate case on `subject`, from their labels (an
+// empty view stands for default).
+std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions);
+std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<std::string_view>& labels);
+// No elaboration can enter both alternatives.
+bool guards_exclude(const LintGuard& a, const LintGuard& b);
 // Reads the declarations of any data type that start a statement inside a block: their names
 // become locals of that block (the model's scopes must be known).
 class BlockLocalsReader {

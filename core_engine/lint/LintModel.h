@@ -177,6 +177,20 @@ struct LintBranchGroup {
 // if/else-if/else chains and generate case statements, as byte ranges [begin, end). The blocks
 // are the scopes that can hold declarations and instances of their own: begin-end blocks,
 // generate loop bodies, generate alternatives, function and task bodies.
+// What must hold inside one generate alternative, as far as its condition can be read: each
+// term is a constant expression (written without blanks) and the values it can take there.
+struct LintTerm {
+    std::string subject;
+    bool text = false;                                           // compared with string literals
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;  // integers: sorted disjoint ranges
+    std::vector<std::string> texts;                              // texts: one of these, or none of them
+    bool negated = false;                                        // (texts) none of them
+};
+struct LintGuard {
+    std::vector<LintTerm> terms;
+    std::string key;  // equal keys: the same condition
+};
+
 struct LintScopes {
     struct Block {
         std::size_t begin = 0, end = 0;
@@ -186,9 +200,18 @@ struct LintScopes {
         std::size_t begin = 0, end = 0;
         int construct = 0;  // alternatives of one construct exclude each other
         int parent = -1;    // the innermost alternative holding this one, or -1
+        int branch = 0;     // its place among the construct's alternatives
+    };
+    // A generate if chain (the branches' conditions, empty for the else) or case statement (its
+    // subject and the items' labels, empty for default), read into guards when they are compared.
+    struct Construct {
+        bool is_case = false;
+        std::string_view subject;
+        std::vector<std::string_view> conditions;
     };
     std::vector<std::pair<std::size_t, std::size_t>> modules;  // in text order, disjoint
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
+    std::vector<Construct> constructs;                          // by the alternatives' construct
     std::vector<Block> blocks;                                  // by begin; nested ones after their parent
 
     // Index of the module holding the position, or -1 outside every module.

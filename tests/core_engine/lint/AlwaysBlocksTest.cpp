@@ -169,6 +169,27 @@ TEST(AlwaysBlocks, EventControlForms) {
     }
 }
 
+// A "<=" assigns where a statement starts; inside an expression it compares.
+TEST(AlwaysBlocks, NonblockingTargetsStartStatements) {
+    struct {
+        const char* body;
+        const char* targets;
+    } cases[] = {
+        {"if (c <= 2) q <= d; else if (e) r <= d;", "q r"},
+        {"case (s) 2'd1: q <= d; 4'b1?0?: r <= d; default w <= d; endcase", "q r w"},
+        {"begin : b q <= d; #1 r <= d; @(posedge c) w <= d; `M(x) v <= d; end", "q r w v"},
+        {"begin y = a <= b && c <= 4'd2; z = s ? a : b <= 2; end", "y z"},
+        {"for (i = 0; i < 4; i = i + 1) m[i] <= d; p.f <= d;", "m p"},
+    };
+    for (const auto& c : cases) {
+        const auto m = model_of(std::string("always @(posedge clk) begin ") + c.body + " end");
+        ASSERT_EQ(m->always_blocks.size(), 1u) << c.body;
+        std::string got;
+        for (const std::string& t : m->always_blocks[0].targets) got += (got.empty() ? "" : " ") + t;
+        EXPECT_EQ(got, c.targets) << c.body;
+    }
+}
+
 TEST(AlwaysBlocks, AnEventControlFurtherOnIsNotTheBlocks) {
     auto m = model_of("always_comb y = a;\nalways @(posedge clk) q <= d;");
     ASSERT_EQ(m->always_blocks.size(), 2u);

@@ -1,5 +1,7 @@
 // Shapes of legal RTL that must give no error, each beside a faulty twin that must give exactly its
-// error: names that differ only in case, assertions, names local to procedural blocks.
+// error: names that differ only in case, assertions, names local to procedural blocks, exclusive
+// generate branches, comparisons with "<=", ranges right after the type, ".*" instances, initial
+// values, initializers over several lines and one-line headers.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,8 @@ class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, LegalFormIsQuietAndTwinGivesItsError) {
     EXPECT_EQ(errors_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
+    for (const std::string& w : warnings_of(GetParam().legal))
+        EXPECT_NE(w.rfind("multi-driver", 0), 0u) << w << "\n" << GetParam().legal;
     EXPECT_EQ(errors_of(GetParam().twin), GetParam().twin_errors) << GetParam().twin;
 }
 
@@ -54,6 +58,33 @@ const std::string kCaseHead =
 const std::string kCaseLines =
     "module c(\n  input clk,\n  input i_valid,\n  input [3:0] S_DATA,\n  output wire M_VALID,\n"
     "  output reg [3:0] q\n);\n" + kCaseHead.substr(kCaseHead.find('\n') + 1);
+
+// Two generate constructs whose conditions on one parameter cannot both hold.
+std::string gen_two(const std::string& second) {
+    return "module gen_two (input clk, input [3:0] a, output reg [3:0] y);\nparameter N = 32;\n"
+           "generate if (N == 32) begin : narrow\n    always @(posedge clk) y <= a;\nend endgenerate\n"
+           "generate if (" + second + ") begin : wide\n    always @(posedge clk) y <= ~a;\nend endgenerate\nendmodule\n";
+}
+
+std::string cmp_le(const std::string& extra) {
+    return "module cmp (input clk, input [3:0] a, input [3:0] lim, output reg hit, output reg low);\n"
+           "reg [3:0] last;\nalways @(posedge clk) last <= a;\n"
+           "always @(*) begin\n    hit = (a <= lim) && (last <= 4'd9);\nend\n"
+           "always @* low = a > 4'd1 && last <= 4'd5;\n"
+           "always @(*) begin\n    hit2 = a <= lim &&\n      last <= 4'd9;\nend\n" + extra + "endmodule\n";
+}
+
+std::string gen_init(const std::string& hold) {
+    return "module g (input clk, input [3:0] d, output [11:0] o);\n" + hold +
+           " [3:0] hold;\ngenerate if (1) begin : blk\n    wire [11:0] both =\n        {d, // upper\n"
+           "         hold[0+:4],\n         d};\n    assign o = both;\n    always @(posedge clk) hold <= d;\n"
+           "end endgenerate\nendmodule\n";
+}
+
+const std::string kProducer =
+    "module producer(output reg valid, input clk);\nalways @(posedge clk) valid <= 1'b1;\nendmodule\n"
+    "module top(input clk, output reg o);\nwire valid;\nproducer u_producer (.*);\n"
+    "always @(posedge clk) if (valid) o <= 1'b1;\n";
 
 const std::string kAssertions =
     "module a(input logic clk, input logic a, input logic b, input logic c);\n"
@@ -140,8 +171,54 @@ INSTANTIATE_TEST_SUITE_P(
                   "  always_ff @(posedge clk) begin pkg::word_t tmp; tmp = v; o2 <= tmp; end\n"
                   "  always_ff @(posedge clk) tmp <= v;\n"
                   "endmodule\n",
-                  {"3 multi-driver: signal 'tmp' driven in 2 always blocks (lines: 3, 10)"}}),
+                  {"3 multi-driver: signal 'tmp' driven in 2 always blocks (lines: 3, 10)"}},
+        ShapeCase{"separate_generate_ifs_on_one_parameter", gen_two("N == 64"), gen_two("N == 32"),
+                  {"4 multi-driver: signal 'y' driven in 2 always blocks (lines: 4, 7)"}},
+        ShapeCase{"generate_if_and_its_negation", gen_two("!(N == 32)"), gen_two("(N == 32)"),
+                  {"4 multi-driver: signal 'y' driven in 2 always blocks (lines: 4, 7)"}},
+        ShapeCase{"le_compares_inside_expressions", cmp_le(""), cmp_le("always @* last <= a;\n"),
+                  {"3 multi-driver: signal 'last' driven in 2 always blocks (lines: 3, 12)"}},
+        ShapeCase{"le_compares_a_port", cmp_le(""), cmp_le("always @* if (lim <= 4'd2) a <= lim;\n"),
+                  {"12 wire-always: wire signal 'a' cannot be assigned in always block (use reg instead)"}},
+        ShapeCase{"reg_range_without_a_blank",
+                  "module r (clk, d, q);\ninput clk;\ninput [7:0] d;\noutput [7:0] q;\nreg[7:0] q;\n"
+                  "always @(posedge clk) q <= d;\nendmodule\n",
+                  "module r (clk, d, q);\ninput clk;\ninput [7:0] d;\noutput [7:0] q;\nwire[7:0] q;\n"
+                  "always @(posedge clk) q <= d;\nendmodule\n",
+                  {"6 wire-always: wire signal 'q' cannot be assigned in always block (use reg instead)"}},
+        ShapeCase{"dot_star_instance", kProducer + "endmodule\n",
+                  kProducer + "always @(posedge clk) o <= 1'b0;\nendmodule\n",
+                  {"7 multi-driver: signal 'o' driven in 2 always blocks (lines: 7, 8)"}},
+        ShapeCase{"initial_value_of_a_reg",
+                  "module t(input clk, input [3:0] c, output reg o);\nreg [3:0] limit = 4'd9;\n"
+                  "always @(posedge clk) if (c < limit) o <= 1'b1;\nendmodule\n",
+                  "module t(input clk, input [3:0] c, output reg o);\nreg [3:0] limit = 4'd9;\n"
+                  "always @(posedge clk) if (c < limit) o <= 1'b1;\nassign limit = c;\nendmodule\n",
+                  {"4 reg-assign: reg signal 'limit' cannot be assigned by continuous assignment (use wire instead)"}},
+        ShapeCase{"initializer_over_lines_in_a_generate_block", gen_init("reg"), gen_init("wire"),
+                  {"9 wire-always: wire signal 'hold' cannot be assigned in always block (use reg instead)"}},
+        ShapeCase{"one_line_ansi_header",
+                  "module m(input clk, input [3:0] a, output reg y);\nalways @(*) y = a[0];\nendmodule\n",
+                  "module m(input clk, input [3:0] a, output reg y);\nalways @(*) y = a[0];\n"
+                  "always @(*) a = 1;\nendmodule\n",
+                  {"3 wire-always: wire signal 'a' cannot be assigned in always block (use reg instead)"}}),
     [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name); });
+
+// Generate branches whose conditions cannot be compared may both exist: a warning, never an error.
+TEST(Shapes, UncomparableGenerateConditionsOnlyWarn) {
+    for (const std::string second : {"N > M", "N == 64 || M", "FAMILY == \"K7\""}) {
+        const std::string text = gen_two(second);
+        EXPECT_EQ(errors_of(text), std::vector<std::string>{}) << text;
+        EXPECT_EQ(warnings_of(text),
+                  std::vector<std::string>{"multi-driver: signal 'y' driven in 2 always blocks (lines: 4, 7)"})
+            << text;
+    }
+}
+
+// A comparison is no non-blocking assignment: no style warning in the combinational blocks.
+TEST(Shapes, ComparisonsCountNoNonblockingAssignment) {
+    EXPECT_EQ(warnings_of(cmp_le("")), std::vector<std::string>{});
+}
 
 // Warnings that rested on mixing two names are gone too; the same name still feeds back.
 TEST(Shapes, FeedbackComparesNamesExactly) {

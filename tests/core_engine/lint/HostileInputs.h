@@ -87,6 +87,25 @@ inline std::vector<HostileInput> hostile_inputs() {
                     repeat("end else begin\n  always @(posedge clk) q <= 0;\n  wire w;\nend\n", 3000) + "endmodule\n";
          },
          false},
+        {"separate_generate_ifs_10000_driving_one_name",
+         [] {
+             std::string s = "module m;\nreg q;\n";
+             for (int i = 0; i < 10000; ++i)
+                 s += "if (P == " + std::to_string(i) + ") begin\n  always @(posedge clk) q <= 1;\nend\n";
+             return s + "endmodule\n";
+         },
+         false},
+        {"generate_conditions_of_300_terms",
+         [] {
+             std::string s = "module m;\nreg q;\n";
+             for (int i = 0; i < 100; ++i) {
+                 s += "if (P0 != " + std::to_string(i);
+                 for (int j = 1; j < 300; ++j) s += " && P" + std::to_string(j) + " == " + std::to_string(i);
+                 s += ") begin\n  always @(posedge clk) q <= 1;\nend\n";
+             }
+             return s + "endmodule\n";
+         },
+         false},
         {"nonblocking_run_on_one_line",
          [] { return "module m;\nalways @(posedge c) begin\n" + repeat("x <= ", 200000) + "y;\nend\n"; }, false},
         // Scopes, members and selects: no work per pair of blocks, selects or scopes.

@@ -1,7 +1,9 @@
 // Property: generated legal SystemVerilog modules (generate loops with local declarations and
 // instances, structs written by member, constant part and element selects, locals of procedural
-// blocks, functions and tasks, names that differ only in case, assertions, macro calls) give no
-// error; the same module with one conflicting driver or instance added gives the error that names it.
+// blocks, functions and tasks, names that differ only in case, assertions, macro calls, generate
+// constructs on exclusive conditions, "<=" comparisons, ranges right after the type, ".*"
+// instances, initial values) give no error; the same module with one conflicting driver or
+// instance added gives the error that names it.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,12 @@ public:
     std::pair<std::string, Generated> make() {
         const int pieces = 2 + pick(4);
         for (int k = 0; k < pieces; ++k) {
-            switch (pick(8)) {
+            switch (pick(13)) {
+                case 8: exclusive_generates(k); break;
+                case 9: comparisons(k); break;
+                case 10: tight_ranges(k); break;
+                case 11: dot_stars(k); break;
+                case 12: initial_values(k); break;
                 case 0: loops(k); break;
                 case 1: structs(k); break;
                 case 2: part_selects(k); break;
@@ -277,15 +284,90 @@ private:
         conflict("", "  always_comb v" + ks + " = d[1];\n", "multi-driver", "v" + ks + "' driven in 2 always");
     }
 
+    // Separate generate constructs, with or without generate, whose conditions on P exclude each
+    // other; the twin repeats the first condition.
+    void exclusive_generates(int k) {
+        static const std::vector<std::vector<std::string>> sets = {
+            {"P == 1", "P == 2", "P == 3"},       {"P", "!P"},
+            {"P > 4", "P <= 4"},                  {"(P == 0)", "P != 0 && P < 9", "P >= 9"},
+            {"P == 1 || P == 2", "P == 3"},       {"P == 'd5", "P == 4'h6", "P < 5"},
+        };
+        const std::vector<std::string>& conds = sets[static_cast<std::size_t>(pick(static_cast<int>(sets.size())))];
+        const std::string ks = std::to_string(k), x = "gx" + ks;
+        std::ostringstream o;
+        o << "  logic [7:0] " << x << ";\n";
+        auto construct = [&](const std::string& cond, const std::string& name, const std::string& rhs) {
+            std::ostringstream c;
+            const bool gen = pick(2);
+            c << "  " << (gen ? "generate " : "") << "if (" << cond << ") begin : " << name << "\n    " << ff()
+              << " " << x << " <= " << rhs << ";\n  end" << (gen ? " endgenerate" : "") << "\n";
+            return c.str();
+        };
+        for (std::size_t j = 0; j < conds.size(); ++j)
+            o << construct(conds[j], "g" + ks + "_c" + std::to_string(j), "d + 8'd" + std::to_string(j));
+        if (pick(2))
+            o << "  case (P)\n    7: begin : g" << ks << "_k\n      ecc_cell u_k" << ks << " (.a(d), .y());\n    end\n"
+              << "    default: begin : g" << ks << "_n\n      ecc_cell u_k" << ks << " (.a(~d), .y());\n    end\n"
+              << "  endcase\n";
+        add(o.str());
+        conflict("", construct(conds[0], "g" + ks + "_again", "~d"), "multi-driver", x + "' driven in 2 always");
+    }
+
+    // "<=" inside conditions and expressions, beside the block that assigns the name.
+    void comparisons(int k) {
+        const std::string ks = std::to_string(k), last = "last" + ks;
+        std::ostringstream o;
+        o << "  logic [3:0] " << last << ";\n  " << ff() << " " << last << " <= d[3:0];\n"
+          << "  " << any({"always_comb", "always @(*)", "always @*"}) << " begin\n"
+          << "    h" << ks << " = (d[3:0] <= 4'd9) && (" << last << " <= d[7:4]);\n"
+          << "    l" << ks << " = d[3:0] > 4'd1 && " << last << " <= 4'd5;\n"
+          << "    if (" << last << " <= d[3:0]) m" << ks << " = d[0] <= " << last << "[0];\n"
+          << "    else m" << ks << " = " << last << " <= 4'd3 ? 1'b0 : 1'b1;\n  end\n";
+        add(o.str());
+        conflict("", "  always_comb " + last + " <= d[7:4];\n", "multi-driver", last + "' driven in 2 always");
+    }
+
+    // reg[ and wire[ without a blank, as the module's own variables.
+    void tight_ranges(int k) {
+        const std::string ks = std::to_string(k), r = "rt" + ks;
+        std::ostringstream o;
+        o << "  reg[7:0] " << r << ";\n  wire[3:0] wt" << ks << " = d[3:0];\n"
+          << "  " << ff() << " " << r << " <= {wt" << ks << ", d[7:4]};\n";
+        add(o.str());
+        conflict("", "  assign " + r + " = d;\n", "reg-assign", r);
+    }
+
+    // Children connected by .* beside one named instance.
+    void dot_stars(int k) {
+        const std::string ks = std::to_string(k), u = "u_prod" + ks;
+        std::ostringstream o;
+        o << "  logic valid" << ks << ";\n  producer " << u << " (.*);\n  consumer u_cons" << ks << " (.*);\n"
+          << "  " << ff() << " if (valid" << ks << ") c" << ks << " <= d[0];\n";
+        add(o.str());
+        conflict("", "  producer " + u + " (.*);\n", "dupli-inst", u);
+    }
+
+    // Variables with initial values, read in conditions only.
+    void initial_values(int k) {
+        const std::string ks = std::to_string(k), lim = "limit" + ks;
+        std::ostringstream o;
+        o << "  reg [3:0] " << lim << " = 4'd9, spare" << ks << " = 4'd" << pick(10) << ";\n"
+          << "  " << ff() << " if (d[3:0] < " << lim << " && d[7:4] != spare" << ks << ") e" << ks << " <= 1'b1;\n";
+        add(o.str());
+        conflict("", "  assign " + lim + " = d[3:0];\n", "reg-assign", lim);
+    }
+
     std::mt19937 rng_;
     std::vector<std::string> body_;
     std::vector<Conflict> conflicts_;
 };
 
+// The errors, and the multi-driver warnings (drivers that may exist together).
 std::vector<std::string> errors_of(const std::string& json) {
     std::vector<std::string> out;
     for (const auto& f : parse_strict(json))
-        if (f["severity"] == "error") out.push_back(f["check"].get<std::string>() + ": " + f["message"].get<std::string>());
+        if (f["severity"] == "error" || f["check"] == "multi-driver")
+            out.push_back(f["check"].get<std::string>() + ": " + f["message"].get<std::string>());
     return out;
 }
 
