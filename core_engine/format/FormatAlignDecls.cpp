@@ -56,6 +56,17 @@ std::string reindent(std::string_view line) {
     return t.empty() ? std::string() : "    " + std::string(t);
 }
 
+// The close line of a port list: ")" goes to column 0; one that carries the last port («output y);»)
+// stands with the rows above it.
+void place_close_line(std::vector<std::string>& lines, const PortListLocation& loc) {
+    std::string& close = lines[static_cast<std::size_t>(loc.close_line)];
+    const std::string_view t = trim_left_ws(close);
+    if (loc.close_line > loc.open_line && !t.empty() && t.front() != ')')
+        close = reindent(close);
+    else
+        strip_before_close_paren(close);
+}
+
 // Widths of the present columns; a column drops out when no row has text for it and it is optional.
 struct Columns {
     std::vector<bool> optional;
@@ -191,6 +202,7 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
         }
     }
     if (head < 0) return loc;
+    if (m_.Group(1).find(';') != std::string_view::npos) return loc;  // «module tb;» has no port list
     LinePos pos{head, p};
     {
         LineCursor c(lines, pos);
@@ -201,8 +213,8 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
         }
     }
     LineCursor c(lines, pos);
-    while (!c.at_end() && c.get() != '(') c.next();
-    if (c.at_end()) return loc;
+    while (!c.at_end() && c.get() != '(' && c.get() != ';') c.next();
+    if (c.at_end() || c.get() == ';') return loc;  // «module tb;» has no port list
     const LinePos open = c.pos();
     int depth = 0;
     while (!c.at_end()) {
@@ -270,7 +282,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
         line = rows[i].direction.empty() ? reindent(rows[i].line) : table[t++];
     }
-    strip_before_close_paren(lines[loc.close_line]);
+    place_close_line(lines, loc);
     return join_lines(lines);
 }
 
@@ -313,7 +325,7 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
             }
             line = "    " + std::string(trim_right_ws(s));
         }
-        strip_before_close_paren(lines[loc.close_line]);
+        place_close_line(lines, loc);
     }
 
     // The body's port declarations, up to the first endmodule, as one group.
@@ -378,14 +390,18 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     // Lines inside an open "#(" list are marked; they keep a four-space indent.
     std::vector<bool> marked(lines.size(), false);
     bool open = false;
+    bool hash_above = false;  // «module m #» with its "(" on the next line
     int depth = 0;
     for (int k = 0; k < count; ++k) {
         const std::string& l = lines[k];
+        const std::string_view code = trim_ws(strip_line_comment(l));
         const bool has_hash = l.find('#') != std::string::npos;  // both openers need one
-        if (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l))) {
+        if ((hash_above && code.substr(0, 1) == "(") ||
+            (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l)))) {
             open = true;
             depth = 0;
         }
+        if (!code.empty()) hash_above = code.back() == '#';
         for (char ch : strip_line_comment(l)) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
         if (open) {
             if (depth > 0) marked[k] = true;
