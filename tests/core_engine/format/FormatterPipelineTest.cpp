@@ -313,7 +313,7 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "    begin\n"
          "        q <= 1;\n"
          "    end\n"},
-        {"a comment moves with the statement under it",
+        {"a comment moves with the statement under it; one written elsewhere takes no step",
          "always @(posedge clk)\n"
          "if (a)\n"
          "// set\n"
@@ -326,7 +326,7 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "        // set\n"
          "        q <= 1;\n"
          "    else\n"
-         "      /* clear */\n"
+         "    /* clear */\n"
          "        q <= 0;\n"},
         {"brackets in header comments do not move the header's end",
          "module m (\n"
