@@ -197,7 +197,8 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         if (m_.Search(P.module_head, lines[i])) {
             head = i;
-            p = m_.End(0);
+            // The name ends before a comment on the head line, whatever brackets it holds.
+            p = std::min(m_.End(0), line_comment_start(lines[i]));
             break;
         }
     }
@@ -402,10 +403,12 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
             depth = 0;
         }
         if (!code.empty()) hash_above = code.back() == '#';
+        const int before = depth;
         for (char ch : strip_line_comment(l)) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
         if (open) {
-            if (depth > 0) marked[k] = true;
-            else if (depth == 0) open = false;
+            // A parameter line that closes the list («parameter B = 2)») still lies in it.
+            if (depth > 0 || (depth == 0 && before > 0 && code.substr(0, 1) != ")")) marked[k] = true;
+            if (depth == 0) open = false;
         }
     }
 

@@ -36,6 +36,7 @@ struct State {
     bool header_kept = false;    // a module header: its lines stay as written
     Frame header_frame = Frame::File;
     const char* header_closer = nullptr;
+    bool header_event = false;   // the head holds an @ (a clocking block's event)
     bool no_body = false;        // extern, pure: a routine prototype
     bool after_virtual = false;
     bool in_case_stmt = false;   // the statement began as a case item: its first ":" ends the label
@@ -147,9 +148,11 @@ bool is_block_head(std::string_view w) {
 
 class DepthTracker {
 public:
-    // written: each line's indent before the alignment passes moved it, or null to read the lines.
-    DepthTracker(std::vector<std::string>& lines, const PlaceholderHead& ph, const int* written)
-        : lines_(lines), ph_(ph), written_(written) {}
+    // written: each line's indent before the alignment passes moved it, or null to read the lines;
+    // kept_pieces: per hidden piece, whether it is put back at its own indent.
+    DepthTracker(std::vector<std::string>& lines, const PlaceholderHead& ph, const int* written,
+                 const std::vector<bool>& kept_pieces)
+        : lines_(lines), ph_(ph), kept_pieces_(kept_pieces), written_(written) {}
 
     void run() {
         for (std::size_t k = 0; k < lines_.size(); ++k) line(k);
@@ -274,6 +277,7 @@ private:
 
     void start_header(Frame f, const char* closer, bool kept) {
         st_.header = true;
+        st_.header_event = false;
         st_.header_frame = f;
         st_.header_closer = closer;
         st_.header_kept = kept;
@@ -282,6 +286,13 @@ private:
 
     void end_header() {
         st_.header = false;
+        // «default clocking cb;» names a clocking block; only one with an event has a body.
+        const bool body = st_.header_closer == nullptr || std::strcmp(st_.header_closer, "endclocking") != 0 ||
+                          st_.header_event;
+        if (!body) {
+            end_statement();
+            return;
+        }
         if (st_.header_frame == Frame::Module)
             push(Frame::Module, 0, 0);
         else
@@ -321,6 +332,7 @@ private:
             return;
         }
         if (st_.header) {
+            if (w == "@") st_.header_event = true;
             if (w == "(" || w == "[" || w == "{") {
                 st_.group = Group::Header;
                 ++st_.paren;
@@ -415,7 +427,8 @@ private:
             skip_label(lx);
         } else if (w == "endcase") {
             close(Frame::Case);
-        } else if (w == "if") {
+        } else if (w == "if" || ((w == "assert" || w == "assume" || w == "cover") && lx.peek(nx) && nx.text == "(")) {
+            // An immediate assertion takes an action and an else as an if does.
             st_.cond = HeadKind::If;
         } else if (w == "else") {
             if (st_.else_level >= 0) st_.cur_level = st_.else_level;
@@ -472,6 +485,7 @@ private:
             skip_label(lx);
         } else if (const char* opener_end = other_opener(w)) {
             start_header(Frame::Other, opener_end, false);
+        } else if ((w == "default" || w == "global") && lx.peek(nx) && nx.text == "clocking") {
         } else if (w == "default" && top().frame == Frame::Case) {
             if (lx.peek(nx) && nx.text == ":") lx.next(nx);
             st_.labelled = true;
@@ -531,7 +545,12 @@ private:
             token(lx, tok);
             last = tok;
         }
-        if (first) {  // only placeholders: a hidden comment with code-free text
+        if (first) {  // only placeholders: a hidden comment, or a macro definition that stays as written
+            std::size_t index = 0, end = 0;
+            if (ph_.parse(t, 0, index, end) && index < kept_pieces_.size() && kept_pieces_[index]) {
+                keep(k, old);
+                return;
+            }
             comments_.push_back({k, old, aside_column(old)});
             return;
         }
@@ -624,6 +643,7 @@ private:
 
     std::vector<std::string>& lines_;
     const PlaceholderHead& ph_;
+    const std::vector<bool>& kept_pieces_;
     std::string code_;
     State st_;
     std::vector<State> branches_;
@@ -636,7 +656,8 @@ private:
 }  // namespace
 
 void VerilogFormatter::indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written) {
-    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr).run();
+    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr, kept_pieces_)
+        .run();
 }
 
 }  // namespace orvane

@@ -117,9 +117,20 @@ bool VerilogFormatter::instance_from_params(const std::vector<std::string>& line
         head.head_text = type + " #(";
         const std::string_view first = trim_ws(std::string_view(lines[hash.line]).substr(gopen.col + 1));
         if (!first.empty()) head.parameter_lines.emplace_back(first);
-        for (int k = hash.line + 1; k < gclose_line; ++k) head.parameter_lines.emplace_back(trim_ws(lines[k]));
+        // A line that goes on with the parameter above it keeps its offset from that parameter's line.
+        int row_width = -1;
+        auto add_line = [&](std::string_view line, std::string_view text) {
+            if (text.substr(0, 1) == ".") {
+                row_width = indent_width(line);
+                head.parameter_lines.emplace_back(text);
+                return;
+            }
+            const int extra = row_width < 0 || text.empty() ? 0 : std::max(0, indent_width(line) - row_width);
+            head.parameter_lines.push_back(std::string(static_cast<std::size_t>(extra), ' ') + std::string(text));
+        };
+        for (int k = hash.line + 1; k < gclose_line; ++k) add_line(lines[k], trim_ws(lines[k]));
         const std::string_view tail = trim_ws(std::string_view(lines[gclose_line]).substr(0, group_end.col - 1));
-        if (!tail.empty()) head.parameter_lines.emplace_back(tail);
+        if (!tail.empty()) add_line(lines[gclose_line], tail);
         std::vector<std::string> params;
         for (auto& p : head.parameter_lines) {
             std::vector<std::string> items = split_decl_items(p);

@@ -32,6 +32,8 @@ std::string VerilogFormatter::Format(std::string_view src) {
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
     HiddenText hidden;
     std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
+    kept_pieces_.clear();
+    for (const HiddenPiece& piece : hidden.pieces) kept_pieces_.push_back(piece.keeps_lead);
     text = split_multi_decl_lines(text);
     written_indents_.clear();
     for (const std::string& line : split_lines(text)) written_indents_.push_back(indent_width(line));

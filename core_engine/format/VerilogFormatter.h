@@ -206,6 +206,7 @@ private:
     FormatMatcher m_;
     PlaceholderHead placeholders_;
     std::vector<int> written_indents_;  // per line, before the alignment passes; read by indent_blocks
+    std::vector<bool> kept_pieces_;     // per hidden piece: put back at its own indent (a macro definition)
 };
 
 }  // namespace orvane
