@@ -10,7 +10,8 @@ namespace {
 constexpr int kStep = 4;
 
 enum class Frame : unsigned char { File, Module, Generate, Begin, Case, Fork, Routine, Class, Other, Head };
-enum class HeadKind : unsigned char { None, If, Else, Loop, Block, Label };
+// Case stands for the condition of a case only; no head frame has it.
+enum class HeadKind : unsigned char { None, If, Else, Loop, Block, Label, Case };
 // What the parentheses being read belong to.
 enum class Group : unsigned char { Statement, Condition, Modifier, Header };
 
@@ -28,7 +29,7 @@ struct State {
     std::vector<Open> stack{Open{}};
     int paren = 0;
     Group group = Group::Statement;
-    HeadKind cond = HeadKind::None;  // the head whose condition is being read; Label for a case
+    HeadKind cond = HeadKind::None;  // the head whose condition is being read
     bool in_stmt = false;
     bool done = false;           // a statement ended: the heads over it close at the next word unless it is else
     bool modifier = false;       // an @ or # waits for its operand
@@ -307,7 +308,7 @@ private:
         const Group g = st_.group;
         st_.group = Group::Statement;
         if (g == Group::Condition) {
-            if (st_.cond == HeadKind::Label) {
+            if (st_.cond == HeadKind::Case) {
                 push(Frame::Case, st_.cur_level, st_.cur_level + kStep);
                 st_.case_fresh = true;
             } else {
@@ -437,7 +438,7 @@ private:
         } else if (word_is(w, {"for", "while", "repeat", "foreach"})) {
             st_.cond = HeadKind::Loop;
         } else if (word_is(w, {"case", "casex", "casez"})) {
-            st_.cond = HeadKind::Label;
+            st_.cond = HeadKind::Case;
         } else if (w == "randcase") {
             push(Frame::Case, st_.cur_level, st_.cur_level + kStep);
         } else if (word_is(w, {"forever", "do"})) {
@@ -463,9 +464,7 @@ private:
                    (w == "interface" && !st_.after_virtual)) {
             start_header(Frame::Module, nullptr, true);
         } else if (word_is(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"})) {
-            const int i = find_frame(Frame::Module);
-            if (i > 0) st_.stack.resize(static_cast<std::size_t>(i));
-            st_ = State{};
+            st_ = State{};  // whatever the module left open ends with it
             skip_label(lx);
         } else if (w == "endfunction" || w == "endtask") {
             close(Frame::Routine);
