@@ -56,6 +56,17 @@ std::string reindent(std::string_view line) {
     return t.empty() ? std::string() : "    " + std::string(t);
 }
 
+// The close line of a port list: ")" goes to column 0; one that carries the last port («output y);»)
+// stands with the rows above it.
+void place_close_line(std::vector<std::string>& lines, const PortListLocation& loc) {
+    std::string& close = lines[static_cast<std::size_t>(loc.close_line)];
+    const std::string_view t = trim_left_ws(close);
+    if (loc.close_line > loc.open_line && !t.empty() && t.front() != ')')
+        close = reindent(close);
+    else
+        strip_before_close_paren(close);
+}
+
 // Widths of the present columns; a column drops out when no row has text for it and it is optional.
 struct Columns {
     std::vector<bool> optional;
@@ -186,11 +197,13 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         if (m_.Search(P.module_head, lines[i])) {
             head = i;
-            p = m_.End(0);
+            // The name ends before a comment on the head line, whatever brackets it holds.
+            p = std::min(m_.End(0), line_comment_start(lines[i]));
             break;
         }
     }
     if (head < 0) return loc;
+    if (m_.Group(1).find(';') != std::string_view::npos) return loc;  // «module tb;» has no port list
     LinePos pos{head, p};
     {
         LineCursor c(lines, pos);
@@ -201,8 +214,8 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
         }
     }
     LineCursor c(lines, pos);
-    while (!c.at_end() && c.get() != '(') c.next();
-    if (c.at_end()) return loc;
+    while (!c.at_end() && c.get() != '(' && c.get() != ';') c.next();
+    if (c.at_end() || c.get() == ';') return loc;  // «module tb;» has no port list
     const LinePos open = c.pos();
     int depth = 0;
     while (!c.at_end()) {
@@ -270,7 +283,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
         line = rows[i].direction.empty() ? reindent(rows[i].line) : table[t++];
     }
-    strip_before_close_paren(lines[loc.close_line]);
+    place_close_line(lines, loc);
     return join_lines(lines);
 }
 
@@ -313,7 +326,7 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
             }
             line = "    " + std::string(trim_right_ws(s));
         }
-        strip_before_close_paren(lines[loc.close_line]);
+        place_close_line(lines, loc);
     }
 
     // The body's port declarations, up to the first endmodule, as one group.
@@ -378,18 +391,24 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     // Lines inside an open "#(" list are marked; they keep a four-space indent.
     std::vector<bool> marked(lines.size(), false);
     bool open = false;
+    bool hash_above = false;  // «module m #» with its "(" on the next line
     int depth = 0;
     for (int k = 0; k < count; ++k) {
         const std::string& l = lines[k];
+        const std::string_view code = trim_ws(strip_line_comment(l));
         const bool has_hash = l.find('#') != std::string::npos;  // both openers need one
-        if (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l))) {
+        if ((hash_above && code.substr(0, 1) == "(") ||
+            (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l)))) {
             open = true;
             depth = 0;
         }
+        if (!code.empty()) hash_above = code.back() == '#';
+        const int before = depth;
         for (char ch : strip_line_comment(l)) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
         if (open) {
-            if (depth > 0) marked[k] = true;
-            else if (depth == 0) open = false;
+            // A parameter line that closes the list («parameter B = 2)») still lies in it.
+            if (depth > 0 || (depth == 0 && before > 0 && code.substr(0, 1) != ")")) marked[k] = true;
+            if (depth == 0) open = false;
         }
     }
 

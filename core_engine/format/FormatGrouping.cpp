@@ -45,7 +45,13 @@ std::string VerilogFormatter::group_blank_lines(std::string_view text) {
     const auto& P = Patterns();
     const std::vector<std::string> lines = split_lines(text);
     std::vector<Run> runs;
+    int routine = 0;  // open function and task bodies: their lines are no module items
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const bool inside = routine > 0;
+        if (m_.Search(P.routine_head, lines[i])) ++routine;
+        if (routine > 0 && lines[i].find("end") != std::string::npos)
+            routine = std::max(0, routine - m_.Count(P.routine_end, strip_line_comment(lines[i])));
+        if (inside) continue;
         const LineKind kind = classify_line(lines[i]);
         if (kind.empty()) continue;
         if (!runs.empty() && runs.back().kind == kind && !is_block_kind(kind)) {

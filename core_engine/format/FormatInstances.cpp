@@ -11,6 +11,7 @@ struct InstanceBlock {
     std::vector<std::string> pieces;
     std::vector<int> row_of_piece;  // index into rows, or -1
     std::vector<ConnectionRow> rows;
+    bool first_inline = false;  // the first piece is the rest of the open line, not a line of its own
 };
 
 bool is_comment_or_empty(std::string_view line) {
@@ -116,9 +117,20 @@ bool VerilogFormatter::instance_from_params(const std::vector<std::string>& line
         head.head_text = type + " #(";
         const std::string_view first = trim_ws(std::string_view(lines[hash.line]).substr(gopen.col + 1));
         if (!first.empty()) head.parameter_lines.emplace_back(first);
-        for (int k = hash.line + 1; k < gclose_line; ++k) head.parameter_lines.emplace_back(trim_ws(lines[k]));
+        // A line that goes on with the parameter above it keeps its offset from that parameter's line.
+        int row_width = -1;
+        auto add_line = [&](std::string_view line, std::string_view text) {
+            if (text.substr(0, 1) == ".") {
+                row_width = indent_width(line);
+                head.parameter_lines.emplace_back(text);
+                return;
+            }
+            const int extra = row_width < 0 || text.empty() ? 0 : std::max(0, indent_width(line) - row_width);
+            head.parameter_lines.push_back(std::string(static_cast<std::size_t>(extra), ' ') + std::string(text));
+        };
+        for (int k = hash.line + 1; k < gclose_line; ++k) add_line(lines[k], trim_ws(lines[k]));
         const std::string_view tail = trim_ws(std::string_view(lines[gclose_line]).substr(0, group_end.col - 1));
-        if (!tail.empty()) head.parameter_lines.emplace_back(tail);
+        if (!tail.empty()) add_line(lines[gclose_line], tail);
         std::vector<std::string> params;
         for (auto& p : head.parameter_lines) {
             std::vector<std::string> items = split_decl_items(p);
@@ -221,6 +233,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             b.pieces.insert(b.pieces.begin() + static_cast<std::ptrdiff_t>(k), items.begin(), items.end());
             k += items.size() - 1;
         }
+        b.first_inline = !b.pieces.empty() && !is_blank_text(b.pieces.front());
         while (!b.pieces.empty() && is_blank_text(b.pieces.front())) b.pieces.erase(b.pieces.begin());
         if (head.open_line != head.close_line && !b.pieces.empty() && is_blank_text(b.pieces.back()))
             b.pieces.pop_back();
@@ -283,11 +296,20 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             for (const auto& p : h.parameter_lines) out.push_back(p.empty() ? std::string() : row_prefix + p);
             out.push_back(prefix + h.parameter_close);
         }
+        int row_width = -1;  // the indent of the last connection line, when it began a line
         for (std::size_t k = 0; k < b.pieces.size(); ++k) {
             const int ri = b.row_of_piece[k];
+            const bool starts_connection = trim_ws(b.pieces[k]).substr(0, 1) == ".";
+            if (starts_connection) row_width = k == 0 && b.first_inline ? -1 : indent_width(b.pieces[k]);
+            if (ri < 0 && starts_connection) {
+                out.push_back(row_prefix + std::string(trim_ws(b.pieces[k])));
+                continue;
+            }
             if (ri < 0) {
+                // A line that goes on with a connection keeps its offset from that connection.
                 const std::string_view t = trim_ws(b.pieces[k]);
-                out.push_back(t.empty() ? std::string() : row_prefix + std::string(t));
+                const int extra = row_width < 0 ? 0 : std::max(0, indent_width(b.pieces[k]) - row_width);
+                out.push_back(t.empty() ? std::string() : row_prefix + std::string(static_cast<std::size_t>(extra), ' ') + std::string(t));
                 continue;
             }
             const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];

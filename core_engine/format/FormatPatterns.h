@@ -69,6 +69,9 @@ struct FormatPatterns {
     R kind_function{R"(^(function|task)\b)", I};
     R kind_instance{R"(^\w+\s+\w+\s*\(|^\w+\s+#\s*\()"};
     R blank_stop{R"(^\s*(//|/\*))"};
+    // A function or task with a body (prototypes start with extern, pure, import or export).
+    R routine_head{R"(^\s*(?:(?:virtual|static|protected|local)\s+)*(?:function|task)\b)"};
+    R routine_end{R"(\b(?:endfunction|endtask)\b)"};
 
     // Port, signal and parameter alignment. Every keyword is followed by a word boundary, so that
     // names such as RegWrite or inputs_ok are read as names.

@@ -32,4 +32,19 @@ std::size_t line_comment_start(std::string_view line);
 
 std::string to_lower_ascii(std::string_view text);
 
+// The columns of a line's indent, a TAB reaching the next multiple of 4.
+inline int indent_width(std::string_view line) {
+    int k = 0;
+    for (char ch : line) {
+        if (ch == ' ')
+            ++k;
+        else if (ch == '\t')
+            k = (k / 4 + 1) * 4;
+        else
+            break;
+    }
+    return k;
+}
+
+
 }  // namespace orvane

@@ -32,7 +32,11 @@ std::string VerilogFormatter::Format(std::string_view src) {
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
     HiddenText hidden;
     std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
+    kept_pieces_.clear();
+    for (const HiddenPiece& piece : hidden.pieces) kept_pieces_.push_back(piece.keeps_lead);
     text = split_multi_decl_lines(text);
+    written_indents_.clear();
+    for (const std::string& line : split_lines(text)) written_indents_.push_back(indent_width(line));
     if (!is_name_list_header(text)) text = align_ansi_ports(text);
     text = align_port_decls(text);
     text = align_signal_decls(text);
@@ -158,144 +162,33 @@ int VerilogFormatter::find_generate_end(const std::vector<std::string>& lines, i
     return last;
 }
 
-void VerilogFormatter::indent_block(std::vector<std::string>& lines, int m, int e) {
-    const auto& P = Patterns();
-    bool has_begin = m_.Search(P.begin_word, lines[m]);
-    if (!has_begin) {
-        for (int k = m + 1; k <= e; ++k) {
-            const std::string_view t = trim_ws(lines[k]);
-            if (t.empty() || is_aside(t, placeholders_)) continue;
-            has_begin = t == "begin";
-            break;
-        }
-    }
-    const bool head_has_fork = m_.Search(P.fork_open, strip_line_comment(lines[m]));
-
-    // Each case item whose label stood alone and whose next line opened a begin keeps one step up to
-    // the balancing end; items nest, each with its own balance.
-    std::vector<int> item_balances;
-    std::vector<bool> branch_control;
-    int depth = 0, case_depth = 0;
-    bool label_open = false, control = false;
-    std::string line;
-    for (int k = m; k <= e; ++k) {
-        const std::string_view t = trim_ws(lines[k]);
-        if (t.empty()) continue;
-        const int beginless = (!has_begin && k > m && !head_has_fork) ? 1 : 0;
-        if (k > m && is_aside(t, placeholders_)) {
-            // A comment or a directive stands at the depth of the code around it; the step that a
-            // control head or a case label gives goes to the statement after it.
-            // Each branch of a conditional directive starts with the step that held at its `ifdef.
-            const std::string_view word = t.substr(0, t.find_first_of(" \t("));
-            if (word == "`ifdef" || word == "`ifndef") {
-                branch_control.push_back(control);
-            } else if ((word == "`else" || word == "`elsif") && !branch_control.empty()) {
-                control = branch_control.back();
-            } else if (word == "`endif" && !branch_control.empty()) {
-                branch_control.pop_back();
-            }
-            const int items = static_cast<int>(item_balances.size());
-            line.assign(static_cast<std::size_t>(4 * (std::max(0, depth) + beginless + items)), ' ');
-            line += t;
-            lines[k].swap(line);
-            continue;
-        }
-        const std::string_view code = strip_line_comment(t);
-        const int b = m_.Count(P.begin_word, code);
-        const int n = m_.Count(P.end_word, code);
-        const int c = m_.Count(P.case_word, code);
-        const int ec = m_.Count(P.endcase_word, code);
-        const int f = m_.Count(P.fork_open, code);
-        const int j = m_.Count(P.join_word, code);
-        const bool label_match = m_.Search(P.case_label, t);
-        std::string_view label_rest = label_match ? trim_ws(m_.Group(2)) : std::string_view{};
-        const bool is_label = case_depth > 0 && label_match;
-
-        const int item_extra = static_cast<int>(item_balances.size());
-        if (label_open && b > 0) item_balances.push_back(0);
-        const int base = std::max(0, depth - (is_label ? 0 : n + ec) - j);
-        // A begin on the line after a control head stands in line with its end: the block it opens is
-        // the statement, its body takes the step.
-        const bool step = control && !m_.Search(P.begin_first, code);
-        const int level = (label_open ? 1 : 0) + (step ? 1 : 0) + beginless + base + item_extra;
-        line.assign(static_cast<std::size_t>(4 * level), ' ');
-        line += t;
-
-        case_depth += c - ec;
-        label_open = false;
-        for (int& balance : item_balances) balance += b - n;
-        while (!item_balances.empty() && item_balances.back() <= 0) item_balances.pop_back();
-        if (label_match && case_depth > 0) label_open = label_rest.empty() || label_rest.substr(0, 2) == "//";
-        control = is_control_head(code);
-        depth += b + c + f - n - ec - j;
-        lines[k].swap(line);  // last: t and code view the old line
-    }
-}
-
 std::string VerilogFormatter::indent_blocks(std::string_view text) {
-    const auto& P = Patterns();
     std::vector<std::string> lines = split_lines(text);
-    const int count = static_cast<int>(lines.size());
-    std::vector<std::pair<int, int>> blocks;
-    for (int m = 0; m < count; ++m) {
-        int e = m;
-        if (m_.Matches(P.block_head, lines[m]))
-            e = find_always_end(lines, m);
-        else if (m_.Matches(P.generate_line, lines[m]))
-            e = find_generate_end(lines, m);
-        if (e > m) blocks.emplace_back(m, e);
-    }
-    for (const auto& [m, e] : blocks) indent_block(lines, m, e);
-    for (auto& l : lines)
-        if (m_.Matches(P.assign_line, l) || m_.Matches(P.endgenerate_line, l)) l = std::string(trim_left_ws(l));
+    indent_by_nesting(lines, written_indents_);
+    written_indents_.clear();
     return join_lines(lines);
 }
 
 std::string VerilogFormatter::module_level_pass(std::string_view text) {
     const auto& P = Patterns();
     std::vector<std::string> lines = split_lines(text);
-    int depth = 0;
-    bool header = false;
     for (auto& line : lines) {
         const std::string_view t = trim_ws(line);
-        if (t.empty() || m_.Matches(P.comment_line, t)) continue;
-        if (m_.Matches(P.endmodule_line, t)) {
-            // The keyword as written, then whatever followed it (an end label, a second item), then the
-            // comment; only the blanks between them change.
-            const std::size_t kw = m_.End(0);
-            const std::size_t cpos = line_comment_start(t);
-            const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
-            std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
-            rest = trim_ws(rest);
-            std::string out(t.substr(0, kw));
-            if (!rest.empty()) (out += ' ') += rest;
-            if (!comment.empty()) (out += ' ') += comment;
-            line = std::move(out);
-            depth = 0;
-            header = false;
-            continue;
-        }
-        if (m_.Matches(P.module_line, t)) {
-            depth = 0;
-            header = true;
-            continue;
-        }
-        const std::string_view code = strip_line_comment(t);
-        const int b = m_.Count(P.begin_word, code);
-        const int n = m_.Count(P.end_word, code);
-        const int c = m_.Count(P.case_word, code);
-        const int ec = m_.Count(P.endcase_word, code);
-        if (header) {
-            if (!m_.Matches(P.header_close, t)) continue;
-            header = false;
-        }
-        if (depth - ec - n <= 0) {
-            const std::size_t sp = t.find_first_of(" \t");
-            const std::string word = to_lower_ascii(t.substr(0, sp));
-            if (P.module_item_words.count(word)) line = std::string(t);
-        }
-        depth = std::max(0, depth + b + c - n - ec);
+        if (t.empty() || !m_.Matches(P.endmodule_line, t)) continue;
+        // The keyword as written, then whatever followed it (an end label, a second item), then the
+        // comment; only the blanks between them change.
+        const std::size_t kw = m_.End(0);
+        const std::size_t cpos = line_comment_start(t);
+        const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
+        std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
+        rest = trim_ws(rest);
+        std::string out(t.substr(0, kw));
+        if (!rest.empty()) (out += ' ') += rest;
+        if (!comment.empty()) (out += ' ') += comment;
+        line = std::move(out);
     }
+    // The instance pass rebuilt lines at their head's depth; the walk settles the rest.
+    indent_by_nesting(lines);
     return join_lines(lines);
 }
 

@@ -183,8 +183,9 @@ public:
     // The statement of line k goes on after it: the line ends in else or a control head, or the next
     // line of code starts with else.
     bool statement_goes_on(const std::vector<std::string>& lines, int k);
-    // Indents lines m..e of one block in place.
-    void indent_block(std::vector<std::string>& lines, int m, int e);
+    // Indents every line by the nesting of the constructs around it, in place. `written` holds each
+    // line's indent as the author wrote it, when a pass has moved lines since; else it is empty.
+    void indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written = {});
     // Step 11.
     std::string align_instances(std::string_view text);
     bool normalize_instance_heads(const std::vector<std::string>& lines, int index, InstanceHead& head);
@@ -204,6 +205,8 @@ private:
 
     FormatMatcher m_;
     PlaceholderHead placeholders_;
+    std::vector<int> written_indents_;  // per line, before the alignment passes; read by indent_blocks
+    std::vector<bool> kept_pieces_;     // per hidden piece: put back at its own indent (a macro definition)
 };
 
 }  // namespace orvane

@@ -7,7 +7,7 @@
 
 #include <string>
 
-TEST(FormatterHouseStyle, DISABLED_GeneratedModulesAreFixedPoints) {
+TEST(FormatterHouseStyle, GeneratedModulesAreFixedPoints) {
     int failures = 0;
     for (std::uint32_t seed = 1; seed <= 300 && failures < 3; ++seed) {
         const std::string src = HouseStyleGen(seed).Source();

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(FormatterLimits, LimitHitIsFailureWithEmptyOutput) {
     const std::string small = "module m;\nwire a;\nendmodule\n";
-    const std::string big = "always @(*)\nif (" + LongCondition(20000) + ")\ny = 1;\n";
+    const std::string big = "localparam P = " + LongCondition(20000) + ";\n";
     std::vector<char> dst;
     orvane::FormatMatcher::SetMatchLimitForTesting(5000);
     EXPECT_GT(FormatInto(small, dst), 0);

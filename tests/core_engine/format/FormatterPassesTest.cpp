@@ -38,11 +38,11 @@ TEST(BlockIndentation, CaseItems) {
 }
 
 TEST(BlockIndentation, ForkHeadAndNestedGenerate) {
-    // A head holding fork has no begin-less step; an always inside generate is re-indented from column 0.
+    // A head holding fork has no begin-less step; a generate block's items follow its nesting.
     EXPECT_EQ(VerilogFormatter().indent_blocks("initial fork\na = 1;\nb = 2;\njoin"),
               "initial fork\n    a = 1;\n    b = 2;\njoin");
     EXPECT_EQ(VerilogFormatter().indent_blocks("generate\nalways @(*) begin\ny = a;\nend\nendgenerate"),
-              "generate\nalways @(*) begin\n    y = a;\nend\nendgenerate");
+              "generate\n    always @(*) begin\n        y = a;\n    end\nendgenerate");
 }
 
 TEST(BlockIndentation, BlockEnds) {

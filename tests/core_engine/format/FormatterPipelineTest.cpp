@@ -28,8 +28,9 @@ TEST(FormatterPipeline, EdgeRows) {
          "always @(*)\nif (a) y = 1;\n// other\nelse\ny = 0;\n  my_mod u1 (.a(a));\n",
          "always @(*)\n    if (a) y = 1;\n    // other\n    else\n        y = 0;\n  my_mod u1 (.a(a));\n"},
         {"end label and keyword case kept", "module m;\nENDMODULE : top // end\n", "module m;\nENDMODULE : top // end\n"},
-        {"upper-case BEGIN and END are not counted, ALWAYS is a head",
-         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\n    y = 1;\nEND\nwire    q   ;\n"},
+        {"upper-case BEGIN and END are names: the statement they start goes on as written",
+         "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire q;\n", "ALWAYS @(x) BEGIN\ny = 1;\nEND\nwire    q   ;\n"},
+        {"ALWAYS is a head", "ALWAYS @(x)\ny = 1;\nwire q;\n", "ALWAYS @(x)\n    y = 1;\nwire    q   ;\n"},
         {"module tb keeps its items, blocks still indent",
          "module tb;\n  reg clk;\n    initial begin\n  clk = 0;\n      end\nendmodule\n",
          "module tb;\nreg clk ;\ninitial begin\n    clk = 0;\nend\nendmodule\n"},
@@ -92,12 +93,12 @@ TEST(FormatterPipeline, PackageImportIsNotPython) {
 
 TEST(FormatterPipeline, LiteralRows) {
     RunRows({
-        {"begin with a comment is not exactly begin",
+        {"begin with a comment is the head's begin",
          "always @(posedge clk)\nbegin // c\nq <= d;\nend\n",
-         "always @(posedge clk)\n    begin // c\n        q <= d;\n    end\n"},
+         "always @(posedge clk)\nbegin // c\n    q <= d;\nend\n"},
         {"plain begin under the head", "always @(posedge clk)\n  begin\nq <= d;\n   end\n",
          "always @(posedge clk)\nbegin\n    q <= d;\nend\n"},
-        {"always_latch is no block head", "always_latch\nif (en)\nq = d;\n", "always_latch\nif (en)\nq = d;\n"},
+        {"always_latch is a block head", "always_latch\nif (en)\nq = d;\n", "always_latch\n    if (en)\n        q = d;\n"},
         {"always is", "always\nif (en)\nq = d;\n", "always\n    if (en)\n        q = d;\n"},
         {"a sized literal label alone does not indent the next line",
          "always @(*) begin\ncase (sel)\n2'b00:\ny = a;\nIDLE:\ny = b;\nendcase\nend\n",
@@ -111,17 +112,17 @@ TEST(FormatterPipeline, FormattedTextIsAFixedPoint) {
     const std::vector<Row> rows = {
         {"module tb: one-line always above an assign",
          "module tb;\n  always #5 clk = ~clk;\n  assign x = y;\nendmodule\n",
-         "module tb;\n  always #5 clk = ~clk;\n\nassign x = y;\nendmodule\n"},
+         "module tb;\nalways #5 clk = ~clk;\n\nassign x = y;\nendmodule\n"},
         {"module tb: one-line always between declarations and an initial",
          "module tb;\n    reg clk;\n    reg rst;\n    always  #31 clk <= !clk;\n    initial clk = 0;\nendmodule\n",
-         "module tb;\nreg clk ;\nreg rst ;\n\n    always  #31 clk <= !clk;\n\n    initial clk = 0;\nendmodule\n"},
+         "module tb;\nreg clk ;\nreg rst ;\n\nalways  #31 clk <= !clk;\n\ninitial clk = 0;\nendmodule\n"},
         {"generate else branch with a local reg and a one-line always",
          "module m;\ngenerate\n    if (A) begin : a\n        assign y = x;\n    end else begin : b\n        reg r;\n"
          "        always @(posedge c) r <= x;\n        assign y = r;\n    end\nendgenerate\nendmodule\n",
          "module m;\ngenerate\n    if (A) begin : a\n\nassign y = x;\n    end else begin : b\n        reg r   ;\n"
          "        always @(posedge c) r <= x;\n\nassign y = r;\n    end\nendgenerate\nendmodule\n"},
         {"module tb: one-line always ending the text", "module tb;\n  always #5 clk = ~clk;",
-         "module tb;\n  always #5 clk = ~clk;\n"},
+         "module tb;\nalways #5 clk = ~clk;\n"},
     };
     RunRows(rows, Fmt);
     std::vector<Row> again;
@@ -151,11 +152,11 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "end while (0)\n"
          "\n"
          "module tb;\n"
-         "  logic a, y;\n"
-         "  inv u1 (\n"
-         "      .a (a  ),\n"
-         "      .y (y  )\n"
-         "  );\n"
+         "logic a, y;\n"
+         "inv u1 (\n"
+         "    .a (a  ),\n"
+         "    .y (y  )\n"
+         ");\n"
          "endmodule\n"},
         {"a continued macro of port declarations is not split",
          "`define PORTS \\\n"
@@ -312,7 +313,7 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "    begin\n"
          "        q <= 1;\n"
          "    end\n"},
-        {"a comment after a control head takes no step, the statement does",
+        {"a comment moves with the statement under it; one written elsewhere takes no step",
          "always @(posedge clk)\n"
          "if (a)\n"
          "// set\n"
@@ -322,7 +323,7 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "q <= 0;\n",
          "always @(posedge clk)\n"
          "    if (a)\n"
-         "    // set\n"
+         "        // set\n"
          "        q <= 1;\n"
          "    else\n"
          "    /* clear */\n"
@@ -362,17 +363,17 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "endmodule\n",
          "module m (input clk, input [7:0] a);\n"
          "generate if (1)\n"
-         "    begin : g0\n"
-         "        reg [7:0]   r0  ;\n"
-         "always @(posedge clk)\n"
-         "    if (a[0])\n"
-         "    begin\n"
-         "        r0 <= a;\n"
-         "    end else\n"
-         "    begin\n"
-         "        r0 <= 0;\n"
-         "    end\n"
-         "    end endgenerate\n"
+         "begin : g0\n"
+         "    reg [7:0]   r0  ;\n"
+         "    always @(posedge clk)\n"
+         "        if (a[0])\n"
+         "        begin\n"
+         "            r0 <= a;\n"
+         "        end else\n"
+         "        begin\n"
+         "            r0 <= 0;\n"
+         "        end\n"
+         "end endgenerate\n"
          "endmodule\n"},
         {"directives after a control head take no step, each of their branches gives it",
          "always @(posedge clk) begin\nif (we)\n`ifdef BUG\nq <= ~d;\n`else\nq <= d;\n`endif\nend\n",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -187,8 +189,7 @@ struct GenLine {
 // generate blocks closed by «end endgenerate», comments with brackets after control heads, strings
 // holding "//", continued strings and macros, escaped names and labelled ends; some hold words that
 // look like the formatter's placeholders, in code, comments, strings and macros. Each line knows its
-// block depth; inside a generate block an always block starts again from column 0, and assign lines
-// stand at column 0.
+// block depth; a generate block's items follow its nesting, and assign lines stand at column 0.
 class BlockStyleModule {
 public:
     // The placeholder-like words draw on a stream of their own, so the rest of a seed's module stays.
@@ -412,15 +413,15 @@ private:
             break;
         case 1:
             add("generate if (P" + n + ")", 0);
-            add("begin : g" + n, 1);
-            add("reg [7:0] r" + n + ";", 2);
-            always_block(0);
-            add("end endgenerate", 1);
+            add("begin : g" + n, 0);  // in line with the if it belongs to
+            add("reg [7:0] r" + n + ";", 1);
+            always_block(1);
+            add("end endgenerate", 0);
             break;
         default:
             add("generate", 0);
             add("for (i = 0; i < 2; i = i + 1) begin : g" + n, 1);
-            always_block(0);
+            always_block(2);
             add("end", 1);
             add("endgenerate", 0);
             break;
@@ -620,10 +621,31 @@ TEST(FormatterProperties, BlockStylesKeepLiteralsAndIndentByDepth) {
     for (std::uint32_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed * 7919u);
-        const std::vector<GenLine> gen = BlockStyleModule(seed).Build();
+        std::vector<GenLine> gen = BlockStyleModule(seed).Build();
+        std::vector<const char*> pad(gen.size(), "");
+        for (std::size_t i = 0; i < gen.size(); ++i)
+            if (gen[i].ragged) pad[i] = pads[rng() % 7];
+        // A comment line written at the depth of the code line under it moves with that line; one
+        // written elsewhere stands at the depth of the code around it.
+        auto width = [](const char* p) { return std::string_view(p) == "\t" ? 4 : std::string_view(p) == "\t  " ? 6 : static_cast<int>(std::strlen(p)); };
+        auto is_comment = [&](std::size_t i) {
+            return gen[i].text.rfind("//", 0) == 0 || gen[i].text.rfind("/*", 0) == 0;
+        };
+        for (std::size_t i = 0; i < gen.size(); ++i) {
+            if (!is_comment(i) || !gen[i].ragged) continue;
+            std::size_t n = i + 1;
+            while (n < gen.size() && is_comment(n)) ++n;
+            if (n == gen.size() || !gen[n].ragged || gen[n].depth < 0) continue;
+            if (rng() % 2) {
+                pad[i] = pad[n];
+                gen[i].depth = gen[n].depth;
+            } else {
+                while (width(pad[i]) == width(pad[n])) pad[i] = pads[rng() % 7];
+            }
+        }
         std::string in;
         for (std::size_t i = 0; i < gen.size(); ++i) {
-            if (gen[i].ragged) in += pads[rng() % 7];
+            in += pad[i];
             in += gen[i].text + "\n";
             const bool continued = i + 1 < gen.size() && gen[i + 1].depth < 0;
             if (!continued && rng() % 9 == 0) in += "\n";

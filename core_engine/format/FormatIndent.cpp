@@ -1,0 +1,662 @@
+// Indentation by nesting: one walk over the lines with a stack of the open constructs.
+#include "format/VerilogFormatter.h"
+
+#include <cstring>
+
+namespace orvane {
+
+namespace {
+
+constexpr int kStep = 4;
+
+enum class Frame : unsigned char { File, Module, Generate, Begin, Case, Fork, Routine, Class, Other, Head };
+// Case stands for the condition of a case only; no head frame has it.
+enum class HeadKind : unsigned char { None, If, Else, Loop, Block, Label, Case };
+// What the parentheses being read belong to.
+enum class Group : unsigned char { Statement, Condition, Modifier, Header };
+
+struct Open {
+    Frame frame = Frame::File;
+    HeadKind head = HeadKind::None;
+    int level = 0;        // the column of its first line and of its closer
+    int body = 0;         // the column of the lines inside
+    int begin_level = 0;  // for a head: where a begin that is its statement stands
+    bool proc = false;    // inside an always, initial, function or task
+    const char* closer = nullptr;  // the end word of an Other frame
+};
+
+struct State {
+    std::vector<Open> stack{Open{}};
+    int paren = 0;
+    Group group = Group::Statement;
+    HeadKind cond = HeadKind::None;  // the head whose condition is being read
+    bool in_stmt = false;
+    bool done = false;           // a statement ended: the heads over it close at the next word unless it is else
+    bool modifier = false;       // an @ or # waits for its operand
+    bool header = false;         // reading the head of a routine, class or module up to its ";"
+    bool header_kept = false;    // a module header: its lines stay as written
+    Frame header_frame = Frame::File;
+    const char* header_closer = nullptr;
+    bool header_event = false;   // the head holds an @ (a clocking block's event)
+    bool no_body = false;        // extern, pure: a routine prototype
+    bool after_virtual = false;
+    bool in_case_stmt = false;   // the statement began as a case item: its first ":" ends the label
+    bool labelled = false;       // a label ended on this line and nothing followed yet
+    bool label_ended = false;    // a label ended and its statement has not begun
+    bool after_label = false;
+    int label_words = 0;         // tokens of the case item's label so far
+    bool has_eq = false;
+    bool macro_stmt = false;
+    bool case_fresh = false;     // a case just opened: «inside» or «matches» may follow
+    int cur_level = 0;
+    int else_level = -1;
+};
+
+struct Token {
+    std::string_view text;
+    bool word = false;
+};
+
+class Lexer {
+public:
+    Lexer(std::string_view code, const PlaceholderHead& ph) : s_(code), ph_(ph) {}
+
+    bool next(Token& t) {
+        for (;;) {
+            while (i_ < s_.size() && is_re_space(s_[i_])) ++i_;
+            if (i_ >= s_.size()) return false;
+            // An attribute, «(* keep *)», is no code; «@(*)» is.
+            if (s_[i_] == '(' && i_ + 2 < s_.size() && s_[i_ + 1] == '*' && s_[i_ + 2] != ')') {
+                const std::size_t e = s_.find("*)", i_ + 2);
+                i_ = e == std::string_view::npos ? s_.size() : e + 2;
+                continue;
+            }
+            if (s_[i_] == '_' && s_.compare(i_, ph_.text().size(), ph_.text()) == 0) {
+                std::size_t index = 0, end = 0;
+                if (ph_.parse(s_, i_, index, end)) {
+                    i_ = end;
+                    continue;
+                }
+            }
+            break;
+        }
+        const std::size_t b = i_;
+        const char c = s_[i_];
+        if (is_word_char(c) && !(c >= '0' && c <= '9')) {
+            while (i_ < s_.size() && (is_word_char(s_[i_]) || s_[i_] == '$')) ++i_;
+            t = {s_.substr(b, i_ - b), true};
+        } else if (c == '$' || c == '`') {
+            ++i_;
+            while (i_ < s_.size() && (is_word_char(s_[i_]) || s_[i_] == '$')) ++i_;
+            t = {s_.substr(b, i_ - b), false};
+        } else if ((c >= '0' && c <= '9') || c == '\'') {
+            ++i_;
+            while (i_ < s_.size() && (is_word_char(s_[i_]) || s_[i_] == '\'' || s_[i_] == '?' || s_[i_] == '.')) ++i_;
+            t = {s_.substr(b, i_ - b), false};
+        } else if (c == ':' && i_ + 1 < s_.size() && s_[i_ + 1] == ':') {
+            i_ += 2;
+            t = {s_.substr(b, 2), false};
+        } else {
+            ++i_;
+            t = {s_.substr(b, 1), false};
+        }
+        return true;
+    }
+    bool peek(Token& t) const {
+        Lexer copy = *this;
+        return copy.next(t);
+    }
+
+private:
+    std::string_view s_;
+    const PlaceholderHead& ph_;
+    std::size_t i_ = 0;
+};
+
+bool is_plain_word(std::string_view w) {
+    if (w.empty()) return false;
+    for (char c : w)
+        if (!is_word_char(c)) return false;
+    return true;
+}
+
+bool is_directive_line(std::string_view t, std::string_view& word) {
+    if (t.empty() || t.front() != '`') return false;
+    std::size_t e = 1;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    word = t.substr(1, e - 1);
+    static constexpr std::string_view kDirectives[] = {
+        "ifdef", "ifndef", "elsif", "else", "endif", "undef", "undefineall", "include", "timescale",
+        "default_nettype", "resetall", "celldefine", "endcelldefine", "pragma", "line", "begin_keywords",
+        "end_keywords", "unconnected_drive", "nounconnected_drive", "define"};
+    for (std::string_view d : kDirectives)
+        if (word == d) return true;
+    return false;
+}
+
+bool word_is(std::string_view w, std::initializer_list<std::string_view> set) {
+    for (std::string_view s : set)
+        if (w == s) return true;
+    return false;
+}
+
+// The heads of procedural blocks, in any letter case.
+bool is_block_head(std::string_view w) {
+    if (w.size() < 5 || w.size() > 12) return false;
+    const std::string lower = to_lower_ascii(w);
+    return word_is(lower, {"always", "always_ff", "always_comb", "always_latch", "initial", "final"});
+}
+
+class DepthTracker {
+public:
+    // written: each line's indent before the alignment passes moved it, or null to read the lines;
+    // kept_pieces: per hidden piece, whether it is put back at its own indent.
+    DepthTracker(std::vector<std::string>& lines, const PlaceholderHead& ph, const int* written,
+                 const std::vector<bool>& kept_pieces)
+        : lines_(lines), ph_(ph), kept_pieces_(kept_pieces), written_(written) {}
+
+    void run() {
+        for (std::size_t k = 0; k < lines_.size(); ++k) line(k);
+        for (const Pending& p : comments_) place_comment_after(p);
+        comments_.clear();
+    }
+
+private:
+    struct Pending {
+        std::size_t index;
+        int width;
+        int fallback;  // where it goes when it did not stand at the depth of the line under it; -1 keeps it
+    };
+
+    Open& top() { return st_.stack.back(); }
+
+    void push(Frame f, int level, int body, HeadKind head = HeadKind::None, const char* closer = nullptr) {
+        Open o;
+        o.frame = f;
+        o.head = head;
+        o.level = level;
+        o.body = body;
+        o.begin_level = head == HeadKind::Label ? body : level;
+        o.proc = top().proc || head == HeadKind::Block || f == Frame::Routine;
+        o.closer = closer;
+        st_.stack.push_back(o);
+    }
+
+    // The frame a closer word ends, searched from the top but not past a module; -1 when none.
+    int find_frame(Frame f, const char* closer = nullptr) const {
+        for (int i = static_cast<int>(st_.stack.size()) - 1; i > 0; --i) {
+            const Open& o = st_.stack[i];
+            if (o.frame == f && (closer == nullptr || (o.closer && std::strcmp(o.closer, closer) == 0))) return i;
+            if (o.frame == Frame::Module && f != Frame::Module) return -1;
+        }
+        return -1;
+    }
+
+    void end_statement() {
+        st_.in_stmt = false;
+        st_.no_body = false;
+        st_.after_virtual = false;
+        st_.in_case_stmt = false;
+        st_.has_eq = false;
+        st_.macro_stmt = false;
+        st_.done = true;
+    }
+
+    void close(Frame f, const char* closer = nullptr) {
+        const int i = find_frame(f, closer);
+        st_.in_stmt = false;
+        st_.paren = 0;
+        if (i < 0) return;
+        st_.stack.resize(static_cast<std::size_t>(i));
+        end_statement();
+    }
+
+    // The heads whose statement just ended close, up to the if that an else belongs to.
+    void resolve(bool is_else) {
+        st_.done = false;
+        st_.else_level = -1;
+        while (top().frame == Frame::Head) {
+            const Open h = top();
+            st_.stack.pop_back();
+            if (is_else && h.head == HeadKind::If) {
+                st_.else_level = h.level;
+                return;
+            }
+        }
+    }
+
+    // The column of a line that starts with token t at a statement's start; `old` is its indent as
+    // written, which a line outside every module and block keeps (block heads stand in column 0).
+    int level_for(const Token& t, int old) {
+        const std::string_view w = t.text;
+        auto level_of = [&](Frame f, const char* closer = nullptr) {
+            const int i = find_frame(f, closer);
+            return i < 0 ? top().body : st_.stack[static_cast<std::size_t>(i)].level;
+        };
+        if (!t.word) return st_.stack.size() == 1 ? old : top().body;
+        if (w == "end") return level_of(Frame::Begin);
+        if (w == "join" || w == "join_any" || w == "join_none") return level_of(Frame::Fork);
+        if (w == "endcase") return level_of(Frame::Case);
+        if (w == "endfunction" || w == "endtask") return level_of(Frame::Routine);
+        if (w == "endclass") return level_of(Frame::Class);
+        if (w == "endgenerate") return level_of(Frame::Generate);
+        if (const char* c = other_closer(w)) return level_of(Frame::Other, c);
+        if ((w == "begin" || w == "fork") && top().frame == Frame::Head) return top().begin_level;
+        if (w == "else" && st_.else_level >= 0) return st_.else_level;
+        if (st_.stack.size() == 1 && !is_block_head(w) && w != "generate") return old;
+        return top().body;
+    }
+
+    static const char* other_closer(std::string_view w) {
+        static constexpr const char* kClosers[] = {"endspecify", "endtable", "endgroup", "endproperty",
+                                                   "endsequence", "endclocking", "endchecker", "endconfig"};
+        for (const char* c : kClosers)
+            if (w == c) return c;
+        return nullptr;
+    }
+    static const char* other_opener(std::string_view w) {
+        if (w == "covergroup") return "endgroup";
+        if (w == "property") return "endproperty";
+        if (w == "sequence") return "endsequence";
+        if (w == "clocking") return "endclocking";
+        if (w == "checker") return "endchecker";
+        if (w == "config") return "endconfig";
+        return nullptr;
+    }
+
+    void skip_label(Lexer& lx) {
+        Token t;
+        if (!lx.peek(t) || t.text != ":") return;
+        lx.next(t);
+        if (lx.peek(t) && t.word) lx.next(t);
+    }
+
+    void open_block(Frame f) {
+        const int level = top().frame == Frame::Head ? top().begin_level : st_.cur_level;
+        push(f, level, level + kStep);
+    }
+
+    void start_header(Frame f, const char* closer, bool kept) {
+        st_.header = true;
+        st_.header_event = false;
+        st_.header_frame = f;
+        st_.header_closer = closer;
+        st_.header_kept = kept;
+        st_.in_stmt = true;
+    }
+
+    void end_header() {
+        st_.header = false;
+        // «default clocking cb;» names a clocking block; only one with an event has a body.
+        const bool body = st_.header_closer == nullptr || std::strcmp(st_.header_closer, "endclocking") != 0 ||
+                          st_.header_event;
+        if (!body) {
+            end_statement();
+            return;
+        }
+        if (st_.header_frame == Frame::Module)
+            push(Frame::Module, 0, 0);
+        else
+            push(st_.header_frame, st_.cur_level, st_.cur_level + kStep, HeadKind::None, st_.header_closer);
+        st_.header_kept = false;
+        end_statement();
+        st_.done = false;
+    }
+
+    // A group of parentheses closed at depth 0.
+    void group_closed() {
+        const Group g = st_.group;
+        st_.group = Group::Statement;
+        if (g == Group::Condition) {
+            if (st_.cond == HeadKind::Case) {
+                push(Frame::Case, st_.cur_level, st_.cur_level + kStep);
+                st_.case_fresh = true;
+            } else {
+                push(Frame::Head, st_.cur_level, st_.cur_level + kStep, st_.cond);
+            }
+            st_.cond = HeadKind::None;
+            st_.in_stmt = false;
+        } else if (g == Group::Modifier) {
+            st_.modifier = false;
+        }
+    }
+
+    void token(Lexer& lx, const Token& t) {
+        const std::string_view w = t.text;
+        if (st_.done) resolve(t.word && w == "else");
+        if (st_.paren > 0) {
+            if (w == "(" || w == "[" || w == "{") {
+                ++st_.paren;
+            } else if (w == ")" || w == "]" || w == "}") {
+                if (--st_.paren == 0) group_closed();
+            }
+            return;
+        }
+        if (st_.header) {
+            if (w == "@") st_.header_event = true;
+            if (w == "(" || w == "[" || w == "{") {
+                st_.group = Group::Header;
+                ++st_.paren;
+            } else if (w == ";") {
+                end_header();
+            }
+            return;
+        }
+        if (st_.modifier) {
+            if (w == "(") {
+                st_.group = Group::Modifier;
+                ++st_.paren;
+                return;
+            }
+            st_.modifier = false;
+            if (t.word || w == "*" || (!w.empty() && (w[0] >= '0' && w[0] <= '9'))) return;
+        }
+        if (st_.cond != HeadKind::None) {
+            if (w == "(") {
+                st_.group = Group::Condition;
+                ++st_.paren;
+                return;
+            }
+            st_.cond = HeadKind::None;
+        }
+        if (!st_.in_stmt) {
+            st_.after_label = st_.label_ended;
+            st_.labelled = false;
+            st_.label_ended = false;
+        }
+        if (w == "(" || w == "[" || w == "{") {
+            if (!st_.in_stmt) begin_statement(t);
+            st_.group = Group::Statement;
+            ++st_.paren;
+            return;
+        }
+        if (w == ")" || w == "]" || w == "}") return;
+        if (w == ";") {
+            end_statement();
+            return;
+        }
+        if (st_.in_stmt) {
+            if (w == "=") st_.has_eq = true;
+            if (w == ":" && st_.in_case_stmt) {
+                st_.in_stmt = false;
+                st_.in_case_stmt = false;
+                st_.has_eq = false;
+                // Only a label of one word («IDLE:», «3:») standing alone gives its next line a step.
+                st_.labelled = st_.label_words == 1;
+                st_.label_ended = true;
+            }
+            ++st_.label_words;
+            return;
+        }
+        if (st_.case_fresh) {
+            st_.case_fresh = false;
+            if (w == "inside" || w == "matches") return;
+        }
+        if (!t.word) {
+            if (w == "@" || w == "#") {
+                st_.modifier = true;
+                return;
+            }
+            begin_statement(t);
+            return;
+        }
+        keyword(lx, t);
+    }
+
+    void begin_statement(const Token& t) {
+        st_.in_stmt = true;
+        st_.in_case_stmt = top().frame == Frame::Case && !st_.after_label;
+        st_.label_words = is_plain_word(t.text) ? 1 : 2;
+        st_.macro_stmt = !t.text.empty() && t.text.front() == '`';
+        st_.has_eq = false;
+    }
+
+    void keyword(Lexer& lx, const Token& t) {
+        const std::string_view w = t.text;
+        Token nx;
+        if (w == "begin") {
+            open_block(Frame::Begin);
+            skip_label(lx);
+        } else if (w == "fork") {
+            open_block(Frame::Fork);
+            skip_label(lx);
+        } else if (w == "end") {
+            close(Frame::Begin);
+            skip_label(lx);
+        } else if (w == "join" || w == "join_any" || w == "join_none") {
+            close(Frame::Fork);
+            skip_label(lx);
+        } else if (w == "endcase") {
+            close(Frame::Case);
+        } else if (w == "if" || ((w == "assert" || w == "assume" || w == "cover") && lx.peek(nx) && nx.text == "(")) {
+            // An immediate assertion takes an action and an else as an if does.
+            st_.cond = HeadKind::If;
+        } else if (w == "else") {
+            if (st_.else_level >= 0) st_.cur_level = st_.else_level;
+            st_.else_level = -1;
+            if (!(lx.peek(nx) && nx.text == "if")) push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Else);
+        } else if (word_is(w, {"for", "while", "repeat", "foreach"})) {
+            st_.cond = HeadKind::Loop;
+        } else if (word_is(w, {"case", "casex", "casez"})) {
+            st_.cond = HeadKind::Case;
+        } else if (w == "randcase") {
+            push(Frame::Case, st_.cur_level, st_.cur_level + kStep);
+        } else if (word_is(w, {"forever", "do"})) {
+            push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Loop);
+        } else if (is_block_head(w)) {
+            push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Block);
+        } else if (word_is(w, {"unique", "unique0", "priority", "static", "protected", "local", "automatic"})) {
+        } else if (w == "virtual") {
+            st_.after_virtual = true;
+        } else if (w == "extern" || w == "pure") {
+            st_.no_body = true;
+        } else if (w == "wait" && !(lx.peek(nx) && nx.text == "fork")) {
+            st_.modifier = true;
+        } else if (w == "function" || w == "task") {
+            if (st_.no_body) {
+                begin_statement(t);
+            } else {
+                start_header(Frame::Routine, nullptr, false);
+            }
+        } else if (w == "class") {
+            start_header(Frame::Class, nullptr, false);
+        } else if (word_is(w, {"module", "macromodule", "program", "package", "primitive"}) ||
+                   (w == "interface" && !st_.after_virtual)) {
+            start_header(Frame::Module, nullptr, true);
+        } else if (word_is(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"})) {
+            st_ = State{};  // whatever the module left open ends with it
+            skip_label(lx);
+        } else if (w == "endfunction" || w == "endtask") {
+            close(Frame::Routine);
+            skip_label(lx);
+        } else if (w == "endclass") {
+            close(Frame::Class);
+            skip_label(lx);
+        } else if (w == "generate") {
+            push(Frame::Generate, st_.cur_level, st_.cur_level + kStep);
+        } else if (w == "endgenerate") {
+            close(Frame::Generate);
+        } else if (w == "specify" || w == "table") {
+            push(Frame::Other, st_.cur_level, st_.cur_level + kStep, HeadKind::None,
+                 w == "specify" ? "endspecify" : "endtable");
+        } else if (const char* closer = other_closer(w)) {
+            close(Frame::Other, closer);
+            skip_label(lx);
+        } else if (const char* opener_end = other_opener(w)) {
+            start_header(Frame::Other, opener_end, false);
+        } else if ((w == "default" || w == "global") && lx.peek(nx) && nx.text == "clocking") {
+        } else if (w == "default" && top().frame == Frame::Case) {
+            if (lx.peek(nx) && nx.text == ":") lx.next(nx);
+            st_.labelled = true;
+            st_.label_ended = true;
+        } else {
+            begin_statement(t);
+        }
+    }
+
+    void line(std::size_t k) {
+        const std::string_view raw = trim_ws(lines_[k]);
+        if (raw.empty()) return;
+        const int old = written_ ? written_[k] : indent_width(lines_[k]);
+        code_.assign(raw);  // the line is rewritten while its words are read
+        const std::string_view t = code_;
+        if (t.substr(0, 2) == "//") {
+            comments_.push_back({k, old, aside_column(old)});
+            return;
+        }
+        std::string_view dword;
+        if (is_directive_line(t, dword)) {
+            directive(dword);
+            const int column = aside_column(old);
+            if (top().proc && column >= 0) {
+                set_indent(k, column, old);
+            } else {
+                keep(k, old);
+            }
+            return;
+        }
+
+        const bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
+        const bool kept = st_.header && st_.header_kept;
+        Lexer lx(strip_line_comment(t), ph_);
+        Token tok;
+        bool first = true;
+        Token last{};
+        while (lx.next(tok)) {
+            if (first) {
+                first = false;
+                if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
+                if (kept || (!continued && tok.word && (word_is(tok.text, {"module", "macromodule", "program",
+                                                                           "package", "primitive"}) ||
+                                                       (tok.text == "interface" && !st_.after_virtual)))) {
+                    keep(k, old);
+                    anchor_old_ = old;
+                    anchor_new_ = prev_new_;
+                } else if (continued) {
+                    set_indent(k, std::max(0, anchor_new_ + old - anchor_old_), old);
+                } else {
+                    st_.cur_level = level_for(tok, old);
+                    place(k, st_.cur_level, old);
+                    anchor_old_ = old;
+                    anchor_new_ = prev_new_;
+                }
+            }
+            token(lx, tok);
+            last = tok;
+        }
+        if (first) {  // only placeholders: a hidden comment, or a macro definition that stays as written
+            std::size_t index = 0, end = 0;
+            if (ph_.parse(t, 0, index, end) && index < kept_pieces_.size() && kept_pieces_[index]) {
+                keep(k, old);
+                return;
+            }
+            comments_.push_back({k, old, aside_column(old)});
+            return;
+        }
+        if (st_.in_stmt && st_.paren == 0 && !st_.header) {
+            if (last.text == "}" && !st_.has_eq) end_statement();
+            else if (st_.macro_stmt && last.text != "," && last.text != "(") end_statement();
+        }
+        if (st_.labelled) {
+            st_.labelled = false;
+            push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Label);
+        }
+    }
+
+    void directive(std::string_view w) {
+        if (w == "ifdef" || w == "ifndef") {
+            branches_.push_back(st_);
+        } else if ((w == "else" || w == "elsif") && !branches_.empty()) {
+            st_ = branches_.back();
+        } else if (w == "endif" && !branches_.empty()) {
+            branches_.pop_back();
+        }
+    }
+
+    // Line k stays as it is.
+    void keep(std::size_t k, int old) {
+        const std::string_view line = lines_[k];
+        settle_comments(old, line.substr(0, line.size() - trim_left_ws(line).size()));
+        prev_old_ = old;
+        prev_new_ = indent_width(line);
+    }
+
+    void set_indent(std::size_t k, int w, int old) {
+        std::string out(static_cast<std::size_t>(w), ' ');
+        out += trim_ws(lines_[k]);
+        lines_[k].swap(out);
+        settle_comments(old, std::string(static_cast<std::size_t>(w), ' '));
+        prev_old_ = old;
+        prev_new_ = w;
+    }
+
+    // A line at a statement's start: its depth, except the lines that always stand in column 0.
+    void place(std::size_t k, int w, int old) {
+        const std::string_view t = trim_ws(lines_[k]);
+        std::size_t e = 0;
+        while (e < t.size() && is_word_char(t[e])) ++e;
+        const std::string word = to_lower_ascii(t.substr(0, e));
+        if (word == "assign" || word == "endgenerate" || word == "endmodule") w = 0;
+        set_indent(k, w, old);
+    }
+
+    // The comments waiting above a line: one that stood at its depth moves with it, the others keep
+    // their offset from the line above them.
+    void settle_comments(int old, std::string_view indent) {
+        for (const Pending& p : comments_) {
+            if (p.width == old) {
+                std::string out(indent);
+                out += trim_ws(lines_[p.index]);
+                lines_[p.index].swap(out);
+            } else {
+                place_comment_after(p);
+            }
+        }
+        comments_.clear();
+    }
+
+    void place_comment_after(const Pending& p) {
+        if (p.fallback < 0) return;
+        std::string out(static_cast<std::size_t>(p.fallback), ' ');
+        out += trim_ws(lines_[p.index]);
+        lines_[p.index].swap(out);
+    }
+
+    // The column of a comment or directive line: inside a statement it keeps its offset from the
+    // statement's first line; between statements it stands at the depth of the code around it (a
+    // control head gives it no step); outside every module and block it stays (-1).
+    int aside_column(int old) const {
+        if (st_.paren > 0 || st_.in_stmt || st_.header) {
+            if (st_.header && st_.header_kept) return -1;
+            return std::max(0, anchor_new_ + old - anchor_old_);
+        }
+        int i = static_cast<int>(st_.stack.size()) - 1;
+        if (st_.done) {
+            while (i > 0 && st_.stack[static_cast<std::size_t>(i)].frame == Frame::Head) --i;
+        } else if (i > 0 && st_.stack[static_cast<std::size_t>(i)].frame == Frame::Head) {
+            return st_.stack[static_cast<std::size_t>(i)].level;
+        }
+        if (i == 0) return -1;
+        return st_.stack[static_cast<std::size_t>(i)].body;
+    }
+
+    std::vector<std::string>& lines_;
+    const PlaceholderHead& ph_;
+    const std::vector<bool>& kept_pieces_;
+    std::string code_;
+    State st_;
+    std::vector<State> branches_;
+    std::vector<Pending> comments_;
+    const int* written_ = nullptr;
+    int prev_old_ = -1, prev_new_ = -1;  // the line above: its indent as written and as laid out
+    int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
+};
+
+}  // namespace
+
+void VerilogFormatter::indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written) {
+    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr, kept_pieces_)
+        .run();
+}
+
+}  // namespace orvane

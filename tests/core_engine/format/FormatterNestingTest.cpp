@@ -1,0 +1,213 @@
+// Sources laid out by nesting come back as written, also when their module body stands off by a few
+// columns: begin-less heads, comments, continuations, header shapes, items, routines and classes.
+#include "format/VerilogFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Fixture {
+    const char* name;
+    std::string text;
+};
+
+const std::vector<Fixture>& Fixtures() {
+    static const std::vector<Fixture> rows = {
+        {"begin-less heads nest: case in an else-if chain, an if under an else if",
+         R"v(module m1 (
+    input   clk ,
+    input   rst
+);
+
+always @(posedge clk)
+    if (!rst)
+        q <= 0;
+    else if (k == 0)
+        case (s)
+            2'b00: q <= 1;
+            default: q <= 0;
+        endcase
+    else if (b)
+        if (q == 0) begin
+            q <= 1;
+        end
+endmodule
+)v"},
+        {"a comment behind else keeps the step of the head under it",
+         R"v(module m2 (
+    input   clk
+);
+
+always @(posedge clk)
+    if (a)
+        q <= 1;
+    else   // otherwise
+        if (b)
+            q <= 0;
+        else
+            for (i = 0; i < 4; i = i + 1)
+                while (busy)
+                    repeat (2)
+                        @(posedge clk);
+endmodule
+)v"},
+        {"a begin with a comment is its head's begin",
+         R"v(module m3 (
+    input   clk
+);
+
+always @(posedge clk)
+begin  // registered
+    if (en)
+    begin  // load
+        q <= d;
+    end
+end
+endmodule
+)v"},
+        {"continuations keep their offset from the statement's first line",
+         R"v(module m4 (
+    input   clk
+);
+
+assign y = a |
+           b;
+
+always @(posedge clk) begin
+    if (a &&
+        b) begin
+        q <= {c,
+              d};
+    end
+    r <= f(x,
+           y) +
+         1;
+end
+endmodule
+)v"},
+        {"a header whose last line is «clk) ;» gets the module-level layout",
+         R"v(module m5(a, b,
+    clk) ;
+input   a   ;
+output  b   ;
+input   clk ;
+// state
+reg q   ;
+always @(posedge clk)
+    q <= a;
+
+initial begin
+    q = 0;
+end
+endmodule
+)v"},
+        {"every module item in column 0, generate items by nesting",
+         R"v(module m6 (
+    input   clk
+);
+// counters
+int i;
+bit [3:0] flags;
+genvar g;
+pkg::state_t st;
+typedef logic [7:0] byte_t;
+byte_t data;
+// the child
+child u_child (
+    .clk   (clk)
+);
+
+generate
+    for (g = 0; g < 4; g = g + 1) begin : gen
+        wire    w   ;
+        always @(posedge clk)
+            flags[g] <= w;
+
+assign w = clk;
+    end
+endgenerate
+endmodule
+)v"},
+        {"function, task and class bodies by nesting",
+         R"v(module m7 (
+    input   clk
+);
+
+function [7:0] inv;
+    input [7:0] a;
+    begin
+        inv = ~a;
+    end
+endfunction
+
+task pulse;
+    begin
+        #1;
+    end
+endtask
+endmodule
+class packet extends base;
+    int n;
+
+    function new();
+        n = 0;
+    endfunction
+
+    task run();
+        fork
+            n = 1;
+        join
+    endtask
+endclass
+)v"},
+        {"module tb;: a comment moves with the item under it",
+         R"v(module tb;
+// inputs
+reg clk ;
+initial begin
+    // start low
+    clk = 0;
+end
+endmodule
+)v"},
+    };
+    return rows;
+}
+
+// The fixture with every line of its first module's body, from behind the header's ";" to endmodule,
+// moved right by three columns.
+std::string ShiftBody(const std::string& text) {
+    std::string out;
+    bool header_done = false, body = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find('\n', start);
+        const std::string line = text.substr(start, lf - start);
+        start = lf + 1;
+        if (line.rfind("endmodule", 0) == 0) body = false;
+        out += (body && !line.empty() ? "   " : "") + line + "\n";
+        if (!header_done && !line.empty() && line.back() == ';') header_done = body = true;
+    }
+    return out;
+}
+
+TEST(FormatterNesting, LaidOutFixturesAreFixedPoints) {
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(orvane::VerilogFormatter().Format(f.text), f.text);
+    }
+}
+
+TEST(FormatterNesting, ABodyOffByThreeColumnsComesOutLaidOut) {
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        const std::string shifted = ShiftBody(f.text);
+        ASSERT_NE(shifted, f.text);
+        EXPECT_EQ(orvane::VerilogFormatter().Format(shifted), f.text) << shifted;
+    }
+}
+
+}  // namespace
