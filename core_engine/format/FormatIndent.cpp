@@ -497,7 +497,8 @@ private:
     void line(std::size_t k) {
         const std::string_view raw = trim_ws(lines_[k]);
         if (raw.empty()) return;
-        const int old = written_ ? written_[k] : indent_width(lines_[k]);
+        const int cur = indent_width(lines_[k]);
+        const int old = written_ ? written_[k] : cur;
         code_.assign(raw);  // the line is rewritten while its words are read
         const std::string_view t = code_;
         if (t.substr(0, 2) == "//") {
@@ -531,13 +532,18 @@ private:
                                                        (tok.text == "interface" && !st_.after_virtual)))) {
                     keep(k, old);
                     anchor_old_ = old;
+                    anchor_cur_ = cur;
                     anchor_new_ = prev_new_;
                 } else if (continued) {
-                    set_indent(k, std::max(0, anchor_new_ + old - anchor_old_), old);
+                    // A row that an alignment pass put in a column of its statement keeps that offset.
+                    const bool aligned = cur != old && cur > anchor_cur_;
+                    const int offset = aligned ? cur - anchor_cur_ : old - anchor_old_;
+                    set_indent(k, std::max(0, anchor_new_ + offset), old);
                 } else {
                     st_.cur_level = level_for(tok, old);
                     place(k, st_.cur_level, old);
                     anchor_old_ = old;
+                    anchor_cur_ = cur;
                     anchor_new_ = prev_new_;
                 }
             }
@@ -650,6 +656,7 @@ private:
     const int* written_ = nullptr;
     int prev_old_ = -1, prev_new_ = -1;  // the line above: its indent as written and as laid out
     int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
+    int anchor_cur_ = 0;                   // its indent after the alignment passes
 };
 
 }  // namespace

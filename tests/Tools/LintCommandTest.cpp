@@ -549,3 +549,37 @@ TEST_F(LintCommand, F5TakesTheLanguageFromTheDocument) {
         w->LeftTabs()->CloseTab(w->LeftTabs()->ActiveIndex());
     }
 }
+
+// Legal designs from vendor IP and module libraries: drivers in generate ifs that exclude each
+// other, and "<=" as a comparison inside expressions; both engines and the compiler pass them.
+TEST_F(LintCommand, F5PassesExclusiveGenerateDriversAndComparisons) {
+    const QString designs[] = {
+        "module gen_two (input clk, input [3:0] a, output reg [3:0] y);\n"
+        "parameter N = 32;\n"
+        "generate if (N == 32) begin : narrow\n"
+        "    always @(posedge clk) y <= a;\n"
+        "end endgenerate\n"
+        "generate if (N == 64) begin : wide\n"
+        "    always @(posedge clk) y <= ~a;\n"
+        "end endgenerate\n"
+        "endmodule\n",
+        "module cmp (input clk, input [3:0] a, input [3:0] lim, output reg hit, output reg low);\n"
+        "reg [3:0] last;\n"
+        "always @(posedge clk) last <= a;\n"
+        "always @* begin\n"
+        "    hit = (a <= lim) && (last <= 4'd9);\n"
+        "end\n"
+        "always @* low = a > 4'd1 && last <= 4'd5;\n"
+        "endmodule\n",
+    };
+    int k = 0;
+    for (const QString& text : designs) {
+        SCOPED_TRACE(text.toStdString());
+        w->OpenOrSwitchFile(Write(QString("legal%1.v").arg(k++), text));
+        RightEd()->SetText("");
+        PressF5();
+        ASSERT_TRUE(WaitForReport("Programmatic checks")) << Status().toStdString();
+        EXPECT_FALSE(Report().contains("❌")) << Report().toStdString();
+        EXPECT_FALSE(Status().startsWith("❌ ")) << Status().toStdString();
+    }
+}
