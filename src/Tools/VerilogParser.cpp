@@ -194,6 +194,28 @@ private:
 
 constexpr int kMaxIncludeDepth = 16;
 
+// The end of the comment that starts at i (a line comment ends before its line end), or -1 when
+// none starts there.
+qsizetype CommentEnd(const QString& text, qsizetype i) {
+    const qsizetype n = text.size();
+    if (text.at(i) != u'/' || i + 1 >= n) return -1;
+    if (text.at(i + 1) == u'/') {
+        const qsizetype end = text.indexOf(u'\n', i);
+        return end < 0 ? n : end;
+    }
+    if (text.at(i + 1) != u'*') return -1;
+    const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+    return end < 0 ? n : end + 2;
+}
+
+// Past the string literal that opens at i: its closing quote, or the end of its line.
+qsizetype StringEnd(const QString& text, qsizetype i) {
+    const qsizetype n = text.size();
+    qsizetype j = i + 1;
+    while (j < n && text.at(j) != u'"' && text.at(j) != u'\n') j += text.at(j) == u'\\' ? 2 : 1;
+    return std::min(j + 1, n);
+}
+
 // A text with the files its `include directives name read in, and the spans they fill.
 struct Expanded {
     QString text;
@@ -210,15 +232,10 @@ void ExpandInto(const QString& text, const QString& from, const VerilogParser::I
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
-        if (c == u'/' && i + 1 < n && text.at(i + 1) == u'/') {
-            while (i < n && text.at(i) != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+        if (const qsizetype end = CommentEnd(text, i); end >= 0) {
+            i = end;
         } else if (c == u'"') {
-            ++i;
-            while (i < n && text.at(i) != u'"' && text.at(i) != u'\n') i += text.at(i) == u'\\' ? 2 : 1;
-            ++i;
+            i = StringEnd(text, i);
         } else if (c == u'`' && QStringView(text).mid(i + 1, 6) == QLatin1StringView("define")) {
             // a macro's text is read where the macro is used, not here
             const auto continued = [&](qsizetype k) {
@@ -771,15 +788,10 @@ QString VerilogParser::StripCommentsInternal(const QString& text) {
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
-        if (c == u'/' && i + 1 < n && text.at(i + 1) == u'/') {
-            while (i < n && text.at(i) != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+        if (const qsizetype end = CommentEnd(text, i); end >= 0) {
+            i = end;
         } else if (c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n && text.at(j) != u'"' && text.at(j) != u'\n') j += text.at(j) == u'\\' ? 2 : 1;
-            j = std::min(j + 1, n);
+            const qsizetype j = StringEnd(text, i);
             out += QStringView(text).mid(i, j - i);
             i = j;
         } else {
