@@ -67,9 +67,10 @@ FormatService::SourceFile FormatService::Read(const QString& path) {
 }
 
 QString FormatService::MatchLineEnds(const QString& formatted, const QString& original) {
-    if (original.contains(QStringLiteral("\r\n"))) return formatted;
+    // The file keeps the line end it was written with, whichever the formatter writes.
     QString s = formatted;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (FileUtil::LineEndOf(original) == QStringLiteral("\r\n")) s.replace(u'\n', QStringLiteral("\r\n"));
     return s;
 }
 

@@ -161,6 +161,12 @@ TEST_F(FormatCommand, WriteBackKeepsTheFilesEncodingAndLineEnds) {
     const QString py = Write("lf.py", "import sys\nimport os\nprint(a,b)\n");
     w->FormatCode(py);
     EXPECT_EQ(ReadBytes(py), QByteArray("import os\nimport sys\nprint(a, b)\n"));
+
+    // The engine writes LF; a CR LF file stays CR LF throughout.
+    const QString lf = QStringLiteral("module m;\n   wire a;\n      assign a = 1;\nendmodule\n");
+    const QString crlf = Write("crlf.v", QString(lf).replace(u'\n', QStringLiteral("\r\n")).toUtf8());
+    w->FormatCode(crlf);
+    EXPECT_EQ(ReadBytes(crlf), CoreEngine::FormatVerilog(lf).replace(u'\n', QStringLiteral("\r\n")).toUtf8());
 }
 
 // A labelled end is kept, so the counts agree and the closed file is written back.

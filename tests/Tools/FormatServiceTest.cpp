@@ -45,6 +45,7 @@ TEST(FormatService, LineEndsFollowTheFile) {
     EXPECT_EQ(FormatService::MatchLineEnds("a\r\nb\r\n", "x\ny\n"), "a\nb\n");
     EXPECT_EQ(FormatService::MatchLineEnds("a\r\nb\r\n", "x"), "a\nb\n");
     EXPECT_EQ(FormatService::MatchLineEnds("a\r\nb\r\n", "x\r\ny"), "a\r\nb\r\n");
+    EXPECT_EQ(FormatService::MatchLineEnds("a\nb\n", "x\r\ny"), "a\r\nb\r\n") << "the Verilog formatter writes LF";
 }
 
 TEST(FormatService, EncodesInTheFilesOwnEncoding) {
