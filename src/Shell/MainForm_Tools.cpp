@@ -106,18 +106,23 @@ QString ReadUtf8(const QString& path) {
 }
 
 // The files that a document's `include directives name, read from the document's folder (or
-// below it) only; an untitled document reads none.
+// below it) only; an untitled document reads none. The check resolves links and "..", and the
+// file read is the file checked.
 VerilogParser::IncludeSource IncludesBeside(const std::optional<QString>& file) {
     VerilogParser::IncludeSource includes;
     if (!file || file->isEmpty()) return includes;
     includes.File = PathUtil::NormPath(*file);
-    const QString folder = QFileInfo(includes.File).absolutePath();
+    QString folder = QFileInfo(*file).canonicalPath();
+    if (folder.isEmpty()) return includes;
+    if (!folder.endsWith(u'/')) folder += u'/';
     auto reader = std::make_shared<IncludeReader>(QStringList(), QStringList());
     includes.Read = [reader, folder](const QString& name, const QString& from) -> std::optional<CondCompInclude> {
-        const QString path =
-            PathUtil::NormPath(QDir::isAbsolutePath(name) ? name : QFileInfo(from).absolutePath() + u'/' + name);
-        if (!path.startsWith(folder + u'/')) return std::nullopt;
-        return reader->Read(name, from);
+        if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return std::nullopt;
+        const QString path = QFileInfo(QDir::isAbsolutePath(name) ? name : QFileInfo(from).absolutePath() + u'/' + name)
+                                 .canonicalFilePath();
+        if (path.isEmpty() || !path.startsWith(folder)) return std::nullopt;
+        return reader->Read(path, from);
     };
     return includes;
 }

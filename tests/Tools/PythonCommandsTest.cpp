@@ -152,9 +152,13 @@ TEST_F(PythonCommands, F6AndF7ReadTheIncludesBesideTheFile) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("prj/inc"));
     Write("up.vh", "parameter U = 2;\n");
     Write("prj/inc/w.vh", "parameter W = 8;\n");
+    // A link inside the folder that leads out of it is not read either.
+    ASSERT_TRUE(QFile::link(Write("out.vh", "parameter V = 3;\n"), dir.filePath("prj/link.vh")));
     const QString module = Write("prj/inc.v",
-                                 "module inc (a, b, y);\n`include \"inc/w.vh\"\n`include \"../up.vh\"\n"
-                                 "  input [W-1:0] a;\n  input [U:0] b;\n  output y;\n  assign y = ^a;\nendmodule\n");
+                                 "module inc (a, b, c, y);\n`include \"inc/w.vh\"\n`include \"../up.vh\"\n"
+                                 "`include \"link.vh\"\n"
+                                 "  input [W-1:0] a;\n  input [U:0] b;\n  input [V:0] c;\n  output y;\n"
+                                 "  assign y = ^a;\nendmodule\n");
     w->OpenOrSwitchFile(module);
     Key(Qt::Key_F6);
     ASSERT_EQ(Status(), "✅ Instantiation template generated");
@@ -162,6 +166,7 @@ TEST_F(PythonCommands, F6AndF7ReadTheIncludesBesideTheFile) {
     w->GenTestbench(module, true);
     EXPECT_TRUE(Report().contains("\r\n    localparam W = 8;\r\n\r\n")) << Report().toStdString();
     EXPECT_FALSE(Report().contains("localparam U")) << Report().toStdString();
+    EXPECT_FALSE(Report().contains("localparam V")) << Report().toStdString();
 }
 
 TEST_F(PythonCommands, F6MakesTheTemplateOrRunsTheScript) {
