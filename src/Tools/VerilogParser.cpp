@@ -220,11 +220,12 @@ qsizetype StringEnd(const QString& text, qsizetype i) {
 struct Expanded {
     QString text;
     QList<std::pair<qsizetype, qsizetype>> included;  // [start, end) of each top-level include
+    QSet<QString> read;                               // each file is read in once, as if guarded
 };
 
 // Copies `text` into out, each `include "name" (or <name>) outside comments, strings and macro
-// texts that the reader finds replaced by that file's text, read alike; a file already being read
-// is left out.
+// texts that the reader finds replaced by that file's text, read alike; a file already read in is
+// left out.
 void ExpandInto(const QString& text, const QString& from, const VerilogParser::IncludeSource& includes,
                 QStringList& chain, Expanded& out) {
     const qsizetype n = text.size();
@@ -255,7 +256,8 @@ void ExpandInto(const QString& text, const QString& from, const VerilogParser::I
             std::optional<CondCompInclude> file;
             if (!name.isEmpty() && !name.contains(u'\n') && chain.size() < kMaxIncludeDepth)
                 file = includes.Read(name, from);
-            if (file && !chain.contains(file->Path)) {
+            if (file && !chain.contains(file->Path) && !out.read.contains(file->Path)) {
+                out.read.insert(file->Path);
                 out.text += QStringView(text).mid(copied, i - copied);
                 const qsizetype start = out.text.size();
                 chain.append(file->Path);
