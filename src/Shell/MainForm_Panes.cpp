@@ -1252,7 +1252,8 @@ bool MainForm::TryInsertTemplateOnAutoCEnter(EditorControl* editor, const QStrin
 
 void MainForm::OnLineBreakIndent(EditorControl* editor, const CharAddedEventArgs& e) {
     // A line end of two characters is reported twice: its last character completes the break.
-    if (!editor || m_suppressIndent || e.Char != editor->LineEnd().back()) return;
+    if (!editor || m_suppressIndent || (e.Char != u'\n' && e.Char != u'\r')) return;
+    if (e.Char != editor->LineEnd().back()) return;
     const int caret = editor->CurrentPosition();
     const int previous = editor->LineFromPosition(caret) - 1;
     if (previous < 0) return;

@@ -1,5 +1,6 @@
 #include "Tools/FormatService.h"
 
+#include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Tools/CoreEngine.h"
 #include "Tools/PythonFormatter.h"
@@ -37,12 +38,7 @@ FormatService::Formatter FormatService::ForDocument(bool isPython, bool constrai
     return constraintMode ? Formatter::Constraint : Formatter::Verilog;
 }
 
-bool FormatService::IsConstraintPath(const QString& path) {
-    static const char* const kExtensions[] = {".xdc", ".sdc", ".tcl", ".adc", ".cst", ".pdc", ".qsf", ".lpf"};
-    for (const char* ext : kExtensions)
-        if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return true;
-    return false;
-}
+bool FormatService::IsConstraintPath(const QString& path) { return DocType::IsConstraintFile(path); }
 
 QString FormatService::Run(Formatter formatter, const QString& text) {
     switch (formatter) {
@@ -70,7 +66,8 @@ QString FormatService::MatchLineEnds(const QString& formatted, const QString& or
     // The file keeps the line end it was written with, whichever the formatter writes.
     QString s = formatted;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (FileUtil::LineEndOf(original) == QStringLiteral("\r\n")) s.replace(u'\n', QStringLiteral("\r\n"));
+    const QString eol = FileUtil::LineEndOf(original);
+    if (eol != u'\n') s.replace(u'\n', eol);
     return s;
 }
 
