@@ -203,7 +203,9 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
         }
     }
     if (head < 0) return loc;
-    if (m_.Group(1).find(';') != std::string_view::npos) return loc;  // «module tb;» has no port list
+    // «module tb;» has no port list; a ";" in a comment on the head line says nothing.
+    const std::string_view named = m_.Group(1);
+    if (named.substr(0, line_comment_start(named)).find(';') != std::string_view::npos) return loc;
     LinePos pos{head, p};
     {
         LineCursor c(lines, pos);

@@ -114,7 +114,7 @@ std::optional<std::int64_t> digits(std::string_view s, int base) {
     for (const char c : s) {
         if (c == '_') continue;
         const int d = digit_value(c);
-        if (d >= base) return std::nullopt;
+        if (d >= base || v > (kLimit - d) / base) return std::nullopt;
         v = v * base + d;
         if (v >= kLimit) return std::nullopt;
     }

@@ -30,6 +30,8 @@ TEST(AnsiPorts, Rows) {
             {"direction, name and comma only", "module m (\n  input clk,\n  output done\n);",
              "module m (\n    input   clk     ,\n    output  done\n);"},
             {"narrower names", "module m (\n  input clk,\n  input rst\n);", "module m (\n    input   clk ,\n    input   rst\n);"},
+            {"a ';' in the head line's comment", "module m // top; rev 2\n(\n  input clk,\n  input rst\n);",
+             "module m // top; rev 2\n(\n    input   clk ,\n    input   rst\n);"},
             {"close on a later line is no close", "module m (\n  input a\n)\n;\nendmodule", "module m (\n  input a\n)\n;\nendmodule"},
             {"blank before the semicolon closes", "module m (\n  input a\n) ;", "module m (\n    input   a\n) ;"},
             {"several names, block comment: non-port rows",

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Generate branches whose conditions cannot be compared may both exist: a warning, never an error.
 TEST(Shapes, UncomparableGenerateConditionsOnlyWarn) {
-    for (const std::string second : {"N > M", "N == 64 || M", "FAMILY == \"K7\""}) {
+    for (const std::string second : {"N > M", "N == 64 || M", "FAMILY == \"K7\"", "N == 99999999999999999999"}) {
         const std::string text = gen_two(second);
         EXPECT_EQ(errors_of(text), std::vector<std::string>{}) << text;
         EXPECT_EQ(warnings_of(text),
