@@ -109,10 +109,11 @@ public:
             while (mod < sc.modules.size() && sc.modules[mod].second <= p) ++mod;
             const std::size_t j = word_end(t_, p);
             const std::string_view w = t_.substr(p, j - p);
+            const bool routine = (w == "function" || w == "task") && !is_prototype(p);
             if (mod == sc.modules.size() || sc.modules[mod].first > p) {
                 // A function or task of a package or class holds its own ports and locals.
-                if (w == "function" || w == "task") {
-                    const std::size_t e = after_word(j, w == "task" ? "endtask" : "endfunction");
+                if (routine) {
+                    const std::size_t e = routine_end(j, w, mod < sc.modules.size() ? sc.modules[mod].first : n_);
                     blocks_.push_back({j, e, -1});
                     next = e;
                 }
@@ -121,13 +122,12 @@ public:
             const std::size_t limit = sc.modules[mod].second;
             std::size_t skip_to = j;
             if (is_procedural_word(w)) skip_to = stmt_end(j, 0);
-            else if (w == "function") skip_to = after_word(j, "endfunction");
-            else if (w == "task") skip_to = after_word(j, "endtask");
+            else if (routine) skip_to = routine_end(j, w, limit);
             else if (w == "specify") skip_to = after_word(j, "endspecify");
             else if (w == "if" && !follows_else(p)) generate_if(j, limit);
             else if (w == "case") generate_case(p, j, limit);
             else if (w == "for") generate_for(j, limit);
-            if (w == "function" || w == "task") blocks_.push_back({j, std::min(skip_to, limit), -1});
+            if (routine) blocks_.push_back({j, std::min(skip_to, limit), -1});
             next = std::max(j, std::min(skip_to, limit));
         }
         nest(sc);
@@ -368,6 +368,58 @@ private:
         return n_;
     }
 
+    // Position after the next word w from p on before stop (strings not skipped), or stop.
+    std::size_t after_word(std::size_t p, std::string_view w, std::size_t stop) const {
+        const std::string_view hay = t_.substr(0, stop);
+        while ((p = hay.find(w, p)) != std::string_view::npos) {
+            if (word_at(p, w)) return p + w.size();
+            p += w.size();
+        }
+        return stop;
+    }
+
+    // Where the body of the function or task (word w, ending at j) ends: after its end word, or
+    // where its class or package ends, or at stop.
+    std::size_t routine_end(std::size_t j, std::string_view w, std::size_t stop) const {
+        std::size_t e = after_word(j, w == "task" ? "endtask" : "endfunction", stop);
+        for (const std::string_view outer : {"endclass", "endpackage", "endinterface"}) {
+            const std::size_t o = after_word(j, outer, e);
+            if (o < e) e = o - outer.size();
+        }
+        return e;
+    }
+
+    // The function or task word at p declares a body-less prototype: a DPI import or export, an
+    // extern or a pure virtual one.
+    bool is_prototype(std::size_t p) const {
+        bool named = false;  // an '=' was passed: the C name before it may come
+        for (int steps = 0; steps < 8; ++steps) {
+            while (p > 0 && ws(t_[p - 1])) --p;
+            if (p < 2) return false;
+            if (t_[p - 1] == '"') {  // the DPI name
+                const std::size_t q = t_.rfind('"', p - 2);
+                if (q == std::string_view::npos) return false;
+                p = q;
+                continue;
+            }
+            if (t_[p - 1] == '=' && !named) {  // export "DPI-C" c_name = function ...
+                --p;
+                named = true;
+                continue;
+            }
+            std::size_t b = p;
+            while (b > 0 && is_word_byte(t_[b - 1])) --b;
+            const std::string_view w = t_.substr(b, p - b);
+            if (w == "import" || w == "export" || w == "extern" || w == "pure") return true;
+            const bool qualifier = w == "virtual" || w == "static" || w == "protected" || w == "local" ||
+                                   w == "context" || w == "forkjoin";
+            if (w.empty() || (!qualifier && !named)) return false;
+            if (!qualifier) named = false;
+            p = b;
+        }
+        return false;
+    }
+
     // Position after the parenthesised group that follows p, or kNone without one.
     std::size_t after_parens(std::size_t p) const {
         p = skip_blank(p);
@@ -417,6 +469,7 @@ private:
     // One alternative is a construct too: its condition can exclude alternatives of others.
     void add_construct(const std::vector<std::pair<std::size_t, std::size_t>>& alts, LintScopes::Construct c) {
         if (alts.empty()) return;
+        c.loop_vars = loop_vars(alts.front().first);
         LintScopes& sc = model_.scopes;
         const int id = static_cast<int>(sc.constructs.size());
         c.conditions.resize(alts.size());
@@ -469,13 +522,28 @@ private:
         add_construct(alts, {true, t_.substr(open + 1, close_[open] - open - 1), std::move(labels)});
     }
 
-    // A generate loop: its body is a block.
+    // A generate loop: its body is a block, and its variable is no constant there.
     void generate_for(std::size_t after, std::size_t limit) {
         const std::size_t body = after_parens(after);
         if (body == kNone) return;
         const std::size_t s = skip_blank(body);
         const std::size_t e = std::min(stmt_end(s, 0), limit);
-        if (e > s) blocks_.push_back({s, e, -1});
+        if (e <= s) return;
+        blocks_.push_back({s, e, -1});
+        std::size_t v = skip_blank(skip_blank(after) + 1);
+        if (word_at(v, "genvar")) v = skip_blank(v + 6);
+        const std::size_t ve = word_end(t_, v);
+        if (ve == v) return;
+        while (!loops_.empty() && loops_.back().first <= s) loops_.pop_back();
+        loops_.emplace_back(e, t_.substr(v, ve - v));
+    }
+
+    // The variables of the generate loops whose bodies hold position p.
+    std::vector<std::string_view> loop_vars(std::size_t p) {
+        while (!loops_.empty() && loops_.back().first <= p) loops_.pop_back();
+        std::vector<std::string_view> out;
+        for (const auto& l : loops_) out.push_back(l.second);
+        return out;
     }
 
     // Orders the blocks by position, drops repeats and links each to the innermost one holding
@@ -551,6 +619,7 @@ private:
     std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
     std::vector<std::uint32_t> fork_at_;      // positions after the word fork, outside strings
     std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
+    std::vector<std::pair<std::size_t, std::string_view>> loops_;  // open generate loops: body end, variable
 };
 
 }  // namespace

@@ -52,22 +52,24 @@ void for_each_top(std::string_view s, F&& f) {
     }
 }
 
-// Outer parentheses that enclose the whole text, taken off.
+// Outer parentheses that enclose the whole text, taken off; the parentheses are matched once.
 std::string_view strip_parens(std::string_view s) {
-    while (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
-        long depth = 0;
-        std::size_t close = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '(') ++depth;
-            else if (s[i] == ')' && --depth == 0) {
-                close = i;
-                break;
-            }
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return s;
+    std::vector<std::size_t> open, match(s.size(), 0);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '(') {
+            open.push_back(i);
+        } else if (s[i] == ')' && !open.empty()) {
+            match[open.back()] = i;
+            open.pop_back();
         }
-        if (close != s.size() - 1) break;
-        s = s.substr(1, s.size() - 2);
     }
-    return s;
+    std::size_t lo = 0, hi = s.size() - 1;
+    while (lo < hi && s[lo] == '(' && s[hi] == ')' && match[lo] == hi) {
+        ++lo;
+        --hi;
+    }
+    return s.substr(lo, hi + 1 - lo);
 }
 
 // The text cut at each top-level occurrence of `sep`.
@@ -426,9 +428,22 @@ std::string canonical(const std::vector<LintTerm>& terms) {
     return out;
 }
 
+// Some name of `names` is a word of the text.
+bool mentions(std::string_view text, const std::vector<std::string_view>& names) {
+    for (const std::string_view n : names) {
+        if (n.empty()) continue;
+        for (std::size_t p = text.find(n); p != std::string_view::npos; p = text.find(n, p + 1)) {
+            const std::size_t e = p + n.size();
+            if ((p == 0 || !is_word_byte(text[p - 1])) && (e == text.size() || !is_word_byte(text[e]))) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions) {
+std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions,
+                                       const std::vector<std::string_view>& loop_vars) {
     std::vector<LintGuard> out;
     // A long chain keeps the first negations only, and its later branches get keys of their own.
     constexpr std::size_t kMaxEarlier = 16;
@@ -448,7 +463,9 @@ std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& cond
         }
         g.key = earlier_key;
         bool exact = earlier_exact;
-        if (!c.empty()) {
+        if (!c.empty() && mentions(c, loop_vars)) {
+            // Some iteration of the loop holds it, another one not: it selects no elaboration.
+        } else if (!c.empty()) {
             const std::string text(strip_parens(compact(c)));
             Reading r = read_condition(text);
             g.key += "(" + text + ")";
@@ -463,7 +480,7 @@ std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& cond
             }
             earlier_key += "!(" + text + ")&&";
         } else {
-            g.key += "else";
+            if (!earlier_key.empty()) g.key += "else";
         }
         normalize(g.terms);
         if (exact && !g.terms.empty()) g.key = canonical(g.terms);
@@ -472,7 +489,11 @@ std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& cond
     return out;
 }
 
-std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<std::string_view>& labels) {
+std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<std::string_view>& labels,
+                                   const std::vector<std::string_view>& loop_vars) {
+    bool on_loop = mentions(subject, loop_vars);
+    for (const std::string_view l : labels) on_loop = on_loop || mentions(l, loop_vars);
+    if (on_loop) return std::vector<LintGuard>(labels.size());
     const std::string subj = compact(strip_parens(compact(subject)));
     std::vector<LintGuard> out;
     bool readable = !subj.empty() && !literal_value(subj) && !has_top(subj, "?");

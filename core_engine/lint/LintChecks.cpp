@@ -233,7 +233,8 @@ private:
             std::size_t size = c.subject.size();
             for (const std::string_view t : c.conditions) size += t.size() + 1;
             charge(m_, size * (c.is_case ? 1 : 4));
-            g = c.is_case ? case_guards(c.subject, c.conditions) : if_chain_guards(c.conditions);
+            g = c.is_case ? case_guards(c.subject, c.conditions, c.loop_vars)
+                          : if_chain_guards(c.conditions, c.loop_vars);
         }
         return g[static_cast<std::size_t>(a.branch)];
     }

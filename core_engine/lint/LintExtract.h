@@ -33,9 +33,12 @@ void extract_assigns(std::string_view text, LintModel& model);
 void scan_branch_groups(std::string_view text, LintModel& model);
 // The guards of the branches of a generate if chain, from their conditions (an empty view stands
 // for the final else), and of the items of a generate case on `subject`, from their labels (an
-// empty view stands for default).
-std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions);
-std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<std::string_view>& labels);
+// empty view stands for default). A condition on a variable of `loop_vars`, the loops holding the
+// construct, holds in some iteration: it guards nothing.
+std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& conditions,
+                                       const std::vector<std::string_view>& loop_vars = {});
+std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<std::string_view>& labels,
+                                   const std::vector<std::string_view>& loop_vars = {});
 // No elaboration can enter both alternatives.
 bool guards_exclude(const LintGuard& a, const LintGuard& b);
 // Reads the declarations of any data type that start a statement inside a block: their names

@@ -1,7 +1,8 @@
 // Shapes of legal RTL that must give no error, each beside a faulty twin that must give exactly its
 // error: names that differ only in case, assertions, names local to procedural blocks, exclusive
 // generate branches, comparisons with "<=", ranges right after the type, ".*" instances, initial
-// values, initializers over several lines and one-line headers.
+// values, initializers over several lines, one-line headers, prototypes before a module and
+// generate loops.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,23 @@ std::string gen_init(const std::string& hold) {
            " [3:0] hold;\ngenerate if (1) begin : blk\n    wire [11:0] both =\n        {d, // upper\n"
            "         hold[0+:4],\n         d};\n    assign o = both;\n    always @(posedge clk) hold <= d;\n"
            "end endgenerate\nendmodule\n";
+}
+
+// Prototypes without bodies in a package and a class, before a module with generate branches.
+std::string after_prototypes(const std::string& second) {
+    return "package p;\nimport \"DPI-C\" context function int c_f(input int a);\n"
+           "export \"DPI-C\" c_g = function g;\nendpackage\n"
+           "class C;\nextern function void f();\npure virtual task t();\nendclass\n"
+           "module m #(parameter P = 1) (input d, output w2);\nlogic w;\n"
+           "generate if (P == 1) begin : a\n  always @* w <= d;\nend\n"
+           "if (" + second + ") assign w = ~d;\nendgenerate\nassign w2 = w;\nendmodule\n";
+}
+
+// Generate ifs in a loop body: the loop variable differs between iterations, a parameter does not.
+std::string in_loop(const std::string& first, const std::string& second) {
+    return "module m #(parameter P = 1) (input clk, input a, input b);\nlogic w;\ngenvar i;\n"
+           "for (i = 0; i < 4; i = i + 1) begin : g\n  if (" + first + ") always @(posedge clk) w <= a;\n"
+           "  if (" + second + ") assign w = b;\nend\nendmodule\n";
 }
 
 const std::string kProducer =
@@ -201,7 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "module m(input clk, input [3:0] a, output reg y);\nalways @(*) y = a[0];\nendmodule\n",
                   "module m(input clk, input [3:0] a, output reg y);\nalways @(*) y = a[0];\n"
                   "always @(*) a = 1;\nendmodule\n",
-                  {"3 wire-always: wire signal 'a' cannot be assigned in always block (use reg instead)"}}),
+                  {"3 wire-always: wire signal 'a' cannot be assigned in always block (use reg instead)"}},
+        ShapeCase{"generate_ifs_after_prototypes", after_prototypes("P != 1"), after_prototypes("P == 1"),
+                  {"12 multi-driver: signal 'w' driven by both assign and always"}},
+        ShapeCase{"generate_ifs_on_a_loop_variable", in_loop("P == 0", "P == 1"), in_loop("i == 0", "i == 1"),
+                  {"5 multi-driver: signal 'w' driven by both assign and always"}}),
     [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name); });
 
 // Generate branches whose conditions cannot be compared may both exist: a warning, never an error.

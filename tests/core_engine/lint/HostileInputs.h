@@ -106,6 +106,13 @@ inline std::vector<HostileInput> hostile_inputs() {
              return s + "endmodule\n";
          },
          false},
+        {"generate_condition_in_80000_parentheses",
+         [] {
+             const std::string c = std::string(80000, '(') + "P == 1" + std::string(80000, ')');
+             return "module m;\nreg q;\nif (" + c + ") begin\n  always @(posedge clk) q <= 1;\nend\n" +
+                    "if (" + c + ") begin\n  always @(posedge clk) q <= 0;\nend\nendmodule\n";
+         },
+         false},
         {"nonblocking_run_on_one_line",
          [] { return "module m;\nalways @(posedge c) begin\n" + repeat("x <= ", 200000) + "y;\nend\n"; }, false},
         // Scopes, members and selects: no work per pair of blocks, selects or scopes.
