@@ -140,6 +140,12 @@ bool word_is(std::string_view w, std::initializer_list<std::string_view> set) {
     return false;
 }
 
+// The words that open a module or a unit like it; «virtual interface» is a type, not one.
+bool opens_module(std::string_view w, bool after_virtual) {
+    return word_is(w, {"module", "macromodule", "program", "package", "primitive"}) ||
+           (w == "interface" && !after_virtual);
+}
+
 // The heads of procedural blocks, in any letter case.
 bool is_block_head(std::string_view w) {
     if (w.size() < 5 || w.size() > 12) return false;
@@ -460,8 +466,7 @@ private:
             }
         } else if (w == "class") {
             start_header(Frame::Class, nullptr, false);
-        } else if (word_is(w, {"module", "macromodule", "program", "package", "primitive"}) ||
-                   (w == "interface" && !st_.after_virtual)) {
+        } else if (opens_module(w, st_.after_virtual)) {
             start_header(Frame::Module, nullptr, true);
         } else if (word_is(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"})) {
             st_ = State{};  // whatever the module left open ends with it
@@ -527,9 +532,7 @@ private:
             if (first) {
                 first = false;
                 if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
-                if (kept || (!continued && tok.word && (word_is(tok.text, {"module", "macromodule", "program",
-                                                                           "package", "primitive"}) ||
-                                                       (tok.text == "interface" && !st_.after_virtual)))) {
+                if (kept || (!continued && tok.word && opens_module(tok.text, st_.after_virtual))) {
                     keep(k, old);
                     anchor_old_ = old;
                     anchor_cur_ = cur;
@@ -583,7 +586,6 @@ private:
     void keep(std::size_t k, int old) {
         const std::string_view line = lines_[k];
         settle_comments(old, line.substr(0, line.size() - trim_left_ws(line).size()));
-        prev_old_ = old;
         prev_new_ = indent_width(line);
     }
 
@@ -592,7 +594,6 @@ private:
         out += trim_ws(lines_[k]);
         lines_[k].swap(out);
         settle_comments(old, std::string(static_cast<std::size_t>(w), ' '));
-        prev_old_ = old;
         prev_new_ = w;
     }
 
@@ -654,15 +655,16 @@ private:
     std::vector<State> branches_;
     std::vector<Pending> comments_;
     const int* written_ = nullptr;
-    int prev_old_ = -1, prev_new_ = -1;  // the line above: its indent as written and as laid out
+    int prev_new_ = -1;                    // the line above: its indent as laid out
     int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
     int anchor_cur_ = 0;                   // its indent after the alignment passes
 };
 
 }  // namespace
 
-void VerilogFormatter::indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written) {
-    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr, kept_pieces_)
+void VerilogFormatter::indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written,
+                                         const std::vector<bool>& kept_pieces) {
+    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr, kept_pieces)
         .run();
 }
 

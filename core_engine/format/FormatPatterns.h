@@ -12,47 +12,10 @@ struct FormatPatterns {
     using R = FormatRegex;
     static constexpr unsigned I = FormatRegex::Caseless;
 
-    // Words counted in the code of a line.
-    R begin_word{R"(\bbegin\b)"};
-    R end_word{R"(\bend\b)"};
-    R case_word{R"(\bcase[zx]?\b)"};
-    R endcase_word{R"(\bendcase\b)"};
-    R join_word{R"(\bjoin(?:_any|_none)?\b)"};
-    // A fork that opens a block: «disable fork;» and «wait fork;» open none.
-    R fork_open{R"(\bfork\b(?!\s*;))"};
-
-    R generate_word{R"(\bgenerate\b)", I};
-    R endgenerate_word{R"(\bendgenerate\b)", I};
-    // A line that leaves its statement to the next line: it ends in else or in a control head.
-    R else_tail{R"((?<!`)\belse\s*$)"};
-    R begin_first{R"(^begin\b)"};
-
-    R module_line{R"(^\s*module\b)", I};
     R endmodule_line{R"(^\s*endmodule\b)", I};
-    R comment_line{R"(^\s*//)"};
     R python_guard{R"(^\s*(def |class |import |from \w+ import|#!.*python))", I};
     // A SystemVerilog package import («import a::*, b::c;») or DPI import is no Python import.
     R sv_import{R"(^\s*import\s+(?:"DPI(?:-C)?"|\w+\s*::\s*(?:\w+|\*)(?:\s*,\s*\w+\s*::\s*(?:\w+|\*))*\s*;))", I};
-    R block_head{R"(^\s*(always_ff|always_comb|always|initial)\b)", I};
-    R generate_line{R"(^\s*generate\b)", I};
-    R endgenerate_line{R"(^\s*endgenerate\b)", I};
-    R assign_line{R"(^\s*assign\b)", I};
-    R case_label{R"(^\s*(\w+)\s*:\s*(.*))"};
-    // A line that no begin-less block runs into: the next module item, or the end of what holds the block.
-    R block_stop{R"(^\s*(always|always_ff|always_comb|always_latch|initial|module|endmodule|assign|wire|reg|)"
-                 R"(logic|generate|endgenerate|function|endfunction|task|endtask|parameter|localparam|genvar)\b)", I};
-    R header_close{R"(^\s*\)\s*;)"};
-
-    // Control heads that end their line without begin.
-    R if_head{R"(\bif\b\s*\(.+?\)\s*$)"};
-    // An else that carries its statement is no head: only a bare else indents the next line.
-    R else_head{R"(^\s*else\s*$)"};
-    R for_head{R"(\bfor\b\s*\(.+?\)\s*$)"};
-    R while_head{R"(\bwhile\b\s*\(.+?\)\s*$)"};
-    R repeat_head{R"(\brepeat\b\s*\(.+?\)\s*$)"};
-    R foreach_head{R"(\bforeach\b\s*\(.+?\)\s*$)"};
-    R forever_head{R"(\bforever\b\s*$)"};
-    R do_head{R"(\bdo\b\s*$)"};
 
     // Line classes, matched at the start of the left-trimmed line.
     R kind_module{R"(^(module|endmodule)\b)"};
@@ -101,16 +64,11 @@ struct FormatPatterns {
     R head_type_params{R"(^(\w+)\s+#\s*\()"};
     R head_type_name{R"(^(\w+)\s+(\w+)$)"};
     R head_type{R"(^(\w+)$)"};
-    R head_name_paren{R"(^(\w+)\s*\()"};
 
     // Declaration splitting.
     R split_keyword{R"(\b(input|output|inout)\b)", I};
     R split_connection{R"(\.\w+\s*\([^)]*\)\s*,?)"};
 
-    const std::set<std::string, std::less<>> module_item_words{
-        "wire",   "reg",  "logic",    "parameter", "localparam", "assign", "always",
-        "always_ff", "always_comb", "initial", "generate", "genvar", "integer", "input",
-        "output", "inout", "module", "endmodule", "function", "task"};
     const std::set<std::string, std::less<>> param_context_words{
         "parameter", "localparam", "input", "output", "inout", "wire", "reg", "logic", "module",
         "endmodule", "always", "assign", "begin", "end", "case", "if", "else"};

@@ -158,40 +158,36 @@ public:
 
     bool is_python_script(std::string_view text);
 
-    // Step 3.
+    // Lines with several declarations or connections split into one line each.
     std::string split_multi_decl_lines(std::string_view text);
     // The items of one line's text behind its indent, one piece each (the comment with the first), when it
     // begins with a direction or a "." and holds two or more; else nothing.
     std::vector<std::string> split_decl_items(std::string_view rest);
-    // Step 4 and its inverse, step 14. Hiding chooses the run's placeholder head; a literal or piece
-    // that the passes lost is a FormatError.
+    // Literals and block comments hidden behind placeholders, and put back. Hiding chooses the run's
+    // placeholder head; a literal or piece that the passes lost is a FormatError.
     std::string hide_block_comments(std::string_view text, HiddenText& hidden);
     std::string restore_block_comments(std::string_view text, const HiddenText& hidden);
-    // Steps 5 and 6.
+    // Port, signal and parameter alignment.
     PortListLocation find_port_list(const std::vector<std::string>& lines);
     bool is_name_list_header(std::string_view text);
     std::string align_ansi_ports(std::string_view text);
     std::string align_port_decls(std::string_view text);
     std::string align_signal_decls(std::string_view text);
     std::string align_parameters(std::string_view text);
-    // Steps 7 to 10: block detection, block indentation, flush-left assign and endgenerate lines.
-    std::string indent_blocks(std::string_view text);
-    int find_always_end(const std::vector<std::string>& lines, int head);
-    int find_generate_end(const std::vector<std::string>& lines, int gen);
-    // The code of a line ends in a control head without its statement.
-    bool is_control_head(std::string_view code);
-    // The statement of line k goes on after it: the line ends in else or a control head, or the next
-    // line of code starts with else.
-    bool statement_goes_on(const std::vector<std::string>& lines, int k);
+    // Indents the text by nesting; the arguments are those of indent_by_nesting.
+    std::string indent_blocks(std::string_view text, const std::vector<int>& written = {},
+                              const std::vector<bool>& kept_pieces = {});
     // Indents every line by the nesting of the constructs around it, in place. `written` holds each
     // line's indent as the author wrote it, when a pass has moved lines since; else it is empty.
-    void indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written = {});
-    // Step 11.
+    // `kept_pieces` tells per hidden piece whether it is put back at its own indent (a macro definition).
+    void indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written = {},
+                           const std::vector<bool>& kept_pieces = {});
+    // Instance alignment.
     std::string align_instances(std::string_view text);
     bool normalize_instance_heads(const std::vector<std::string>& lines, int index, InstanceHead& head);
-    // Step 12.
-    std::string module_level_pass(std::string_view text);
-    // Steps 11 and 13.
+    // endmodule lines tidied, then the indent settled once more after the instance pass.
+    std::string module_level_pass(std::string_view text, const std::vector<bool>& kept_pieces = {});
+    // Line classes and blank-line grouping.
     LineKind classify_line(std::string_view line);
     std::string group_blank_lines(std::string_view text);
 
@@ -205,8 +201,6 @@ private:
 
     FormatMatcher m_;
     PlaceholderHead placeholders_;
-    std::vector<int> written_indents_;  // per line, before the alignment passes; read by indent_blocks
-    std::vector<bool> kept_pieces_;     // per hidden piece: put back at its own indent (a macro definition)
 };
 
 }  // namespace orvane

@@ -45,53 +45,6 @@ TEST(BlockIndentation, ForkHeadAndNestedGenerate) {
               "generate\n    always @(*) begin\n        y = a;\n    end\nendgenerate");
 }
 
-TEST(BlockIndentation, BlockEnds) {
-    VerilogFormatter f;
-    const std::vector<std::string> lines = {
-        "always @(*)",       // 0: begin-less, ends before the assign
-        "  y = a; // begin",  // 1: a begin in a comment does not count
-        "assign b = c;",     // 2
-        "always begin",      // 3
-        "  if (x) begin",    // 4
-        "  end",             // 5
-        "end",               // 6
-        "generate",          // 7
-        "  generate",        // 8
-        "  endgenerate",     // 9
-        "endgenerate",       // 10
-        "initial",           // 11: runs to the last line
-        "  x = 1;"};
-    EXPECT_EQ(f.find_always_end(lines, 0), 1);
-    EXPECT_EQ(f.find_always_end(lines, 3), 6);
-    EXPECT_EQ(f.find_always_end(lines, 11), 12);
-    EXPECT_EQ(f.find_always_end(lines, 99), 12);
-    EXPECT_EQ(f.find_generate_end(lines, 7), 10);
-    EXPECT_EQ(f.find_generate_end(lines, 8), 9);
-}
-
-TEST(BlockIndentation, BeginlessBlockEndsAtItsLastFilledLine) {
-    // Empty lines behind a begin-less block do not belong to it, before a block stop or at the end.
-    VerilogFormatter f;
-    const std::vector<std::string> lines = {
-        "  always #5 clk = ~clk;",  // 0: no block, the empty line is not its body
-        "",                         // 1
-        "assign x = y;",            // 2
-        "always @(*)",              // 3
-        "  y = a;",                 // 4
-        "  ",                       // 5
-        "",                         // 6
-        "initial",                  // 7
-        "  // note",                // 8: a comment line still belongs to the block
-        "wire w;",                  // 9
-        "initial x = 1;",           // 10
-        "",                         // 11
-        ""};
-    EXPECT_EQ(f.find_always_end(lines, 0), 0);
-    EXPECT_EQ(f.find_always_end(lines, 3), 4);
-    EXPECT_EQ(f.find_always_end(lines, 7), 8);
-    EXPECT_EQ(f.find_always_end(lines, 10), 10);
-}
-
 TEST(LineClasses, ClassifyTable) {
     struct Case {
         const char* line;

@@ -100,6 +100,8 @@ TEST(FormatterPipeline, LiteralRows) {
          "always @(posedge clk)\nbegin\n    q <= d;\nend\n"},
         {"always_latch is a block head", "always_latch\nif (en)\nq = d;\n", "always_latch\n    if (en)\n        q = d;\n"},
         {"always is", "always\nif (en)\nq = d;\n", "always\n    if (en)\n        q = d;\n"},
+        {"a begin in a comment opens no block", "always @(*)\n  y = a; // begin\nassign b = c;\n",
+         "always @(*)\n    y = a; // begin\n\nassign b = c;\n"},
         {"a sized literal label alone does not indent the next line",
          "always @(*) begin\ncase (sel)\n2'b00:\ny = a;\nIDLE:\ny = b;\nendcase\nend\n",
          "always @(*) begin\n    case (sel)\n        2'b00:\n        y = a;\n        IDLE:\n            y = b;\n    endcase\nend\n"},
