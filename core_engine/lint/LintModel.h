@@ -173,10 +173,6 @@ struct LintBranchGroup {
     std::vector<std::pair<int, int>> ranges;  // (start line, end line) per branch
 };
 
-// Where places of the text can exist together: the module spans and the alternatives of generate
-// if/else-if/else chains and generate case statements, as byte ranges [begin, end). The blocks
-// are the scopes that can hold declarations and instances of their own: begin-end blocks,
-// generate loop bodies, generate alternatives, function and task bodies.
 // What must hold inside one generate alternative, as far as its condition can be read: each
 // term is a constant expression (written without blanks) and the values it can take there.
 struct LintTerm {
@@ -191,6 +187,10 @@ struct LintGuard {
     std::string key;  // equal keys: the same condition
 };
 
+// Where places of the text can exist together: the module spans and the alternatives of generate
+// if/else-if/else chains and generate case statements, as byte ranges [begin, end). The blocks
+// are the scopes that can hold declarations and instances of their own: begin-end blocks,
+// generate loop bodies, generate alternatives, function and task bodies.
 struct LintScopes {
     struct Block {
         std::size_t begin = 0, end = 0;
