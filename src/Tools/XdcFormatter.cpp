@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,69 +116,36 @@ QList<Token> ScanTokens(const QString& line) {
     return tokens;
 }
 
+QStringView LeadingBlanks(const QString& line) {
+    qsizetype i = 0;
+    while (i < line.size() && line.at(i).isSpace()) ++i;
+    return QStringView(line).left(i);
+}
+
 bool EndsInBackslash(const QString& s) {
     qsizetype k = s.size();
     while (k > 0 && s.at(k - 1) == u'\\') --k;
     return (s.size() - k) % 2 == 1;
 }
 
-QList<XdcFormatter::Block> SplitBlocksHeld(const QStringList& lines, const QList<bool>& held) {
-    QList<XdcFormatter::Block> blocks;
-    int blankRun = 0;
-    int start = -1;
-    int lastNonBlank = -1;
-    const auto close = [&] {
-        if (start >= 0) blocks.append({start, lastNonBlank});
-        start = -1;
-    };
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        if (line.isEmpty() && !held.at(i)) {
-            if (++blankRun == kBlockBlankRun) close();
-            continue;
-        }
-        if (!held.at(i) && IsSeparator(line)) close();
-        if (start < 0) start = i;
-        lastNonBlank = i;
-        blankRun = 0;
-    }
-    close();
-    return blocks;
-}
+// Per line: whether it is text of an earlier command, and how many brace bodies are open at its
+// start.
+struct LineStates {
+    QList<bool> Held;
+    QList<int> Depth;
+};
 
-}  // namespace
-
-QString XdcFormatter::Format(const QString& text) {
-    if (TextLines::IsBlank(text)) return text;
-    const QStringList lines = TextLines::Split(text);
-    const QList<bool> held = HeldLines(lines);
-    QString out;
-    out.reserve(text.size() + text.size() / 4);
-    bool first = true;
-    for (const Block& block : SplitBlocksHeld(lines, held)) {
-        // A banner parts the blocks again on the next run, so one blank line goes before it; blocks
-        // that a run of blank lines parted keep the shortest run that still parts them.
-        if (!first) out += !held.at(block.First) && IsSeparator(lines.at(block.First)) ? kCrLf : kBlockGap;
-        first = false;
-        AppendAlignedBlock(out, lines, block, held);
-    }
-    qsizetype end = out.size();
-    while (end > 0 && (out.at(end - 1) == u'\r' || out.at(end - 1) == u'\n')) --end;
-    out.truncate(end);
-    out += kCrLf;
-    return out;
-}
-
-QList<XdcFormatter::Block> XdcFormatter::SplitBlocks(const QStringList& lines) {
-    return SplitBlocksHeld(lines, HeldLines(lines));
-}
-
-QList<bool> XdcFormatter::HeldLines(const QStringList& lines) {
-    QList<bool> held(lines.size(), false);
+LineStates ScanLines(const QStringList& lines) {
+    LineStates states;
+    QList<bool>& held = states.Held;
+    QList<int>& depth = states.Depth;
+    held.resize(lines.size(), false);
+    depth.resize(lines.size(), 0);
     std::vector<char16_t> open;  // groups still open at the end of the line before
     bool continued = false;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         held[k] = continued || (!open.empty() && open.back() == u'"');
+        depth[k] = int(std::count(open.begin(), open.end(), u'{'));
         const QString& s = lines.at(k);
         const qsizetype n = s.size();
         // A newline ends a command at the top level and inside a bracket.
@@ -219,31 +188,101 @@ QList<bool> XdcFormatter::HeldLines(const QStringList& lines) {
             wordStart = commandStart = false;
         }
     }
-    return held;
+    return states;
 }
 
+bool IsCommentLine(const QStringList& lines, const QList<bool>& held, int i) {
+    return !held.at(i) && lines.at(i).trimmed().startsWith(u'#');
+}
+
+// A banner starts a block, except the rule that directly follows a comment line: that one closes
+// the comment, as the last rule of a titled banner does.
+bool StartsBlock(const QStringList& lines, const QList<bool>& held, int i) {
+    return !held.at(i) && IsSeparator(lines.at(i)) && !(i > 0 && IsCommentLine(lines, held, i - 1));
+}
+
+QList<XdcFormatter::Block> SplitBlocksHeld(const QStringList& lines, const QList<bool>& held) {
+    QList<XdcFormatter::Block> blocks;
+    int blankRun = 0;
+    int start = -1;
+    int lastNonBlank = -1;
+    const auto close = [&] {
+        if (start >= 0) blocks.append({start, lastNonBlank});
+        start = -1;
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.isEmpty() && !held.at(i)) {
+            if (++blankRun == kBlockBlankRun) close();
+            continue;
+        }
+        if (StartsBlock(lines, held, i)) close();
+        if (start < 0) start = i;
+        lastNonBlank = i;
+        blankRun = 0;
+    }
+    close();
+    return blocks;
+}
+
+}  // namespace
+
+QString XdcFormatter::Format(const QString& text) {
+    if (TextLines::IsBlank(text)) return text;
+    const QStringList lines = TextLines::Split(text);
+    const LineStates states = ScanLines(lines);
+    const QList<bool>& held = states.Held;
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    bool first = true;
+    for (const Block& block : SplitBlocksHeld(lines, held)) {
+        // A banner parts the blocks again on the next run, so one blank line goes before it; blocks
+        // that a run of blank lines parted keep the shortest run that still parts them.
+        if (!first) out += StartsBlock(lines, held, block.First) ? kCrLf : kBlockGap;
+        first = false;
+        AppendAlignedBlock(out, lines, block, held, states.Depth);
+    }
+    qsizetype end = out.size();
+    while (end > 0 && (out.at(end - 1) == u'\r' || out.at(end - 1) == u'\n')) --end;
+    out.truncate(end);
+    out += kCrLf;
+    return out;
+}
+
+QList<XdcFormatter::Block> XdcFormatter::SplitBlocks(const QStringList& lines) {
+    return SplitBlocksHeld(lines, HeldLines(lines));
+}
+
+QList<bool> XdcFormatter::HeldLines(const QStringList& lines) { return ScanLines(lines).Held; }
+
+QList<int> XdcFormatter::BodyDepths(const QStringList& lines) { return ScanLines(lines).Depth; }
+
 void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block) {
-    AppendAlignedBlock(output, lines, block, HeldLines(lines));
+    const LineStates states = ScanLines(lines);
+    AppendAlignedBlock(output, lines, block, states.Held, states.Depth);
 }
 
 void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
-                                      const QList<bool>& held) {
-    QList<ParsedLine> dict, keyValue, other;
+                                      const QList<bool>& held, const QList<int>& depths) {
+    // Groups by body depth, then dictionary, key-value and other lines.
+    std::map<std::pair<int, int>, QList<ParsedLine>> groups;
     for (int i = block.First; i <= block.Last; ++i) {
         if (held.at(i) || !IsAlignable(lines.at(i))) continue;
         ParsedLine p = ParseLine(lines.at(i), i);
-        if (IsDictLine(p)) dict.append(std::move(p));
-        else if (IsKeyValueLine(p)) keyValue.append(std::move(p));
-        else other.append(std::move(p));
+        const int kind = IsDictLine(p) ? 0 : IsKeyValueLine(p) ? 1 : 2;
+        groups[{depths.at(i), kind}].append(std::move(p));
     }
     QMap<int, QString> aligned;
-    for (const QList<ParsedLine>* group : {&dict, &keyValue, &other}) {
-        if (group->isEmpty()) continue;
-        AlignGroup(aligned, *group, CalcColWidths(*group), MaxSemiCol(*group));
-    }
+    for (const auto& [key, group] : groups) AlignGroup(aligned, group, CalcColWidths(group), MaxSemiCol(group));
     for (int i = block.First; i <= block.Last; ++i) {
         const auto it = aligned.constFind(i);
-        output += it != aligned.cend() ? *it : lines.at(i);
+        if (it == aligned.cend()) {
+            output += lines.at(i);
+        } else {
+            // Inside a body the line keeps its indentation; at the top level it has none.
+            if (depths.at(i) > 0) output += LeadingBlanks(lines.at(i));
+            output += *it;
+        }
         output += kCrLf;
     }
 }

@@ -8,7 +8,8 @@
 // Lays out constraint text (XDC, SDC and similar Tcl-style files) so that the words of consecutive
 // "set..." commands stand in columns. Comments, blank lines and other lines are copied unchanged.
 // Only blanks between Tcl words and the blank before a closing "]" change: every word stays one
-// word. The result always has CR LF line ends.
+// word. A line inside a brace body (a proc, foreach or if body) keeps its indentation and lines up
+// only with lines at its own depth. The result always has CR LF line ends.
 class XdcFormatter {
 public:
     // A range of line indexes, both inclusive, aligned as one unit.
@@ -33,9 +34,11 @@ public:
     // Lines whose start lies inside a quoted string or continues a line ending in a backslash:
     // they are text of an earlier command and are copied unchanged.
     static QList<bool> HeldLines(const QStringList& lines);
+    // How many brace bodies are open where each line starts: 0 at the top level.
+    static QList<int> BodyDepths(const QStringList& lines);
     static void AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block);
     static void AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
-                                   const QList<bool>& held);
+                                   const QList<bool>& held, const QList<int>& depths);
     static bool IsAlignable(const QString& line);
     static ParsedLine ParseLine(const QString& line, int index);
     // Tcl words, with ";" as a token of its own. A word runs to a blank or ";" outside brackets,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -62,6 +63,48 @@ TEST(XdcFormatter, FormatsByTheTable) {
         {"other lines are copied unchanged", "create_clock -period 10 [get_ports clk]\n  puts x  ",
          Lines({"create_clock -period 10 [get_ports clk]", "  puts x  "})},
         {"lone CR and CR LF become CR LF", "set a 1\rset b 2\r\n", Lines({"set a 1", "set b 2"})},
+    });
+}
+
+TEST(XdcFormatter, BannerRulesAfterACommentStayWithIt) {
+    ExpectFormats({
+        {"a three-line banner is kept whole", "set a 1\n#*****\n# Clocks\n#*****\nset bb 2",
+         Lines({"set a 1", "", "#*****", "# Clocks", "#*****", "set bb 2"})},
+        {"a title and its rule stay in the block above",
+         "set a 1\n# Clocks\n# =====\nset bb 2", Lines({"set a  1", "# Clocks", "# =====", "set bb 2"})},
+        {"a doubled rule and an indented title", "set a 1\n#=====\n#-----\n  ## LEDs\n#=====\nset bb 2",
+         Lines({"set a 1", "", "#=====", "#-----", "  ## LEDs", "#=====", "set bb 2"})},
+        {"a rule after a blank line still starts a block", "set a 1\n# note\n\n# =====\nset bb 2",
+         Lines({"set a 1", "# note", "", "# =====", "set bb 2"})},
+        {"a rule after a command starts a block", "set a 1\n# =====\nset bb 2",
+         Lines({"set a 1", "", "# =====", "set bb 2"})},
+        {"a rule after a comment that ends a command starts a block", "set a 1 ;# x\n# =====\nset bb 2",
+         Lines({"set a 1 ;# x", "", "# =====", "set bb 2"})},
+    });
+}
+
+TEST(XdcFormatter, BraceBodiesKeepTheirDepth) {
+    ExpectFormats({
+        {"a proc body keeps its indent and lines up by itself",
+         "set top 1\nproc p {a} {\n    set x 1\n    set long_name  2\n    puts $x\n}\nset t 2",
+         Lines({"set top 1", "proc p {a} {", "    set x         1", "    set long_name 2", "    puts $x", "}",
+                "set t   2"})},
+        {"nested bodies line up by depth",
+         "proc p {} {\n\tset a 1\n\tforeach x $l {\n\t\tset bb  2\n\t\tset c 3\n\t}\n\tset dddd 4\n}",
+         Lines({"proc p {} {", "\tset a    1", "\tforeach x $l {", "\t\tset bb 2", "\t\tset c  3", "\t}",
+                "\tset dddd 4", "}"})},
+        {"if and else bodies", "if {$a} {\n  set x 1\n} else {\n  set yy 2\n}",
+         Lines({"if {$a} {", "  set x  1", "} else {", "  set yy 2", "}"})},
+        {"a body opened inside a bracket", "set r [foreach p $l {\n   set_property LOC X1 [get_cells $p];\n}]",
+         Lines({"set r [foreach p $l {", "   set_property LOC X1 [get_cells $p ] ;", "}]"})},
+        {"a body line written deeper than its neighbours keeps its own indent",
+         "foreach p $l {\n    set a 1\n        set bb 2\n}",
+         Lines({"foreach p $l {", "    set a  1", "        set bb 2", "}"})},
+        {"a brace in a quoted string, in a word or escaped opens no body",
+         "set a \"{\"\n  set b 2\nset c x{\n  set d 4\nset e \\{\n  set f 6",
+         Lines({"set a \"{\"", "set b 2", "set c x{", "set d 4", "set e \\{", "set f 6"})},
+        {"a body closed on the line returns to the top level", "foreach p $l { puts $p }\n  set a 1",
+         Lines({"foreach p $l { puts $p }", "set a 1"})},
     });
 }
 
@@ -272,6 +315,110 @@ QString GeneratedConstraints(std::mt19937& rng) {
     return text;
 }
 
+// A generated line and the number of brace bodies open around it.
+struct BodyLine {
+    QString text;
+    int depth = 0;
+};
+
+// Banners and proc, foreach and if/else bodies holding commands, comments and nested bodies, each
+// body line indented by its depth in one unit, now and then one blank deeper.
+QList<BodyLine> GeneratedBannersAndBodies(std::mt19937& rng) {
+    const auto pick = [&](std::initializer_list<const char*> xs) {
+        return QString::fromUtf8(*(xs.begin() + std::uniform_int_distribution<int>(0, int(xs.size()) - 1)(rng)));
+    };
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(rng) <= percent; };
+    const auto rule = [&] {
+        return "#" + pick({"", " ", "  "}) + QString(std::uniform_int_distribution<int>(5, 30)(rng), pick({"=", "-", "*", "#"}).at(0)) +
+               pick({"", "", " "});
+    };
+    const QString unit = pick({"\t", "    ", "  "});
+    QList<BodyLine> out;
+    const auto add = [&](int depth, const QString& text) {
+        const QString indent = depth > 0 ? unit.repeated(depth) + (chance(10) ? " " : "") : pick({"", "", "  "});
+        out.append({indent + text, depth});
+    };
+    const auto command = [&] {
+        const QString g = pick({" ", " ", "  ", "\t"});
+        switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+        case 0: return "set" + g + pick({"x", "clk_period", "ffs"}) + g + pick({"1", "[get_cells -hier u_*]", "{a b}"});
+        case 1: return "set_property" + g + pick({"ASYNC_REG", "LOC"}) + g + pick({"TRUE", "X1Y2"}) + g + "[get_cells $c]" + pick({"", ";"});
+        case 2: return "set_max_delay" + g + "-from [get_cells \"$i/a\"]" + g + "-to" + g + "[get_cells $i/b]";
+        case 3: return pick({"puts $x", "incr n", "add_instance u ip"});
+        case 4: return pick({"# step", "## {note}", "#set x 1"});
+        default: return "set_false_path" + g + "-to [get_ports {" + pick({"a", "b[0]"}) + "}]";
+        }
+    };
+    std::function<void(int)> body = [&](int depth) {
+        const int items = std::uniform_int_distribution<int>(1, 5)(rng);
+        for (int k = 0; k < items; ++k) {
+            if (depth < 3 && chance(25)) {
+                add(depth, pick({"foreach p $ports {", "if {[llength $c]} {", "proc p {a {b 1}} {"}));
+                body(depth + 1);
+                if (chance(30)) {
+                    add(depth, pick({"} else {", "} elseif {$x} {"}));
+                    body(depth + 1);
+                }
+                add(depth, "}");
+            } else {
+                add(depth, command());
+            }
+            if (chance(10)) out.append({"", depth});
+        }
+    };
+    switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+    case 0:
+        add(0, rule());
+        add(0, pick({"# Clocks", "## LEDs", "#", "# 时钟"}));
+        add(0, rule());
+        break;
+    case 1:
+        add(0, pick({"# Clocks", "## LEDs"}));
+        add(0, rule());
+        break;
+    case 2:
+        add(0, rule());
+        add(0, rule());
+        break;
+    default: break;
+    }
+    body(0);
+    return out;
+}
+
+QString Indent(const QString& line) {
+    qsizetype i = 0;
+    while (i < line.size() && (line.at(i) == u' ' || line.at(i) == u'\t')) ++i;
+    return line.left(i);
+}
+
+// Lines inside a body keep their indentation exactly and top-level commands lose theirs; the
+// lines of a banner stay together.
+void ExpectBodiesAndBannersKept(const QList<BodyLine>& input) {
+    QString text;
+    for (const BodyLine& l : input) text += l.text + "\n";
+    SCOPED_TRACE(text.toStdString());
+    ExpectMeaningKept(text);
+    const QStringList out = XdcFormatter::Format(text).split(QStringLiteral("\r\n"));
+    qsizetype j = 0, previous = -1;
+    bool previousComment = false;
+    for (const BodyLine& l : input) {
+        if (l.text.isEmpty()) {
+            previousComment = false;
+            continue;
+        }
+        while (j < out.size() && out.at(j).isEmpty()) ++j;
+        ASSERT_LT(j, out.size());
+        const QString inIndent = Indent(l.text), outIndent = Indent(out.at(j));
+        const bool comment = l.text.trimmed().startsWith(u'#');
+        if (l.depth > 0 || comment) EXPECT_EQ(outIndent.toStdString(), inIndent.toStdString()) << out.at(j).toStdString();
+        else if (l.text.trimmed().startsWith(u"set")) EXPECT_TRUE(outIndent.isEmpty()) << out.at(j).toStdString();
+        if (comment && previousComment) EXPECT_EQ(j, previous + 1) << "a banner was parted at " << out.at(j).toStdString();
+        previousComment = comment;
+        previous = j++;
+    }
+}
+
 }  // namespace
 
 TEST(XdcFormatter, PropertyEveryWordAndCommentIsKept) {
@@ -289,6 +436,24 @@ TEST(XdcFormatter, PropertyEveryWordAndCommentIsKept) {
             text += QString(std::uniform_int_distribution<int>(0, 5)(rng), u'\n') + GeneratedConstraints(rng);
         SCOPED_TRACE(text.toStdString());
         ExpectMeaningKept(text);
+    }
+    // The same with banners and brace bodies among them: final after one run, body lines at their
+    // depth and banners whole.
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        std::mt19937 rng(seed);
+        QList<BodyLine> lines;
+        for (int piece = 0; piece < 4; ++piece) {
+            if (piece > 0)
+                for (int blank = std::uniform_int_distribution<int>(0, 4)(rng); blank > 0; --blank) lines.append(BodyLine{});
+            if (piece % 2 == 1) {
+                lines += GeneratedBannersAndBodies(rng);
+                continue;
+            }
+            QStringList flat = GeneratedConstraints(rng).split(QRegularExpression("\r\n|\n"));
+            flat.removeLast();
+            for (const QString& l : flat) lines.append({l, 0});
+        }
+        ExpectBodiesAndBannersKept(lines);
     }
     const QDir dir(QStringLiteral(TARVIK_SOURCE_DIR "/tests/Tools/fixtures/constraints"));
     const QStringList files = dir.entryList(QDir::Files);
