@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <iterator>
 #include <vector>
 
 using SB = QsciScintillaBase;
@@ -48,8 +49,12 @@ FindReplaceForm::FindReplaceForm(Sci* editor, std::function<void(const QString&)
     m_wholeWord->move(155, 70);
     m_replaceOne = button(QStringLiteral("替换"), 240, 69, 60);
     m_replaceAll = button(QStringLiteral("全部替换"), 305, 69, 80);
+    // The keyboard follows the layout: the two boxes, the check boxes, then the buttons.
+    QWidget* const order[] = {m_find, m_replace, m_matchCase, m_wholeWord, m_next, m_prev, m_replaceOne, m_replaceAll};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(m_find, &QLineEdit::returnPressed, this, [this] { DoFind(false); });
+    connect(m_replace, &QLineEdit::returnPressed, this, [this] { DoFind(false); });
     connect(m_next, &QPushButton::clicked, this, [this] { DoFind(false); });
     connect(m_prev, &QPushButton::clicked, this, [this] { DoFind(true); });
     connect(m_replaceOne, &QPushButton::clicked, this, [this] { ReplaceOne(); });

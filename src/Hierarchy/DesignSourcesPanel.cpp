@@ -827,7 +827,9 @@ void DesignSourcesPanel::ActivateNode(const HierarchyNode* node, bool keepPositi
     } else if (!node->File.isEmpty()) {
         // Copies: opening the file may run the event loop, and a rebuild then frees the node.
         const QString file = node->File;
-        const int line = node->Line;
+        // A node below a parent opens at its own module's header: its Line belongs to the
+        // parent's file.
+        const int line = node->Instance.isEmpty() ? node->Line : std::max(node->ModuleLine, 1);
         Q_EMIT NodeActivated(file, line, keepPosition);
     } else if (node->Status == NodeStatus::KnownExternal) {
         say(node->Module + QStringLiteral(" 为官方 IP/XPM，无源文件可打开"));

@@ -256,6 +256,7 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
     std::vector<Frame> stack;
     auto enter = [&](const ModuleDef& d, const QString& inst, int ln) {
         auto node = Leaf(d.Name, inst, d.File, ln > 0 ? ln : d.Line, NodeStatus::Ok);
+        node->ModuleLine = d.Line;
         state.Placed.Insert(d.Name);
         if (state.Path.Contains(d.Name)) {
             node->Status = NodeStatus::Cycle;

@@ -27,6 +27,7 @@ std::unique_ptr<HierarchyNode> CloneTree(const HierarchyNode& node) {
         c->Instance = n.Instance;
         c->File = n.File;
         c->Line = n.Line;
+        c->ModuleLine = n.ModuleLine;
         c->Status = n.Status;
         return c;
     };

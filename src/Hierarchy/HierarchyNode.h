@@ -22,6 +22,10 @@ struct HierarchyNode {
     QString Instance;
     QString File;
     int Line = 0;
+    // 1-based header line of the module's definition in File, as the builder found it; 0 when
+    // the node stands for no definition. Line of a node below a parent is where the parent
+    // instantiates it, in the parent's file.
+    int ModuleLine = 0;
     NodeStatus Status = NodeStatus::Ok;
     std::vector<std::unique_ptr<HierarchyNode>> Children;
 };

@@ -174,7 +174,7 @@ TEST_F(PanelInputTest, MenuActionsRaiseTheirEventsOnce) {
     ASSERT_EQ(doc.count(), 1);
     EXPECT_EQ(doc[0][0].value<HierarchyNode*>(), node);
     ASSERT_EQ(activated.count(), 1);
-    EXPECT_EQ(activated[0], (QVariantList{subV, node->Line, false}));
+    EXPECT_EQ(activated[0], (QVariantList{subV, 1, false}));  // the header of sub in sub.v
 
     std::unique_ptr<QMenu> group(panel.BuildGroupMenu(groupItem));
     EXPECT_EQ(ItemsOf(group.get()), (Items{{"重新加载该文件集", true}, {"移出整个文件集", true}, {"展开本节点", true},

@@ -5,7 +5,9 @@
 
 #include "common/TestFiles.h"
 
+#include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,6 +235,64 @@ TEST_F(DesignSourcesPanelTest, NonUtf8FilesAreMarkedUntilConverted) {
     panel.NotifyFilesConverted({QString(), gbk});
     EXPECT_FALSE(panel.IsNonUtf8(gbk));
     EXPECT_EQ(Fore(panel.Tree()->topLevelItem(0)), fg);
+}
+
+// An instance opens its module's own file at the module's header, not at the line that
+// instantiates it in the parent's file.
+TEST_F(DesignSourcesPanelTest, InstancesOpenAtTheirModuleHeader) {
+    Write("top.v", "module top;\n\nlib_b u_b ();\nlib_c u_c ();\nendmodule\n");
+    const QString lib = Write("lib.v", "module lib_a;\nendmodule\n\nmodule lib_b;\nendmodule\nmodule lib_c;\nendmodule\n");
+    const FileSetGroup group = Group(dir.filePath("list.f"), {dir.filePath("top.v"), lib});
+    panel.DisplayFileSets({group});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QSignalSpy activated(&panel, &DesignSourcesPanel::NodeActivated);
+    const auto item = [&](const char* text) {
+        const auto found = panel.Tree()->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    const auto doubleClick = [&](QTreeWidgetItem* it) {
+        panel.Tree()->scrollToItem(it);
+        const QRect r = panel.Tree()->visualItemRect(it);
+        QTest::mouseDClick(panel.Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    };
+    const auto open = [&](QTreeWidgetItem* it) {
+        std::unique_ptr<QMenu> menu(panel.BuildNodeMenu(it));
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("打开文件")) return a->trigger();
+        ADD_FAILURE() << "no 打开文件";
+    };
+    QTreeWidgetItem* ub = item("u_b : lib_b (lib.v)");
+    QTreeWidgetItem* uc = item("u_c : lib_c (lib.v)");
+    ASSERT_NE(ub, nullptr);
+    ASSERT_NE(uc, nullptr);
+    doubleClick(ub);
+    doubleClick(uc);
+    open(uc);
+    // The root still opens at its own header.
+    doubleClick(item("top.v(2)"));
+    ASSERT_EQ(activated.count(), 4);
+    EXPECT_EQ(activated[0], (QVariantList{lib, 4, false}));
+    EXPECT_EQ(activated[1], (QVariantList{lib, 6, false}));
+    EXPECT_EQ(activated[2], (QVariantList{lib, 6, false}));
+    EXPECT_EQ(activated[3], (QVariantList{dir.filePath("top.v"), 1, false}));
+    // The instantiation line stays on the node for the jump into the parent.
+    EXPECT_EQ(DesignSourcesPanel::NodeOf(ub)->Line, 3);
+
+    // A node that knows no module line opens at the top of its file.
+    auto result = std::make_shared<HierarchyResult>();
+    result->Roots.push_back(Node("top", "", dir.filePath("top.v")));
+    result->Roots.front()->Line = 1;
+    result->Roots.front()->Children.push_back(Node("lib_c", "u_c", lib));
+    result->Roots.front()->Children.back()->Line = 4;
+    FileSetGroup bare = group;
+    bare.Result = result;
+    panel.DisplayFileSets({bare});
+    activated.clear();
+    doubleClick(item("u_c : lib_c (lib.v)"));
+    open(item("u_c : lib_c (lib.v)"));
+    ASSERT_EQ(activated.count(), 2);
+    EXPECT_EQ(activated[0], (QVariantList{lib, 1, false}));
+    EXPECT_EQ(activated[1], (QVariantList{lib, 1, false}));
 }
 
 TEST_F(DesignSourcesPanelTest, ShiftWheelScrollsSideways) {

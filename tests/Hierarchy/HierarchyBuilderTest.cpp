@@ -181,6 +181,29 @@ TEST(HierarchyBuilder, CountsDefinitionsAndKeepsModules) {
     EXPECT_EQ(r.Modules[0].Instances.at(0).PortMap.Value(u"__pos_0"), QStringLiteral("x"));
 }
 
+// Each node carries the header line of the definition it resolved to, beside its
+// instantiation line; copies keep both.
+TEST(HierarchyBuilder, NodesCarryTheirModuleHeaderLine) {
+    const HierarchyResult r = Build({{"/p/a/x.v", "module x;\nendmodule"},
+                                     {"/p/b/x.v", "module pad;\nendmodule\nmodule x;\ntop u_t ();\nendmodule"},
+                                     {"/p/b/top.v", "module top;\n\n\nx u_x ();\ny u_y ();\nendmodule"}},
+                                    "top");
+    struct Row {
+        std::vector<int> path;  // child indexes from the first root
+        int line, moduleLine;
+    } rows[] = {{{}, 1, 1}, {{0}, 4, 3}, {{0, 0}, 4, 1}, {{1}, 5, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path.size());
+        const HierarchyNode* n = r.Root();
+        for (int i : row.path) n = n->Children.at(static_cast<std::size_t>(i)).get();
+        EXPECT_EQ(n->Line, row.line);
+        EXPECT_EQ(n->ModuleLine, row.moduleLine);
+    }
+    EXPECT_EQ(r.Root()->Children.at(0)->Children.at(0)->Status, NodeStatus::Cycle);
+    EXPECT_EQ(r.Root()->Children.at(0)->File, QStringLiteral("/p/b/x.v"));
+    EXPECT_EQ(CloneTree(*r.Root())->Children.at(0)->ModuleLine, 3);
+}
+
 TEST(HierarchyBuilder, DistinctPathKeepsTheFolderName) {
     struct Row {
         const char* path;

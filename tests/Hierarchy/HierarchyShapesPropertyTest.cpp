@@ -1,7 +1,7 @@
 // Generated multi-file projects, their instantiations written in every shape, instances and whole
 // modules inside `ifdef / `ifndef / `elsif / `else with decoys in the branches not taken, and
 // directive lines inside instantiations: the builder's modules and tree equal what the generator
-// wrote to be compiled.
+// wrote to be compiled, each node with its instantiation line and its module's compiled header.
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,8 @@ struct GenInst {
 
 struct GenModule {
     std::string Name;
+    std::string File;
+    int Line = 0;  // of its compiled header
     std::vector<GenInst> Insts;
 };
 
@@ -59,6 +61,8 @@ public:
                 realFirst = Open(text);
                 if (!realFirst) text += DecoyModule(i, n) + "`else\n";
             }
+            m.File = path;
+            m.Line = Lines(text) + 1;
             text += Header(i);
             for (const int j : children[static_cast<std::size_t>(i)]) {
                 Noise(text);
@@ -228,9 +232,12 @@ std::set<std::string> PortsOf(const InstInfo& inst) {
 void ExpectTree(const HierarchyNode& node, const std::vector<GenModule>& modules, int index) {
     const GenModule& m = modules[static_cast<std::size_t>(index)];
     ASSERT_EQ(node.Module.toStdString(), m.Name);
+    EXPECT_EQ(node.File.toStdString(), m.File);
+    EXPECT_EQ(node.ModuleLine, m.Line) << m.Name;
     ASSERT_EQ(node.Children.size(), m.Insts.size()) << m.Name;
     for (std::size_t k = 0; k < m.Insts.size(); ++k) {
         EXPECT_EQ(node.Children[k]->Instance.toStdString(), m.Insts[k].Name);
+        EXPECT_EQ(node.Children[k]->Line, m.Insts[k].Line) << m.Insts[k].Name;
         ExpectTree(*node.Children[k], modules, m.Insts[k].Child);
     }
 }

@@ -5,6 +5,7 @@
 #include "Editor/FindReplaceForm.h"
 #include "Shell/UIHelpers.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +70,47 @@ TEST_F(FindWindowTest, FindNextGoesOnAfterCloseAndAnotherEditorGetsItsOwnWindow)
     w->FindNext();
     EXPECT_EQ(RightEd()->SelectionEnd(), 1);
     EXPECT_EQ(w->MainLabelText().toStdString(), "已找到");
+}
+
+// Typed as a person types: the find text, Tab, the replacement, then on through the window.
+TEST_F(FindWindowTest, TabGoesThroughTheWindowInItsLayoutOrder) {
+    LeftEd()->SetText("x old y old");
+    LeftEd()->DF(SB::SCI_GOTOPOS, 0);
+    LeftEd()->setFocus();
+    QTest::keyClick(LeftEd(), Qt::Key_H, Qt::ControlModifier);
+    FindReplaceForm* form = w->FindForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_EQ(form->focusWidget(), form->FindBox());
+    QTest::keyClicks(form->focusWidget(), "old");
+    QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(form->focusWidget(), form->ReplaceBox());
+    QTest::keyClicks(form->focusWidget(), "new");
+    EXPECT_EQ(form->FindBox()->text().toStdString(), "old");
+    EXPECT_EQ(form->ReplaceBox()->text().toStdString(), "new");
+
+    // Enter in the replace box finds the next match, as it does in the find box.
+    QTest::keyClick(form->ReplaceBox(), Qt::Key_Return);
+    EXPECT_EQ(LeftEd()->SelectionStart(), 2);
+    EXPECT_EQ(LeftEd()->SelectionEnd(), 5);
+    QTest::keyClick(form->ReplaceBox(), Qt::Key_Enter);
+    EXPECT_EQ(LeftEd()->SelectionStart(), 8);
+    EXPECT_EQ(w->MainLabelText().toStdString(), "已找到");
+    EXPECT_EQ(LeftEd()->Text().toStdString(), "x old y old");
+    EXPECT_TRUE(form->isVisible());
+
+    const QWidget* after[] = {form->MatchCase(),      form->WholeWord(),     form->FindNextButton(),
+                              form->FindPrevButton(), form->ReplaceButton(), form->ReplaceAllButton(),
+                              form->FindBox()};
+    for (const QWidget* next : after) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(form->focusWidget(), next) << form->focusWidget()->metaObject()->className();
+    }
+    QTest::keyClick(form->focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(form->focusWidget(), form->ReplaceAllButton());
+    QTest::keyClick(form->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(LeftEd()->Text().toStdString(), "x new y new");
+    EXPECT_EQ(w->MainLabelText().toStdString(), "已替换 2 处");
 }
 
 TEST_F(FindWindowTest, GoToLineTakesOnlyLinesOfTheDocument) {
