@@ -43,6 +43,17 @@ private:
 
 std::string match_text(const FormatMatcher& m, int group) { return std::string(m.Group(group)); }
 
+// A declaration line's code, up to its first "//", and its comment: the patterns read the code alone,
+// so that a value never reaches into the comment, whose text the layout must not touch.
+std::string_view code_of(std::string_view line) {
+    const std::size_t c = line_comment_start(line);
+    return c == std::string_view::npos ? line : line.substr(0, c);
+}
+std::string comment_of(std::string_view line) {
+    const std::size_t c = line_comment_start(line);
+    return c == std::string_view::npos ? std::string() : std::string(line.substr(c));
+}
+
 // "^\s*\)" replaced by ")".
 void strip_before_close_paren(std::string& line) {
     std::size_t i = 0;
@@ -261,10 +272,10 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     std::vector<AnsiPortRow> rows;
     for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
         AnsiPortRow r;
-        if (m_.Search(P.ansi_port, lines[k])) {
+        if (m_.Search(P.ansi_port, code_of(lines[k]))) {
             read_port_fields(m_, r);
             r.comma = match_text(m_, 7);
-            r.comment = match_text(m_, 8);
+            r.comment = comment_of(lines[k]);
         }
         r.line = lines[k];
         rows.push_back(std::move(r));
@@ -335,11 +346,11 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
     std::vector<PortDeclRow> rows;
     for (int k = loc.close_line + 1; k < static_cast<int>(lines.size()); ++k) {
         if (m_.Search(P.endmodule_line, lines[k])) break;
-        if (!m_.Search(P.port_decl, lines[k])) continue;
+        if (!m_.Search(P.port_decl, code_of(lines[k]))) continue;
         PortDeclRow r;
         r.line_index = k;
         read_port_fields(m_, r);
-        r.comment = match_text(m_, 7);
+        r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
     }
     if (!rows.empty()) {
@@ -359,10 +370,10 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<SignalDeclRow> rows;
     std::vector<int> accepted;
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
-        if (lines[k].find(';') == std::string::npos || !m_.Search(P.signal_decl, lines[k])) continue;
+        const std::string_view code = code_of(lines[k]);
+        if (code.find(';') == std::string_view::npos || !m_.Search(P.signal_decl, code)) continue;
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
-        const std::size_t code_end = m_.Matched(6) ? m_.Start(6) : lines[k].size();
-        if (std::string_view(lines[k]).substr(0, code_end).find(',') != std::string_view::npos) continue;
+        if (code.find(',') != std::string_view::npos) continue;
         SignalDeclRow r;
         r.line_index = k;
         r.type = match_text(m_, 1);
@@ -370,7 +381,7 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
         r.packed_range = match_text(m_, 3);
         r.name = match_text(m_, 4);
         r.unpacked = match_text(m_, 5);
-        r.comment = match_text(m_, 6);
+        r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
         accepted.push_back(k);
     }
@@ -422,7 +433,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         if (t.empty() || t.substr(0, 2) == "//") continue;
         if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
         if (m_.Search(P.param_stop, t)) continue;
-        if (!m_.Search(P.parameter, lines[k])) continue;
+        if (!m_.Search(P.parameter, code_of(lines[k]))) continue;
         if (trim_left_ws(m_.Group(4)).substr(0, 1) != "=") continue;
         if (P.param_context_words.count(to_lower_ascii(m_.Group(3)))) continue;
         ParamDeclRow r;
@@ -433,7 +444,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         r.name = match_text(m_, 3);
         r.value = std::string(trim_ws(m_.Group(4)));
         r.separator = match_text(m_, 5);
-        r.comment = match_text(m_, 6);
+        r.comment = comment_of(lines[k]);
         r.list_mark = marked[k];
         rows.push_back(std::move(r));
         accepted.push_back(k);
