@@ -457,9 +457,16 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         for (const auto& r : g) cols.add({r.keyword, r.packed_range, r.name, r.value, r.separator}, r.comment);
         std::vector<bool> keep;
         const std::vector<int> widths = cols.widths_and_keep(keep);
-        for (std::size_t i = 0; i < g.size(); ++i)
-            lines[g[i].line_index] = render_row(g[i].list_mark ? "    " : "", Columns::pick(cols.cells[i], keep),
-                                                widths, cols.comments[i]);
+        // A body row keeps the indent its keyword row was written with, and a continuation row takes
+        // that same indent in front of its cells: the indentation pass then reads the continuation's
+        // offset from its keyword row as the one laid out here, whatever indent it was written with.
+        std::string body_prefix;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const std::string& line = lines[g[i].line_index];
+            if (!g[i].keyword.empty()) body_prefix = line.substr(0, line.size() - trim_left_ws(line).size());
+            lines[g[i].line_index] = render_row(g[i].list_mark ? std::string("    ") : body_prefix,
+                                                Columns::pick(cols.cells[i], keep), widths, cols.comments[i]);
+        }
     });
     return join_lines(lines);
 }
