@@ -2,6 +2,9 @@
 #include "format/FormatPatterns.h"
 #include "format/VerilogFormatter.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvane {
 
 namespace {
@@ -139,6 +142,89 @@ void for_each_declaration_group(const std::vector<std::string>& lines, const std
     }
 }
 
+// The column of the first name behind a declaration's head words, a TAB reaching the next multiple of
+// 4; -1 when the head pattern does not fit the line. head_end is where those words end.
+int name_column(FormatMatcher& m, const FormatRegex& head, std::string_view line, std::size_t& head_end) {
+    if (!m.Search(head, line)) return -1;
+    head_end = m.End(0);
+    int col = 0;
+    for (std::size_t i = 0; i < head_end; ++i) col = line[i] == '\t' ? (col / 4 + 1) * 4 : col + 1;
+    return col;
+}
+
+// Whether the author lined a group of declarations up: every line's first name in one column, with
+// more than one blank between two words ahead of a name somewhere, so that a column was meant.
+bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vector<std::string>& lines,
+                     const std::vector<int>& group) {
+    if (group.size() < 2) return false;
+    int col = -1;
+    bool padded = false;
+    for (int k : group) {
+        std::size_t end = 0;
+        const int c = name_column(m, head, lines[k], end);
+        if (c < 0 || (col >= 0 && c != col)) return false;
+        col = c;
+        const std::string_view words = trim_ws(std::string_view(lines[k]).substr(0, end));
+        padded = padded || words.find("  ") != std::string_view::npos || words.find('\t') != std::string_view::npos;
+    }
+    return padded;
+}
+
+// The lines of the groups, over accepted and skipped declaration lines together, that hold a line no
+// row fits and that the author aligned: such a group stays as written, for aligning only the rows
+// would leave the skipped lines in the old columns.
+std::vector<bool> groups_left_as_written(FormatMatcher& m, const FormatRegex& head,
+                                         const std::vector<std::string>& lines, const std::vector<int>& accepted,
+                                         const std::vector<int>& skipped) {
+    std::vector<bool> left(lines.size(), false);
+    if (skipped.empty()) return left;
+    std::vector<int> all;
+    all.reserve(accepted.size() + skipped.size());
+    std::merge(accepted.begin(), accepted.end(), skipped.begin(), skipped.end(), std::back_inserter(all));
+    std::vector<bool> is_skipped(lines.size(), false);
+    for (int k : skipped) is_skipped[static_cast<std::size_t>(k)] = true;
+    for (const auto& group : declaration_groups(lines, all)) {
+        const bool mixed = std::any_of(group.begin(), group.end(), [&](int k) { return is_skipped[k]; }) &&
+                           std::any_of(group.begin(), group.end(), [&](int k) { return !is_skipped[k]; });
+        if (mixed && written_aligned(m, head, lines, group))
+            for (int k : group) left[static_cast<std::size_t>(k)] = true;
+    }
+    return left;
+}
+
+// Where the ")" that closes a port list stands in its close line's code: the first ")" outside every
+// parenthesis of the line that blanks and a ";" follow; npos when there is none.
+std::size_t close_paren_of(std::string_view code) {
+    int depth = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '(') {
+            ++depth;
+        } else if (code[i] == ')') {
+            if (depth == 0) {
+                std::size_t q = i + 1;
+                while (q < code.size() && code[q] == ' ') ++q;
+                if (q < code.size() && code[q] == ';') return i;
+            }
+            depth = std::max(0, depth - 1);
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Keeps the rows, and their accepted line indexes, that pass the test.
+template <class Row, class Test>
+void keep_rows_if(std::vector<Row>& rows, std::vector<int>& accepted, Test test) {
+    std::vector<Row> kept_rows;
+    std::vector<int> kept_lines;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (test(rows[i])) {
+            kept_rows.push_back(std::move(rows[i]));
+            kept_lines.push_back(accepted[i]);
+        }
+    rows = std::move(kept_rows);
+    accepted = std::move(kept_lines);
+}
+
 // Groups 1 to 6, shared by the ANSI port and the port declaration patterns.
 template <class Row>
 void read_port_fields(const FormatMatcher& m, Row& r) {
@@ -270,15 +356,40 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     if (!loc.found || loc.close_line - loc.open_line < 2) return std::string(text);
 
     std::vector<AnsiPortRow> rows;
+    std::vector<int> ports, skipped;  // line indexes of the port rows and of port lines no row fits
     for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
         AnsiPortRow r;
         if (m_.Search(P.ansi_port, code_of(lines[k]))) {
             read_port_fields(m_, r);
             r.comma = match_text(m_, 7);
             r.comment = comment_of(lines[k]);
+            ports.push_back(k);
+        } else if (m_.Search(P.direction_line, lines[k])) {
+            skipped.push_back(k);
         }
         r.line = lines[k];
         rows.push_back(std::move(r));
+    }
+    // The last port written with the list's ")" («output reg [7:0] q);») is a row of the table too;
+    // the ")" and what follows it come right behind its last cell.
+    const std::string& close = lines[static_cast<std::size_t>(loc.close_line)];
+    const std::size_t close_paren = close_paren_of(code_of(close));
+    const bool close_row = close_paren != std::string::npos &&
+                           !trim_ws(std::string_view(close).substr(0, close_paren)).empty() &&
+                           m_.Search(P.ansi_port, std::string_view(close).substr(0, close_paren)) &&
+                           m_.Group(7).empty();
+    if (close_row) {
+        AnsiPortRow r;
+        read_port_fields(m_, r);
+        r.line = close;
+        rows.push_back(std::move(r));
+        ports.push_back(loc.close_line);
+    }
+    // A header the author aligned keeps its layout when some of its ports fit no row.
+    if (!skipped.empty() && !ports.empty()) {
+        std::vector<int> all;
+        std::merge(ports.begin(), ports.end(), skipped.begin(), skipped.end(), std::back_inserter(all));
+        if (written_aligned(m_, P.port_head, lines, all)) return std::string(text);
     }
     align_packed_ranges(rows);
 
@@ -292,11 +403,27 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     table.pop_back();
 
     std::size_t t = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t body = static_cast<std::size_t>(loc.close_line - loc.open_line - 1);
+    for (std::size_t i = 0; i < body; ++i) {
         std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
         line = rows[i].direction.empty() ? reindent(rows[i].line) : table[t++];
     }
-    place_close_line(lines, loc);
+    if (close_row) {
+        // Behind the row: the ")" with what follows it, its comment in the comments' column.
+        std::vector<bool> keep;
+        const std::vector<int> starts = column_starts(cols.widths_and_keep(keep));
+        const std::string_view tail = std::string_view(close).substr(close_paren);
+        const std::size_t cpos = line_comment_start(tail);
+        std::string out = table[t] + std::string(trim_right_ws(tail.substr(0, cpos)));
+        if (cpos != std::string_view::npos) {
+            const std::size_t column = 4 + static_cast<std::size_t>(starts.back());
+            out.resize(std::max(out.size() + 1, column), ' ');
+            out += tail.substr(cpos);
+        }
+        lines[static_cast<std::size_t>(loc.close_line)] = std::move(out);
+    } else {
+        place_close_line(lines, loc);
+    }
     return join_lines(lines);
 }
 
@@ -369,11 +496,15 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<std::string> lines = split_lines(text);
     std::vector<SignalDeclRow> rows;
     std::vector<int> accepted;
+    std::vector<int> skipped;  // declarations no row fits: several names, a value with blanks, ...
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
         const std::string_view code = code_of(lines[k]);
-        if (code.find(';') == std::string_view::npos || !m_.Search(P.signal_decl, code)) continue;
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
-        if (code.find(',') != std::string_view::npos) continue;
+        if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
+            !m_.Search(P.signal_decl, code)) {
+            if (m_.Search(P.kind_signal, trim_left_ws(code))) skipped.push_back(k);
+            continue;
+        }
         SignalDeclRow r;
         r.line_index = k;
         r.type = match_text(m_, 1);
@@ -385,6 +516,9 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
         rows.push_back(std::move(r));
         accepted.push_back(k);
     }
+    if (rows.empty()) return std::string(text);
+    const std::vector<bool> left = groups_left_as_written(m_, P.signal_head, lines, accepted, skipped);
+    keep_rows_if(rows, accepted, [&](const SignalDeclRow& r) { return !left[static_cast<std::size_t>(r.line_index)]; });
     if (rows.empty()) return std::string(text);
 
     for_each_declaration_group(lines, accepted, rows, [&](const std::vector<SignalDeclRow>& g) {

@@ -293,9 +293,12 @@ void HouseStyleGen::header(int shape, bool& name_list) {
             const std::string comma = shape == 1 || i + 1 < n ? "," : "";
             rows.push_back({{p.dir, p.net, "", p.range, p.name, "", comma}, i == 0 && chance(50) ? "// clock" : ""});
         }
-        out_ += render_table("    ", rows, {true, false, false, false, true, false, true});
-        if (shape == 1) line(1, ports.back().dir + " " + ports.back().name + ") ;");
-        else line(0, ");");
+        // A last port written with the list's ")" stands in the ports' columns, the ")" behind its name.
+        if (shape == 1) rows.push_back({{ports.back().dir, ports.back().net, "", ports.back().range, ports.back().name, "", ""}, ""});
+        std::string table = render_table("    ", rows, {true, false, false, false, true, false, true});
+        if (shape == 1) table.insert(table.size() - 1, ") ;");
+        out_ += table;
+        if (shape != 1) line(0, ");");
         break;
     }
     case 2:
