@@ -142,13 +142,17 @@ void for_each_declaration_group(const std::vector<std::string>& lines, const std
     }
 }
 
-// The column of the first name behind a declaration's head words, a TAB reaching the next multiple of
-// 4; -1 when the head pattern does not fit the line. head_end is where those words end.
+// The column of a declaration's first name (the head pattern's group 1, or what follows its match)
+// behind the line's indent, a TAB reaching the next multiple of 4; -1 when the pattern does not fit.
+// head_end is where the words ahead of the name end.
 int name_column(FormatMatcher& m, const FormatRegex& head, std::string_view line, std::size_t& head_end) {
     if (!m.Search(head, line)) return -1;
-    head_end = m.End(0);
+    head_end = m.Matched(1) ? m.Start(1) : m.End(0);
+    // Counted from the code's first byte: the indentation pass gives the line its indent, a multiple of
+    // 4, so the TABs inside the line reach the same columns then.
+    const std::size_t code = line.size() - trim_left_ws(line).size();
     int col = 0;
-    for (std::size_t i = 0; i < head_end; ++i) col = line[i] == '\t' ? (col / 4 + 1) * 4 : col + 1;
+    for (std::size_t i = code; i < head_end; ++i) col = line[i] == '\t' ? (col / 4 + 1) * 4 : col + 1;
     return col;
 }
 
@@ -164,7 +168,7 @@ bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vecto
         const int c = name_column(m, head, lines[k], end);
         if (c < 0 || (col >= 0 && c != col)) return false;
         col = c;
-        const std::string_view words = trim_ws(std::string_view(lines[k]).substr(0, end));
+        const std::string_view words = trim_left_ws(std::string_view(lines[k]).substr(0, end));
         padded = padded || words.find("  ") != std::string_view::npos || words.find('\t') != std::string_view::npos;
     }
     return padded;
@@ -471,15 +475,22 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
 
     // The body's port declarations, up to the first endmodule, as one group.
     std::vector<PortDeclRow> rows;
+    std::vector<int> accepted, skipped;
     for (int k = loc.close_line + 1; k < static_cast<int>(lines.size()); ++k) {
         if (m_.Search(P.endmodule_line, lines[k])) break;
-        if (!m_.Search(P.port_decl, code_of(lines[k]))) continue;
+        if (!m_.Search(P.port_decl, code_of(lines[k]))) {
+            if (m_.Search(P.direction_line, lines[k])) skipped.push_back(k);
+            continue;
+        }
         PortDeclRow r;
         r.line_index = k;
         read_port_fields(m_, r);
         r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
+        accepted.push_back(k);
     }
+    const std::vector<bool> left = groups_left_as_written(m_, P.port_head, lines, accepted, skipped);
+    keep_rows_if(rows, accepted, [&](const PortDeclRow& r) { return !left[static_cast<std::size_t>(r.line_index)]; });
     if (!rows.empty()) {
         align_packed_ranges(rows);
         Columns cols{{false, true, true, true, false, true, false}};
@@ -560,16 +571,19 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     }
 
     std::vector<ParamDeclRow> rows;
-    std::vector<int> accepted;
+    std::vector<int> accepted, skipped;
     std::vector<bool> is_accepted(lines.size(), false);
     for (int k = 0; k < count; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
         if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
         if (m_.Search(P.param_stop, t)) continue;
-        if (!m_.Search(P.parameter, code_of(lines[k]))) continue;
-        if (trim_left_ws(m_.Group(4)).substr(0, 1) != "=") continue;
-        if (P.param_context_words.count(to_lower_ascii(m_.Group(3)))) continue;
+        const bool keyword_line = m_.Search(P.kind_param, t);
+        if (!m_.Search(P.parameter, code_of(lines[k])) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
+            P.param_context_words.count(to_lower_ascii(m_.Group(3)))) {
+            if (keyword_line) skipped.push_back(k);  // «parameter integer N = 4;» and the like
+            continue;
+        }
         ParamDeclRow r;
         r.keyword = match_text(m_, 1);
         if (r.keyword.empty() && !(k > 0 && is_accepted[k - 1])) continue;
@@ -584,6 +598,9 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         accepted.push_back(k);
         is_accepted[k] = true;
     }
+    if (rows.empty()) return std::string(text);
+    const std::vector<bool> left = groups_left_as_written(m_, P.param_name, lines, accepted, skipped);
+    keep_rows_if(rows, accepted, [&](const ParamDeclRow& r) { return !left[static_cast<std::size_t>(r.line_index)]; });
     if (rows.empty()) return std::string(text);
 
     for_each_declaration_group(lines, accepted, rows, [&](const std::vector<ParamDeclRow>& g) {
