@@ -162,10 +162,14 @@ bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vecto
                      const std::vector<int>& group) {
     if (group.size() < 2) return false;
     int col = -1;
+    int base = -1;  // the indent of the last line with words ahead of its name
     bool padded = false;
     for (int k : group) {
         std::size_t end = 0;
-        const int c = name_column(m, head, lines[k], end);
+        int c = name_column(m, head, lines[k], end);
+        // A continued row («RUN = 1;» under «localparam IDLE = 0,») counts from the line it goes on.
+        if (c == 0 && base >= 0) c = indent_width(lines[k]) - base;
+        else if (c > 0) base = indent_width(lines[k]);
         if (c < 0 || (col >= 0 && c != col)) return false;
         col = c;
         const std::string_view words = trim_left_ws(std::string_view(lines[k]).substr(0, end));
