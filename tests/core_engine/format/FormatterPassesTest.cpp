@@ -156,6 +156,12 @@ TEST(DeclarationSplitting, Rows) {
     }, [&f](const std::string& s) { return f.split_multi_decl_lines(s); });
 }
 
+TEST(DeclarationSplitting, TrailingCommentGoesWithTheLastPiece) {
+    VerilogFormatter f;
+    EXPECT_EQ(f.split_multi_decl_lines(".a(a), .b(b), .y(y)    // y goes to the pin"),
+              ".a(a),\n.b(b),\n.y(y) // y goes to the pin");
+}
+
 TEST(ColumnRule, Starts) {
     EXPECT_EQ(orvane::column_starts({6, 5, 11, 4, 1}), (std::vector<int>{0, 8, 16, 28, 36, 40}));
     EXPECT_EQ(orvane::column_starts({1, 2, 3}), (std::vector<int>{0, 4, 8, 12}));
