@@ -46,6 +46,11 @@ private:
 
 std::string match_text(const FormatMatcher& m, int group) { return std::string(m.Group(group)); }
 
+// Whether the text begins with one of the bytes: a cheap test ahead of a keyword pattern.
+bool starts_like(std::string_view t, std::string_view firsts) {
+    return !t.empty() && firsts.find(t.front()) != std::string_view::npos;
+}
+
 // A declaration line's code, up to its first "//", and its comment: the patterns read the code alone,
 // so that a value never reaches into the comment, whose text the layout must not touch.
 std::string_view code_of(std::string_view line) {
@@ -483,7 +488,8 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
     for (int k = loc.close_line + 1; k < static_cast<int>(lines.size()); ++k) {
         if (m_.Search(P.endmodule_line, lines[k])) break;
         if (!m_.Search(P.port_decl, code_of(lines[k]))) {
-            if (m_.Search(P.direction_line, lines[k])) skipped.push_back(k);
+            if (starts_like(trim_left_ws(lines[k]), "ioIO") && m_.Search(P.direction_line, lines[k]))
+                skipped.push_back(k);
             continue;
         }
         PortDeclRow r;
@@ -517,7 +523,8 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
         if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
             !m_.Search(P.signal_decl, code)) {
-            if (m_.Search(P.kind_signal, trim_left_ws(code))) skipped.push_back(k);
+            const std::string_view t = trim_left_ws(code);
+            if (starts_like(t, "wrlWRL") && m_.Search(P.kind_signal, t)) skipped.push_back(k);
             continue;
         }
         SignalDeclRow r;
@@ -582,7 +589,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         if (t.empty() || t.substr(0, 2) == "//") continue;
         if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
         if (m_.Search(P.param_stop, t)) continue;
-        const bool keyword_line = m_.Search(P.kind_param, t);
+        const bool keyword_line = starts_like(t, "plPL") && m_.Search(P.kind_param, t);
         if (!m_.Search(P.parameter, code_of(lines[k])) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
             P.param_context_words.count(to_lower_ascii(m_.Group(3)))) {
             if (keyword_line) skipped.push_back(k);  // «parameter integer N = 4;» and the like
