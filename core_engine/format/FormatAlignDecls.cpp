@@ -2,6 +2,9 @@
 #include "format/FormatPatterns.h"
 #include "format/VerilogFormatter.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvane {
 
 namespace {
@@ -42,6 +45,22 @@ private:
 };
 
 std::string match_text(const FormatMatcher& m, int group) { return std::string(m.Group(group)); }
+
+// Whether the text begins with one of the bytes: a cheap test ahead of a keyword pattern.
+bool starts_like(std::string_view t, std::string_view firsts) {
+    return !t.empty() && firsts.find(t.front()) != std::string_view::npos;
+}
+
+// A declaration line's code, up to its first "//", and its comment: the patterns read the code alone,
+// so that a value never reaches into the comment, whose text the layout must not touch.
+std::string_view code_of(std::string_view line) {
+    const std::size_t c = line_comment_start(line);
+    return c == std::string_view::npos ? line : line.substr(0, c);
+}
+std::string comment_of(std::string_view line) {
+    const std::size_t c = line_comment_start(line);
+    return c == std::string_view::npos ? std::string() : std::string(line.substr(c));
+}
 
 // "^\s*\)" replaced by ")".
 void strip_before_close_paren(std::string& line) {
@@ -126,6 +145,97 @@ void for_each_declaration_group(const std::vector<std::string>& lines, const std
         align_packed_ranges(g);
         fn(g);
     }
+}
+
+// The column of a declaration's first name (the head pattern's group 1, or what follows its match)
+// behind the line's indent, a TAB reaching the next multiple of 4; -1 when the pattern does not fit.
+// head_end is where the words ahead of the name end.
+int name_column(FormatMatcher& m, const FormatRegex& head, std::string_view line, std::size_t& head_end) {
+    if (!m.Search(head, line)) return -1;
+    head_end = m.Matched(1) ? m.Start(1) : m.End(0);
+    // Counted from the code's first byte: the indentation pass gives the line its indent, a multiple of
+    // 4, so the TABs inside the line reach the same columns then.
+    const std::size_t code = line.size() - trim_left_ws(line).size();
+    int col = 0;
+    for (std::size_t i = code; i < head_end; ++i) col = line[i] == '\t' ? (col / 4 + 1) * 4 : col + 1;
+    return col;
+}
+
+// Whether the author lined a group of declarations up: every line's first name in one column, with
+// more than one blank between two words ahead of a name somewhere, so that a column was meant.
+bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vector<std::string>& lines,
+                     const std::vector<int>& group) {
+    if (group.size() < 2) return false;
+    int col = -1;
+    int base = -1;  // the indent of the last line with words ahead of its name
+    bool padded = false;
+    for (int k : group) {
+        std::size_t end = 0;
+        int c = name_column(m, head, lines[k], end);
+        // A continued row («RUN = 1;» under «localparam IDLE = 0,») counts from the line it goes on.
+        if (c == 0 && base >= 0) c = indent_width(lines[k]) - base;
+        else if (c > 0) base = indent_width(lines[k]);
+        if (c < 0 || (col >= 0 && c != col)) return false;
+        col = c;
+        const std::string_view words = trim_left_ws(std::string_view(lines[k]).substr(0, end));
+        padded = padded || words.find("  ") != std::string_view::npos || words.find('\t') != std::string_view::npos;
+    }
+    return padded;
+}
+
+// The lines of the groups, over accepted and skipped declaration lines together, that hold a line no
+// row fits and that the author aligned: such a group stays as written, for aligning only the rows
+// would leave the skipped lines in the old columns.
+std::vector<bool> groups_left_as_written(FormatMatcher& m, const FormatRegex& head,
+                                         const std::vector<std::string>& lines, const std::vector<int>& accepted,
+                                         const std::vector<int>& skipped) {
+    std::vector<bool> left(lines.size(), false);
+    if (skipped.empty()) return left;
+    std::vector<int> all;
+    all.reserve(accepted.size() + skipped.size());
+    std::merge(accepted.begin(), accepted.end(), skipped.begin(), skipped.end(), std::back_inserter(all));
+    std::vector<bool> is_skipped(lines.size(), false);
+    for (int k : skipped) is_skipped[static_cast<std::size_t>(k)] = true;
+    for (const auto& group : declaration_groups(lines, all)) {
+        const bool mixed = std::any_of(group.begin(), group.end(), [&](int k) { return is_skipped[k]; }) &&
+                           std::any_of(group.begin(), group.end(), [&](int k) { return !is_skipped[k]; });
+        if (mixed && written_aligned(m, head, lines, group))
+            for (int k : group) left[static_cast<std::size_t>(k)] = true;
+    }
+    return left;
+}
+
+// Where the ")" that closes a port list stands in its close line's code: the first ")" outside every
+// parenthesis of the line that blanks and a ";" follow; npos when there is none.
+std::size_t close_paren_of(std::string_view code) {
+    int depth = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '(') {
+            ++depth;
+        } else if (code[i] == ')') {
+            if (depth == 0) {
+                std::size_t q = i + 1;
+                while (q < code.size() && code[q] == ' ') ++q;
+                if (q < code.size() && code[q] == ';') return i;
+            }
+            depth = std::max(0, depth - 1);
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Keeps the rows, and their accepted line indexes, that pass the test.
+template <class Row, class Test>
+void keep_rows_if(std::vector<Row>& rows, std::vector<int>& accepted, Test test) {
+    std::vector<Row> kept_rows;
+    std::vector<int> kept_lines;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (test(rows[i])) {
+            kept_rows.push_back(std::move(rows[i]));
+            kept_lines.push_back(accepted[i]);
+        }
+    rows = std::move(kept_rows);
+    accepted = std::move(kept_lines);
 }
 
 // Groups 1 to 6, shared by the ANSI port and the port declaration patterns.
@@ -259,15 +369,40 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     if (!loc.found || loc.close_line - loc.open_line < 2) return std::string(text);
 
     std::vector<AnsiPortRow> rows;
+    std::vector<int> ports, skipped;  // line indexes of the port rows and of port lines no row fits
     for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
         AnsiPortRow r;
-        if (m_.Search(P.ansi_port, lines[k])) {
+        if (m_.Search(P.ansi_port, code_of(lines[k]))) {
             read_port_fields(m_, r);
             r.comma = match_text(m_, 7);
-            r.comment = match_text(m_, 8);
+            r.comment = comment_of(lines[k]);
+            ports.push_back(k);
+        } else if (m_.Search(P.direction_line, lines[k])) {
+            skipped.push_back(k);
         }
         r.line = lines[k];
         rows.push_back(std::move(r));
+    }
+    // The last port written with the list's ")" («output reg [7:0] q);») is a row of the table too;
+    // the ")" and what follows it come right behind its last cell.
+    const std::string& close = lines[static_cast<std::size_t>(loc.close_line)];
+    const std::size_t close_paren = close_paren_of(code_of(close));
+    const bool close_row = close_paren != std::string::npos &&
+                           !trim_ws(std::string_view(close).substr(0, close_paren)).empty() &&
+                           m_.Search(P.ansi_port, std::string_view(close).substr(0, close_paren)) &&
+                           m_.Group(7).empty();
+    if (close_row) {
+        AnsiPortRow r;
+        read_port_fields(m_, r);
+        r.line = close;
+        rows.push_back(std::move(r));
+        ports.push_back(loc.close_line);
+    }
+    // A header the author aligned keeps its layout when some of its ports fit no row.
+    if (!skipped.empty() && !ports.empty()) {
+        std::vector<int> all;
+        std::merge(ports.begin(), ports.end(), skipped.begin(), skipped.end(), std::back_inserter(all));
+        if (written_aligned(m_, P.port_head, lines, all)) return std::string(text);
     }
     align_packed_ranges(rows);
 
@@ -281,11 +416,27 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     table.pop_back();
 
     std::size_t t = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t body = static_cast<std::size_t>(loc.close_line - loc.open_line - 1);
+    for (std::size_t i = 0; i < body; ++i) {
         std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
         line = rows[i].direction.empty() ? reindent(rows[i].line) : table[t++];
     }
-    place_close_line(lines, loc);
+    if (close_row) {
+        // Behind the row: the ")" with what follows it, its comment in the comments' column.
+        std::vector<bool> keep;
+        const std::vector<int> starts = column_starts(cols.widths_and_keep(keep));
+        const std::string_view tail = std::string_view(close).substr(close_paren);
+        const std::size_t cpos = line_comment_start(tail);
+        std::string out = table[t] + std::string(trim_right_ws(tail.substr(0, cpos)));
+        if (cpos != std::string_view::npos) {
+            const std::size_t column = 4 + static_cast<std::size_t>(starts.back());
+            out.resize(std::max(out.size() + 1, column), ' ');
+            out += tail.substr(cpos);
+        }
+        lines[static_cast<std::size_t>(loc.close_line)] = std::move(out);
+    } else {
+        place_close_line(lines, loc);
+    }
     return join_lines(lines);
 }
 
@@ -333,15 +484,23 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
 
     // The body's port declarations, up to the first endmodule, as one group.
     std::vector<PortDeclRow> rows;
+    std::vector<int> accepted, skipped;
     for (int k = loc.close_line + 1; k < static_cast<int>(lines.size()); ++k) {
         if (m_.Search(P.endmodule_line, lines[k])) break;
-        if (!m_.Search(P.port_decl, lines[k])) continue;
+        if (!m_.Search(P.port_decl, code_of(lines[k]))) {
+            if (starts_like(trim_left_ws(lines[k]), "ioIO") && m_.Search(P.direction_line, lines[k]))
+                skipped.push_back(k);
+            continue;
+        }
         PortDeclRow r;
         r.line_index = k;
         read_port_fields(m_, r);
-        r.comment = match_text(m_, 7);
+        r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
+        accepted.push_back(k);
     }
+    const std::vector<bool> left = groups_left_as_written(m_, P.port_head, lines, accepted, skipped);
+    keep_rows_if(rows, accepted, [&](const PortDeclRow& r) { return !left[static_cast<std::size_t>(r.line_index)]; });
     if (!rows.empty()) {
         align_packed_ranges(rows);
         Columns cols{{false, true, true, true, false, true, false}};
@@ -358,11 +517,16 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<std::string> lines = split_lines(text);
     std::vector<SignalDeclRow> rows;
     std::vector<int> accepted;
+    std::vector<int> skipped;  // declarations no row fits: several names, a value with blanks, ...
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
-        if (lines[k].find(';') == std::string::npos || !m_.Search(P.signal_decl, lines[k])) continue;
+        const std::string_view code = code_of(lines[k]);
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
-        const std::size_t code_end = m_.Matched(6) ? m_.Start(6) : lines[k].size();
-        if (std::string_view(lines[k]).substr(0, code_end).find(',') != std::string_view::npos) continue;
+        if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
+            !m_.Search(P.signal_decl, code)) {
+            const std::string_view t = trim_left_ws(code);
+            if (starts_like(t, "wrlWRL") && m_.Search(P.kind_signal, t)) skipped.push_back(k);
+            continue;
+        }
         SignalDeclRow r;
         r.line_index = k;
         r.type = match_text(m_, 1);
@@ -370,10 +534,13 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
         r.packed_range = match_text(m_, 3);
         r.name = match_text(m_, 4);
         r.unpacked = match_text(m_, 5);
-        r.comment = match_text(m_, 6);
+        r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
         accepted.push_back(k);
     }
+    if (rows.empty()) return std::string(text);
+    const std::vector<bool> left = groups_left_as_written(m_, P.signal_head, lines, accepted, skipped);
+    keep_rows_if(rows, accepted, [&](const SignalDeclRow& r) { return !left[static_cast<std::size_t>(r.line_index)]; });
     if (rows.empty()) return std::string(text);
 
     for_each_declaration_group(lines, accepted, rows, [&](const std::vector<SignalDeclRow>& g) {
@@ -415,16 +582,19 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     }
 
     std::vector<ParamDeclRow> rows;
-    std::vector<int> accepted;
+    std::vector<int> accepted, skipped;
     std::vector<bool> is_accepted(lines.size(), false);
     for (int k = 0; k < count; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
         if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
         if (m_.Search(P.param_stop, t)) continue;
-        if (!m_.Search(P.parameter, lines[k])) continue;
-        if (trim_left_ws(m_.Group(4)).substr(0, 1) != "=") continue;
-        if (P.param_context_words.count(to_lower_ascii(m_.Group(3)))) continue;
+        const bool keyword_line = starts_like(t, "plPL") && m_.Search(P.kind_param, t);
+        if (!m_.Search(P.parameter, code_of(lines[k])) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
+            P.param_context_words.count(to_lower_ascii(m_.Group(3)))) {
+            if (keyword_line) skipped.push_back(k);  // «parameter integer N = 4;» and the like
+            continue;
+        }
         ParamDeclRow r;
         r.keyword = match_text(m_, 1);
         if (r.keyword.empty() && !(k > 0 && is_accepted[k - 1])) continue;
@@ -433,12 +603,15 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         r.name = match_text(m_, 3);
         r.value = std::string(trim_ws(m_.Group(4)));
         r.separator = match_text(m_, 5);
-        r.comment = match_text(m_, 6);
+        r.comment = comment_of(lines[k]);
         r.list_mark = marked[k];
         rows.push_back(std::move(r));
         accepted.push_back(k);
         is_accepted[k] = true;
     }
+    if (rows.empty()) return std::string(text);
+    const std::vector<bool> left = groups_left_as_written(m_, P.param_name, lines, accepted, skipped);
+    keep_rows_if(rows, accepted, [&](const ParamDeclRow& r) { return !left[static_cast<std::size_t>(r.line_index)]; });
     if (rows.empty()) return std::string(text);
 
     for_each_declaration_group(lines, accepted, rows, [&](const std::vector<ParamDeclRow>& g) {
@@ -446,9 +619,16 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         for (const auto& r : g) cols.add({r.keyword, r.packed_range, r.name, r.value, r.separator}, r.comment);
         std::vector<bool> keep;
         const std::vector<int> widths = cols.widths_and_keep(keep);
-        for (std::size_t i = 0; i < g.size(); ++i)
-            lines[g[i].line_index] = render_row(g[i].list_mark ? "    " : "", Columns::pick(cols.cells[i], keep),
-                                                widths, cols.comments[i]);
+        // A body row keeps the indent its keyword row was written with, and a continuation row takes
+        // that same indent in front of its cells: the indentation pass then reads the continuation's
+        // offset from its keyword row as the one laid out here, whatever indent it was written with.
+        std::string body_prefix;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const std::string& line = lines[g[i].line_index];
+            if (!g[i].keyword.empty()) body_prefix = line.substr(0, line.size() - trim_left_ws(line).size());
+            lines[g[i].line_index] = render_row(g[i].list_mark ? std::string("    ") : body_prefix,
+                                                Columns::pick(cols.cells[i], keep), widths, cols.comments[i]);
+        }
     });
     return join_lines(lines);
 }

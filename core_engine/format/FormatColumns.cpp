@@ -33,13 +33,14 @@ std::vector<std::string> VerilogFormatter::split_decl_items(std::string_view res
     }
     if (starts.size() < 2) return {};
     // Each piece runs to the start of the next match, so no text of the line is lost; text ahead of
-    // the first match joins the first piece.
+    // the first match joins the first piece. The comment stays behind the code it followed: on the
+    // last piece.
     std::vector<std::string> pieces;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t from = i == 0 ? 0 : starts[i];
         const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : code.size();
         std::string piece(trim_right_ws(code.substr(from, to - from)));
-        if (i == 0 && !comment.empty()) (piece += ' ') += comment;
+        if (i + 1 == starts.size() && !comment.empty()) (piece += ' ') += comment;
         pieces.push_back(std::move(piece));
     }
     return pieces;

@@ -51,6 +51,13 @@ struct FormatPatterns {
     // it; both are rows, so a row laid out without that blank is read as the same row again.
     R parameter{R"(^\s*(?:(parameter|localparam)\b)?\s*(\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+)\s*)"
                 R"((=\s*.+?|=)\s*([,;])?\s*(//.*)?$)", I};
+    // The words ahead of a declaration's first name, for lines the row patterns do not take as well
+    // («wire [7:0] a, b;», «reg x = a + b;»): where the author put the names.
+    R signal_head{R"(^\s*(?:wire|reg|logic)\b\s*(?:signed\b\s*)?(?:\[[^\]]*\]\s*)*(?=\w))", I};
+    R port_head{R"(^\s*(?:input|output|inout)\b\s*(?:(?:wire|reg|logic)\b\s*)?(?:signed\b\s*)?)"
+                R"((?:\[[^\]]*\]\s*)*(?=\w))", I};
+    // A parameter's name is the word in front of its "=", whatever data type stands before it.
+    R param_name{R"(^\s*(?:(?:parameter|localparam)\b)?[^=]*?\b(\w+)\s*(?:\[[^\]]*\]\s*)*=)", I};
     R param_list_open{R"(^\s*#\s*\()"};
     R param_list_open_word{R"(\w+\s+#\s*\()"};
     R param_stop{R"(^\s*(module\b|endmodule\b|always\b|always_ff\b|always_comb\b|initial\b|assign\b))", I};

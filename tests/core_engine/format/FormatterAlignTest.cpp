@@ -39,8 +39,8 @@ TEST(AnsiPorts, Rows) {
              "module m (\n    input wire a, b,\n    input c, __BLKCMT_0__\n\n    output  d\n);"},
             {"default value takes the comma", "module m (\n  output reg q = 1'b0,\n  input clk\n);",
              "module m (\n    output  reg q = 1'b0,\n    input       clk\n);"},
-            {"ports on the head and close lines keep their text, the close line stands with the rows",
-             "module m (input a,\n  input b,\n  input c);", "module m (input a,\n    input   b   ,\n    input c);"},
+            {"ports on the head line keep their text, the port on the close line stands in the rows' columns",
+             "module m (input a,\n  input b,\n  input c);", "module m (input a,\n    input   b   ,\n    input   c);"},
             {"case kept, counted as written", "module m (\n  INPUT WIRE a,\n  output b\n);",
              "module m (\n    INPUT   WIRE    a   ,\n    output          b\n);"},
             {"second module untouched", "module a (\n  input x\n);\nendmodule\nmodule b (\n  input   y\n);",
@@ -242,6 +242,42 @@ TEST(Instances, Head) {
     EXPECT_FALSE(f.normalize_instance_heads({"always @(*) (", ");"}, 0, h));
     EXPECT_EQ(orvane::find_open_paren_line({"a", "", "// c", "(", "x"}, 1), 3);
     EXPECT_EQ(orvane::find_open_paren_line({"a", "", "x", "("}, 1), -1);
+}
+
+// Comments keep their text and stay behind the code they followed; a group the author aligned around
+// a line no row fits is kept whole, one laid out badly is aligned as before.
+TEST(SignalDecls, CommentsAndWrittenGroups) {
+    RunRows(
+        {
+            {"comments holding ';' and ',' right behind the ';'", "wire t = 1'b0;//t;\nreg [7:0] q = 8'd1;//a, b;",
+             "wire            t = 1'b0    ;   //t;\nreg     [7:0]   q = 8'd1    ;   //a, b;"},
+            {"aligned around two names", "wire [7:0]  data;\nwire        a, b;\nreg         done;",
+             "wire [7:0]  data;\nwire        a, b;\nreg         done;"},
+            {"badly laid out around two names", "wire [7:0] data;\nwire a, b;\nreg done;",
+             "wire    [7:0]   data    ;\nwire a, b;\nreg done    ;"},
+        },
+        Signals);
+}
+
+TEST(AnsiPorts, PortOnTheCloseLine) {
+    RunRows(
+        {
+            {"in the ports' columns, its comment in theirs", "module m (\n  input a, // in\n  output reg [7:0] q); // out",
+             "module m (\n    input               a   ,   // in\n    output  reg [7:0]   q);     // out"},
+            {"a header aligned around two names stays", "module m (\n  input  wire       clk,\n  input  wire [3:0] a, b,\n  output reg  [7:0] q);",
+             "module m (\n  input  wire       clk,\n  input  wire [3:0] a, b,\n  output reg  [7:0] q);"},
+        },
+        Ansi);
+}
+
+TEST(Instances, TrailingCommentOfSeveralConnections) {
+    RunRows(
+        {
+            {"behind the last connection", "m u (\n  .a(a), .b(b) // b\n);", "m u (\n    .a (a  ),\n    .b (b  )    // b\n);"},
+            {"on the open line", "m u (.a(a), .b(b), // b;c\n  .c(c)\n);",
+             "m u (\n    .a (a  ),\n    .b (b  ),   // b;c\n    .c (c  )\n);"},
+        },
+        Instances);
 }
 
 }  // namespace

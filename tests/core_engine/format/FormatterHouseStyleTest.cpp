@@ -17,3 +17,18 @@ TEST(FormatterHouseStyle, GeneratedModulesAreFixedPoints) {
         ADD_FAILURE() << "seed " << seed << "\n" << src << "---- formatted ----\n" << out;
     }
 }
+
+// Modules written with several ports or connections to a line, comments right behind a ";" and
+// TAB-indented continued parameters come out in house style in one run, and stay there.
+TEST(FormatterHouseStyle, WrittenModulesComeOutInHouseStyleInOneRun) {
+    int failures = 0;
+    for (std::uint32_t seed = 1; seed <= 300 && failures < 3; ++seed) {
+        const WrittenLayoutGen gen(seed);
+        const std::string once = orvane::VerilogFormatter().Format(gen.Written());
+        const std::string twice = orvane::VerilogFormatter().Format(once);
+        if (once == gen.HouseStyle() && twice == once) continue;
+        ++failures;
+        ADD_FAILURE() << "seed " << seed << "\n" << gen.Written() << "---- expected ----\n" << gen.HouseStyle()
+                      << "---- formatted ----\n" << once << "---- again ----\n" << twice;
+    }
+}

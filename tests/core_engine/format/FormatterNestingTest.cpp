@@ -173,6 +173,43 @@ initial begin
 end
 endmodule
 )v"},
+        // Groups the author aligned, holding lines the alignment cannot take: kept whole.
+        {"a declaration group the author aligned around lines no row fits stays as written",
+         R"v(module c7a (
+    input   clk
+);
+
+wire [7:0]  data;
+wire        a, b;
+reg  [3:0]  cnt = 4'd0 + 1;
+reg         done;
+endmodule
+)v"},
+        {"an aligned ANSI header with a port of two names stays as written",
+         R"v(module c7c (
+    input  wire       clk,   // clock
+    input  wire [3:0] a, b,
+    output reg  [7:0] q
+);
+
+assign y = clk;
+endmodule
+)v"},
+        {"aligned parameters beside one with a data type stay as written",
+         R"v(module c7d;
+
+localparam         IDLE = 2'd0,
+                   RUN  = 2'd1;
+localparam integer N    = 4;
+endmodule
+)v"},
+        {"aligned port declarations beside one of two names stay as written",
+         R"v(module c7e (a, b, c);
+
+input  [7:0] a;
+input        b, c;
+endmodule
+)v"},
     };
     return rows;
 }
@@ -207,6 +244,168 @@ TEST(FormatterNesting, ABodyOffByThreeColumnsComesOutLaidOut) {
         const std::string shifted = ShiftBody(f.text);
         ASSERT_NE(shifted, f.text);
         EXPECT_EQ(orvane::VerilogFormatter().Format(shifted), f.text) << shifted;
+    }
+}
+
+// Lines as their authors wrote them: F8 lays them out once, keeps every comment's text and the code
+// it followed, and a second run changes nothing.
+struct Written {
+    const char* name;
+    std::string in, out;
+};
+
+TEST(FormatterNesting, WrittenShapesAreLaidOutOnceAndKeepTheirComments) {
+    const std::vector<Written> rows = {
+        {"a comment holding ';' and ',' keeps its text behind a declaration",
+         "module c4 (\n"
+         "    input   clk\n"
+         ");\n"
+         "\n"
+         "wire t = 1'b0;//t;\n"
+         "reg [7:0] q;//a, b;\n"
+         "endmodule\n"
+         "",
+         R"v(module c4 (
+    input   clk
+);
+
+wire            t = 1'b0    ;   //t;
+reg     [7:0]   q           ;   //a, b;
+endmodule
+)v"},
+        {"a comment holding ';' keeps its text behind a port declaration",
+         "module c4b (q);\n"
+         "output reg q = 0;//q;\n"
+         "input d;// d, e;\n"
+         "endmodule\n"
+         "",
+         R"v(module c4b (q);
+output  reg q = 0   ;   //q;
+input       d       ;   // d, e;
+endmodule
+)v"},
+        {"a trailing comment stays on the last piece of a split line",
+         "module c5 (\n"
+         "    input a, output y // y pin\n"
+         ");\n"
+         "\n"
+         "sub u_sub (\n"
+         "    .a(a), .b(b), .y(y)    // y goes to the pin\n"
+         ");\n"
+         "endmodule\n"
+         "",
+         R"v(module c5 (
+    input   a   ,
+    output  y       // y pin
+);
+
+sub u_sub (
+    .a (a  ),
+    .b (b  ),
+    .y (y  )    // y goes to the pin
+);
+endmodule
+)v"},
+        {"a continued parameter indented with TABs settles in one run",
+         "module c6 (\n"
+         "    input   clk\n"
+         ");\n"
+         "\n"
+         "\tparameter AW = 32,\n"
+         "\t\t\tDW = 16;\n"
+         "endmodule\n"
+         "",
+         R"v(module c6 (
+    input   clk
+);
+
+parameter   AW  = 32    ,
+            DW  = 16    ;
+endmodule
+)v"},
+        {"the last ANSI port written with the close takes the ports' columns",
+         "module c7b (\n"
+         "  input wire clk, // clock\n"
+         "  input [3:0] d,\n"
+         "  output reg [7:0] q); // out\n"
+         "endmodule\n"
+         "",
+         R"v(module c7b (
+    input   wire            clk ,   // clock
+    input           [3:0]   d   ,
+    output  reg     [7:0]   q);     // out
+endmodule
+)v"},
+        {"badly laid out declarations around a line no row fits are aligned as before",
+         "module c7a (\n"
+         "    input   clk\n"
+         ");\n"
+         "\n"
+         "wire [7:0] data;\n"
+         "wire a, b;\n"
+         "reg [3:0]  cnt = 4'd0 + 1;\n"
+         "reg  done;\n"
+         "endmodule\n"
+         "",
+         R"v(module c7a (
+    input   clk
+);
+
+wire    [7:0]   data    ;
+wire a, b;
+reg [3:0]  cnt = 4'd0 + 1;
+reg done    ;
+endmodule
+)v"},
+        {"a badly laid out ANSI header with a port of two names is aligned as before",
+         "module c7c (\n"
+         "    input wire clk, // clock\n"
+         "    input wire [3:0] a, b,\n"
+         "    output reg [7:0] q\n"
+         ");\n"
+         "endmodule\n"
+         "",
+         R"v(module c7c (
+    input   wire            clk ,   // clock
+    input wire [3:0] a, b,
+    output  reg     [7:0]   q
+);
+endmodule
+)v"},
+        {"badly laid out parameters beside one with a data type are aligned as before",
+         "module c7d;\n"
+         "\n"
+         "localparam IDLE = 2'd0,\n"
+         "           RUN = 2'd1;\n"
+         "localparam integer N = 4;\n"
+         "endmodule\n"
+         "",
+         R"v(module c7d;
+
+localparam  IDLE    = 2'd0  ,
+            RUN     = 2'd1  ;
+localparam integer N = 4;
+endmodule
+)v"},
+        {"badly laid out port declarations beside one of two names are aligned as before",
+         "module c7e (a, b, c);\n"
+         "\n"
+         "input [7:0] a;\n"
+         "input b, c;\n"
+         "endmodule\n"
+         "",
+         R"v(module c7e (a, b, c);
+
+input   [7:0]   a   ;
+input b, c;
+endmodule
+)v"},
+    };
+    for (const Written& w : rows) {
+        SCOPED_TRACE(w.name);
+        const std::string once = orvane::VerilogFormatter().Format(w.in);
+        EXPECT_EQ(once, w.out);
+        EXPECT_EQ(orvane::VerilogFormatter().Format(once), once);
     }
 }
 

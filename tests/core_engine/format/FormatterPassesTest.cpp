@@ -140,7 +140,7 @@ TEST(DeclarationSplitting, Rows) {
     RunRows({
         {"ports and connections",
          "    input a, output reg [7:0] b, inout c // bus pins\n    .clk(clk), .rst_n(rst_n),",
-         "    input a, // bus pins\n    output reg [7:0] b,\n    inout c\n    .clk(clk),\n    .rst_n(rst_n),"},
+         "    input a,\n    output reg [7:0] b,\n    inout c // bus pins\n    .clk(clk),\n    .rst_n(rst_n),"},
         {"one keyword, commas do not split", "input a, b, c;", "input a, b, c;"},
         {"upper-case keywords keep their case", "INPUT a, OUTPUT b", "INPUT a,\nOUTPUT b"},
         {"keyword in the comment does not count", "input a; // output b", "input a; // output b"},
@@ -152,8 +152,14 @@ TEST(DeclarationSplitting, Rows) {
         {"parenthesised signal stays whole", ".a(f(x)), .b(b)", ".a(f(x)),\n.b(b)"},
         {"closing comment on a commented-out line stays", "   .a(a), .b(b)); */", "   .a(a),\n   .b(b)); */"},
         {"text ahead of the first keyword joins the first piece", "inputs_x = y, input a, output b // c",
-         "inputs_x = y, input a, // c\noutput b"},
+         "inputs_x = y, input a,\noutput b // c"},
     }, [&f](const std::string& s) { return f.split_multi_decl_lines(s); });
+}
+
+TEST(DeclarationSplitting, TrailingCommentGoesWithTheLastPiece) {
+    VerilogFormatter f;
+    EXPECT_EQ(f.split_multi_decl_lines(".a(a), .b(b), .y(y)    // y goes to the pin"),
+              ".a(a),\n.b(b),\n.y(y) // y goes to the pin");
 }
 
 TEST(ColumnRule, Starts) {

@@ -447,8 +447,8 @@ TEST(FormatterPipeline, ComplexModule) {
         "endmodule : top\n";
     const std::string out =
         "module top (\n"
-        "    input           clk     ,   // pins\n"
-        "    input           rst_n   ,\n"
+        "    input           clk     ,\n"
+        "    input           rst_n   ,   // pins\n"
         "    output  [7:0]   q\n"
         ");\n"
         "\n"

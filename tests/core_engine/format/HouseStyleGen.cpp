@@ -293,9 +293,12 @@ void HouseStyleGen::header(int shape, bool& name_list) {
             const std::string comma = shape == 1 || i + 1 < n ? "," : "";
             rows.push_back({{p.dir, p.net, "", p.range, p.name, "", comma}, i == 0 && chance(50) ? "// clock" : ""});
         }
-        out_ += render_table("    ", rows, {true, false, false, false, true, false, true});
-        if (shape == 1) line(1, ports.back().dir + " " + ports.back().name + ") ;");
-        else line(0, ");");
+        // A last port written with the list's ")" stands in the ports' columns, the ")" behind its name.
+        if (shape == 1) rows.push_back({{ports.back().dir, ports.back().net, "", ports.back().range, ports.back().name, "", ""}, ""});
+        std::string table = render_table("    ", rows, {true, false, false, false, true, false, true});
+        if (shape == 1) table.insert(table.size() - 1, ") ;");
+        out_ += table;
+        if (shape != 1) line(0, ");");
         break;
     }
     case 2:
@@ -416,4 +419,134 @@ std::string HouseStyleGen::Source() {
         class_block(0);
     }
     return out_;
+}
+
+int WrittenLayoutGen::pick(int n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<int>(state_ % static_cast<std::uint32_t>(n));
+}
+
+void WrittenLayoutGen::both(const std::string& written, const std::string& house) {
+    written_ += written;
+    house_ += house;
+}
+
+namespace {
+
+const char* const kPunctComments[] = {"// a; b", "// x, y", "//q;", "//in, out;", "// 1;2,3"};
+
+}  // namespace
+
+// The header's ports, the first two or three written on one line with the comment behind the last.
+void WrittenLayoutGen::ports() {
+    struct P {
+        std::string dir, net, range, name;
+    };
+    std::vector<P> ps = {{"input", "wire", "", "clk"}, {"input", "wire", "", "rst_n"}};
+    for (int i = 0, n = 1 + pick(3); i < n; ++i)
+        ps.push_back({i % 2 ? "output" : "input", pick(2) ? "reg" : "", pick(2) ? "[7:0]" : "", "p" + std::to_string(i)});
+    const std::size_t joined = 2 + static_cast<std::size_t>(pick(2));  // ports on the first line
+    const std::string comment = kPunctComments[pick(5)];
+    std::vector<TableRow> rows;
+    std::string line = "  ";
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        const std::string comma = i + 1 < ps.size() ? "," : "";
+        std::string text = ps[i].dir;
+        for (const std::string* w : {&ps[i].net, &ps[i].range, &ps[i].name})
+            if (!w->empty()) text += " " + *w;
+        text += comma;
+        if (i < joined) {
+            line += (i ? " " : "") + text;
+            if (i + 1 == joined) written_ += line + " " + comment + "\n";
+        } else {
+            written_ += "  " + text + "\n";
+        }
+        rows.push_back({{ps[i].dir, ps[i].net, "", ps[i].range, ps[i].name, "", comma}, i + 1 == joined ? comment : ""});
+    }
+    house_ += render_table("    ", rows, {true, false, false, false, true, false, true});
+}
+
+// Declarations with and without a value, each comment directly behind its ";".
+void WrittenLayoutGen::signals() {
+    const char* const names[] = {"cnt", "state", "flag", "acc"};
+    std::vector<TableRow> rows;
+    for (int i = 0, n = 2 + pick(3); i < n; ++i) {
+        const std::string type = pick(3) ? "reg" : "wire";
+        const std::string range = pick(2) ? "[7:0]" : "";
+        const std::string name = std::string(names[i]) + (pick(2) ? " = 8'd" + std::to_string(pick(10)) : "");
+        const std::string comment = pick(3) ? kPunctComments[pick(5)] : "";
+        written_ += type + (range.empty() ? "" : " " + range) + " " + name + ";" + comment + "\n";
+        rows.push_back({{type, "", range, name, "", ";"}, comment});
+    }
+    house_ += render_table("", rows, {true, false, false, true, false, true});
+}
+
+// A localparam continued over lines, the rows indented with TABs, at times exactly as deep as the
+// column the alignment gives them.
+void WrittenLayoutGen::parameters() {
+    const std::string range = pick(2) ? "[1:0]" : "";
+    const char* const names[] = {"IDLE", "RUN", "DONE", "WAIT"};
+    const int n = 2 + pick(3);
+    std::vector<TableRow> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({{i ? "" : "localparam", i ? "" : range, names[i], "= 2'd" + std::to_string(i), i + 1 < n ? "," : ";"}, ""});
+    house_ += render_table("", rows, {false, false, true, true, true});
+    // The name column of the rows, laid out: what a continued row's TABs reach when they match it.
+    const std::vector<int> starts = orvane::column_starts({10, static_cast<int>(range.size())});
+    const int name_column = range.empty() ? 12 : starts[2];
+    for (int i = 0; i < n; ++i) {
+        std::string text = std::string(names[i]) + " = 2'd" + std::to_string(i) + (i + 1 < n ? "," : ";");
+        if (i == 0) {
+            written_ += "\tlocalparam " + (range.empty() ? "" : range + " ") + text + "\n";
+            continue;
+        }
+        const int tabs = pick(2) ? name_column / 4 : 2 + pick(3);
+        written_ += std::string(static_cast<std::size_t>(tabs), '\t') + text + "\n";
+    }
+}
+
+// One instance whose connections share a line, the comment behind the last of them.
+void WrittenLayoutGen::instance() {
+    struct C {
+        std::string port, signal;
+    };
+    std::vector<C> cs = {{"clk", "clk"}, {"d", "cnt"}, {"q", "q"}};
+    if (pick(2)) cs.push_back({"valid_out", "flag"});
+    const std::string comment = kPunctComments[pick(5)];
+    std::size_t L = 0, M = 0;
+    for (const auto& c : cs) {
+        L = std::max(L, c.port.size() + 1);
+        M = std::max(M, c.signal.size());
+    }
+    const std::size_t P = ((L + 5) / 4) * 4, I = ((M + P + 4) / 4) * 4;
+    std::string line = "    ";
+    house_ += "sub u_sub (\n";
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const std::string sep = i + 1 < cs.size() ? "," : "";
+        line += (i ? " ." : ".") + cs[i].port + "(" + cs[i].signal + ")" + sep;
+        std::string row = "    ." + cs[i].port;
+        row.resize(4 + P - 2, ' ');
+        std::string sig = cs[i].signal;
+        sig.resize(I - P - 1, ' ');
+        row += " (" + sig + ")" + (sep.empty() ? " " : sep);
+        if (i + 1 == cs.size()) row += "   " + comment;
+        house_ += std::string(orvane::trim_right_ws(row)) + "\n";
+    }
+    written_ += "sub u_sub (\n" + line + "    " + comment + "\n);\n";
+    house_ += ");\n";
+}
+
+void WrittenLayoutGen::Build() {
+    const std::string head = "module w" + std::to_string(pick(1000)) + " (\n";
+    both(head, head);
+    ports();
+    both(");\n\n", ");\n\n");
+    signals();
+    both("\n", "\n");
+    parameters();
+    both("\n", "\n");
+    instance();
+    both("endmodule\n", "endmodule\n");
 }

@@ -42,3 +42,26 @@ private:
     std::string out_;
     bool in_initial_ = false;
 };
+
+// A seeded module written as people write it, beside the same module in house style: ports and
+// connections several to a line with a comment behind the last, declarations whose comments hold ";"
+// and "," and follow the ";" without a blank, and continued parameters indented with TABs.
+class WrittenLayoutGen {
+public:
+    explicit WrittenLayoutGen(std::uint32_t seed) : state_(seed * 2246822519u + 7u) { Build(); }
+
+    const std::string& Written() const { return written_; }
+    const std::string& HouseStyle() const { return house_; }
+
+private:
+    int pick(int n);
+    void both(const std::string& written, const std::string& house);
+    void Build();
+    void ports();
+    void signals();
+    void parameters();
+    void instance();
+
+    std::uint32_t state_;
+    std::string written_, house_;
+};
