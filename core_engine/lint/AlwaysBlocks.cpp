@@ -548,19 +548,15 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             model.budget.charge(steps);
         } else {
             // The one statement that is the body, whole (an if/else chain, a case to its endcase,
-            // a loop with its body); without it, up to the first ';'.
+            // a loop with its body); without it, up to the first ';'. No ';' at all: no block.
+            const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
+            if (semi == kNone) return j;
             const auto& procs = model.scopes.procedures;
             const auto it = std::lower_bound(procs.begin(), procs.end(), m,
                                              [](const std::pair<std::size_t, std::size_t>& e, std::size_t p) {
                                                  return e.first < p;
                                              });
-            if (it != procs.end() && it->first == m && it->second > body) {
-                body_end = it->second;
-            } else {
-                const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
-                if (semi == kNone) return j;
-                body_end = semi + 1;
-            }
+            body_end = it != procs.end() && it->first == m && it->second > body ? it->second : semi + 1;
         }
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));

@@ -112,10 +112,13 @@ public:
             const bool routine = (w == "function" || w == "task") && !is_prototype(p);
             if (mod == sc.modules.size() || sc.modules[mod].first > p) {
                 // A function or task of a package or class holds its own ports and locals.
+                const std::size_t stop = mod < sc.modules.size() ? sc.modules[mod].first : n_;
                 if (routine) {
-                    const std::size_t e = routine_end(j, w, mod < sc.modules.size() ? sc.modules[mod].first : n_);
+                    const std::size_t e = routine_end(j, w, stop);
                     blocks_.push_back({j, e, -1});
                     next = e;
+                } else if (is_procedural_word(w)) {
+                    sc.procedures.emplace_back(p, std::min(stmt_end(j, 0), stop));  // a fragment of a module
                 }
                 continue;
             }

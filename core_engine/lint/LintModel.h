@@ -214,7 +214,7 @@ struct LintScopes {
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
     std::vector<Construct> constructs;                          // by the alternatives' construct
     std::vector<Block> blocks;                                  // by begin; nested ones after their parent
-    // The always, initial and final keywords of the modules, in text order, each with the
+    // The always, initial and final keywords, in text order, each with the
     // position after the one statement that is its body.
     std::vector<std::pair<std::size_t, std::size_t>> procedures;
 
