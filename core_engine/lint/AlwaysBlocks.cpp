@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -556,7 +557,12 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                                              [](const std::pair<std::size_t, std::size_t>& e, std::size_t p) {
                                                  return e.first < p;
                                              });
-            body_end = it != procs.end() && it->first == m && it->second > body ? it->second : semi + 1;
+            body_end = semi + 1;
+            if (it != procs.end() && it->first == m && it->second > body) {
+                // A statement left open ends where the next procedure starts.
+                body_end = std::next(it) != procs.end() ? std::min(it->second, std::next(it)->first) : it->second;
+                body_end = std::max(body_end, std::min<std::size_t>(semi + 1, n));
+            }
         }
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));
