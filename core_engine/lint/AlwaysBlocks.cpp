@@ -489,17 +489,17 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         std::size_t q = j;
         while (q < n && is_space(text[q])) ++q;
         std::size_t body = q;
-        if (q < n && text[q] == '@') {
+        // The last byte of the event control whose '@' is at q.
+        auto control_last = [&](std::size_t q) {
             std::size_t r = q + 1;
             while (r < n && is_space(text[r])) ++r;
-            std::size_t last = q;  // last byte of the control
-            if (r < n && text[r] == '(') {
-                last = close[r] != kNone ? close[r] : r;
-            } else if (r < n && text[r] == '*') {
-                last = r;
-            } else if (r < n && is_word_byte(text[r])) {
-                last = word_end(text, r) - 1;
-            }
+            if (r < n && text[r] == '(') return close[r] != kNone ? static_cast<std::size_t>(close[r]) : r;
+            if (r < n && text[r] == '*') return r;
+            if (r < n && is_word_byte(text[r])) return word_end(text, r) - 1;
+            return q;
+        };
+        if (q < n && text[q] == '@') {
+            const std::size_t last = control_last(q);
             rec.sensitivity = text.substr(q, last - q + 1);
             body = last + 1;
         } else if (q < n && text[q] == '#') {
@@ -516,16 +516,29 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         const std::string_view sens = rec.sensitivity;
         rec.sequential = contains(sens, "posedge") || contains(sens, "negedge") || kw_ff;
         rec.combinational = contains(sens, "*") || kw_comb || kw_latch || !rec.sequential;
-        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && !sens.empty()) {
-            // A block triggered by named events only is no combinational logic.
-            if (!events) events.emplace(text, model.scopes);
-            if (names_only_events(sens, *events, model.scopes.module_of(m))) rec.combinational = false;
-        }
-
         while (body < n && is_space(text[body])) ++body;
         if (body < n && text[body] == ':') {
             ++body;
             while (body < n && is_space(text[body])) ++body;
+        }
+
+        // A block triggered by named events only, by its own control or, without one, by the
+        // control its body starts with (always begin @(e); ... end), is no combinational logic.
+        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && body < n) {
+            std::string_view control = sens;
+            if (control.empty() && q == body) {
+                std::size_t k = body;
+                if (starts_with_word_ci(text, k, "begin")) {
+                    k = skip_spaces(text, k + 5);
+                    if (k < n && text[k] == ':') k = word_end(text, skip_spaces(text, k + 1));  // a label
+                    k = skip_spaces(text, k);
+                }
+                if (k < n && text[k] == '@') control = text.substr(k, control_last(k) - k + 1);
+            }
+            if (!control.empty()) {
+                if (!events) events.emplace(text, model.scopes);
+                if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
+            }
         }
         const int body_line = lines.line_of(body);
         std::size_t body_end;

@@ -269,6 +269,22 @@ TEST(AlwaysBlocks, BlocksTriggeredByNamedEvents) {
         EXPECT_FALSE(m->always_blocks[0].sequential) << text;
         EXPECT_TRUE(m->always_blocks[1].combinational) << text;
     }
+    // Without a control of its own, the block waits where its body starts.
+    struct {
+        const char* block;
+        bool comb;
+    } bodies[] = {
+        {"always begin @(go); q <= ~q; end", false},
+        {"always begin : b\n  @go q <= ~q;\nend", false},
+        {"always begin @(go or a); q <= ~q; end", true},
+        {"always begin q <= ~q; @(go); end", true},
+        {"always_comb begin @(go); q = 1; end", true},
+    };
+    for (const auto& b : bodies) {
+        const auto m = model_of(std::string("module m;\nevent go;\nreg a;\n") + b.block + "\nendmodule\n");
+        ASSERT_EQ(m->always_blocks.size(), 1u) << b.block;
+        EXPECT_EQ(m->always_blocks[0].combinational, b.comb) << b.block;
+    }
 }
 
 }  // namespace

@@ -307,18 +307,21 @@ TEST_P(WarningShapes, LegalFormIsQuietAndTwinGivesItsWarnings) {
 
 // Processes waiting on go and stop, which a clocked process triggers (named events) or toggles.
 std::string waiters(const std::string& decl, const std::string& trigger, const std::string& module = "ev") {
-    return "module " + module + "(input clk, input a, output reg q, output reg r, output reg [3:0] n);\n" + decl +
-           "initial begin q = 0; r = 0; n = 0; end\nalways @(posedge clk) " + trigger +
-           "always @(go) q <= ~q;\nalways @(go or stop) r <= ~r;\nalways @stop n = n + 4'd1;\nendmodule\n";
+    return "module " + module +
+           "(input clk, input a, output reg q, output reg r, output reg [3:0] n, output reg [3:0] c);\n" + decl + "initial begin q = 0; r = 0; n = 0; c = 0; end\nalways @(posedge clk) " + trigger +
+           "always @(go) q <= ~q;\nalways @(go or stop) r <= ~r;\nalways @stop n = n + 4'd1;\n"
+           "always begin @(go); c <= c + 4'd1; end\nendmodule\n";
 }
 const std::string kEvents = waiters("event go, stop;\n", "begin -> go; if (a) ->> stop; end\n");
 const std::string kToggles = waiters("reg go, stop;\n", "begin go <= ~go; if (a) stop <= ~stop; end\n");
 const std::vector<std::string> kToggleWarnings = {
     "blocking-assign: combinational always uses '<=' (1x), suggest '='",
     "blocking-assign: combinational always uses '<=' (1x), suggest '='",
+    "blocking-assign: combinational always uses '<=' (1x), suggest '='",
     "comb-loop: signal 'q' feeds back to itself in always",
     "comb-loop: signal 'r' feeds back to itself in always",
-    "comb-loop: signal 'n' feeds back to itself in always"};
+    "comb-loop: signal 'n' feeds back to itself in always",
+    "comb-loop: signal 'c' feeds back to itself in always"};
 
 std::string comb(const std::string& body) {
     return "module bl(input [1:0] s, input a, input b, output reg [3:0] y);\ninteger i;\n" + body + "endmodule\n";

@@ -369,7 +369,9 @@ private:
           << "  " << ff() << " if (d[" << k % 8 << "]) " << trigger << go << "; else " << trigger << halt << ";\n"
           << "  always " << any({"@(" + go + ")", "@" + go, "@(" + go + " or " + halt + ")", "@(" + go + ", " + halt + ")"})
           << " " << t << " <= ~" << t << ";\n"
-          << "  always @(" << halt << ") " << any({n + " = " + n + " + 4'd1;", "begin " + n + " <= " + n + " - 4'd1; end"})
+          << "  always " << any({"@(" + halt + ") " + n + " = " + n + " + 4'd1;",
+                                 "@(" + halt + ") begin " + n + " <= " + n + " - 4'd1; end",
+                                 "begin @(" + halt + "); " + n + " <= " + n + " + 4'd2; end"})
           << "\n";
         add(o.str());
         conflict("", "  always @(" + go + ") " + t + " <= d[0];\n", "multi-driver", t);
