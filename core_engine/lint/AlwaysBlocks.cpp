@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -208,6 +207,11 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
     }
 }
 
+bool is_procedure_word(std::string_view w) {
+    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+           equals_ci(w, "always_latch") || w == "initial" || w == "final";
+}
+
 // The names declared by `event`, each with the module that declares it.
 class EventNames {
 public:
@@ -253,13 +257,11 @@ bool names_only_events(std::string_view sens, const EventNames& events, int modu
         if (list.back() != ')') return false;
         list = list.substr(1, list.size() - 2);
     }
-    bool any = false;
     std::size_t from = 0;
     auto term = [&](std::size_t to) {
         std::size_t a = skip_spaces(list, from), b = to;
         while (b > a && is_space(list[b - 1])) --b;
         const std::string_view t = list.substr(a, b - a);
-        any = true;
         return !t.empty() && ident_at(t, 0).size() == t.size() && events.has(module, t);
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -278,7 +280,7 @@ bool names_only_events(std::string_view sens, const EventNames& events, int modu
             return false;  // an index, a member, an operator: not a plain name
         }
     }
-    return term(list.size()) && any;
+    return term(list.size());
 }
 
 }  // namespace
@@ -464,6 +466,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
     bool tables = false;
     std::vector<std::uint32_t> next_semi;
     std::optional<EventNames> events;
+    std::vector<std::uint32_t> procedure_words;  // always, initial and final, when first needed
 
     for_each_word(text, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
@@ -571,10 +574,17 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                                                  return e.first < p;
                                              });
             body_end = semi + 1;
-            if (it != procs.end() && it->first == m && it->second > body) {
+            if (it != procs.end() && it->first == m && it->second > semi + 1) {
                 // A statement left open ends where the next procedure starts.
-                body_end = std::next(it) != procs.end() ? std::min(it->second, std::next(it)->first) : it->second;
-                body_end = std::max(body_end, std::min<std::size_t>(semi + 1, n));
+                if (procedure_words.empty()) {
+                    for_each_word(text, [&](std::size_t i, std::size_t e) {
+                        if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
+                        return e;
+                    });
+                }
+                const auto next = std::upper_bound(procedure_words.begin(), procedure_words.end(), m);
+                body_end = std::max<std::size_t>(semi + 1, next != procedure_words.end() ? std::min<std::size_t>(it->second, *next)
+                                                                                         : it->second);
             }
         }
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
