@@ -124,6 +124,11 @@ TEST(AlwaysBlocks, BodyEnds) {
     EXPECT_EQ(m->always_blocks[0].nonblocking_count, 1);
     // No ';' after a body without begin: not recorded.
     EXPECT_TRUE(model_of("always @(*) y = a")->always_blocks.empty());
+    // A case left open without begin ends where the next block starts.
+    m = model_of("module m;\nalways @(*) case (a) 1: y = b;\nalways @(*) z = c;\ninitial w = 0;\nendmodule\n");
+    ASSERT_EQ(m->always_blocks.size(), 2u);
+    EXPECT_EQ(items_of(m->always_blocks[0]), "y@1=b");
+    EXPECT_EQ(items_of(m->always_blocks[1]), "z@2=c");
 }
 
 // Each item has the line of its operator in the text, also after removed parentheses and a
