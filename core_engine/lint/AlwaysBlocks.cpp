@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace orvane::lint {
@@ -206,6 +207,82 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
     }
 }
 
+bool is_procedure_word(std::string_view w) {
+    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+           equals_ci(w, "always_latch") || w == "initial" || w == "final";
+}
+
+// The names declared by `event`, each with the module that declares it.
+class EventNames {
+public:
+    EventNames(std::string_view text, const LintScopes& scopes) {
+        const std::size_t n = text.size();
+        for (std::size_t k = text.find("event"); k != std::string_view::npos; k = text.find("event", k + 5)) {
+            if ((k > 0 && is_word_byte(text[k - 1])) || (k + 5 < n && is_word_byte(text[k + 5]))) continue;
+            const int module = scopes.module_of(k);
+            // event a, b[0:3], c = null;
+            std::size_t q = k + 5;
+            while (true) {
+                q = skip_spaces(text, q);
+                const std::string_view name = ident_at(text, q);
+                if (name.empty()) break;
+                names_[name].push_back(module);
+                long depth = 0;
+                for (q += name.size(); q < n; ++q) {
+                    const char c = text[q];
+                    if (c == '(' || c == '[' || c == '{') ++depth;
+                    else if (c == ')' || c == ']' || c == '}') --depth;
+                    if (depth < 0 || c == ';' || (depth == 0 && c == ',')) break;
+                }
+                if (q >= n || text[q] != ',') break;
+                ++q;
+            }
+        }
+    }
+
+    bool has(int module, std::string_view name) const {
+        const auto it = names_.find(name);
+        return it != names_.end() && std::find(it->second.begin(), it->second.end(), module) != it->second.end();
+    }
+
+private:
+    std::unordered_map<std::string_view, std::vector<int>> names_;
+};
+
+// The event control (from its '@') names only events: "@e", "@(e)", "@(a or b)", "@(a, b)".
+bool names_only_events(std::string_view sens, const EventNames& events, int module) {
+    std::size_t k = skip_spaces(sens, 1);
+    std::string_view list = sens.substr(k);
+    if (!list.empty() && list.front() == '(') {
+        if (list.back() != ')') return false;
+        list = list.substr(1, list.size() - 2);
+    }
+    std::size_t from = 0;
+    auto term = [&](std::size_t to) {
+        std::size_t a = skip_spaces(list, from), b = to;
+        while (b > a && is_space(list[b - 1])) --b;
+        const std::string_view t = list.substr(a, b - a);
+        return !t.empty() && ident_at(t, 0).size() == t.size() && events.has(module, t);
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        if (c == ',') {
+            if (!term(i)) return false;
+            from = i + 1;
+        } else if (is_word_byte(c)) {
+            const std::size_t j = word_end(list, i);
+            if (list.substr(i, j - i) == "or") {
+                if (!term(i)) return false;
+                from = j;
+            }
+            i = j - 1;
+        } else if (!is_space(c)) {
+            return false;  // an index, a member, an operator: not a plain name
+        }
+    }
+    return term(list.size());
+}
+
 }  // namespace
 
 // b: the body as a view into `text`; lines: line table of `text`.
@@ -388,6 +465,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
     std::vector<WordHit> be;
     bool tables = false;
     std::vector<std::uint32_t> next_semi;
+    std::optional<EventNames> events;
+    std::vector<std::uint32_t> procedure_words;  // always, initial and final, when first needed
 
     for_each_word(text, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
@@ -413,17 +492,17 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         std::size_t q = j;
         while (q < n && is_space(text[q])) ++q;
         std::size_t body = q;
-        if (q < n && text[q] == '@') {
+        // The last byte of the event control whose '@' is at q.
+        auto control_last = [&](std::size_t q) {
             std::size_t r = q + 1;
             while (r < n && is_space(text[r])) ++r;
-            std::size_t last = q;  // last byte of the control
-            if (r < n && text[r] == '(') {
-                last = close[r] != kNone ? close[r] : r;
-            } else if (r < n && text[r] == '*') {
-                last = r;
-            } else if (r < n && is_word_byte(text[r])) {
-                last = word_end(text, r) - 1;
-            }
+            if (r < n && text[r] == '(') return close[r] != kNone ? static_cast<std::size_t>(close[r]) : r;
+            if (r < n && text[r] == '*') return r;
+            if (r < n && is_word_byte(text[r])) return word_end(text, r) - 1;
+            return q;
+        };
+        if (q < n && text[q] == '@') {
+            const std::size_t last = control_last(q);
             rec.sensitivity = text.substr(q, last - q + 1);
             body = last + 1;
         } else if (q < n && text[q] == '#') {
@@ -440,11 +519,29 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         const std::string_view sens = rec.sensitivity;
         rec.sequential = contains(sens, "posedge") || contains(sens, "negedge") || kw_ff;
         rec.combinational = contains(sens, "*") || kw_comb || kw_latch || !rec.sequential;
-
         while (body < n && is_space(text[body])) ++body;
         if (body < n && text[body] == ':') {
             ++body;
             while (body < n && is_space(text[body])) ++body;
+        }
+
+        // A block triggered by named events only, by its own control or, without one, by the
+        // control its body starts with (always begin @(e); ... end), is no combinational logic.
+        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && body < n) {
+            std::string_view control = sens;
+            if (control.empty() && q == body) {
+                std::size_t k = body;
+                if (starts_with_word_ci(text, k, "begin")) {
+                    k = skip_spaces(text, k + 5);
+                    if (k < n && text[k] == ':') k = word_end(text, skip_spaces(text, k + 1));  // a label
+                    k = skip_spaces(text, k);
+                }
+                if (k < n && text[k] == '@') control = text.substr(k, control_last(k) - k + 1);
+            }
+            if (!control.empty()) {
+                if (!events) events.emplace(text, model.scopes);
+                if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
+            }
         }
         const int body_line = lines.line_of(body);
         std::size_t body_end;
@@ -467,9 +564,28 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             }
             model.budget.charge(steps);
         } else {
+            // The one statement that is the body, whole (an if/else chain, a case to its endcase,
+            // a loop with its body); without it, up to the first ';'. No ';' at all: no block.
             const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
             if (semi == kNone) return j;
+            const auto& procs = model.scopes.procedures;
+            const auto it = std::lower_bound(procs.begin(), procs.end(), m,
+                                             [](const std::pair<std::size_t, std::size_t>& e, std::size_t p) {
+                                                 return e.first < p;
+                                             });
             body_end = semi + 1;
+            if (it != procs.end() && it->first == m && it->second > semi + 1) {
+                // A statement left open ends where the next procedure starts.
+                if (procedure_words.empty()) {
+                    for_each_word(text, [&](std::size_t i, std::size_t e) {
+                        if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
+                        return e;
+                    });
+                }
+                const auto next = std::upper_bound(procedure_words.begin(), procedure_words.end(), m);
+                body_end = std::max<std::size_t>(semi + 1, next != procedure_words.end() ? std::min<std::size_t>(it->second, *next)
+                                                                                         : it->second);
+            }
         }
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));

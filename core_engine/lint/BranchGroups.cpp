@@ -112,17 +112,22 @@ public:
             const bool routine = (w == "function" || w == "task") && !is_prototype(p);
             if (mod == sc.modules.size() || sc.modules[mod].first > p) {
                 // A function or task of a package or class holds its own ports and locals.
+                const std::size_t stop = mod < sc.modules.size() ? sc.modules[mod].first : n_;
                 if (routine) {
-                    const std::size_t e = routine_end(j, w, mod < sc.modules.size() ? sc.modules[mod].first : n_);
+                    const std::size_t e = routine_end(j, w, stop);
                     blocks_.push_back({j, e, -1});
                     next = e;
+                } else if (is_procedural_word(w)) {
+                    sc.procedures.emplace_back(p, std::min(stmt_end(j, 0), stop));  // a fragment of a module
                 }
                 continue;
             }
             const std::size_t limit = sc.modules[mod].second;
             std::size_t skip_to = j;
-            if (is_procedural_word(w)) skip_to = stmt_end(j, 0);
-            else if (routine) skip_to = routine_end(j, w, limit);
+            if (is_procedural_word(w)) {
+                skip_to = stmt_end(j, 0);
+                sc.procedures.emplace_back(p, std::min(skip_to, limit));
+            } else if (routine) skip_to = routine_end(j, w, limit);
             else if (w == "specify") skip_to = after_word(j, "endspecify");
             else if (w == "if" && !follows_else(p)) generate_if(j, limit);
             else if (w == "case") generate_case(p, j, limit);
@@ -461,7 +466,8 @@ private:
             const std::size_t q = after_parens(j);
             return q == kNone ? semi_end(p) : stmt_end(q, depth + 1);
         }
-        if (w == "forever" || is_procedural_word(w)) return stmt_end(j, depth + 1);
+        if (w == "forever" || w == "unique" || w == "unique0" || w == "priority" || is_procedural_word(w))
+            return stmt_end(j, depth + 1);
         if (w == "do") return semi_end(stmt_end(j, depth + 1));  // and its while (...);
         return semi_end(p);
     }

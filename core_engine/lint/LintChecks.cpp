@@ -831,7 +831,7 @@ void check_comb_loop(const LintModel& m, Findings& out) {
         }
     }
     for (const LintAlways& b : m.always_blocks) {
-        if (b.sequential) continue;
+        if (b.sequential || !b.combinational) continue;  // event-triggered blocks hold state
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
             // A member target feeds back only through the same member.

@@ -214,6 +214,9 @@ struct LintScopes {
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
     std::vector<Construct> constructs;                          // by the alternatives' construct
     std::vector<Block> blocks;                                  // by begin; nested ones after their parent
+    // The always, initial and final keywords, in text order, each with the
+    // position after the one statement that is its body.
+    std::vector<std::pair<std::size_t, std::size_t>> procedures;
 
     // Index of the module holding the position, or -1 outside every module.
     int module_of(std::size_t pos) const;

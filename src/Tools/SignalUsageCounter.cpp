@@ -1181,6 +1181,11 @@ qsizetype SignalUsageCounter::AssignRhs(qsizetype p) {
 
 qsizetype SignalUsageCounter::Sensitivity(qsizetype p) {
     const QChar c = m_s[p];
+    if (m_depth == 0 && !Token().isEmpty()) {
+        RecordToken(Use::Cond);  // "@name" is a whole list
+        EnterBody(0);
+        return p;
+    }
     RecordToken(Use::Cond);
     if (ListCloses(c) || (c == u'*' && m_depth == 0)) EnterBody(0);  // "@*" is a whole list
     return p + 1;
@@ -1223,6 +1228,17 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
         Assignment(Blocking(), p);  // an operator assignment
         return p + 2;
     }
+    if (c == u'-' && next == u'>') return Trigger(p);
+    if (c == u'@') {
+        // "@name" waits on the name: it is read. A parenthesised control is read below.
+        const qsizetype q = SkipBlanks(p + 1);
+        if (!IsWordStart(At(q))) return p + 1;
+        QStringView name;
+        const qsizetype end = SkipOperand(q, name);
+        if (!name.isEmpty()) RecordAt(name, Use::Rhs, q);
+        m_target = {};
+        return end;
+    }
     if ((c == u'+' && next == u'+') || (c == u'-' && next == u'-')) {
         if (!m_target.isEmpty()) {
             RecordAt(m_target, Use::Lhs, m_targetPos);
@@ -1258,6 +1274,53 @@ qsizetype SignalUsageCounter::AlwaysBody(qsizetype p) {
         StatementEnds(p + 1);
     }
     return p + 1;
+}
+
+qsizetype SignalUsageCounter::Trigger(qsizetype p) {
+    m_target = {};
+    qsizetype q = p + 2;
+    if (At(q) == u'>') ++q;
+    // The delay or event control of a nonblocking trigger: "->> #5 e", "->> repeat (2) @(c) e".
+    while (true) {
+        q = SkipBlanks(q);
+        const QChar c = At(q);
+        if (c == u'#' || c == u'@') {
+            q = SkipBlanks(q + 1);
+            if (At(q) == u'(') q = ReadGroup(q);
+            else if (At(q) == u'*') ++q;
+            else q = SkipWord(q);
+        } else if (QStringView(m_s + q, SkipWord(q) - q) == QLatin1StringView("repeat")) {
+            q = SkipBlanks(SkipWord(q));
+            if (At(q) == u'(') q = ReadGroup(q);
+        } else {
+            break;
+        }
+    }
+    QStringView name;
+    const qsizetype end = SkipOperand(q, name);
+    if (!name.isEmpty()) RecordAt(name, Use::Lhs, q);
+    return end;
+}
+
+qsizetype SignalUsageCounter::ReadGroup(qsizetype p) {
+    int depth = 0;
+    while (p < m_n) {
+        QStringView name;
+        if (const qsizetype end = SkipOperand(p, name); end != p) {
+            if (!name.isEmpty()) RecordAt(name, Use::Rhs, p);
+            p = end;
+            continue;
+        }
+        const QChar c = m_s[p];
+        if (c == u'.' && IsWordStart(At(p + 1))) {
+            p = SkipWord(p + 1);  // a member: the name before it is the one used
+            continue;
+        }
+        if (c == u'(') ++depth;
+        else if (c == u')' && --depth == 0) return p + 1;
+        ++p;
+    }
+    return m_n;
 }
 
 bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {

@@ -120,6 +120,10 @@ private:
     qsizetype SkipGroup(qsizetype p, QChar open, QChar close) const;
     // Records every name of the range at `p` ("[") as read; returns the position after its "]".
     qsizetype ReadRange(qsizetype p);
+    // Records every name of the parenthesised group at `p` as read; returns the position after it.
+    qsizetype ReadGroup(qsizetype p);
+    // "-> e" or "->> e" at `p` (its "-"): the event named is driven. Returns the position after it.
+    qsizetype Trigger(qsizetype p);
     // A for header at `p` ("("): names before "=", "++" or an operator-assignment in its first and
     // third parts are written, every other name is read. Returns the position after its ")".
     qsizetype ReadForHeader(qsizetype p);

@@ -88,6 +88,16 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
         {"a generate block's declarations are its own",
          "reg x;\nif (A) begin : g\n  reg x;\n  assign y = x;\nend else begin : h\n  reg x;\nend\nassign z = x;",
          {"x@1 D1 R1 kind=reg", "A@2 C1", "x@3 D1 R1 kind=reg", "y@4 L1", "x@6 D1 kind=reg", "z@8 L1"}, {}},
+        {"event triggers drive the event, waits on it read it",
+         "event go, done;\nalways @(posedge clk) if (a) -> go; else ->> #2 done;\nalways @go q <= ~q;\n"
+         "initial begin @(done); @ done r = 1; end",
+         {"go@1 D1 L1 C1 kind=event", "done@1 D1 L1 R2 kind=event", "clk@2 C1", "a@2 C1", "q@3 L1 R1", "r@4 L1"},
+         {"q nonblocking always @3", "r blocking always @4"}},
+        {"the control of a nonblocking trigger is read",
+         "always @(posedge clk) ->> repeat (n) @(negedge u.clk2) e[i];",
+         {"clk@1 C1", "n@1 R1", "u@1 R1", "e@1 L1", "i@1 R1"}, {}},
+        {"a list of one name without parentheses ends at the name", "always @go q <= ~q;\nassign z = q;",
+         {"go@1 C1", "q@1 L1 R2", "z@2 L1"}, {"q nonblocking always @1"}},
         {"empty text", "", {}, {}},
     };
     for (const Row& row : rows) {

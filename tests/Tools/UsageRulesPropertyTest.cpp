@@ -1,4 +1,5 @@
-// The usage rules over generated multi-module designs, Verilog and SystemVerilog: a legal design
+// The usage rules over generated multi-module designs, Verilog and SystemVerilog (named events and
+// always bodies without begin among their constructs): a legal design
 // gives no error-severity finding and no duplicate, and the same design with one fault put in
 // anywhere gives exactly the error of that fault.
 #include "Tools/LintRuleEngine.h"
@@ -117,9 +118,9 @@ private:
 
     std::string Item(Module& m) {
         const std::string in = m.inputs[size_t(Pick(int(m.inputs.size())))];
-        // 0-14, 20-22 and 24 in both languages, 15-19, 23 and 25 in SystemVerilog only.
-        int kind = Pick(m_sv ? 26 : 19);
-        if (!m_sv && kind >= 15) kind = kind == 18 ? 24 : kind + 5;
+        // 0-14, 20-22, 24, 26 and 27 in both languages, 15-19, 23 and 25 in SystemVerilog only.
+        int kind = Pick(m_sv ? 28 : 21);
+        if (!m_sv && kind >= 15) kind = kind == 18 ? 24 : kind >= 19 ? kind + 7 : kind + 5;
         switch (kind) {
         case 0: {  // a clocked block, single statement or with begin, reset chain
             const std::string r = N("cnt");
@@ -338,6 +339,36 @@ private:
                    ";\n  endfunction\n  always_ff @(posedge clk) if (" + v + ") " + g + " <= " + f + "(" + in +
                    ") && " + d + " <= 8'd7;\n";
         }
+        case 26: {  // named events triggered by one process and waited on by others
+            const std::string go = N("go"), halt = N("halt"), t = N("tog"), c = N("ticks");
+            m.written.push_back(t);
+            m.written.push_back(c);
+            const std::string later = m_sv ? (Pick(2) ? "->> " : "->> #1 ") : "-> ";
+            const std::string wait = Pick(2) ? "@(" + go + ")" : "@" + go;
+            std::string s = "  event " + go + ", " + halt + ";\n  reg " + t + ";\n  reg [3:0] " + c + " = 4'd0;\n";
+            s += Pick(2) ? "  always @(posedge clk) if (" + Cond(m) + ") -> " + go + "; else " + later + halt + ";\n"
+                         : "  always @(posedge clk) begin\n    -> " + go + ";\n    if (" + Cond(m) + ") " + later + halt +
+                               ";\n  end\n";
+            s += "  always " + wait + " " + t + " <= ~" + t + ";\n";
+            s += Pick(2) ? "  always @(" + halt + " or " + go + ") " + c + " = " + c + " + 4'd1;\n"
+                         : "  initial forever begin\n    @" + halt + ";\n    " + c + " = " + c + " + 4'd1;\n  end\n";
+            return s;
+        }
+        case 27: {  // always bodies without begin: an if/else chain, a case to its endcase, a loop
+            const std::string r = N("nb"), q = N("nq"), i = N("ni");
+            m.written.push_back(r);
+            m.written.push_back(q);
+            std::string s = "  reg [7:0] " + r + ", " + q + ";\n  integer " + i + ";\n  always @(posedge clk)\n    if (!rst_n) " +
+                            r + " <= 8'd0;\n    else case (" + in + "[1:0])\n      2'd0: " + r + " <= " + in +
+                            ";\n      default: if (" + Cond(m) + ") " + r + " <= ~" + in + "; else " + r + " <= " + r +
+                            " + 8'd1;\n    endcase\n";
+            s += Pick(2) ? "  always @*\n    if (" + r + "[0]) " + q + " = " + r + ";\n    else if (" + in + "[1]) " + q +
+                               " = " + in + ";\n    else " + q + " = 8'd0;\n"
+                         : "  always @*\n    for (" + i + " = 0; " + i + " < 8; " + i + " = " + i + " + 1)\n      if (" + r +
+                               "[" + i + "]) " + q + "[" + i + "] = 1'b1;\n      else " + q + "[" + i + "] = " + in + "[" + i +
+                               "];\n";
+            return s;
+        }
         default: {  // assertion statements and property and sequence declarations
             const std::string a = N("a");
             return "  assert property (@(posedge clk) disable iff (!rst_n) " + in + "[0] |-> ##1 " + in + "[1]);\n  " + a +
@@ -396,13 +427,16 @@ TEST(UsageRulesProperty, GeneratedDesignsHaveNoFalseErrorsAndEveryFaultIsFound) 
         const std::vector<ErrorFinding> errors = Errors(legal);
         ASSERT_TRUE(errors.empty()) << Describe(errors) << legal;
 
-        // One fault, anywhere in one module: a reg only tested, or an input assigned.
+        // One fault, anywhere in one module: a reg only tested, an event never triggered, or an
+        // input assigned.
         DesignGen::Module& m = gen.Modules()[size_t(gen.Pick(int(gen.Modules().size())))];
         const size_t at = size_t(gen.Pick(int(m.items.size()) + 1));
         const bool orphan = gen.Pick(2) == 0;
-        const std::string name = orphan ? "stuck_q" : m.inputs.back();
-        const std::string fault = orphan ? "  reg stuck_q;\n  reg seen_q;\n  always @(posedge clk) if (stuck_q) seen_q <= 1'b1;\n"
-                                         : "  always @(posedge clk) " + name + " <= 8'd0;\n";
+        const bool event = orphan && gen.Pick(2) == 0;
+        const std::string name = event ? "stuck_ev" : orphan ? "stuck_q" : m.inputs.back();
+        const std::string fault = event    ? "  event stuck_ev;\n  reg seen_ev;\n  always @(stuck_ev) seen_ev <= 1'b1;\n"
+                                  : orphan ? "  reg stuck_q;\n  reg seen_q;\n  always @(posedge clk) if (stuck_q) seen_q <= 1'b1;\n"
+                                           : "  always @(posedge clk) " + name + " <= 8'd0;\n";
         m.items.insert(m.items.begin() + std::ptrdiff_t(at), fault);
         const std::string faulty = gen.Text();
         const std::vector<ErrorFinding> found = Errors(faulty);

@@ -570,6 +570,46 @@ TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
          "  assign y = a[0];\n"
          "endmodule\n",
          {"input-driven 'a' @1"}},
+        {"named events triggered in one process and waited on in others",
+         "module ev(input clk, input a, output reg q, output reg r);\n"
+         "  event go, stop;\n"
+         "  initial begin q = 1'b0; r = 1'b0; end\n"
+         "  always @(posedge clk) if (a) -> go; else ->> stop;\n"
+         "  always @(go) q <= ~q;\n"
+         "  always @stop r <= ~r;\n"
+         "  initial forever begin @(go); $display(\"tick\"); end\n"
+         "endmodule\n",
+         "module ev(input clk, input a, output reg q, output reg r);\n"
+         "  event go, stop;\n"
+         "  initial begin q = 1'b0; r = 1'b0; end\n"
+         "  always @(posedge clk) if (a) -> go;\n"
+         "  always @(go) q <= ~q;\n"
+         "  always @stop r <= ~r;\n"
+         "  initial forever begin @(go); $display(\"tick\"); end\n"
+         "endmodule\n",
+         {"orphan-signal 'stop' @2"}},
+        {"always bodies without begin: a case in an else, an if/else chain",
+         "module bl(input clk, input rst, input [1:0] s, input [3:0] d, output reg [3:0] q);\n"
+         "  reg [3:0] r;\n"
+         "  always @(posedge clk)\n"
+         "    if (rst) r <= 4'd0;\n"
+         "    else case (s)\n"
+         "      2'd0: r <= d;\n"
+         "      default: if (d[0]) r <= ~d; else r <= d;\n"
+         "    endcase\n"
+         "  always @* if (r[0]) q = r; else q = d;\n"
+         "endmodule\n",
+         "module bl(input clk, input rst, input [1:0] s, input [3:0] d, output reg [3:0] q);\n"
+         "  reg [3:0] r;\n"
+         "  always @(posedge clk)\n"
+         "    if (rst) r <= 4'd0;\n"
+         "    else case (s)\n"
+         "      2'd0: r <= d;\n"
+         "      default: if (d[0]) r <= ~d; else s <= 2'd0;\n"
+         "    endcase\n"
+         "  always @* if (r[0]) q = r; else q = d;\n"
+         "endmodule\n",
+         {"input-driven 's' @1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

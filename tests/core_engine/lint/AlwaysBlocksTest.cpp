@@ -113,7 +113,7 @@ TEST(AlwaysBlocks, TargetsCountsAndItems) {
 }
 
 TEST(AlwaysBlocks, BodyEnds) {
-    // Without begin the body ends at its first ';'.
+    // Without begin a simple statement ends at its ';'.
     auto m = model_of("always @(*) y = a; assign z = b; w = c;");
     ASSERT_EQ(m->always_blocks.size(), 1u);
     EXPECT_EQ(items_of(m->always_blocks[0]), "y@0=a");
@@ -124,6 +124,11 @@ TEST(AlwaysBlocks, BodyEnds) {
     EXPECT_EQ(m->always_blocks[0].nonblocking_count, 1);
     // No ';' after a body without begin: not recorded.
     EXPECT_TRUE(model_of("always @(*) y = a")->always_blocks.empty());
+    // A case left open without begin ends where the next block starts.
+    m = model_of("module m;\nalways @(*) case (a) 1: y = b;\nalways @(*) z = c;\ninitial w = 0;\nendmodule\n");
+    ASSERT_EQ(m->always_blocks.size(), 2u);
+    EXPECT_EQ(items_of(m->always_blocks[0]), "y@1=b");
+    EXPECT_EQ(items_of(m->always_blocks[1]), "z@2=c");
 }
 
 // Each item has the line of its operator in the text, also after removed parentheses and a
@@ -209,6 +214,82 @@ TEST(AlwaysBlocks, AnEventControlFurtherOnIsNotTheBlocks) {
     ASSERT_EQ(m->always_blocks.size(), 1u);
     EXPECT_EQ(m->always_blocks[0].blocking_count, 1);
     EXPECT_EQ(join(m->always_blocks[0].targets), "clk");
+}
+
+// Without begin the body is its one statement, whole, with the statements nested in it.
+TEST(AlwaysBlocks, BodiesWithoutBeginAreWholeStatements) {
+    struct {
+        const char* body;
+        const char* items;
+    } cases[] = {
+        {"if (a) y = 1;\nelse y = 0;", "y@0=1 y@1=0"},
+        {"if (a) y = 1; else if (b) z = 2; else w = 3;", "y@0=1 z@0=2 w@0=3"},
+        {"if (a) if (b) y = 1; else y = 2; else z = 3;", "y@0=1 y@0=2 z@0=3"},
+        {"case (s)\n0: y = 1;\ndefault: z = 0;\nendcase", "y@1=1 z@2=0"},
+        {"unique case (s) 0: y = 1; default: z = 0; endcase", "y@0=1 z@0=0"},
+        {"if (a) case (s) 0: y = 1; default: z = 0; endcase else w = 2;", "y@0=1 z@0=0 w@0=2"},
+        {"for (i = 0; i < 4; i = i + 1) if (a) m[i] = 1; else n[i] = 0;", "m[]@0=1 n[]@0=0"},
+        {"#1 if (a) y = 1; else z = 0;", "y@0=1 z@0=0"},
+        {"@(posedge c) if (a) y = 1; else z = 0;", "y@0=1 z@0=0"},
+        {"if (a) begin y = 1; end else begin z = 0; end", "y@0=1 z@0=0"},
+        {"while (a) if (b) y = 1; else z = 0;", "y@0=1 z@0=0"},
+    };
+    const std::string after = "\nalways @(posedge clk) q <= d;\nassign v = y;\n";
+    for (const auto& c : cases) {
+        // In a module and in a text of always blocks alone.
+        for (const std::string& text : {"module m;\nalways @(*) " + std::string(c.body) + after + "endmodule\n",
+                                        "always @(*) " + std::string(c.body) + after}) {
+            const auto m = model_of(text);
+            ASSERT_EQ(m->always_blocks.size(), 2u) << text;
+            const int first = text[0] == 'm' ? 1 : 0;
+            std::string want = c.items;
+            for (std::size_t at = 0; (at = want.find('@', at)) != std::string::npos; ++at) {
+                const std::size_t e = want.find('=', at);
+                want.replace(at + 1, e - at - 1, std::to_string(std::stoi(want.substr(at + 1, e - at - 1)) + first));
+            }
+            EXPECT_EQ(items_of(m->always_blocks[0]), want) << text;
+            EXPECT_FALSE(m->always_blocks[0].latch_risk) << text;
+            EXPECT_EQ(join(m->always_blocks[1].targets), "q") << text;
+            EXPECT_EQ(m->assigns.size(), 1u) << text;
+        }
+    }
+}
+
+// A block triggered by named events only is neither combinational nor sequential; a list that
+// holds anything else, or an event of another module, keeps the block combinational.
+TEST(AlwaysBlocks, BlocksTriggeredByNamedEvents) {
+    struct {
+        const char* control;
+        bool comb;
+    } cases[] = {
+        {"@(go)", false}, {"@go", false}, {"@ (go or stop)", false}, {"@(go, stop)", false},
+        {"@(go or a)", true}, {"@(a)", true}, {"@(u.go)", true}, {"@(go[0])", true}, {"@(*)", true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("module m;\nevent go, stop = null;\nreg a;\nalways ") + c.control +
+                                 " q <= ~q;\nendmodule\nmodule n;\nreg go;\nalways " + c.control + " q <= ~q;\nendmodule\n";
+        const auto m = model_of(text);
+        ASSERT_EQ(m->always_blocks.size(), 2u) << text;
+        EXPECT_EQ(m->always_blocks[0].combinational, c.comb) << text;
+        EXPECT_FALSE(m->always_blocks[0].sequential) << text;
+        EXPECT_TRUE(m->always_blocks[1].combinational) << text;
+    }
+    // Without a control of its own, the block waits where its body starts.
+    struct {
+        const char* block;
+        bool comb;
+    } bodies[] = {
+        {"always begin @(go); q <= ~q; end", false},
+        {"always begin : b\n  @go q <= ~q;\nend", false},
+        {"always begin @(go or a); q <= ~q; end", true},
+        {"always begin q <= ~q; @(go); end", true},
+        {"always_comb begin @(go); q = 1; end", true},
+    };
+    for (const auto& b : bodies) {
+        const auto m = model_of(std::string("module m;\nevent go;\nreg a;\n") + b.block + "\nendmodule\n");
+        ASSERT_EQ(m->always_blocks.size(), 1u) << b.block;
+        EXPECT_EQ(m->always_blocks[0].combinational, b.comb) << b.block;
+    }
 }
 
 }  // namespace

@@ -285,4 +285,102 @@ TEST(Shapes, AssertionsLeaveTheirSurroundings) {
                                         "assignment (use wire instead)"}));
 }
 
+// Blocks triggered by named events, and always bodies without begin: each legal form gives no
+// finding at all, its twin exactly its warnings.
+struct WarningCase {
+    const char* name;
+    std::string legal;
+    std::string twin;
+    std::vector<std::string> twin_warnings;  // "<check>: <message>"
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class WarningShapes : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(WarningShapes, LegalFormIsQuietAndTwinGivesItsWarnings) {
+    EXPECT_EQ(errors_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
+    EXPECT_EQ(warnings_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
+    EXPECT_EQ(errors_of(GetParam().twin), std::vector<std::string>{}) << GetParam().twin;
+    EXPECT_EQ(warnings_of(GetParam().twin), GetParam().twin_warnings) << GetParam().twin;
+}
+
+// Processes waiting on go and stop, which a clocked process triggers (named events) or toggles.
+std::string waiters(const std::string& decl, const std::string& trigger, const std::string& module = "ev") {
+    return "module " + module +
+           "(input clk, input a, output reg q, output reg r, output reg [3:0] n, output reg [3:0] c);\n" + decl + "initial begin q = 0; r = 0; n = 0; c = 0; end\nalways @(posedge clk) " + trigger +
+           "always @(go) q <= ~q;\nalways @(go or stop) r <= ~r;\nalways @stop n = n + 4'd1;\n"
+           "always begin @(go); c <= c + 4'd1; end\nendmodule\n";
+}
+const std::string kEvents = waiters("event go, stop;\n", "begin -> go; if (a) ->> stop; end\n");
+const std::string kToggles = waiters("reg go, stop;\n", "begin go <= ~go; if (a) stop <= ~stop; end\n");
+const std::vector<std::string> kToggleWarnings = {
+    "blocking-assign: combinational always uses '<=' (1x), suggest '='",
+    "blocking-assign: combinational always uses '<=' (1x), suggest '='",
+    "blocking-assign: combinational always uses '<=' (1x), suggest '='",
+    "comb-loop: signal 'q' feeds back to itself in always",
+    "comb-loop: signal 'r' feeds back to itself in always",
+    "comb-loop: signal 'n' feeds back to itself in always",
+    "comb-loop: signal 'c' feeds back to itself in always"};
+
+std::string comb(const std::string& body) {
+    return "module bl(input [1:0] s, input a, input b, output reg [3:0] y);\ninteger i;\n" + body + "endmodule\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EventsAndBodies, WarningShapes,
+    ::testing::Values(
+        WarningCase{"blocks_triggered_by_named_events", kEvents, kToggles, kToggleWarnings},
+        WarningCase{"events_of_another_module",
+                    kEvents + waiters("event go, stop;\n", "begin -> go; if (a) ->> stop; end\n", "ev2"),
+                    waiters("reg go, stop;\n", "begin go <= ~go; if (a) stop <= ~stop; end\n", "ev2") + kEvents,
+                    kToggleWarnings},
+        WarningCase{"case_without_begin",
+                    comb("always_comb\n  case (s)\n    2'd0: y = 4'd1;\n    2'd1: y = 4'd2;\n"
+                         "    default: y = 4'd0;\n  endcase\n"),
+                    comb("always_comb\n  case (s)\n    2'd0: y = 4'd1;\n    2'd1: y = 4'd2;\n  endcase\n"),
+                    {"latch: case without default"}},
+        WarningCase{"if_else_without_begin", comb("always @(*) if (a) y = 4'd1; else y = 4'd0;\n"),
+                    comb("always @(*) if (a) y = 4'd1;\n"), {"latch: if without else (if:1 else:0)"}},
+        WarningCase{"else_if_chain_over_lines",
+                    comb("always @(*)\n  if (a) y = 4'd1;\n  else if (b) y = 4'd2;\n  else y = 4'd0;\n"),
+                    comb("always @(*)\n  if (a) y = 4'd1;\n  else if (b) y = 4'd2;\n"),
+                    {"latch: if without else (if:1 else:0)"}},
+        WarningCase{"nested_ifs_without_begin",
+                    comb("always @*\n  if (a)\n    if (b) y = 4'd1;\n    else y = 4'd2;\n  else y = 4'd3;\n"),
+                    comb("always @*\n  if (a)\n    if (b) y = 4'd1;\n    else y = 4'd2;\n"),
+                    {"latch: if without else (if:2 else:1)"}},
+        WarningCase{"case_in_an_if_without_begin",
+                    comb("always @* if (a) case (s) 2'd0: y = 4'd1; default: y = 4'd2; endcase else y = 4'd0;\n"),
+                    comb("always @* if (a) case (s) 2'd0: y = 4'd1; 2'd1: y = 4'd2; endcase else y = 4'd0;\n"),
+                    {"latch: case without default"}},
+        WarningCase{"unique_case_without_begin",
+                    comb("always_comb unique case (s) 2'd0: y = 4'd1; 2'd1, 2'd2: y = 4'd2; default: y = 4'd3; "
+                         "endcase\n"),
+                    comb("always_comb unique case (s) 2'd0: y = 4'd1; 2'd1, 2'd2: y = 4'd2; endcase\n"),
+                    {"latch: case without default"}},
+        WarningCase{"loop_body_without_begin",
+                    comb("always @(*)\n  for (i = 0; i < 4; i = i + 1)\n    if (s[0]) y[i] = a;\n    else y[i] = b;\n"),
+                    comb("always @(*)\n  for (i = 0; i < 4; i = i + 1)\n    if (s[0]) y[i] = a;\n"),
+                    {"latch: if without else (if:1 else:0)"}}),
+    [](const ::testing::TestParamInfo<WarningCase>& i) { return std::string(i.param.name); });
+
+// A clocked body without begin drives what its later branches assign.
+std::string clocked(const std::string& extra) {
+    return "module sq(input clk, input rst, input [1:0] s, input [3:0] d, output reg [3:0] q, output reg [3:0] r);\n"
+           "always @(posedge clk)\n  if (rst) q <= 4'd0;\n  else case (s)\n    2'd0: q <= d;\n"
+           "    default: if (d[0]) r <= d; else r <= ~d;\n  endcase\n" + extra + "endmodule\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BodiesWithoutBegin, Shapes,
+    ::testing::Values(ShapeCase{"clocked_case_in_an_else", clocked(""), clocked("always @(posedge clk) r <= d;\n"),
+                                {"2 multi-driver: signal 'r' driven in 2 always blocks (lines: 2, 8)"}},
+                      ShapeCase{"driven_in_an_else_and_by_an_assign", clocked(""),
+                                clocked("assign r = d;\n"),
+                                {"2 multi-driver: signal 'r' driven by both assign and always",
+                                 "8 reg-assign: reg signal 'r' cannot be assigned by continuous assignment (use wire "
+                                 "instead)"}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -65,6 +65,9 @@ inline std::vector<HostileInput> hostile_inputs() {
         {"open_ifdef_100000", [] { return repeat("`ifdef A\n", 100000); }, false},
         {"unterminated_string", [] { return "module m;\ninitial $display(\"abc\\\"\n if (a) x = \"y;"; }, false},
         {"unterminated_brace", [] { return "module m;\nassign {a, {b, c = d;\n"; }, false},
+        // Bodies without begin whose case never ends: each ends where the next block starts.
+        {"unclosed_case_without_begin_20000",
+         [] { return "module m;\n" + repeat("always @(*) case (a) 1: y = b;\n", 20000) + "endmodule\n"; }, false},
         {"unterminated_begin", [] { return "module m;\nalways @(*) begin\n  if (a) begin y = 1;\n"; }, false},
         {"nested_if_chains",
          [] { return "module m;\n" + repeat("if (a) ", 20000) + repeat("x = 1; else if (b) ", 20000) + "x = 2;\n"; },

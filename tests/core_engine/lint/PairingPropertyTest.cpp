@@ -2,8 +2,8 @@
 // instances, structs written by member, constant part and element selects, locals of procedural
 // blocks, functions and tasks, names that differ only in case, assertions, macro calls, generate
 // constructs on exclusive conditions, "<=" comparisons, ranges right after the type, ".*"
-// instances, initial values) give no error; the same module with one conflicting driver or
-// instance added gives the error that names it.
+// instances, initial values, named events, always bodies without begin) give no error; the same
+// module with one conflicting driver or instance added gives the error that names it.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,9 @@ public:
     std::pair<std::string, Generated> make() {
         const int pieces = 2 + pick(4);
         for (int k = 0; k < pieces; ++k) {
-            switch (pick(13)) {
+            switch (pick(15)) {
+                case 13: named_events(k); break;
+                case 14: bodies_without_begin(k); break;
                 case 8: exclusive_generates(k); break;
                 case 9: comparisons(k); break;
                 case 10: tight_ranges(k); break;
@@ -357,6 +359,48 @@ private:
         conflict("", "  assign " + lim + " = d[3:0];\n", "reg-assign", lim);
     }
 
+    // Processes waiting on named events that a clocked process triggers; they hold state.
+    void named_events(int k) {
+        const std::string ks = std::to_string(k), go = "ev_go" + ks, halt = "ev_halt" + ks, t = "ev_t" + ks,
+                          n = "ev_n" + ks;
+        const std::string trigger = any({"-> ", "->> "});
+        std::ostringstream o;
+        o << "  event " << go << ", " << halt << ";\n  logic " << t << ";\n  logic [3:0] " << n << ";\n"
+          << "  " << ff() << " if (d[" << k % 8 << "]) " << trigger << go << "; else " << trigger << halt << ";\n"
+          << "  always " << any({"@(" + go + ")", "@" + go, "@(" + go + " or " + halt + ")", "@(" + go + ", " + halt + ")"})
+          << " " << t << " <= ~" << t << ";\n"
+          << "  always " << any({"@(" + halt + ") " + n + " = " + n + " + 4'd1;",
+                                 "@(" + halt + ") begin " + n + " <= " + n + " - 4'd1; end",
+                                 "begin @(" + halt + "); " + n + " <= " + n + " + 4'd2; end"})
+          << "\n";
+        add(o.str());
+        conflict("", "  always @(" + go + ") " + t + " <= d[0];\n", "multi-driver", t);
+    }
+
+    // Always bodies without begin: an if/else chain, a case to its endcase, a loop with its body,
+    // nested and after a delay. The clocked one's last branch drives a name of its own.
+    void bodies_without_begin(int k) {
+        const std::string ks = std::to_string(k), y = "bl_y" + ks, p = "bl_p" + ks, z = "bl_z" + ks;
+        const std::string stmt = any({
+            "case (d[1:0])\n      2'd0: " + y + " = d[7:4];\n      2'd1: " + y + " = ~d[7:4];\n      default: " + y +
+                " = 4'd0;\n    endcase",
+            "unique case (d[1:0]) 2'd0: " + y + " = 4'd1; 2'd1, 2'd2: " + y + " = 4'd2; default: " + y + " = 4'd3; endcase",
+            "if (d[0]) " + y + " = d[3:0];\n    else if (d[1]) " + y + " = 4'd1;\n    else " + y + " = 4'd0;",
+            "if (d[0]) case (d[2:1]) 2'd0: " + y + " = 4'd1; default: " + y + " = 4'd2; endcase else " + y + " = 4'd0;",
+            "if (d[0]) if (d[1]) " + y + " = 4'd1; else " + y + " = 4'd2; else " + y + " = 4'd3;",
+            "for (int i = 0; i < 4; i++) if (d[i]) " + y + "[i] = 1'b1; else " + y + "[i] = d[i + 4];",
+            "#1 if (d[0]) " + y + " = 4'd1; else " + y + " = 4'd0;",
+        });
+        std::ostringstream o;
+        o << "  logic [3:0] " << y << ";\n  logic " << p << ", " << z << ";\n"
+          << "  " << any({"always_comb", "always @(*)", "always @*"}) << "\n    " << stmt << "\n"
+          << "  " << ff() << "\n    if (d[0]) " << p << " <= 1'b0;\n    else case (d[2:1])\n      2'd0: " << p
+          << " <= d[3];\n      default: " << any({z + " <= d[4];", "if (d[5]) " + z + " <= 1'b1; else " + z + " <= d[6];"})
+          << "\n    endcase\n";
+        add(o.str());
+        conflict("", "  " + ff() + " " + z + " <= d[7];\n", "multi-driver", z);
+    }
+
     std::mt19937 rng_;
     std::vector<std::string> body_;
     std::vector<Conflict> conflicts_;
@@ -385,6 +429,19 @@ TEST(PairingProperty, LegalModulesGiveNoErrorAndTheirTwinsTheirConflict) {
             found |= e.rfind(twin.conflict_check + ":", 0) == 0 && e.find(twin.conflict_name) != std::string::npos;
         EXPECT_TRUE(found) << "seed " << seed << ": no " << twin.conflict_check << " for " << twin.conflict_name << "\n"
                            << twin.text;
+    }
+}
+
+// Legal modules give no style or latch warning: event-triggered processes are no combinational
+// logic, and a body without begin is read whole.
+TEST(PairingProperty, LegalModulesGiveNoLatchOrStyleWarning) {
+    for (std::uint32_t seed = 0; seed < 300; ++seed) {
+        const std::string legal = ModuleGen(seed).make().first;
+        for (const auto& f : parse_strict(lint(legal))) {
+            const std::string check = f["check"];
+            EXPECT_TRUE(check != "latch" && check != "blocking-assign" && check != "comb-loop")
+                << "seed " << seed << ": " << check << ": " << f["message"].get<std::string>() << "\n" << legal;
+        }
     }
 }
 
