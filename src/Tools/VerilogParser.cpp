@@ -29,15 +29,24 @@ bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 
 // The active tokens of a Verilog text: comments, attributes and compiler directives skipped,
 // `ifdef / `ifndef / `elsif / `else / `endif evaluated with the macros the text itself defines.
+// A macro of the text without arguments that stands for whole items of a list or statements
+// (its text holds a declaration word, "=" or ",") is read as its text where an item starts;
+// every other macro use stays one token, as written.
 class Lexer {
 public:
-    explicit Lexer(const QString& text) : m_s(text) { Run(); }
+    explicit Lexer(const QString& text) : m_s(text), m_end(text.size()) { Run(0, m_end, 0); }
     const QList<Token>& Tokens() const { return m_tokens; }
+    // The text the tokens point into: the text, then the macro texts read in.
+    const QString& Source() const { return m_s; }
 
 private:
-    const QString& m_s;
+    static constexpr int kMaxMacroDepth = 16;
+    QString m_s;
+    const qsizetype m_end;  // the end of the text itself
     QList<Token> m_tokens;
     QSet<QString> m_defined;
+    QHash<QString, QString> m_itemMacros;  // name -> text, of the macros that stand for items
+    QStringList m_expanding;
     struct Cond {
         bool parentActive;
         bool active;
@@ -82,13 +91,17 @@ private:
         if (word == QLatin1String("define") || word == QLatin1String("undef")) {
             qsizetype k = SkipBlanksInLine(j);
             const QString name = WordAt(k);
+            const qsizetype end = LineEnd(k);
             if (Active() && !name.isEmpty()) {
-                if (word == QLatin1String("define"))
+                m_itemMacros.remove(name);
+                if (word == QLatin1String("define")) {
                     m_defined.insert(name);
-                else
+                    if (At(k) != u'(') RecordItemMacro(name, k, end);
+                } else {
                     m_defined.remove(name);
+                }
             }
-            return LineEnd(k);
+            return end;
         }
         if (word == QLatin1String("ifdef") || word == QLatin1String("ifndef") || word == QLatin1String("elsif")) {
             qsizetype k = SkipBlanksInLine(j);
@@ -123,16 +136,56 @@ private:
         return -1;
     }
 
+    // Keeps the macro's text (its continued lines joined, a line comment dropped) when it stands
+    // for whole items.
+    void RecordItemMacro(const QString& name, qsizetype from, qsizetype end) {
+        QString text = m_s.mid(from, end - from);
+        static const RE continued(QStringLiteral("\\\\\r?\n"));
+        text.replace(continued, QStringLiteral(" "));
+        if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
+        static const RE items(QStringLiteral("\\b(?:parameter|localparam|input|output|inout|ref)\\b|[=,]"));
+        if (items.match(text).hasMatch()) m_itemMacros.insert(name, text.trimmed());
+    }
+
+    // Whether the next token starts an item: the first one, or one after "(", "," or ";".
+    bool AtItemStart() const {
+        if (m_tokens.isEmpty()) return true;
+        const Token& t = m_tokens.last();
+        if (t.kind != Token::Punct) return false;
+        const QChar c = m_s.at(t.pos);
+        return c == u'(' || c == u',' || c == u';';
+    }
+
+    // Reads the macro's text in place of its use at [pos, end) when it stands for items there.
+    bool ExpandItemMacro(qsizetype pos, qsizetype end, bool& space, int depth) {
+        if (!Active() || depth >= kMaxMacroDepth || !AtItemStart()) return false;
+        const QString name = m_s.mid(pos + 1, end - pos - 1);
+        const auto it = m_itemMacros.constFind(name);
+        if (it == m_itemMacros.cend() || m_expanding.contains(name)) return false;
+        const qsizetype start = m_s.size() + 1;
+        m_s += u'\n';
+        m_s += *it;
+        const qsizetype stop = m_s.size();
+        m_s += u'\n';
+        m_expanding.append(name);
+        const qsizetype before = m_tokens.size();
+        Run(start, stop, depth + 1);
+        m_expanding.removeLast();
+        if (m_tokens.size() > before) m_tokens[before].spaceBefore = space;
+        space = true;
+        return true;
+    }
+
     void Add(Token::Kind kind, qsizetype pos, qsizetype end, bool& space) {
         if (Active()) m_tokens.append({int(pos), int(end - pos), kind, space});
         space = false;
     }
 
-    void Run() {
-        const qsizetype n = m_s.size();
-        m_tokens.reserve(n / 4 + 16);
+    // Lexes [from, n): the text itself, or a macro text read in at `depth`.
+    void Run(qsizetype from, const qsizetype n, int depth) {
+        if (depth == 0) m_tokens.reserve(n / 4 + 16);
         bool space = false;
-        qsizetype i = 0;
+        qsizetype i = from;
         while (i < n) {
             const QChar c = m_s.at(i);
             if (c.isSpace()) {
@@ -143,11 +196,11 @@ private:
                 space = true;
             } else if (c == u'/' && At(i + 1) == u'*') {
                 const qsizetype end = m_s.indexOf(QStringLiteral("*/"), i + 2);
-                i = end < 0 ? n : end + 2;
+                i = end < 0 || end + 2 > n ? n : end + 2;
                 space = true;
             } else if (c == u'(' && At(i + 1) == u'*' && At(i + 2) != u')') {
                 const qsizetype end = m_s.indexOf(QStringLiteral("*)"), i + 2);
-                i = end < 0 ? n : end + 2;
+                i = end < 0 || end + 2 > n ? n : end + 2;
                 space = true;
             } else if (c == u'"') {
                 qsizetype j = i + 1;
@@ -163,7 +216,7 @@ private:
                 } else {
                     qsizetype j = i + 1;
                     while (j < n && IsIdentChar(m_s.at(j))) ++j;
-                    Add(Token::Ident, i, j, space);
+                    if (!ExpandItemMacro(i, j, space, depth)) Add(Token::Ident, i, j, space);
                     i = j;
                 }
             } else if (c == u'\\') {
@@ -309,15 +362,15 @@ struct Header {
 class HeaderReader {
 public:
     explicit HeaderReader(const QString& text, const VerilogParser::IncludeSource& includes = {})
-        : m_source(Expand(text, includes)), m_s(m_source.text), m_lexer(m_s), m_t(m_lexer.Tokens()) {
+        : m_source(Expand(text, includes)), m_lexer(m_source.text), m_s(m_lexer.Source()), m_t(m_lexer.Tokens()) {
         Read();
     }
     const Header& Result() const { return m_h; }
 
 private:
     const Expanded m_source;
-    const QString& m_s;
     Lexer m_lexer;
+    const QString& m_s;
     const Toks& m_t;
     Header m_h;
 
