@@ -249,40 +249,49 @@ struct ReadText {
 
 ReadText Read(const QString& text, CondCompContext& context) {
     ReadText out;
-    // The files the analysis reads for this text itself, with the macros in effect at each.
-    std::vector<std::pair<std::optional<CondCompInclude>, MacroTable>> read;
     const auto reader = context.ReadInclude;
-    const QString file = context.File;
-    if (reader && text.contains(QLatin1String("`include")))
+    if (!reader || !text.contains(QLatin1String("`include"))) {
+        out.Skipped = HdlTextCleaner::SkippedLines(text, &context, &out.InEffect);
+        out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    } else {
+        // The files the analysis reads for this text itself, in the order of their lines, with
+        // the macros in effect at each.
+        struct Taken {
+            QString Name;
+            std::optional<CondCompInclude> File;
+            MacroTable Macros;
+        };
+        std::vector<Taken> taken;
+        const QString file = context.File;
         context.ReadInclude = [&](const QString& name, const QString& from) {
             std::optional<CondCompInclude> found = reader(name, from);
-            if (from == file) read.emplace_back(found, context.Macros);
+            if (from == file) taken.push_back({name, found, context.Macros});
             return found;
         };
-    out.Skipped = HdlTextCleaner::SkippedLines(text, &context, &out.InEffect);
-    context.ReadInclude = reader;
-    out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
-    if (!read.empty()) {
-        // The reads come in the order of the include lines the compiler takes.
-        static const auto includeLine = HdlPattern(R"(^[ \t]*`include[ \t]*["<])");
+        const CondCompResult cc = CondCompAnalyzer::AnalyzeText(text, context);
+        context.ReadInclude = reader;
+        out.InEffect = cc.LeadingMacros;
+        out.Skipped.assign(cc.InactiveLines.size(), false);
+        bool any = false;
+        for (std::size_t i = 0; i < out.Skipped.size(); ++i)
+            if (cc.InactiveLines[i] || cc.DirectiveLines[i]) out.Skipped[i] = any = true;
+        out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
         const QStringList raw = TextLines::Split(text);
+        static const auto includeLine = HdlPattern(R"re(^[ \t]*`include[ \t]*(?:"([^"]*)"|<([^>]*)>))re");
         std::size_t next = 0;
-        for (qsizetype i = 0; i < out.Lines.size() && i < raw.size() && next < read.size(); ++i) {
-            if (!out.Lines[i].contains(QLatin1String("`include")) || !includeLine.match(raw[i]).hasMatch()) continue;
-            if (static_cast<std::size_t>(i) >= out.Skipped.size() || !out.Skipped[static_cast<std::size_t>(i)]) continue;
-            // A line of a branch not taken reads nothing: its name is not the next one read.
-            const QString& l = raw[i];
-            qsizetype open = l.indexOf(QLatin1String("`include")) + 8;
-            while (l.at(open) != u'"' && l.at(open) != u'<') ++open;
-            const qsizetype close = l.indexOf(l.at(open) == u'"' ? u'"' : u'>', open + 1);
-            if (close < 0) continue;
-            const auto& [found, macros] = read[next];
-            const QString name = l.mid(open + 1, close - open - 1).trimmed();
-            const std::optional<CondCompInclude> again = reader(name, file);
-            if (again.has_value() != found.has_value() || (again && again->Path != found->Path)) continue;
+        const qsizetype n = std::min({out.Lines.size(), raw.size(), static_cast<qsizetype>(out.Skipped.size())});
+        for (qsizetype i = 0; i < n && next < taken.size(); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (cc.InactiveLines[k] || !cc.DirectiveLines[k] || !out.Lines[i].contains(QLatin1String("`include")))
+                continue;
+            const QRegularExpressionMatch m = includeLine.match(raw[i]);
+            if (!m.hasMatch()) continue;
+            const QString name = (m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2)).trimmed();
+            if (name != taken[next].Name) continue;
+            if (taken[next].File) out.Includes.push_back({i, *taken[next].File, taken[next].Macros});
             ++next;
-            if (found) out.Includes.push_back({i, *found, macros});
         }
+        if (!any) out.Skipped.clear();
     }
     HdlTextCleaner::BlankLines(out.Lines, out.Skipped);
     HierarchyParser::MergeHashLines(out.Lines);
