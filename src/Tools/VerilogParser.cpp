@@ -29,8 +29,8 @@ bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 
 // The active tokens of a Verilog text: comments, attributes and compiler directives skipped,
 // `ifdef / `ifndef / `elsif / `else / `endif evaluated with the macros the text itself defines.
-// A macro of the text without arguments that stands for whole items of a list or statements
-// (its text holds a declaration word, "=" or ",") is read as its text where an item starts;
+// A macro of the text that stands for whole items of a list or statements (its text holds a
+// declaration word, "=" or ",") is read as its text where an item starts, its arguments put in;
 // every other macro use stays one token, as written.
 class Lexer {
 public:
@@ -45,7 +45,12 @@ private:
     const qsizetype m_end;  // the end of the text itself
     QList<Token> m_tokens;
     QSet<QString> m_defined;
-    QHash<QString, QString> m_itemMacros;  // name -> text, of the macros that stand for items
+    struct ItemMacro {
+        QString Text;
+        bool Function = false;  // takes arguments
+        QStringList Formals;
+    };
+    QHash<QString, ItemMacro> m_itemMacros;  // the macros that stand for items
     QStringList m_expanding;
     struct Cond {
         bool parentActive;
@@ -96,7 +101,7 @@ private:
                 m_itemMacros.remove(name);
                 if (word == QLatin1String("define")) {
                     m_defined.insert(name);
-                    if (At(k) != u'(') RecordItemMacro(name, k, end);
+                    RecordItemMacro(name, k, end);
                 } else {
                     m_defined.remove(name);
                 }
@@ -139,12 +144,69 @@ private:
     // Keeps the macro's text (its continued lines joined, a line comment dropped) when it stands
     // for whole items.
     void RecordItemMacro(const QString& name, qsizetype from, qsizetype end) {
+        ItemMacro macro;
+        if (At(from) == u'(') {
+            const qsizetype close = m_s.indexOf(u')', from);
+            if (close < 0 || close >= end) return;
+            macro.Function = true;
+            for (const QString& formal : m_s.mid(from + 1, close - from - 1).split(u','))
+                macro.Formals << formal.section(u'=', 0, 0).trimmed();
+            from = close + 1;
+        }
         QString text = m_s.mid(from, end - from);
         static const RE continued(QStringLiteral("\\\\\r?\n"));
         text.replace(continued, QStringLiteral(" "));
         if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
         static const RE items(QStringLiteral("\\b(?:parameter|localparam|input|output|inout|ref)\\b|[=,]"));
-        if (items.match(text).hasMatch()) m_itemMacros.insert(name, text.trimmed());
+        if (!items.match(text).hasMatch()) return;
+        macro.Text = text.trimmed();
+        m_itemMacros.insert(name, macro);
+    }
+
+    // The arguments of a macro use whose "(" is at `open`, split at the commas outside brackets;
+    // `close` is set to the ")" that ends them. None when the text ends first.
+    std::optional<QStringList> Arguments(qsizetype open, qsizetype n, qsizetype& close) const {
+        QStringList args;
+        int depth = 0;
+        qsizetype start = open + 1;
+        for (qsizetype i = open; i < n; ++i) {
+            const QChar c = m_s.at(i);
+            if (c == u'"') {
+                for (++i; i < n && m_s.at(i) != u'"'; ++i)
+                    if (m_s.at(i) == u'\\') ++i;
+            } else if (c == u'(' || c == u'[' || c == u'{') {
+                ++depth;
+            } else if (c == u')' || c == u']' || c == u'}') {
+                if (--depth == 0) {
+                    args << m_s.mid(start, i - start).trimmed();
+                    close = i;
+                    return args;
+                }
+            } else if (c == u',' && depth == 1) {
+                args << m_s.mid(start, i - start).trimmed();
+                start = i + 1;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The macro's text with each formal argument, as a whole word, replaced by its argument.
+    static QString Substituted(const ItemMacro& macro, const QStringList& args) {
+        QString out;
+        const QString& t = macro.Text;
+        for (qsizetype i = 0; i < t.size();) {
+            if (!IsIdentStart(t.at(i)) || (i > 0 && (IsIdentChar(t.at(i - 1)) || t.at(i - 1) == u'`'))) {
+                out += t.at(i++);
+                continue;
+            }
+            qsizetype j = i;
+            while (j < t.size() && IsIdentChar(t.at(j))) ++j;
+            const QString word = t.mid(i, j - i);
+            const qsizetype k = macro.Formals.indexOf(word);
+            out += k >= 0 && k < args.size() ? args[k] : word;
+            i = j;
+        }
+        return out;
     }
 
     // Whether the next token starts an item: the first one, or one after "(", "," or ";".
@@ -156,15 +218,28 @@ private:
         return c == u'(' || c == u',' || c == u';';
     }
 
-    // Reads the macro's text in place of its use at [pos, end) when it stands for items there.
-    bool ExpandItemMacro(qsizetype pos, qsizetype end, bool& space, int depth) {
+    // Reads the macro's text in place of its use at [pos, end), and its arguments up to `n`, when
+    // it stands for items there; `resume` is set past the use.
+    bool ExpandItemMacro(qsizetype pos, qsizetype end, qsizetype n, bool& space, int depth, qsizetype& resume) {
         if (!Active() || depth >= kMaxMacroDepth || !AtItemStart()) return false;
         const QString name = m_s.mid(pos + 1, end - pos - 1);
         const auto it = m_itemMacros.constFind(name);
         if (it == m_itemMacros.cend() || m_expanding.contains(name)) return false;
+        QString text = it->Text;
+        resume = end;
+        if (it->Function) {
+            qsizetype open = end;
+            while (open < n && m_s.at(open).isSpace()) ++open;
+            qsizetype close = -1;
+            const std::optional<QStringList> args = open < n && m_s.at(open) == u'(' ? Arguments(open, n, close)
+                                                                                     : std::nullopt;
+            if (!args) return false;
+            text = Substituted(*it, *args);
+            resume = close + 1;
+        }
         const qsizetype start = m_s.size() + 1;
         m_s += u'\n';
-        m_s += *it;
+        m_s += text;
         const qsizetype stop = m_s.size();
         m_s += u'\n';
         m_expanding.append(name);
@@ -216,8 +291,9 @@ private:
                 } else {
                     qsizetype j = i + 1;
                     while (j < n && IsIdentChar(m_s.at(j))) ++j;
-                    if (!ExpandItemMacro(i, j, space, depth)) Add(Token::Ident, i, j, space);
-                    i = j;
+                    qsizetype resume = j;
+                    if (!ExpandItemMacro(i, j, n, space, depth, resume)) Add(Token::Ident, i, j, space);
+                    i = resume;
                 }
             } else if (c == u'\\') {
                 qsizetype j = i + 1;

@@ -154,6 +154,12 @@ inline const QList<Row>& Rows() {
          "module macr (`PORTS q);\n  `BODY\n  assign q = d;\nendmodule\n",
          {{"N", "4"}},
          {P("input", "clk"), P("input", "d", "[N-1:0]"), P("output", "q", "[N-1:0]")}},
+        {"macros with arguments for the parameters and a port",
+         "`define PARAM(name, value) parameter name = value\n`define IN(w, n) input [w-1:0] n\n"
+         "module macf #(`PARAM(W, 4), `PARAM(D, (W * 2))) (`IN(W, a), output [D-1:0] y);\n  assign y = {a, a};\n"
+         "endmodule\n",
+         {{"W", "4"}, {"D", "(W * 2)"}},
+         {P("input", "a", "[W-1:0]"), P("output", "y", "[D-1:0]")}},
         {"a macro for the ANSI ports",
          "`define PORTS input clk, input [3:0] d, output q\nmodule macs (`PORTS);\n  assign q = ^d;\nendmodule\n",
          {},

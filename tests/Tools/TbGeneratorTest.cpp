@@ -285,19 +285,29 @@ TEST(TbGenerator, IncludesBesideTheModuleAreRead) {
 
 // Modules whose parameters name each other in random chains, in the #( ) list, in the body (with
 // body localparams), behind a non-ANSI list, or in a #( ) list followed by body localparams, sized
-// by random parameters: whenever the module compiles, its testbench and its template do too. Half
-// of the #( ) lists stand, from some item on, behind a macro of the file.
+// by random parameters: whenever the module compiles, its testbench and its template do too. Some
+// #( ) lists stand, from some item on, behind a macro of the file, or write parameters by a macro.
 TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
     std::mt19937 rng(4821);
     const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
     std::mt19937 macroRng(77);
     const auto pickMacro = [&macroRng](int n) { return int(macroRng() % unsigned(n)); };
-    // The list items, from a random one on behind "`PLIST".
+    // The list items, from a random one on behind "`PLIST", or parameters written as "`PITEM(name, value)".
     const auto listed = [&pickMacro](const QStringList& items, QString& defines) {
-        if (pickMacro(2) == 0) return items.join(",\n  ");
-        const int split = pickMacro(int(items.size()));
-        defines = "`define PLIST " + items.mid(split).join(", ") + "\n";
-        return (items.mid(0, split) << "`PLIST").join(",\n  ");
+        const int way = pickMacro(3);
+        if (way == 0) return items.join(",\n  ");
+        if (way == 1) {
+            const int split = pickMacro(int(items.size()));
+            defines = "`define PLIST " + items.mid(split).join(", ") + "\n";
+            return (items.mid(0, split) << "`PLIST").join(",\n  ");
+        }
+        defines = "`define PITEM(n, v) parameter n = v\n";
+        QStringList out;
+        for (const QString& item : items) {
+            const QString name = item.section(' ', 1, 1);
+            out << (item.startsWith("parameter ") ? "`PITEM(" + name + ", " + item.section(" = ", 1) + ")" : item);
+        }
+        return out.join(",\n  ");
     };
     int behindMacro = 0;
     int compiled = 0;
