@@ -1,8 +1,7 @@
 // Generated multi-file projects, their instantiations written in every shape, instances and whole
 // modules inside `ifdef / `ifndef / `elsif / `else with decoys in the branches not taken, and
-// directive lines inside instantiations, module and instance names written as escaped identifiers,
-// instantiations in files that a body `include`s (in turn): the builder's modules and tree equal
-// what the generator wrote to be compiled.
+// directive lines inside instantiations: the builder's modules and tree equal what the generator
+// wrote to be compiled.
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +26,8 @@ struct GenModule {
     std::vector<GenInst> Insts;
 };
 
+// Some modules and instances are named by escaped identifiers, and some instantiations lie in a
+// file that the module body `include`s, or in one that file includes.
 class Project {
 public:
     explicit Project(unsigned seed) : m_rng(seed), m_more(seed * 7919u + 1u) {
