@@ -5,11 +5,13 @@
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Tools/TextLines.h"
 
+#include <algorithm>
+
 namespace {
 
 // The patterns of the scan, and the test for an "endmodule" after other text on a line.
 const QRegularExpression& ReModuleLine() {
-    static const auto re = HdlPattern(R"(^\s*module\s+(\w+))", true);
+    static const auto re = HdlPattern(R"(^\s*module\s+(\w+|\\\S+))", true);
     return re;
 }
 const QRegularExpression& ReEndModule() {
@@ -21,11 +23,21 @@ const QRegularExpression& ReEndModuleWord() {
     return re;
 }
 const QRegularExpression& ReDefineWord() {
-    static const auto re = HdlPattern(R"(^[ \t]*`define[ \t]+(\w+)[ \t]+([^\W\d]\w*)[ \t]*$)");
+    static const auto re = HdlPattern(R"(^[ \t]*`define[ \t]+(\w+)[ \t]+([^\W\d]\w*|\\\S+)[ \t]*$)");
     return re;
 }
 
 constexpr int kMaxPortLines = 500;
+constexpr int kMaxIncludeDepth = 16;
+
+// An escaped identifier («\core.v2», up to the blank after it) names what its characters spell;
+// one whose characters make a simple identifier that is no keyword is that identifier.
+QString Unescaped(QStringView written) {
+    static const auto simple = HdlPattern(R"(^\\([^\W\d]\w*)$)");
+    if (!written.startsWith(u'\\')) return written.toString();
+    const QRegularExpressionMatch m = simple.match(written);
+    return m.hasMatch() && !HierarchyParser::IsKeyword(m.capturedView(1)) ? m.captured(1) : written.toString();
+}
 
 bool IsAsciiSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -49,7 +61,8 @@ bool MayTakeInstanceShape(QStringView s, qsizetype wordEnd) {
     if (i == s.size()) return true;
     const char16_t c = s.at(i).unicode();
     const char16_t lower = c | 0x20;
-    return c >= 0x80 || c == u'#' || c == u'_' || (c >= u'0' && c <= u'9') || (lower >= u'a' && lower <= u'z');
+    return c >= 0x80 || c == u'#' || c == u'_' || c == u'\\' || (c >= u'0' && c <= u'9') ||
+           (lower >= u'a' && lower <= u'z');
 }
 
 bool HoldsEndModuleWord(QStringView line) {
@@ -81,9 +94,14 @@ struct Cursor {
         return false;
     }
     QChar Peek() const { return Lines[Line].at(Col); }
+    // A word, or an escaped identifier up to the blank that ends it.
     QString Word() {
         const QString& l = Lines[Line];
         const qsizetype from = Col;
+        if (Col < l.size() && l.at(Col) == u'\\') {
+            while (Col < l.size() && !l.at(Col).isSpace()) ++Col;
+            return Unescaped(QStringView(l).mid(from, Col - from));
+        }
         while (Col < l.size() && IsWordChar(l.at(Col))) ++Col;
         return l.mid(from, Col - from);
     }
@@ -140,7 +158,7 @@ Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
     } else if (c.Line == line && c.Col == afterType) {
         return out;  // the type runs straight into something else
     }
-    if (!IsWordChar(c.Peek())) return out;
+    if (!IsWordChar(c.Peek()) && c.Peek() != u'\\') return out;
     const qsizetype nameLine = c.Line;
     const QString name = c.Word();
     if (HierarchyParser::IsKeyword(name) || !c.SkipBlanks()) return out;
@@ -211,31 +229,136 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
     return Parse(text, path, alone, macros);
 }
 
+namespace {
+
+// One `include the compiler reads: its 0-based line, the file and the macros in effect there.
+struct IncludeAt {
+    qsizetype Line = 0;
+    CondCompInclude File;
+    MacroTable Macros;
+};
+
+// A text as the compiler reads it: its cleaned lines with those it skips emptied, the macros that
+// open lines, and the files its `include lines read.
+struct ReadText {
+    QStringList Lines;
+    std::vector<bool> Skipped;
+    QHash<int, QString> InEffect;
+    std::vector<IncludeAt> Includes;
+};
+
+ReadText Read(const QString& text, CondCompContext& context) {
+    ReadText out;
+    const auto reader = context.ReadInclude;
+    if (!reader || !text.contains(QLatin1String("`include"))) {
+        out.Skipped = HdlTextCleaner::SkippedLines(text, &context, &out.InEffect);
+        out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    } else {
+        // The files the analysis reads for this text itself, in the order of their lines, with
+        // the macros in effect at each.
+        struct Taken {
+            QString Name;
+            std::optional<CondCompInclude> File;
+            MacroTable Macros;
+        };
+        std::vector<Taken> taken;
+        const QString file = context.File;
+        context.ReadInclude = [&](const QString& name, const QString& from) {
+            std::optional<CondCompInclude> found = reader(name, from);
+            if (from == file) taken.push_back({name, found, context.Macros});
+            return found;
+        };
+        const CondCompResult cc = CondCompAnalyzer::AnalyzeText(text, context);
+        context.ReadInclude = reader;
+        out.InEffect = cc.LeadingMacros;
+        out.Skipped.assign(cc.InactiveLines.size(), false);
+        bool any = false;
+        for (std::size_t i = 0; i < out.Skipped.size(); ++i)
+            if (cc.InactiveLines[i] || cc.DirectiveLines[i]) out.Skipped[i] = any = true;
+        out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
+        const QStringList raw = TextLines::Split(text);
+        static const auto includeLine = HdlPattern(R"re(^[ \t]*`include[ \t]*(?:"([^"]*)"|<([^>]*)>))re");
+        std::size_t next = 0;
+        const qsizetype n = std::min({out.Lines.size(), raw.size(), static_cast<qsizetype>(out.Skipped.size())});
+        for (qsizetype i = 0; i < n && next < taken.size(); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (cc.InactiveLines[k] || !cc.DirectiveLines[k] || !out.Lines[i].contains(QLatin1String("`include")))
+                continue;
+            const QRegularExpressionMatch m = includeLine.match(raw[i]);
+            if (!m.hasMatch()) continue;
+            const QString name = (m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2)).trimmed();
+            if (name != taken[next].Name) continue;
+            if (taken[next].File) out.Includes.push_back({i, *taken[next].File, taken[next].Macros});
+            ++next;
+        }
+        if (!any) out.Skipped.clear();
+    }
+    HdlTextCleaner::BlankLines(out.Lines, out.Skipped);
+    HierarchyParser::MergeHashLines(out.Lines);
+    return out;
+}
+
+// The instances of a text that a module body `include`s, as instances of `module` on the
+// body's 0-based line `line`; the files it includes in turn alike.
+void AddIncludedInstances(const IncludeAt& include, qsizetype line, const CondCompContext& outer,
+                          const MacroWords* anywhere, ModuleDef& module, QStringList& chain) {
+    if (chain.size() > kMaxIncludeDepth || chain.contains(include.File.Path)) return;
+    CondCompContext context;
+    context.Macros = include.Macros;
+    context.File = include.File.Path;
+    context.ReadInclude = outer.ReadInclude;
+    const ReadText read = Read(include.File.Text, context);
+    HierarchyParser::LineMacros macros{&read.InEffect, anywhere};
+    ModuleDef part;
+    qsizetype position = 0;
+    HierarchyParser::ScanBody(read.Lines, position, part, &macros);
+    chain.append(include.File.Path);
+    for (const IncludeAt& inner : read.Includes)
+        if (inner.Line < position) AddIncludedInstances(inner, line, context, anywhere, part, chain);
+    chain.removeLast();
+    for (InstInfo& inst : part.Instances) {
+        inst.Line = static_cast<int>(line + 1);
+        module.Instances.push_back(std::move(inst));
+    }
+}
+
+}  // namespace
+
 std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, CondCompContext& context,
                                               const MacroWords* macros, std::vector<bool>* skippedOut) {
     std::vector<ModuleDef> modules;
     if (text.isEmpty()) return modules;
-    QHash<int, QString> inEffect;
-    const std::vector<bool> skipped = HdlTextCleaner::SkippedLines(text, &context, &inEffect);
-    QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
-    HdlTextCleaner::BlankLines(lines, skipped);
-    if (skippedOut) *skippedOut = skipped;
-    MergeHashLines(lines);
+    const ReadText read = Read(text, context);
+    const QStringList& lines = read.Lines;
+    if (skippedOut) *skippedOut = read.Skipped;
+    const QHash<int, QString>& inEffect = read.InEffect;
     LineMacros lineMacros{&inEffect, macros && !macros->isEmpty() ? macros : nullptr};
     const LineMacros* scanMacros = inEffect.isEmpty() && !lineMacros.Anywhere ? nullptr : &lineMacros;
+    auto include = read.Includes.cbegin();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (!MayBeginWith(line, u'm')) continue;
         const QRegularExpressionMatch m = ReModuleLine().match(line);
         if (!m.hasMatch()) continue;
         ModuleDef def;
-        def.Name = m.captured(1);
+        def.Name = Unescaped(m.capturedView(1));
         def.File = path;
         def.Line = static_cast<int>(i + 1);
         // "module a; endmodule": nothing after the header line belongs to it.
         if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(1)))) {
             qsizetype position = i + 1;
             ScanBody(lines, position, def, scanMacros);
+            // The files the body includes hold instances of it too, in the place of their line.
+            while (include != read.Includes.cend() && include->Line <= i) ++include;
+            bool included = false;
+            for (; include != read.Includes.cend() && include->Line < position; ++include) {
+                QStringList chain{path};
+                AddIncludedInstances(*include, include->Line, context, lineMacros.Anywhere, def, chain);
+                included = true;
+            }
+            if (included)
+                std::stable_sort(def.Instances.begin(), def.Instances.end(),
+                                 [](const InstInfo& a, const InstInfo& b) { return a.Line < b.Line; });
             i = position;
         }
         modules.push_back(std::move(def));
@@ -247,8 +370,8 @@ QString HierarchyParser::LineMacros::TypeAt(qsizetype line, const QString& name)
     if (InEffect) {
         const auto it = InEffect->constFind(static_cast<int>(line));
         if (it != InEffect->cend()) {
-            static const auto oneWord = HdlPattern(R"(^[^\W\d]\w*$)");
-            return oneWord.match(*it).hasMatch() && !IsKeyword(*it) ? *it : QString();
+            static const auto oneWord = HdlPattern(R"(^(?:[^\W\d]\w*|\\\S+)$)");
+            return oneWord.match(*it).hasMatch() && !IsKeyword(*it) ? Unescaped(*it) : QString();
         }
     }
     if (Anywhere) {
@@ -281,7 +404,7 @@ void HierarchyParser::CollectMacroWords(const QString& text, MacroWords& macros)
     for (const QString& line : TextLines::Split(HdlTextCleaner::Clean(text))) {
         if (!line.contains(QLatin1String("`define"))) continue;
         const QRegularExpressionMatch m = ReDefineWord().match(line);
-        if (m.hasMatch() && !macros.contains(m.captured(1))) macros.insert(m.captured(1), m.captured(2));
+        if (m.hasMatch() && !macros.contains(m.captured(1))) macros.insert(m.captured(1), Unescaped(m.capturedView(2)));
     }
 }
 
@@ -376,11 +499,11 @@ void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, Mo
                 type = macros->TypeAt(position, macro);
                 afterType = w.Col;
             }
-        } else if (col < line.size() && IsWordChar(line.at(col))) {
+        } else if (col < line.size() && (IsWordChar(line.at(col)) || line.at(col) == u'\\')) {
             Cursor w{lines, position, col};
             const QString word = w.Word();
             const QStringView s = QStringView(line).mid(col);
-            if (!IsKeyword(word) && MayTakeInstanceShape(s, word.size())) {
+            if (!word.isEmpty() && word != u"\\" && !IsKeyword(word) && MayTakeInstanceShape(s, w.Col - col)) {
                 type = word;
                 afterType = w.Col;
             }
@@ -411,6 +534,10 @@ void HierarchyParser::AddInst(ModuleDef& module, const QString& type, const QStr
             ports += QLatin1String("\r\n");
             if ((*lines)[i].contains(QLatin1String(");"))) break;
         }
+        // Escaped names may hold "." and "(": they are no connections.
+        for (const QString& written : {type, name})
+            if (written.startsWith(u'\\'))
+                if (const qsizetype at = ports.indexOf(written); at >= 0) ports.replace(at, written.size(), QString(written.size(), u' '));
         inst.PortMap = InstancePortParser::Parse(ports);
     }
     module.Instances.push_back(std::move(inst));

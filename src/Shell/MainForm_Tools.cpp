@@ -205,6 +205,11 @@ const QString kConfigureIverilog = QStringLiteral("⚠️ 请先在 设置 → i
 const QString kNoFile = QStringLiteral("⚠️ 文件不存在");
 const QString kEmptySource = QStringLiteral("⚠️ Source file is empty");
 
+// VHDL has neither a lint nor a formatter here: F5 and F8 leave such a file as it is.
+bool IsVhdlPath(const QString& path) { return DocType::DetectByExtension(path) == u"VHDL"; }
+const QString kLintNotForVhdl = QStringLiteral("⚠️ Lint 仅适用于 Verilog、Python 与约束文件");
+const QString kFormatNotForVhdl = QStringLiteral("⚠️ 格式化仅适用于 Verilog、Python 与约束文件");
+
 // A constraint text without one Xilinx pin constraint (a Quartus or Tcl file, say): the device
 // check has nothing to check there, and says so rather than pass it.
 const QString kNoXilinxPins =
@@ -271,6 +276,10 @@ void MainForm::RunLint() {
         return;
     }
     const QString activePath = GetActiveFilePath().value_or(QString());
+    if (IsVhdlPath(activePath)) {
+        SetTimedStatus(kLintNotForVhdl, kWarning);
+        return;
+    }
     if (!FileService::IsVerilogFile(activePath) &&
         (IsConstraintFile(activePath) || LooksLikeConstraint(GetActiveSource()))) {
         CheckFpgaDevice(ActiveTabMgr());
@@ -414,6 +423,10 @@ void MainForm::RunPythonLint() {
 void MainForm::RunLintFile(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         SetTimedStatus(kNoFile, kWarning);
+        return;
+    }
+    if (IsVhdlPath(path)) {
+        SetTimedStatus(kLintNotForVhdl, kWarning);
         return;
     }
     if (!m_lint || !m_lint->Runner().IsAvailable()) {
@@ -819,6 +832,10 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
             SetTimedStatus(QStringLiteral("⚠️ 文件不存在"), warning);
             return;
         }
+        if (IsVhdlPath(*path)) {
+            SetTimedStatus(kFormatNotForVhdl, warning);
+            return;
+        }
         name = QFileInfo(*path).fileName();
         formatter = FormatService::ForPath(*path);
         try {
@@ -832,6 +849,10 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
             return;
         }
     } else {
+        if (IsVhdlPath(GetActiveFilePath().value_or(QString()))) {
+            SetTimedStatus(kFormatNotForVhdl, warning);
+            return;
+        }
         input = GetActiveSource();
         formatter = FormatService::ForDocument(IsActivePython(), m_docIsConstraint);
     }

@@ -29,15 +29,29 @@ bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 
 // The active tokens of a Verilog text: comments, attributes and compiler directives skipped,
 // `ifdef / `ifndef / `elsif / `else / `endif evaluated with the macros the text itself defines.
+// A macro of the text that stands for whole items of a list or statements (its text holds a
+// declaration word, "=" or ",") is read as its text where an item starts, its arguments put in;
+// every other macro use stays one token, as written.
 class Lexer {
 public:
-    explicit Lexer(const QString& text) : m_s(text) { Run(); }
+    explicit Lexer(const QString& text) : m_s(text), m_end(text.size()) { Run(0, m_end, 0); }
     const QList<Token>& Tokens() const { return m_tokens; }
+    // The text the tokens point into: the text, then the macro texts read in.
+    const QString& Source() const { return m_s; }
 
 private:
-    const QString& m_s;
+    static constexpr int kMaxMacroDepth = 16;
+    QString m_s;
+    const qsizetype m_end;  // the end of the text itself
     QList<Token> m_tokens;
     QSet<QString> m_defined;
+    struct ItemMacro {
+        QString Text;
+        bool Function = false;  // takes arguments
+        QStringList Formals;
+    };
+    QHash<QString, ItemMacro> m_itemMacros;  // the macros that stand for items
+    QStringList m_expanding;
     struct Cond {
         bool parentActive;
         bool active;
@@ -82,13 +96,17 @@ private:
         if (word == QLatin1String("define") || word == QLatin1String("undef")) {
             qsizetype k = SkipBlanksInLine(j);
             const QString name = WordAt(k);
+            const qsizetype end = LineEnd(k);
             if (Active() && !name.isEmpty()) {
-                if (word == QLatin1String("define"))
+                m_itemMacros.remove(name);
+                if (word == QLatin1String("define")) {
                     m_defined.insert(name);
-                else
+                    RecordItemMacro(name, k, end);
+                } else {
                     m_defined.remove(name);
+                }
             }
-            return LineEnd(k);
+            return end;
         }
         if (word == QLatin1String("ifdef") || word == QLatin1String("ifndef") || word == QLatin1String("elsif")) {
             qsizetype k = SkipBlanksInLine(j);
@@ -123,16 +141,126 @@ private:
         return -1;
     }
 
+    // Keeps the macro's text (its continued lines joined, a line comment dropped) when it stands
+    // for whole items.
+    void RecordItemMacro(const QString& name, qsizetype from, qsizetype end) {
+        ItemMacro macro;
+        if (At(from) == u'(') {
+            const qsizetype close = m_s.indexOf(u')', from);
+            if (close < 0 || close >= end) return;
+            macro.Function = true;
+            for (const QString& formal : m_s.mid(from + 1, close - from - 1).split(u','))
+                macro.Formals << formal.section(u'=', 0, 0).trimmed();
+            from = close + 1;
+        }
+        QString text = m_s.mid(from, end - from);
+        static const RE continued(QStringLiteral("\\\\\r?\n"));
+        text.replace(continued, QStringLiteral(" "));
+        if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
+        static const RE items(QStringLiteral("\\b(?:parameter|localparam|input|output|inout|ref)\\b|[=,]"));
+        if (!items.match(text).hasMatch()) return;
+        macro.Text = text.trimmed();
+        m_itemMacros.insert(name, macro);
+    }
+
+    // The arguments of a macro use whose "(" is at `open`, split at the commas outside brackets;
+    // `close` is set to the ")" that ends them. None when the text ends first.
+    std::optional<QStringList> Arguments(qsizetype open, qsizetype n, qsizetype& close) const {
+        QStringList args;
+        int depth = 0;
+        qsizetype start = open + 1;
+        for (qsizetype i = open; i < n; ++i) {
+            const QChar c = m_s.at(i);
+            if (c == u'"') {
+                for (++i; i < n && m_s.at(i) != u'"'; ++i)
+                    if (m_s.at(i) == u'\\') ++i;
+            } else if (c == u'(' || c == u'[' || c == u'{') {
+                ++depth;
+            } else if (c == u')' || c == u']' || c == u'}') {
+                if (--depth == 0) {
+                    args << m_s.mid(start, i - start).trimmed();
+                    close = i;
+                    return args;
+                }
+            } else if (c == u',' && depth == 1) {
+                args << m_s.mid(start, i - start).trimmed();
+                start = i + 1;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The macro's text with each formal argument, as a whole word, replaced by its argument.
+    static QString Substituted(const ItemMacro& macro, const QStringList& args) {
+        QString out;
+        const QString& t = macro.Text;
+        for (qsizetype i = 0; i < t.size();) {
+            if (!IsIdentStart(t.at(i)) || (i > 0 && (IsIdentChar(t.at(i - 1)) || t.at(i - 1) == u'`'))) {
+                out += t.at(i++);
+                continue;
+            }
+            qsizetype j = i;
+            while (j < t.size() && IsIdentChar(t.at(j))) ++j;
+            const QString word = t.mid(i, j - i);
+            const qsizetype k = macro.Formals.indexOf(word);
+            out += k >= 0 && k < args.size() ? args[k] : word;
+            i = j;
+        }
+        return out;
+    }
+
+    // Whether the next token starts an item: the first one, or one after "(", "," or ";".
+    bool AtItemStart() const {
+        if (m_tokens.isEmpty()) return true;
+        const Token& t = m_tokens.last();
+        if (t.kind != Token::Punct) return false;
+        const QChar c = m_s.at(t.pos);
+        return c == u'(' || c == u',' || c == u';';
+    }
+
+    // Reads the macro's text in place of its use at [pos, end), and its arguments up to `n`, when
+    // it stands for items there; `resume` is set past the use.
+    bool ExpandItemMacro(qsizetype pos, qsizetype end, qsizetype n, bool& space, int depth, qsizetype& resume) {
+        if (!Active() || depth >= kMaxMacroDepth || !AtItemStart()) return false;
+        const QString name = m_s.mid(pos + 1, end - pos - 1);
+        const auto it = m_itemMacros.constFind(name);
+        if (it == m_itemMacros.cend() || m_expanding.contains(name)) return false;
+        QString text = it->Text;
+        resume = end;
+        if (it->Function) {
+            qsizetype open = end;
+            while (open < n && m_s.at(open).isSpace()) ++open;
+            qsizetype close = -1;
+            const std::optional<QStringList> args = open < n && m_s.at(open) == u'(' ? Arguments(open, n, close)
+                                                                                     : std::nullopt;
+            if (!args) return false;
+            text = Substituted(*it, *args);
+            resume = close + 1;
+        }
+        const qsizetype start = m_s.size() + 1;
+        m_s += u'\n';
+        m_s += text;
+        const qsizetype stop = m_s.size();
+        m_s += u'\n';
+        m_expanding.append(name);
+        const qsizetype before = m_tokens.size();
+        Run(start, stop, depth + 1);
+        m_expanding.removeLast();
+        if (m_tokens.size() > before) m_tokens[before].spaceBefore = space;
+        space = true;
+        return true;
+    }
+
     void Add(Token::Kind kind, qsizetype pos, qsizetype end, bool& space) {
         if (Active()) m_tokens.append({int(pos), int(end - pos), kind, space});
         space = false;
     }
 
-    void Run() {
-        const qsizetype n = m_s.size();
-        m_tokens.reserve(n / 4 + 16);
+    // Lexes [from, n): the text itself, or a macro text read in at `depth`.
+    void Run(qsizetype from, const qsizetype n, int depth) {
+        if (depth == 0) m_tokens.reserve(n / 4 + 16);
         bool space = false;
-        qsizetype i = 0;
+        qsizetype i = from;
         while (i < n) {
             const QChar c = m_s.at(i);
             if (c.isSpace()) {
@@ -143,11 +271,11 @@ private:
                 space = true;
             } else if (c == u'/' && At(i + 1) == u'*') {
                 const qsizetype end = m_s.indexOf(QStringLiteral("*/"), i + 2);
-                i = end < 0 ? n : end + 2;
+                i = end < 0 || end + 2 > n ? n : end + 2;
                 space = true;
             } else if (c == u'(' && At(i + 1) == u'*' && At(i + 2) != u')') {
                 const qsizetype end = m_s.indexOf(QStringLiteral("*)"), i + 2);
-                i = end < 0 ? n : end + 2;
+                i = end < 0 || end + 2 > n ? n : end + 2;
                 space = true;
             } else if (c == u'"') {
                 qsizetype j = i + 1;
@@ -163,8 +291,9 @@ private:
                 } else {
                     qsizetype j = i + 1;
                     while (j < n && IsIdentChar(m_s.at(j))) ++j;
-                    Add(Token::Ident, i, j, space);
-                    i = j;
+                    qsizetype resume = j;
+                    if (!ExpandItemMacro(i, j, n, space, depth, resume)) Add(Token::Ident, i, j, space);
+                    i = resume;
                 }
             } else if (c == u'\\') {
                 qsizetype j = i + 1;
@@ -309,15 +438,15 @@ struct Header {
 class HeaderReader {
 public:
     explicit HeaderReader(const QString& text, const VerilogParser::IncludeSource& includes = {})
-        : m_source(Expand(text, includes)), m_s(m_source.text), m_lexer(m_s), m_t(m_lexer.Tokens()) {
+        : m_source(Expand(text, includes)), m_lexer(m_source.text), m_s(m_lexer.Source()), m_t(m_lexer.Tokens()) {
         Read();
     }
     const Header& Result() const { return m_h; }
 
 private:
     const Expanded m_source;
-    const QString& m_s;
     Lexer m_lexer;
+    const QString& m_s;
     const Toks& m_t;
     Header m_h;
 

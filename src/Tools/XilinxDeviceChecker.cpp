@@ -274,6 +274,10 @@ QString XilinxDeviceChecker::FormatResult(const FpgaCheckResult& r) {
     out += QStringLiteral("# Errors: ") + QString::number(errors) + QStringLiteral("  Warnings: ") +
            QString::number(warnings) + kCrLf;
     out += kCrLf;
+    // No pin at all has been checked: that is no pass.
+    if (r.Issues.isEmpty() && r.ConstrainedPins == 0)
+        return out + QStringLiteral("# ⚠ No Xilinx pin constraint (PACKAGE_PIN … [get_ports …]) found: no pin was checked") +
+               kCrLf;
     if (r.Issues.isEmpty()) return out + QStringLiteral("# ✅ All pin constraints are valid") + kCrLf;
     const auto section = [&](const QString& severity, const QString& title, int count, const QString& mark) {
         if (count == 0) return;

@@ -1,5 +1,11 @@
 #include "Hierarchy/HierarchyBuilder.h"
 
+#include "common/TestFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -60,7 +66,118 @@ HierarchyResult Build(std::initializer_list<std::pair<const char*, const char*>>
     return builder.Build(Units(files), QString::fromUtf8(top));
 }
 
+// "parent/instance:child" of every edge below the roots, escaped names without their backslash as
+// the compiler prints them.
+void Edges(const HierarchyNode& n, QStringList& out) {
+    const auto plain = [](const QString& name) { return name.startsWith(u'\\') ? name.mid(1) : name; };
+    for (const auto& c : n.Children) {
+        out << plain(n.Module) + u'/' + plain(c->Instance) + u':' + plain(c->Module);
+        Edges(*c, out);
+    }
+}
+
+// The same edges of the design the real compiler elaborates from the files, or its failure.
+QStringList CompiledEdges(const QTemporaryDir& dir, const QStringList& files, const QStringList& includeDirs) {
+    // Includes are looked for beside the including file first, as the tree reads them.
+    QStringList args{"-g2012", "-grelative-include", "-o", dir.filePath("design.vvp")};
+    for (const QString& d : includeDirs) args << "-I" + d;
+    args << files;
+    QProcess cc;
+    cc.setWorkingDirectory(dir.path());
+    cc.start("iverilog", args);
+    if (!cc.waitForFinished(20000) || cc.exitCode() != 0)
+        return {"compile failed: " + QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput())};
+    // S_<id> .scope module, "<instance>" "<module>" ..., S_<parent>;
+    static const QRegularExpression scope(
+        QStringLiteral(R"re(^(S_\w+) \.scope module, "([^"]*)" "([^"]*)"[^;]*?(?:, (S_\w+))?;$)re"),
+        QRegularExpression::MultilineOption);
+    QHash<QString, QString> module;  // scope -> module
+    QList<std::pair<QString, QString>> parents;
+    QStringList edges;
+    const QString vvp = QString::fromUtf8(TestFiles::Read(dir.filePath("design.vvp")));
+    for (auto it = scope.globalMatch(vvp); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        module.insert(m.captured(1), m.captured(3));
+        if (!m.captured(4).isEmpty()) edges << m.captured(4) + u'/' + m.captured(2) + u':' + m.captured(3);
+    }
+    for (QString& e : edges) {
+        const qsizetype slash = e.indexOf(u'/');
+        e = module.value(e.left(slash)) + e.mid(slash);
+    }
+    return edges;
+}
+
 }  // namespace
+
+// Instances that a module body `include`s and modules and instances with escaped names: the tree
+// holds the instances the compiler elaborates, no more, no fewer.
+TEST(HierarchyBuilder, BodyIncludesAndEscapedNamesAreTheCompilersInstances) {
+    using Files = QList<std::pair<QString, QString>>;
+    const QString leaf = "module leaf (input a, output y);\n  assign y = a;\nendmodule\n";
+    struct Row {
+        const char* what;
+        Files files;          // the first ones are the set's sources, the others only included
+        int sources;
+        QStringList incDirs;  // below the folder
+        QString top;
+        int edges;
+    } rows[] = {
+        {"an include beside the file",
+         {{"top.v", "module top (input a, output y);\n  wire w;\n  `include \"body.vh\"\n  leaf u_own (.a(w), .y(y));\n"
+                    "endmodule\n"},
+          {"leaf.v", leaf},
+          {"body.vh", "leaf u_leaf (\n  .a(a),\n  .y(w)\n);\n"}},
+         2, {}, "top", 2},
+        {"an include from the set's folder, one below the file's folder, an include in an include",
+         {{"rtl/top.v", "module top (input a, output y, output z);\n  `include \"deep.vh\"\n"
+                        "  `include \"parts/p.vh\" // the rest\nendmodule\n"},
+          {"rtl/leaf.v", leaf},
+          {"inc/deep.vh", "leaf #() u_d1 (.a(a), .y(y));\n`include \"deeper.vh\"\n"},
+          {"inc/deeper.vh", "leaf\n  u_d2 (.a(a), .y());\n"},
+          {"rtl/parts/p.vh", "leaf u_p (.a(a), .y(z));\n"}},
+         2, {"inc"}, "top", 3},
+        {"includes of the branches taken only",
+         {{"top.v", "`define USE_B\nmodule top (input a, output y);\n`ifdef USE_B\n  `include \"b.vh\"\n`else\n"
+                    "  `include \"c.vh\"\n`endif\n`ifndef USE_B\n  `include \"c.vh\"\n`endif\nendmodule\n"},
+          {"leaf.v", leaf},
+          {"b.vh", "`ifdef USE_B\nleaf u_b (.a(a), .y(y));\n`else\nleaf u_not (.a(a), .y(y));\n`endif\n"},
+          {"c.vh", "leaf u_c (.a(a), .y(y));\n"}},
+         2, {}, "top", 1},
+        {"escaped module and instance names",
+         {{"top.v", "module top (input a, output y);\n  \\core.v2  u_core (.a(a), .y());\n  leaf \\u_l.1 (.a(a), .y());\n"
+                    "  \\leaf u_plain (.a(a), .y(y));\n  \\core.v2 #(.W(2)) \\u_c[0] (.a(a), .y());\nendmodule\n"},
+          {"core.v", "module \\core.v2 #(parameter W = 1) (input a, output y);\n  leaf \\u$in (.a(a), .y(y));\n"
+                     "endmodule\n"},
+          {"leaf.v", leaf}},
+         3, {}, "top", 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        std::vector<SourceUnit> units;
+        QStringList sources;
+        for (qsizetype i = 0; i < r.files.size(); ++i) {
+            const auto& [name, text] = r.files[i];
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(name).path()));
+            const QString path = TestFiles::Write(dir, name, text.toUtf8());
+            if (i < r.sources) {
+                units.push_back({path, text});
+                sources << path;
+            }
+        }
+        HierarchyBuilder builder;
+        for (const QString& d : r.incDirs) builder.IncludeDirs << dir.filePath(d);
+        const HierarchyResult result = builder.Build(units, r.top);
+        QStringList edges;
+        for (const auto& root : result.Roots) Edges(*root, edges);
+        QStringList compiled = CompiledEdges(dir, sources, builder.IncludeDirs);
+        edges.sort();
+        compiled.sort();
+        EXPECT_EQ(edges.join('\n').toStdString(), compiled.join('\n').toStdString()) << Tree(result);
+        EXPECT_EQ(edges.size(), r.edges);
+    }
+}
 
 TEST(HierarchyBuilder, BuildsTreesByTheTable) {
     struct Row {

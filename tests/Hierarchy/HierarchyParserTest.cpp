@@ -87,6 +87,15 @@ TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
         {"an instance before endmodule", "module a;\nsub u (.x(y)); endmodule\nmodule b;\nendmodule",
          "a@1: sub u@2 {x=y}\nb@3: "},
         {"the header's ports are never scanned", "module a (input x); sub u (x);\nendmodule", "a@1: "},
+        // Escaped identifiers run to the next blank; one that spells a simple name is that name.
+        {"escaped module and instance names",
+         "module \\core.v2 (input a);\n  \\lib.cell$1  u_c (.a(a));\n  leaf \\u[0].x (.a(a));\n"
+         "  \\p.q #(.W(2))\n  \\u/2 (a);\n  \\leaf u_plain (.a(a));\n  \\lib.cell$1 u_none;\nendmodule\n"
+         "module \\top (input a);\nendmodule",
+         "\\core.v2@1: \\lib.cell$1 u_c@2 {a=a}; leaf \\u[0].x@3 {a=a}; \\p.q \\u/2@4 {__pos_0=a}; "
+         "leaf u_plain@6 {a=a}\ntop@9: "},
+        {"an escaped keyword is a name", "module m;\n  \\module u1 (x);\n  \\assign u2 (y);\nendmodule",
+         "m@1: \\module u1@2 {__pos_0=x}; \\assign u2@3 {__pos_0=y}"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

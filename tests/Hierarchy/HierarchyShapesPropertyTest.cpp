@@ -28,9 +28,11 @@ struct GenModule {
     std::vector<GenInst> Insts;
 };
 
+// Some modules and instances are named by escaped identifiers, and some instantiations lie in a
+// file that the module body `include`s, or in one that file includes.
 class Project {
 public:
-    explicit Project(unsigned seed) : m_rng(seed) {
+    explicit Project(unsigned seed) : m_rng(seed), m_more(seed * 7919u + 1u) {
         // Macros C0..C4: some defined by the set, some by a `define atop every file, some never.
         for (int k = 0; k < kMacros; ++k) {
             m_state[k] = Pick(3);
@@ -38,6 +40,7 @@ public:
         }
         const int n = 3 + Pick(10);
         m_modules.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) m_escaped.push_back(More(4) == 0);
         std::vector<std::vector<int>> children(static_cast<std::size_t>(n));
         for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
         for (auto& list : children) std::shuffle(list.begin(), list.end(), m_rng);
@@ -75,27 +78,49 @@ public:
                 }
                 GenInst inst;
                 inst.Child = j;
-                inst.Name = "u" + std::to_string(Pick(100)) + "_" + Mod(j);
+                inst.Name = "u" + std::to_string(Pick(100)) + "_mod_" + std::to_string(j);
+                const bool escapedName = More(5) == 0;
+                if (escapedName) inst.Name = "\\" + inst.Name + ".x[" + std::to_string(More(4)) + "]";
+                // The instantiation in a file the body includes, or one that file includes.
+                const bool behind = More(4) == 0;
+                std::string fragment;
+                std::string& out = behind ? fragment : text;
+                if (behind) {
+                    const std::string folder = path.substr(0, path.rfind('/') + 1);
+                    const std::string name = "b" + std::to_string(i) + "_" + std::to_string(j) + ".vh";
+                    inst.Line = Lines(text) + 1;
+                    text += "  `include \"" + name + "\"" + (More(2) ? "  // body\n" : "\n");
+                    if (More(3) == 0) {
+                        const std::string inner = "inner/c" + std::to_string(i) + "_" + std::to_string(j) + ".vh";
+                        m_units.push_back({QString::fromStdString(folder + name),
+                                           QString::fromStdString("// more\n`include \"" + inner + "\"\n")});
+                        m_includes.push_back(folder + inner);
+                    } else {
+                        m_includes.push_back(folder + name);
+                    }
+                }
                 std::string type = Mod(j);
                 if (Pick(5) == 0) {
                     const std::string macro = "M" + std::to_string(j) + "_TYPE";
                     defines += "`define " + macro + " " + Mod(j) + (Pick(2) ? "  // its type\n" : "\n");
                     type = "`" + macro;
                 }
-                inst.Line = Lines(text) + 1;
-                text += "  " + type;
+                if (!behind) inst.Line = Lines(text) + 1;
+                out += "  " + type;
                 if (Pick(6) == 0) {
                     // One of two parameter lists, by a macro.
-                    text += "\n";
-                    const bool first = Open(text);
-                    text += std::string("    #(") + (first ? Params() : "99") + ")\n`else\n    #(" +
-                            (first ? "99" : Params()) + ")\n`endif\n";
+                    out += "\n";
+                    const bool first = Open(out);
+                    out += std::string("    #(") + (first ? Params() : "99") + ")\n`else\n    #(" +
+                           (first ? "99" : Params()) + ")\n`endif\n";
                 } else if (Pick(2)) {
-                    text += Gap(true) + "#" + (Pick(4) ? "" : Gap(true)) + "(" + Params() + ")";
+                    out += Gap(true) + "#" + (Pick(4) ? "" : Gap(true)) + "(" + Params() + ")";
                 }
-                text += Gap(true) + inst.Name;
-                if (Pick(5) == 0) text += Gap(false) + (Pick(2) ? "[3:0]" : "[N-1:0]");
-                text += Gap(false) + "(" + Connections(j, inst.Ports) + ");\n";
+                out += Gap(true) + inst.Name;
+                if (escapedName) out += Gap(true);  // the blank that ends the escaped name
+                if (Pick(5) == 0) out += Gap(false) + (Pick(2) ? "[3:0]" : "[N-1:0]");
+                out += Gap(false) + "(" + Connections(j, inst.Ports) + ");\n";
+                if (behind) m_units.push_back({QString::fromStdString(m_includes.back()), QString::fromStdString(fragment)});
                 m.Insts.push_back(std::move(inst));
                 if (inBranch) text += instFirst ? "`else\n" + DecoyInst(n) + "`endif\n" : "`endif\n";
             }
@@ -149,7 +174,12 @@ private:
     }
 
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
-    static std::string Mod(int i) { return "mod_" + std::to_string(i); }
+    // The choices added later draw from a stream of their own, so the others stay as they were.
+    int More(int n) { return static_cast<int>(m_more() % static_cast<unsigned>(n)); }
+    // The name of module i; some are escaped identifiers, always followed by a blank.
+    std::string Mod(int i) const {
+        return m_escaped[static_cast<std::size_t>(i)] ? "\\mod_" + std::to_string(i) + ".v2" : "mod_" + std::to_string(i);
+    }
     static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
     void Flush(const std::string& path, std::string& text) {
@@ -217,6 +247,9 @@ private:
     }
 
     std::mt19937 m_rng;
+    std::mt19937 m_more;
+    std::vector<bool> m_escaped;
+    std::vector<std::string> m_includes;  // the files holding an instantiation, by a body `include
     int m_state[kMacros] = {};  // 0 never defined, 1 by the set, 2 by a `define atop every file
     QList<QPair<QString, QString>> m_defines;
     std::vector<GenModule> m_modules;

@@ -231,6 +231,9 @@ TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
 const QString kNoXilinxPins =
     "⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚";
 
+const QString kNothingChecked =
+    "# ⚠ No Xilinx pin constraint (PACKAGE_PIN … [get_ports …]) found: no pin was checked";
+
 const QByteArray kYB =
     "set_property -dict {PACKAGE_PIN Y16 IOSTANDARD LVCMOS33} [get_ports clk]\n"
     "set_property -dict {PACKAGE_PIN B6 IOSTANDARD LVCMOS33} [get_ports tx]\n";
@@ -327,7 +330,7 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
         {"no device: generic check", e3, std::nullopt, XdcVendor::Altera,
          "✅ 通用检查通过(未设型号): 1 个引脚，无重复/语法问题", "# ✅ All pin constraints are valid"},
         {"no device, no pin constraint", "set_global_assignment -name FAMILY x\n", std::nullopt,
-         XdcVendor::Altera, kNoXilinxPins, "# ✅ All pin constraints are valid"},
+         XdcVendor::Altera, kNoXilinxPins, kNothingChecked},
         {"no device with issues", e3 + "[get_ports x]]\n", std::nullopt, XdcVendor::Xilinx,
          "⚠️ 通用检查(未设型号): 1 错误 + 0 警告",
          "# ⚠ Found 1 error(s) + 0 warning(s), please review"},
@@ -361,6 +364,35 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
         Output().contains("# ⚠️ No FPGA device set — only duplicate-pin & syntax checks run. Set device for "
                           "pin-existence/Bank checks.\r\n# ── FPGA Device Pin Check Result ──\r\n"
                           "# Device: (not set — duplicate-pin & syntax checks only)\r\n"));
+}
+
+// Pin files of other vendors hold no Xilinx pin constraint: F5 checks no pin there, with or
+// without a device, and neither the report nor the status calls that a pass.
+TEST_F(ConstraintCommands, F5OnAFileWithoutXilinxPinsChecksNothing) {
+    struct Row {
+        const char* file;
+        QByteArray text;
+        std::optional<QString> device;
+    } rows[] = {
+        {"gowin.cst", "IO_LOC \"clk\" 52;\nIO_PORT \"clk\" IO_TYPE=LVCMOS33;\n", QString("xc7a35tcsg324")},
+        {"gowin2.cst", "IO_LOC \"clk\" 52;\n", std::nullopt},
+        {"anlogic.adc", "set_pin_assignment { clk } { LOCATION = P34; IOSTANDARD = LVCMOS33; }\n",
+         QString("xc7a35tcsg324")},
+        {"anlogic2.adc", "set_pin_assignment { clk } { LOCATION = P34; }\n", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        Open(r.file, r.text);
+        XilinxDeviceChecker::SetCurrentDevice(r.device);
+        Press(Qt::Key_F5);
+        const QString out = Output();
+        EXPECT_TRUE(out.startsWith(QString("# Constraint file: ") + r.file + "\r\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains("# Constrained pins: 0\r\n# Errors: 0  Warnings: 0\r\n\r\n" + kNothingChecked + "\r\n"))
+            << out.toStdString();
+        EXPECT_FALSE(out.contains("✅")) << out.toStdString();
+        EXPECT_EQ(Status(), kNoXilinxPins);
+        EXPECT_EQ(StyleAt(static_cast<int>(w->RightEditor()->TextBytes().indexOf(kNothingChecked.toUtf8()))), 27);
+    }
 }
 
 TEST_F(ConstraintCommands, DeviceCheckFailuresEndInTheMessageAndTheNextCheckWorks) {

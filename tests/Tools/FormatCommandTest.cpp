@@ -253,3 +253,28 @@ TEST_F(FormatCommand, F8KeepsWhatEachFileMeans) {
     PressF8();
     ExpectFormatted(tmpl + "emit(T, a)\r\n");
 }
+
+// VHDL has no formatter: F8 on an open VHDL document, or on a VHDL file the panel names, leaves
+// the output pane, the document and the file as they are and says so.
+TEST_F(FormatCommand, VhdlIsLeftAlone) {
+    const QByteArray vhdl("architecture rtl of m is\nbegin\n  process (clk)\n  begin\n    if rising_edge(clk) then\n"
+                          "      q <= d;\n    end if;\n  end process;\nend architecture;\n");
+    for (const char* name : {"m.vhd", "m2.VHDL"}) {
+        SCOPED_TRACE(name);
+        const QString path = Open(name, vhdl);
+        w->SetOutput("earlier output", 0);
+        const QString count = Count()->text();
+        PressF8();
+        EXPECT_EQ(Main()->text(), "⚠️ 格式化仅适用于 Verilog、Python 与约束文件");
+        EXPECT_EQ(w->RightEditor()->Text(), "earlier output");
+        EXPECT_EQ(Count()->text(), count);
+        EXPECT_EQ(w->LeftEditor()->Text(), QString::fromUtf8(vhdl));
+
+        const QString closed = Write(QString("closed_") + name, vhdl);
+        Main()->clear();
+        w->FormatCode(closed);
+        EXPECT_EQ(Main()->text(), "⚠️ 格式化仅适用于 Verilog、Python 与约束文件");
+        EXPECT_EQ(ReadBytes(closed), vhdl);
+        EXPECT_EQ(w->RightEditor()->Text(), "earlier output");
+    }
+}

@@ -137,6 +137,33 @@ inline const QList<Row>& Rows() {
          "  assign CYCLE_1 = CYCLE ^ uut;\nendmodule\n",
          {},
          {P("input", "clk"), P("input", "rst"), P("input", "CYCLE"), P("input", "uut"), P("output", "CYCLE_1")}},
+        {"a macro of the file stands for the parameter list",
+         "`define WIDTHS parameter W = 8, parameter D = 2\n"
+         "module macp #( `WIDTHS ) (input clk, input [W-1:0] d, output [D-1:0] q);\n  assign q = d[D-1:0];\n"
+         "endmodule\n",
+         {{"W", "8"}, {"D", "2"}},
+         {P("input", "clk"), P("input", "d", "[W-1:0]"), P("output", "q", "[D-1:0]")}},
+        {"a continued macro for part of the list; macros inside values and ranges stay as written",
+         "`define DW 8\n`define MORE parameter D = 2, \\\n    parameter E = `DW // more\n"
+         "module macq #(parameter W = `DW, `MORE) (\n  input [W-1:0] a,\n  input [`DW-1:0] b,\n"
+         "  output [E-1:0] y\n);\n  assign y = a ^ b;\nendmodule\n",
+         {{"W", "`DW"}, {"D", "2"}, {"E", "`DW"}},
+         {P("input", "a", "[W-1:0]"), P("input", "b", "[`DW-1:0]"), P("output", "y", "[E-1:0]")}},
+        {"macros for the ports and for the body's declarations",
+         "`define PORTS clk, d,\n`define BODY parameter N = 4; input clk; input [N-1:0] d; output [N-1:0] q;\n"
+         "module macr (`PORTS q);\n  `BODY\n  assign q = d;\nendmodule\n",
+         {{"N", "4"}},
+         {P("input", "clk"), P("input", "d", "[N-1:0]"), P("output", "q", "[N-1:0]")}},
+        {"macros with arguments for the parameters and a port",
+         "`define PARAM(name, value) parameter name = value\n`define IN(w, n) input [w-1:0] n\n"
+         "module macf #(`PARAM(W, 4), `PARAM(D, (W * 2))) (`IN(W, a), output [D-1:0] y);\n  assign y = {a, a};\n"
+         "endmodule\n",
+         {{"W", "4"}, {"D", "(W * 2)"}},
+         {P("input", "a", "[W-1:0]"), P("output", "y", "[D-1:0]")}},
+        {"a macro for the ANSI ports",
+         "`define PORTS input clk, input [3:0] d, output q\nmodule macs (`PORTS);\n  assign q = ^d;\nendmodule\n",
+         {},
+         {P("input", "clk"), P("input", "d", "[3:0]"), P("output", "q")}},
     };
     return rows;
 }

@@ -295,6 +295,28 @@ TEST_F(LintCommand, F5RoutesByExtensionAndText) {
     }
 }
 
+// VHDL has no lint: F5 on a VHDL document, and "Lint 文件" on a VHDL file, run nothing and
+// leave the output pane as it was.
+TEST_F(LintCommand, VhdlIsNotLinted) {
+    const QString vhdl = "entity m is\n  port (d : in std_logic_vector(7 downto 0));\nend entity;\n";
+    w->Lint()->Runner().SetIverilogPath("iverilog");
+    for (const char* name : {"m.vhd", "m.vhdl", "M.VHD"}) {
+        SCOPED_TRACE(name);
+        const QString path = Write(name, vhdl);
+        w->OpenOrSwitchFile(path);
+        w->SetOutput("earlier report", 0);
+        PressF5();
+        QTest::qWait(100);
+        EXPECT_EQ(Status(), "⚠️ Lint 仅适用于 Verilog、Python 与约束文件");
+        EXPECT_EQ(Report(), "earlier report");
+        w->SetMainLabel(QString());
+        w->RunLintFile(path);
+        QTest::qWait(100);
+        EXPECT_EQ(Status(), "⚠️ Lint 仅适用于 Verilog、Python 与约束文件");
+        EXPECT_EQ(Report(), "earlier report");
+    }
+}
+
 TEST_F(LintCommand, BlankDocumentIsRefused) {
     w->SetOutput("earlier report", 0);
     UntitledDocument("  \n\t\n");

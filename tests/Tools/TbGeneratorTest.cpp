@@ -285,16 +285,37 @@ TEST(TbGenerator, IncludesBesideTheModuleAreRead) {
 
 // Modules whose parameters name each other in random chains, in the #( ) list, in the body (with
 // body localparams), behind a non-ANSI list, or in a #( ) list followed by body localparams, sized
-// by random parameters: whenever the module compiles, its testbench and its template do too.
+// by random parameters: whenever the module compiles, its testbench and its template do too. Some
+// #( ) lists stand, from some item on, behind a macro of the file, or write parameters by a macro.
 TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
     std::mt19937 rng(4821);
     const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    std::mt19937 macroRng(77);
+    const auto pickMacro = [&macroRng](int n) { return int(macroRng() % unsigned(n)); };
+    // The list items, from a random one on behind "`PLIST", or parameters written as "`PITEM(name, value)".
+    const auto listed = [&pickMacro](const QStringList& items, QString& defines) {
+        const int way = pickMacro(3);
+        if (way == 0) return items.join(",\n  ");
+        if (way == 1) {
+            const int split = pickMacro(int(items.size()));
+            defines = "`define PLIST " + items.mid(split).join(", ") + "\n";
+            return (items.mid(0, split) << "`PLIST").join(",\n  ");
+        }
+        defines = "`define PITEM(n, v) parameter n = v\n";
+        QStringList out;
+        for (const QString& item : items) {
+            const QString name = item.section(' ', 1, 1);
+            out << (item.startsWith("parameter ") ? "`PITEM(" + name + ", " + item.section(" = ", 1) + ")" : item);
+        }
+        return out.join(",\n  ");
+    };
+    int behindMacro = 0;
     int compiled = 0;
     for (int sample = 0; sample < 56; ++sample) {
         // 0 #( ) list, 1 ANSI with body parameters, 2 non-ANSI, 3 #( ) list and body localparams
         const int shape = pick(4);
         const int n = 2 + pick(5);
-        const int listed = 1 + pick(n - 1);  // shape 3: the first ones are in the list, the others in the body
+        const int inList = 1 + pick(n - 1);  // shape 3: the first ones are in the list, the others in the body
         QStringList names, decls;
         for (int i = 0; i < n; ++i) {
             names << QStringLiteral("P%1_%2").arg(i).arg(pick(100));
@@ -305,7 +326,7 @@ TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
                 const QString forms[] = {a, "(" + a + ")", a + " + 2", a + "*2", a + " + " + b, "$clog2(" + a + ") + 1"};
                 value = forms[pick(6)];
             }
-            const bool local = shape == 3 ? i >= listed : i + 1 < n && pick(3) == 0;
+            const bool local = shape == 3 ? i >= inList : i + 1 < n && pick(3) == 0;
             decls << QString(local ? "localparam " : "parameter ") + names[i] + " = " + value;
         }
         QStringList ports{"clk"};
@@ -320,26 +341,29 @@ TEST(TbGenerator, ParameterChainsCompileInTheTemplateAndTestbench) {
             if (out) body += "  assign " + name + " = 0;\n";
         }
         QString module;
+        QString defines;
         if (shape == 0)
-            module = "module dut #(\n  " + decls.join(",\n  ") + "\n) (\n  " + portDecls.join(",\n  ") + "\n);\n" + body;
+            module = "module dut #(\n  " + listed(decls, defines) + "\n) (\n  " + portDecls.join(",\n  ") + "\n);\n" + body;
         else if (shape == 1)
             module = "module dut (\n  " + portDecls.join(",\n  ") + "\n);\n  " + decls.join(";\n  ") + ";\n" + body;
         else if (shape == 2)
             module = "module dut (" + ports.join(", ") + ");\n  " + decls.join(";\n  ") + ";\n  " +
                      portDecls.join(";\n  ") + ";\n" + body;
         else
-            module = "module dut #(\n  " + decls.mid(0, listed).join(",\n  ") + "\n) (\n  " + portDecls.join(",\n  ") +
-                     "\n);\n  " + decls.mid(listed).join(";\n  ") + ";\n" + body;
-        module += "endmodule\n";
+            module = "module dut #(\n  " + listed(decls.mid(0, inList), defines) + "\n) (\n  " +
+                     portDecls.join(",\n  ") + "\n);\n  " + decls.mid(inList).join(";\n  ") + ";\n" + body;
+        module = defines + module + "endmodule\n";
         SCOPED_TRACE(module.toStdString());
         if (!CompileErrors({module}).isEmpty()) continue;
         ++compiled;
+        if (!defines.isEmpty()) ++behindMacro;
         const QString wrapper = Wrapped(module);
         EXPECT_EQ(CompileErrors({module, wrapper}), "") << wrapper.toStdString();
         const QString tb = TbGenerator::Generate(module);
         EXPECT_EQ(CompileErrors({module, tb}), "") << tb.toStdString();
     }
     EXPECT_GE(compiled, 42);
+    EXPECT_GE(behindMacro, 8);
 }
 
 TEST(TbGenerator, ArrayInputsGetNoScalarStimulus) {

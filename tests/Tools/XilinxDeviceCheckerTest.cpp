@@ -245,7 +245,7 @@ TEST(XilinxDeviceChecker, FormatsTheReport) {
               "# Constrained pins: 0\r\n"
               "# Errors: 0  Warnings: 0\r\n"
               "\r\n"
-              "# ✅ All pin constraints are valid\r\n");
+              "# ⚠ No Xilinx pin constraint (PACKAGE_PIN … [get_ports …]) found: no pin was checked\r\n");
 }
 
 }  // namespace
