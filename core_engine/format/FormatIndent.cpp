@@ -298,8 +298,10 @@ private:
         if (lx.peek(t) && t.word) lx.next(t);
     }
 
+    // A begin that starts its line stands where its head puts it; one behind a head or a label on the
+    // same line opens at that line's depth.
     void open_block(Frame f) {
-        const int level = top().frame == Frame::Head ? top().begin_level : st_.cur_level;
+        const int level = top().frame == Frame::Head && line_start_ ? top().begin_level : st_.cur_level;
         push(f, level, level + kStep);
     }
 
@@ -587,6 +589,7 @@ private:
         bool first = true;
         Token last{};
         while (lx.next(tok)) {
+            line_start_ = first;
             if (first) {
                 first = false;
                 if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
@@ -713,6 +716,7 @@ private:
     std::vector<State> branches_;
     std::vector<Pending> comments_;
     const int* written_ = nullptr;
+    bool line_start_ = false;              // the token being read is the first of its line
     int prev_new_ = -1;                    // the line above: its indent as laid out
     int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
     int anchor_cur_ = 0;                   // its indent after the alignment passes
