@@ -194,22 +194,6 @@ std::string ShiftBody(const std::string& text) {
     return out;
 }
 
-TEST(FormatterNesting, LaidOutFixturesAreFixedPoints) {
-    for (const Fixture& f : Fixtures()) {
-        SCOPED_TRACE(f.name);
-        EXPECT_EQ(orvane::VerilogFormatter().Format(f.text), f.text);
-    }
-}
-
-TEST(FormatterNesting, ABodyOffByThreeColumnsComesOutLaidOut) {
-    for (const Fixture& f : Fixtures()) {
-        SCOPED_TRACE(f.name);
-        const std::string shifted = ShiftBody(f.text);
-        ASSERT_NE(shifted, f.text);
-        EXPECT_EQ(orvane::VerilogFormatter().Format(shifted), f.text) << shifted;
-    }
-}
-
 // Openers, case labels and condition heads: each laid out as its author would, so each must come back
 // unchanged; shifted or flush left it must still come out laid out by nesting.
 const std::vector<Fixture>& HeadFixtures() {
@@ -395,6 +379,22 @@ TEST(FormatterNesting, HeadFixturesShiftedOrFlushLeftComeOutLaidOut) {
             ASSERT_NE(twin, f.text);
             EXPECT_EQ(orvane::VerilogFormatter().Format(twin), f.text) << twin;
         }
+    }
+}
+
+TEST(FormatterNesting, LaidOutFixturesAreFixedPoints) {
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(orvane::VerilogFormatter().Format(f.text), f.text);
+    }
+}
+
+TEST(FormatterNesting, ABodyOffByThreeColumnsComesOutLaidOut) {
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        const std::string shifted = ShiftBody(f.text);
+        ASSERT_NE(shifted, f.text);
+        EXPECT_EQ(orvane::VerilogFormatter().Format(shifted), f.text) << shifted;
     }
 }
 
