@@ -489,11 +489,13 @@ private:
         } else if (word_is(w, {"assert", "assume", "cover", "restrict", "expect"})) {
             // An assertion takes an action and an else as an if does; «property», «sequence», «final»
             // or «#0» may stand before its condition.
-            if (lx.peek(nx) && word_is(nx.text, {"property", "sequence", "final"})) {
-                lx.next(nx);
-            } else if (nx.text == "#") {
-                lx.next(nx);
-                if (lx.peek(nx) && nx.text == "0") lx.next(nx);
+            if (lx.peek(nx)) {
+                if (word_is(nx.text, {"property", "sequence", "final"})) {
+                    lx.next(nx);
+                } else if (nx.text == "#") {
+                    lx.next(nx);
+                    if (lx.peek(nx) && nx.text == "0") lx.next(nx);
+                }
             }
             if (lx.peek(nx) && nx.text == "(") st_.cond = HeadKind::If;
             else begin_statement(t);
