@@ -11,6 +11,72 @@ bool is_block_kind(LineKind k) {
 }
 bool is_declaration_kind(LineKind k) { return k == "SIGNAL" || k == "PARAM" || k == "INTEGER"; }
 
+// Words that the language reserves: a line opening with one is no instance, whatever follows it.
+bool is_reserved_head(std::string_view w) {
+    static constexpr std::string_view kWords[] = {
+        "modport",  "interface", "program", "package", "primitive", "macromodule", "property", "sequence",
+        "assert",   "assume",    "cover",   "restrict", "expect",   "covergroup",  "checker",  "clocking",
+        "class",    "import",    "export",  "return",   "wait",     "disable",     "constraint"};
+    for (std::string_view k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
+std::string_view first_word(std::string_view t) {
+    std::size_t e = 0;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    return t.substr(0, e);
+}
+
+// The last word of `code` and what stands before it, trimmed.
+std::string_view last_word(std::string_view code, std::string_view& before) {
+    std::size_t b = code.size();
+    while (b > 0 && is_word_char(code[b - 1])) --b;
+    before = trim_right_ws(code.substr(0, b));
+    return code.substr(b);
+}
+
+// A line that opens a block, a list or a branch: a begin (named or not), fork, generate, else, a
+// control head without begin, an open parenthesis or brace, a list item ending in a comma, or a
+// conditional-compilation branch. No blank line stands right behind it.
+bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
+    std::string_view code = trim_ws(strip_line_comment(line));
+    // Hidden comments behind the code count as comments.
+    for (std::size_t p; (p = code.rfind(ph.text())) != std::string_view::npos;) {
+        std::size_t index = 0, end = 0;
+        if (!ph.parse(code, p, index, end) || end != code.size()) break;
+        code = trim_right_ws(code.substr(0, p));
+    }
+    if (code.empty()) return false;
+    const char last = code.back();
+    if (last == '(' || last == ',' || last == '{') return true;
+    if (code.front() == '`') {
+        const std::string_view d = first_word(code.substr(1));
+        return d == "ifdef" || d == "ifndef" || d == "elsif" || d == "else";
+    }
+    std::string_view before;
+    const std::string_view w = last_word(code, before);
+    if (w == "begin" || w == "fork" || w == "generate" || w == "else" || w == "forever" || w == "do") return true;
+    if (!w.empty() && !before.empty() && before.back() == ':') {
+        std::string_view ignored;
+        const std::string_view opener = last_word(trim_right_ws(before.substr(0, before.size() - 1)), ignored);
+        if (opener == "begin" || opener == "fork") return true;
+    }
+    if (last == ';') return false;
+    // A head whose statement follows on the next line.
+    std::string_view head = code;
+    for (std::string_view lead : {std::string_view("end"), std::string_view("else")}) {
+        if (first_word(head) == lead) head = trim_left_ws(head.substr(lead.size()));
+    }
+    const std::string lower = to_lower_ascii(first_word(head));
+    static constexpr std::string_view kHeads[] = {"if",     "for",       "while",       "repeat",       "foreach",
+                                                  "case",   "casex",     "casez",       "always",       "always_ff",
+                                                  "always_comb", "always_latch", "initial", "final"};
+    for (std::string_view h : kHeads)
+        if (lower == h) return true;
+    return false;
+}
+
 struct Run {
     LineKind kind;
     int first;
@@ -37,7 +103,7 @@ LineKind VerilogFormatter::classify_line(std::string_view line) {
     if (m_.Matches(P.kind_initial, t)) return "INITIAL";
     if (m_.Matches(P.kind_generate, t)) return "GENERATE";
     if (m_.Matches(P.kind_function, t)) return "FUNCTION";
-    if (m_.Matches(P.kind_instance, t)) return "INST";
+    if (m_.Matches(P.kind_instance, t) && !is_reserved_head(first_word(t))) return "INST";
     return {};
 }
 
@@ -78,6 +144,8 @@ std::string VerilogFormatter::group_blank_lines(std::string_view text) {
         // An empty line behind a continued line would end a multi-line macro early.
         const std::string_view above = trim_right_ws(lines[cur.first - 1]);
         if (!above.empty() && above.back() == '\\') continue;
+        // A blank line parts two groups; it never stands right behind the line opening their block or list.
+        if (opens_block_or_list(lines[cur.first - 1], placeholders_)) continue;
         blank_before[cur.first] = true;
     }
 

@@ -44,9 +44,11 @@ struct State {
     bool labelled = false;       // a label ended on this line and nothing followed yet
     bool label_ended = false;    // a label ended and its statement has not begun
     bool after_label = false;
-    int label_words = 0;         // tokens of the case item's label so far
+    int label_words = 0;         // tokens of the statement so far
+    int open_ternary = 0;        // «?» whose «:» has not come yet
     bool has_eq = false;
     bool macro_stmt = false;
+    bool stmt_word = false;      // the statement began with a word
     bool case_fresh = false;     // a case just opened: «inside» or «matches» may follow
     int cur_level = 0;
     int else_level = -1;
@@ -92,6 +94,15 @@ public:
         } else if ((c >= '0' && c <= '9') || c == '\'') {
             ++i_;
             while (i_ < s_.size() && (is_word_char(s_[i_]) || s_[i_] == '\'' || s_[i_] == '?' || s_[i_] == '.')) ++i_;
+            // «3'b ??1»: the digits of a based number may stand apart from its base.
+            if (based_prefix(s_.substr(b, i_ - b))) {
+                std::size_t j = i_;
+                while (j < s_.size() && (s_[j] == ' ' || s_[j] == '\t')) ++j;
+                if (j < s_.size() && (is_word_char(s_[j]) || s_[j] == '?')) {
+                    i_ = j;
+                    while (i_ < s_.size() && (is_word_char(s_[i_]) || s_[i_] == '?')) ++i_;
+                }
+            }
             t = {s_.substr(b, i_ - b), false};
         } else if (c == ':' && i_ + 1 < s_.size() && s_[i_ + 1] == ':') {
             i_ += 2;
@@ -108,6 +119,15 @@ public:
     }
 
 private:
+    // A size and base without digits: «3'b», «'sh», «8'D».
+    static bool based_prefix(std::string_view n) {
+        const std::size_t q = n.find('\'');
+        if (q == std::string_view::npos) return false;
+        std::string_view base = n.substr(q + 1);
+        if (!base.empty() && (base.front() == 's' || base.front() == 'S')) base.remove_prefix(1);
+        return base.size() == 1 && std::strchr("bBoOdDhH", base.front()) != nullptr;
+    }
+
     std::string_view s_;
     const PlaceholderHead& ph_;
     std::size_t i_ = 0;
@@ -205,6 +225,7 @@ private:
         st_.in_case_stmt = false;
         st_.has_eq = false;
         st_.macro_stmt = false;
+        st_.open_ternary = 0;
         st_.done = true;
     }
 
@@ -277,8 +298,10 @@ private:
         if (lx.peek(t) && t.word) lx.next(t);
     }
 
+    // A begin that starts its line stands where its head puts it; one behind a head or a label on the
+    // same line opens at that line's depth.
     void open_block(Frame f) {
-        const int level = top().frame == Frame::Head ? top().begin_level : st_.cur_level;
+        const int level = top().frame == Frame::Head && line_start_ ? top().begin_level : st_.cur_level;
         push(f, level, level + kStep);
     }
 
@@ -363,6 +386,18 @@ private:
                 ++st_.paren;
                 return;
             }
+            if (!w.empty() && w.front() == '`') {
+                // A macro is the whole condition, with its arguments when it takes some.
+                st_.group = Group::Condition;
+                Token nx;
+                if (lx.peek(nx) && nx.text == "(") {
+                    lx.next(nx);
+                    ++st_.paren;
+                } else {
+                    group_closed();
+                }
+                return;
+            }
             st_.cond = HeadKind::None;
         }
         if (!st_.in_stmt) {
@@ -383,13 +418,26 @@ private:
         }
         if (st_.in_stmt) {
             if (w == "=") st_.has_eq = true;
-            if (w == ":" && st_.in_case_stmt) {
+            if (w == "?") {
+                ++st_.open_ternary;
+            } else if (w == ":" && st_.open_ternary > 0) {
+                --st_.open_ternary;
+            } else if (w == ":" && st_.in_case_stmt) {
+                // A case item's label of any shape; standing alone, it gives its next line a step.
                 st_.in_stmt = false;
                 st_.in_case_stmt = false;
                 st_.has_eq = false;
-                // Only a label of one word («IDLE:», «3:») standing alone gives its next line a step.
-                st_.labelled = st_.label_words == 1;
+                st_.labelled = true;
                 st_.label_ended = true;
+            } else if (w == ":" && st_.label_words == 1 && st_.stmt_word) {
+                // «name:» labels the statement behind it, which is read as if the label were not there;
+                // standing alone, it gives its next line a step as a case label does.
+                st_.in_stmt = false;
+                st_.has_eq = false;
+                st_.macro_stmt = false;
+                st_.labelled = true;
+                st_.label_ended = true;
+                return;
             }
             ++st_.label_words;
             return;
@@ -412,7 +460,9 @@ private:
     void begin_statement(const Token& t) {
         st_.in_stmt = true;
         st_.in_case_stmt = top().frame == Frame::Case && !st_.after_label;
+        st_.stmt_word = t.word;
         st_.label_words = is_plain_word(t.text) ? 1 : 2;
+        st_.open_ternary = 0;
         st_.macro_stmt = !t.text.empty() && t.text.front() == '`';
         st_.has_eq = false;
     }
@@ -434,9 +484,21 @@ private:
             skip_label(lx);
         } else if (w == "endcase") {
             close(Frame::Case);
-        } else if (w == "if" || ((w == "assert" || w == "assume" || w == "cover") && lx.peek(nx) && nx.text == "(")) {
-            // An immediate assertion takes an action and an else as an if does.
+        } else if (w == "if") {
             st_.cond = HeadKind::If;
+        } else if (word_is(w, {"assert", "assume", "cover", "restrict", "expect"})) {
+            // An assertion takes an action and an else as an if does; «property», «sequence», «final»
+            // or «#0» may stand before its condition.
+            if (lx.peek(nx)) {
+                if (word_is(nx.text, {"property", "sequence", "final"})) {
+                    lx.next(nx);
+                } else if (nx.text == "#") {
+                    lx.next(nx);
+                    if (lx.peek(nx) && nx.text == "0") lx.next(nx);
+                }
+            }
+            if (lx.peek(nx) && nx.text == "(") st_.cond = HeadKind::If;
+            else begin_statement(t);
         } else if (w == "else") {
             if (st_.else_level >= 0) st_.cur_level = st_.else_level;
             st_.else_level = -1;
@@ -529,6 +591,7 @@ private:
         bool first = true;
         Token last{};
         while (lx.next(tok)) {
+            line_start_ = first;
             if (first) {
                 first = false;
                 if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
@@ -655,6 +718,7 @@ private:
     std::vector<State> branches_;
     std::vector<Pending> comments_;
     const int* written_ = nullptr;
+    bool line_start_ = false;              // the token being read is the first of its line
     int prev_new_ = -1;                    // the line above: its indent as laid out
     int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
     int anchor_cur_ = 0;                   // its indent after the alignment passes

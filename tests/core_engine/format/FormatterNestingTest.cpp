@@ -231,6 +231,194 @@ std::string ShiftBody(const std::string& text) {
     return out;
 }
 
+// Openers, case labels and condition heads: each laid out as its author would, so each must come back
+// unchanged; shifted or flush left it must still come out laid out by nesting.
+const std::vector<Fixture>& HeadFixtures() {
+    static const std::vector<Fixture> rows = {
+        {"no blank line behind «) (», «begin : name», «begin» or a begin-less generate if",
+         R"v(module g1 #(
+    parameter   W   = 8 ,
+    parameter   N   = 2
+) (
+    input   wire            clk ,
+    input   wire    [W-1:0] d   ,
+    output  wire    [W-1:0] y
+);
+
+genvar i;
+
+generate
+    if (N > 1) begin : g_wide
+        wire    [W-1:0] t   ;
+        wire    [W-1:0] u   ;
+
+assign y = t & u;
+    end else begin
+assign y = d;
+    end
+    if (W > 4)
+        sub u_one (
+            .clk   (clk    ),
+            .d     (d[0]   )
+        );
+    for (i = 0; i < N; i = i + 1) begin : g_cell
+        sub u_sub (
+            .clk   (clk    ),
+            .d     (d[i]   )
+        );
+    end
+endgenerate
+
+always @(posedge clk) begin
+    reg q   ;
+    q <= d[0];
+end
+endmodule
+)v"},
+        {"modport lines are no instances: no blank line between them, none behind the header's «(»",
+         R"v(interface bus_if (
+    input   logic   clk
+);
+
+logic   req ;
+logic   ack ;
+
+clocking cb @(posedge clk);
+    input ack;
+    output req;
+endclocking
+modport master (clocking cb, input clk);
+modport slave (input req, output ack);
+endinterface
+)v"},
+        {"the statement under a lone case label of every shape is a step deeper",
+         R"v(module c1 (
+    input   wire            clk ,
+    input   wire    [2:0]   op  ,
+    output  reg     [7:0]   y
+);
+
+always @(posedge clk)
+    case (op)
+        3'b000:
+            y <= 8'd0;
+        3'b001,
+        3'b010:  // either
+            y <= 8'd1;
+        3'b1??:
+            y <= 8'd2;
+        3'b 011:
+            begin
+                y <= 8'd3;
+            end
+        default:
+            y <= y;
+    endcase
+
+always @(*)
+    casez (op)
+        `OP_ADD:
+            y = 8'd4;
+        IDLE, RUN:
+            y = 8'd5;
+        4:
+            y = 8'd6;
+        (op == 3'd7) ? 3'd7 : 3'd6:
+            y = 8'd7;
+        default: y = 8'd0;
+    endcase
+
+always @(*)
+    case (op) inside
+        [0:3]:
+            y = 8'd8;
+        [4:5], 6:
+            y = 8'd9;
+        default:
+            y = 8'd0;
+    endcase
+endmodule
+)v"},
+        {"macro conditions and labelled statements keep the depth after them",
+         R"v(module d1 (
+    input   logic           clk ,
+    input   logic   [1:0]   s   ,
+    output  logic   [7:0]   q
+);
+
+always_ff @(posedge clk) begin
+    if `FAST_PATH begin
+        q <= 8'd1;
+    end else if `IS_ON(s) begin
+        q <= 8'd2;
+    end
+    if `SLOW
+        q <= 8'd3;
+    q[0] <= 1'b0;
+end
+
+always_comb begin
+    case (s)
+        2'd0: begin
+            chk_zero: assert (q == 8'd0) begin
+                $display("zero");
+            end else begin
+                $error("not zero");
+            end
+        end
+        2'd1: begin
+            chk_one: assume property (@(posedge clk) q != 8'd0) else begin
+                $error("one");
+            end
+        end
+        default: ;
+    endcase
+    blk: begin
+        q = 8'd0;
+    end
+    lone:
+        assert (q != 8'd9);
+end
+endmodule
+)v"},
+    };
+    return rows;
+}
+
+// The fixture with every line of its first module's body left-trimmed.
+std::string FlattenBody(const std::string& text) {
+    std::string out;
+    bool header_done = false, body = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find('\n', start);
+        const std::string line = text.substr(start, lf - start);
+        start = lf + 1;
+        if (line.rfind("endmodule", 0) == 0) body = false;
+        const std::size_t lead = body ? line.find_first_not_of(" \t") : 0;
+        out += (lead == std::string::npos ? std::string() : line.substr(lead)) + "\n";
+        if (!header_done && !line.empty() && line.back() == ';') header_done = body = true;
+    }
+    return out;
+}
+
+TEST(FormatterNesting, HeadFixturesAreFixedPoints) {
+    for (const Fixture& f : HeadFixtures()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(orvane::VerilogFormatter().Format(f.text), f.text);
+    }
+}
+
+TEST(FormatterNesting, HeadFixturesShiftedOrFlushLeftComeOutLaidOut) {
+    for (const Fixture& f : HeadFixtures()) {
+        SCOPED_TRACE(f.name);
+        for (const std::string& twin : {ShiftBody(f.text), FlattenBody(f.text)}) {
+            ASSERT_NE(twin, f.text);
+            EXPECT_EQ(orvane::VerilogFormatter().Format(twin), f.text) << twin;
+        }
+    }
+}
+
 TEST(FormatterNesting, LaidOutFixturesAreFixedPoints) {
     for (const Fixture& f : Fixtures()) {
         SCOPED_TRACE(f.name);

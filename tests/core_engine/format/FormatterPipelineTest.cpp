@@ -36,7 +36,7 @@ TEST(FormatterPipeline, EdgeRows) {
          "module tb;\nreg clk ;\ninitial begin\n    clk = 0;\nend\nendmodule\n"},
         {"assign and endgenerate flush left inside generate",
          "  generate\n    for (i = 0; i < 4; i = i + 1) begin : g\n      assign y[i] = a[i];\n    end\n  endgenerate\n",
-         "generate\n    for (i = 0; i < 4; i = i + 1) begin : g\n\nassign y[i] = a[i];\n    end\nendgenerate\n"},
+         "generate\n    for (i = 0; i < 4; i = i + 1) begin : g\nassign y[i] = a[i];\n    end\nendgenerate\n"},
         {"block comment stands, its words do not count",
          "always @(*) begin\n/* one // two\n   begin\n     three */\ny = a;\nend\n",
          "always @(*) begin\n    /* one // two\n   begin\n     three */\n    y = a;\nend\n"},
@@ -102,9 +102,9 @@ TEST(FormatterPipeline, LiteralRows) {
         {"always is", "always\nif (en)\nq = d;\n", "always\n    if (en)\n        q = d;\n"},
         {"a begin in a comment opens no block", "always @(*)\n  y = a; // begin\nassign b = c;\n",
          "always @(*)\n    y = a; // begin\n\nassign b = c;\n"},
-        {"a sized literal label alone does not indent the next line",
+        {"a sized literal label alone indents the next line as a name does",
          "always @(*) begin\ncase (sel)\n2'b00:\ny = a;\nIDLE:\ny = b;\nendcase\nend\n",
-         "always @(*) begin\n    case (sel)\n        2'b00:\n        y = a;\n        IDLE:\n            y = b;\n    endcase\nend\n"},
+         "always @(*) begin\n    case (sel)\n        2'b00:\n            y = a;\n        IDLE:\n            y = b;\n    endcase\nend\n"},
     }, Fmt);
 }
 
@@ -121,7 +121,7 @@ TEST(FormatterPipeline, FormattedTextIsAFixedPoint) {
         {"generate else branch with a local reg and a one-line always",
          "module m;\ngenerate\n    if (A) begin : a\n        assign y = x;\n    end else begin : b\n        reg r;\n"
          "        always @(posedge c) r <= x;\n        assign y = r;\n    end\nendgenerate\nendmodule\n",
-         "module m;\ngenerate\n    if (A) begin : a\n\nassign y = x;\n    end else begin : b\n        reg r   ;\n"
+         "module m;\ngenerate\n    if (A) begin : a\nassign y = x;\n    end else begin : b\n        reg r   ;\n"
          "        always @(posedge c) r <= x;\n\nassign y = r;\n    end\nendgenerate\nendmodule\n"},
         {"module tb: one-line always ending the text", "module tb;\n  always #5 clk = ~clk;",
          "module tb;\nalways #5 clk = ~clk;\n"},
@@ -262,7 +262,6 @@ TEST(FormatterPipeline, MeaningAndBlockRows) {
          "module m;\n"
          "generate\n"
          "    for (i = 0; i < 2; i = i + 1) begin : g\n"
-         "\n"
          "assign y[i] = x[i];\n"
          "    end endgenerate\n"
          "\n"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,7 @@ public:
                 break;
             }
             if (odd(3)) module_item_lookalike();
+            if (pick(6) == 0) opener_generate();
         }
         add("endmodule : " + name, 0);
         return lines_;
@@ -368,6 +370,10 @@ private:
     }
 
     void statement(int d, int nest) {
+        if (nest < 2 && pick(7) == 0) {
+            head_shape(d, nest);
+            return;
+        }
         const int k = nest >= 2 ? 0 : pick(6);
         if (k <= 1) simple(d);
         else if (k <= 3) if_chain(d, nest);
@@ -426,6 +432,77 @@ private:
             add("endgenerate", 0);
             break;
         }
+    }
+
+    // Case items under lone labels of every shape, macro conditions and labelled statements.
+    void head_shape(int d, int nest) {
+        ++uid_;
+        switch (pick(3)) {
+        case 0: {
+            const bool inside = pick(2);
+            add(inside ? "case (a[2:0]) inside" : "casez (a[2:0])", d);
+            static const char* const labels[] = {"3'b1??:", "2'd1, 2'd2:", "IDLE:", "`OP_X:",
+                                                 "-1:", "3'b 011:  // (odd", "a[0] ? 3'd4 : 3'd5:"};
+            const int n = 1 + pick(3);
+            for (int i = 0; i < n; ++i) {
+                add(inside && pick(3) == 0 ? "[0:1], 3:" : labels[pick(7)], d + 1);
+                if (pick(3)) {
+                    simple(d + 2);
+                } else {
+                    add("begin", d + 2);
+                    body(d + 3, nest + 1);
+                    add("end", d + 2);
+                }
+            }
+            add("endcase", d);
+            break;
+        }
+        case 1: {
+            static const char* const macros[] = {"`ON", "`IS(a, 8'd3)", "`HAS(q[0])"};
+            bool ends_with_end = branch(std::string("if ") + macros[pick(3)], d, nest);
+            const int more = pick(3);
+            for (int i = 0; i < more; ++i) {
+                std::string head = i + 1 == more ? "else" : std::string("else if ") + macros[pick(3)];
+                if (ends_with_end && pick(2)) {
+                    lines_.pop_back();
+                    head = "end " + head;
+                }
+                ends_with_end = branch(head, d, nest);
+            }
+            break;
+        }
+        default:
+            switch (pick(3)) {
+            case 0:
+                add("chk" + id() + ": assert (a[0]) else $display(\"bad (\");", d);
+                break;
+            case 1:
+                add("blk" + id() + ": begin", d);
+                body(d + 1, nest + 1);
+                add("end : blk" + id(), d);
+                break;
+            default:
+                add("step" + id() + ":", d);
+                simple(d + 1);
+                break;
+            }
+            break;
+        }
+    }
+
+    // Generate branches whose first item follows its opener directly: no blank line goes between.
+    void opener_generate() {
+        ++uid_;
+        const std::string n = id();
+        add("generate", 0);
+        add("if (P" + n + ") begin : g" + n, 1);
+        add("assign w" + n + " = a;", 0);
+        add("end else if (Q" + n + ")", 1);
+        add("sub u" + n + " (.a(a));", 2);
+        add("else begin", 1);
+        add("always @(posedge clk) q <= a;", 2);
+        add("end", 1);
+        add("endgenerate", 0);
     }
 
     void define_macro() {
@@ -616,6 +693,31 @@ std::vector<std::string> FilledLines(const std::string& s) {
     return out;
 }
 
+// Per non-blank line of a text, the blank lines right behind it.
+std::vector<int> BlanksBehind(const std::string& s) {
+    std::vector<int> out;
+    std::size_t start = 0;
+    while (start < s.size()) {
+        std::size_t lf = s.find('\n', start);
+        if (lf == std::string::npos) lf = s.size();
+        if (s.substr(start, lf - start).find_first_not_of(" \t\r") != std::string::npos) out.push_back(0);
+        else if (!out.empty()) ++out.back();
+        start = lf + 1;
+    }
+    return out;
+}
+
+// A line that opens a block, a list or a branch, and one that closes them.
+bool OpensBlockOrList(const std::string& line) {
+    static const std::regex opener(
+        R"((\bbegin(\s*:\s*\w+)?|\bfork|\bgenerate|\belse|[(,{]|^\s*(end\s+)?(else\s+)?(if|for|case[zx]?)\b.*\)(\s+inside)?)\s*$)");
+    return std::regex_search(line.substr(0, line.find("//")), opener);
+}
+bool IsCloser(const std::string& line) {
+    static const std::regex closer(R"(^\s*(end|endcase|endgenerate|join|\)))");
+    return std::regex_search(line, closer);
+}
+
 TEST(FormatterProperties, BlockStylesKeepLiteralsAndIndentByDepth) {
     const char* const pads[] = {"", "  ", "    ", "\t", "      ", " ", "\t  "};
     for (std::uint32_t seed = 1; seed <= 150; ++seed) {
@@ -664,6 +766,15 @@ TEST(FormatterProperties, BlockStylesKeepLiteralsAndIndentByDepth) {
             }
             const std::size_t indent = out[i].find_first_not_of(' ');
             EXPECT_EQ(indent, static_cast<std::size_t>(4 * gen[i].depth)) << "line " << i << ": " << out[i] << "\n" << once;
+        }
+        // A blank line that grouping adds never stands right behind an opener or right before a closer.
+        const std::vector<int> before = BlanksBehind(in), after = BlanksBehind(once);
+        ASSERT_EQ(before.size(), out.size());
+        ASSERT_EQ(after.size(), out.size());
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+            if (after[i] <= before[i]) continue;
+            EXPECT_FALSE(OpensBlockOrList(out[i])) << "blank behind line " << i << ": " << out[i] << "\n" << once;
+            EXPECT_FALSE(IsCloser(out[i + 1])) << "blank before line " << i + 1 << ": " << out[i + 1] << "\n" << once;
         }
     }
 }

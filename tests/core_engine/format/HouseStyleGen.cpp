@@ -159,6 +159,10 @@ void HouseStyleGen::statement(int depth, int budget, bool closed) {
         simple(depth);
         return;
     }
+    if (chance(10)) {
+        head_shape(depth, budget, closed);
+        return;
+    }
     switch (pick(in_initial_ ? 8 : 6)) {
     case 0:
     case 1:
@@ -179,6 +183,72 @@ void HouseStyleGen::statement(int depth, int budget, bool closed) {
         break;
     default:
         branch(depth, "repeat (" + std::to_string(2 + pick(3)) + ")", budget - 1, closed);
+        break;
+    }
+}
+
+void HouseStyleGen::head_shape(int depth, int budget, bool closed) {
+    switch (pick(3)) {
+    case 0:
+        lone_label_case(depth, budget);
+        break;
+    case 1:
+        macro_if(depth, budget, closed);
+        break;
+    default:
+        labelled(depth, budget, closed);
+        break;
+    }
+}
+
+void HouseStyleGen::lone_label_case(int depth, int budget) {
+    const char* const labels[] = {"2'b01:", "8'hff:", "IDLE:", "RUN, DONE:", "3, 4:",
+                                  "`OP_ADD:", "3'b1??:", "-1:", "IDLE:  // first", "cnt > 8'd3 ? RUN : DONE:"};
+    const char* const ranges[] = {"[0:3]:", "[4:5], 6:"};
+    const bool inside = chance(30);
+    line(depth, inside ? "case (state) inside" : chance(30) ? "casez (state)" : "case (state)");
+    const int n = 1 + pick(3);
+    for (int i = 0; i < n; ++i) {
+        line(depth + 1, inside && chance(50) ? ranges[pick(2)] : labels[pick(10)]);
+        if (budget > 1 && chance(30)) {
+            line(depth + 2, "begin");
+            block(depth + 2, budget - 1, {});
+        } else {
+            statement(depth + 2, budget - 1, false);
+        }
+    }
+    if (chance(50)) line(depth + 1, "default: state <= IDLE;");
+    line(depth, "endcase");
+}
+
+void HouseStyleGen::macro_if(int depth, int budget, bool closed) {
+    const char* const conds[] = {"`FAST", "`ON(flag)", "`IS(cnt, 8'd3)"};
+    const bool has_else = closed || chance(50);
+    const bool elif = chance(40);
+    branch(depth, std::string("if ") + conds[pick(3)], budget, elif || has_else);
+    if (elif) branch(depth, std::string("else if ") + conds[pick(3)], budget, has_else);
+    if (has_else) branch(depth, "else", budget, closed);
+}
+
+void HouseStyleGen::labelled(int depth, int budget, bool closed) {
+    switch (pick(4)) {
+    case 0:
+        line(depth, "chk: assert (flag) else $error(\"bad\");");
+        break;
+    case 1:
+        line(depth, "chk_cnt: assert (cnt != 8'd0) begin");
+        statement(depth + 1, budget - 1, false);
+        line(depth, "end else begin");
+        line(depth + 1, "$error(\"zero\");");
+        line(depth, "end");
+        break;
+    case 2:
+        line(depth, "blk: begin");
+        block(depth, budget, {});
+        break;
+    default:
+        line(depth, "step:");
+        statement(depth + 1, budget - 1, closed);
         break;
     }
 }

@@ -38,6 +38,12 @@ private:
     void if_chain(int depth, int budget, bool closed);
     void case_statement(int depth, int budget, std::string_view head);
 
+    // Case items under lone labels of every shape, macro conditions and labelled statements.
+    void head_shape(int depth, int budget, bool closed);
+    void lone_label_case(int depth, int budget);
+    void macro_if(int depth, int budget, bool closed);
+    void labelled(int depth, int budget, bool closed);
+
     std::uint32_t state_;
     std::string out_;
     bool in_initial_ = false;
