@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvane::lint {
@@ -300,7 +301,7 @@ private:
 };
 
 struct ParamMatch {
-    std::size_t name_begin = 0, name_end = 0, end = 0;
+    std::size_t name_begin = 0, name_end = 0, end = 0, value_begin = 0;
 };
 
 // \s+(\w+)\s*=\s*([^;,]+) at pos.
@@ -320,7 +321,7 @@ bool param_tail(std::string_view s, std::size_t pos, ForwardFind& stop, ParamMat
     const std::size_t from = k > ws && (k >= s.size() || s[k] == ';' || s[k] == ',') ? k - 1 : k;
     std::size_t end = stop.at_or_after(from);
     if (end == std::string_view::npos) end = s.size();
-    m = ParamMatch{nb, ne, end};
+    m = ParamMatch{nb, ne, end, from};
     return true;
 }
 
@@ -358,15 +359,394 @@ void extract_params(std::string_view text, LintModel& model) {
             if (!ok) ok = param_tail(text, after, stop, m);
         }
         if (!ok) return j;
-        model.params.push_back(
-            LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i), {i}});
+        model.params.push_back(LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)),
+                                         lines.line_of(i), {i},
+                                         trim_view(text.substr(m.value_begin, m.end - m.value_begin))});
         return m.end;
     });
 }
 
-int range_bit_width(const LintDecl& decl) {
+void extract_defines(std::string_view text, LintModel& model) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        std::size_t k = 0;
+        while (k < line.size() && is_trim_byte(line[k])) ++k;
+        if (k < line.size() && line[k] == '`') {
+            const std::size_t at = k;
+            const std::string_view w = word_at(line, k + 1);
+            if (w == "define" || w == "undef" || w == "undefineall") {
+                k += 1 + w.size();
+                while (k < line.size() && is_trim_byte(line[k])) ++k;
+                const std::string_view name = ident_at(line, k);
+                LintDefine d;
+                d.name = std::string(name);
+                d.pos = start + at;
+                if (w == "define" && !name.empty()) {
+                    k += name.size();
+                    const bool function_like = k < line.size() && line[k] == '(';
+                    d.body = trim_view(line.substr(k));
+                    d.usable = !function_like && !d.body.empty() && d.body.back() != '\\';
+                }
+                if (w == "undefineall" || !name.empty()) model.defines.push_back(std::move(d));
+            }
+        }
+        model.budget.charge(line.size() / 16 + 1);
+        start = end + 1;
+    }
+}
+
+namespace {
+
+constexpr int kMaxConstDepth = 48;
+
+bool checked(std::int64_t a, std::int64_t b, std::string_view op, std::int64_t& out) {
+    if (op == "+") return !__builtin_add_overflow(a, b, &out);
+    if (op == "-") return !__builtin_sub_overflow(a, b, &out);
+    if (op == "*") return !__builtin_mul_overflow(a, b, &out);
+    if (op == "/" || op == "%") {
+        if (b == 0 || (a == INT64_MIN && b == -1)) return false;
+        out = op == "/" ? a / b : a % b;
+        return true;
+    }
+    if (op == "**") {
+        if (b < 0) return false;
+        std::int64_t r = 1;
+        if (a == 0 || a == 1) {
+            out = b == 0 ? 1 : a;
+            return true;
+        }
+        if (a == -1) {
+            out = b % 2 ? -1 : 1;
+            return true;
+        }
+        for (std::int64_t k = 0; k < b; ++k)  // |a| >= 2: fewer than 64 rounds before an overflow
+            if (__builtin_mul_overflow(r, a, &r)) return false;
+        out = r;
+        return true;
+    }
+    if (op == "<<" || op == "<<<") {
+        if (a < 0 || b < 0 || b > 62 || a > (INT64_MAX >> b)) return false;
+        out = a << b;
+        return true;
+    }
+    if (op == ">>" || op == ">>>") {
+        if (a < 0 || b < 0) return false;  // a logical shift of a negative value depends on its width
+        out = b > 62 ? 0 : a >> b;
+        return true;
+    }
+    if (op == "<") out = a < b;
+    else if (op == "<=") out = a <= b;
+    else if (op == ">") out = a > b;
+    else if (op == ">=") out = a >= b;
+    else if (op == "==" || op == "===") out = a == b;
+    else if (op == "!=" || op == "!==") out = a != b;
+    else if (op == "&&") out = a && b;
+    else if (op == "||") out = a || b;
+    else if (op == "&") out = a & b;
+    else if (op == "|") out = a | b;
+    else if (op == "^") out = a ^ b;
+    else return false;
+    return true;
+}
+
+struct BinaryOp {
+    std::string_view text;
+    int prec;
+};
+// Longest spellings first.
+constexpr BinaryOp kBinaryOps[] = {
+    {"<<<", 8}, {">>>", 8}, {"===", 6}, {"!==", 6}, {"**", 11}, {"<<", 8}, {">>", 8}, {"<=", 7},
+    {">=", 7},  {"==", 6},  {"!=", 6},  {"&&", 2},  {"||", 1},  {"~^", 4}, {"^~", 4}, {"*", 10},
+    {"/", 10},  {"%", 10},  {"+", 9},   {"-", 9},   {"<", 7},   {">", 7},  {"&", 5},  {"^", 4},
+    {"|", 3},
+};
+
+}  // namespace
+
+// Recursive descent over one expression text; any name without a value, any operator it does
+// not know, an overflow or running out of depth or work makes the value unknown.
+class ConstExprReader {
+public:
+    ConstExprReader(const LintConstants& c, std::string_view s, int module, std::size_t pos)
+        : c_(c), s_(s), module_(module), pos_(pos) {}
+
+    bool whole(std::int64_t& v) { return expr(v) && (ws(), i_ == s_.size()); }
+    // An expression that a ')' closing an outer list may follow (a parameter's value).
+    bool value(std::int64_t& v) { return expr(v) && (ws(), i_ == s_.size() || s_[i_] == ')'); }
+    bool range(std::int64_t& a, std::int64_t& b) {
+        ws();
+        if (!take("[") || !expr(a) || !take(":") || !expr(b) || !take("]")) return false;
+        ws();
+        return i_ == s_.size();
+    }
+
+private:
+    // Nesting of expressions, macros and parameters being read, over all readers of the thread.
+    struct Depth {
+        explicit Depth(const LintConstants&) { ++depth_; }
+        ~Depth() { --depth_; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+        bool ok() const { return depth_ <= kMaxConstDepth; }
+        static thread_local int depth_;
+    };
+
+    void ws() {
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+    }
+    bool take(std::string_view t) {
+        ws();
+        if (s_.substr(i_, t.size()) != t) return false;
+        i_ += t.size();
+        return true;
+    }
+    bool spend() {
+        if (c_.work_left_ == 0) return false;
+        --c_.work_left_;
+        return true;
+    }
+
+    bool expr(std::int64_t& v) {
+        const Depth d(c_);
+        if (!d.ok() || !binary(1, v)) return false;
+        ws();
+        if (i_ < s_.size() && s_[i_] == '?') {
+            ++i_;
+            std::int64_t a = 0, b = 0;
+            if (!expr(a) || !take(":") || !expr(b)) return false;
+            v = v ? a : b;
+        }
+        return true;
+    }
+
+    const BinaryOp* peek_op() {
+        ws();
+        for (const BinaryOp& op : kBinaryOps)
+            if (s_.substr(i_, op.text.size()) == op.text) return &op;
+        return nullptr;
+    }
+
+    bool binary(int min_prec, std::int64_t& v) {
+        if (!unary(v)) return false;
+        while (true) {
+            const BinaryOp* op = peek_op();
+            if (!op || op->prec < min_prec) return true;
+            if (!spend()) return false;
+            i_ += op->text.size();
+            std::int64_t rhs = 0;
+            // ** groups to the right, the others to the left.
+            const Depth d(c_);
+            if (!d.ok() || !binary(op->text == "**" ? op->prec : op->prec + 1, rhs)) return false;
+            std::string_view name = op->text;
+            if (name == "~^" || name == "^~") {
+                v = ~(v ^ rhs);
+                if (v < 0) return false;  // the ones above the operands' width are not known
+                continue;
+            }
+            if (!checked(v, rhs, name, v)) return false;
+        }
+    }
+
+    bool unary(std::int64_t& v) {
+        ws();
+        if (i_ >= s_.size() || !spend()) return false;
+        const char c = s_[i_];
+        if (c == '+' || c == '-' || c == '!') {
+            ++i_;
+            const Depth d(c_);
+            if (!d.ok() || !unary(v)) return false;
+            if (c == '-') {
+                if (v == INT64_MIN) return false;
+                v = -v;
+            } else if (c == '!') {
+                v = !v;
+            }
+            return true;
+        }
+        return primary(v);
+    }
+
+    bool primary(std::int64_t& v) {
+        const char c = s_[i_];
+        if (c == '(') {
+            ++i_;
+            return expr(v) && take(")");
+        }
+        if (is_digit(c) || c == '\'') return number(v);
+        if (c == '`') {
+            const std::string_view name = ident_at(s_, i_ + 1);
+            if (name.empty()) return false;
+            i_ += 1 + name.size();
+            return macro(name, v);
+        }
+        if (c == '$') {
+            const std::string_view name = s_.substr(i_ + 1, word_end(s_, i_ + 1) - i_ - 1);
+            if (name != "clog2") return false;
+            i_ += 1 + name.size();
+            std::int64_t a = 0;
+            if (!take("(") || !expr(a) || !take(")") || a < 0) return false;
+            v = 0;
+            while (v < 63 && (std::int64_t{1} << v) < a) ++v;
+            return true;
+        }
+        const std::string_view name = ident_at(s_, i_);
+        if (name.empty()) return false;
+        i_ += name.size();
+        ws();
+        if (i_ < s_.size() && (s_[i_] == '(' || s_[i_] == '[' || s_[i_] == '.' || s_[i_] == ':')) {
+            // A call, a select, a member or a package name: not a plain parameter. A ':' is
+            // fine unless it starts "::".
+            if (s_[i_] != ':' || s_.substr(i_, 2) == "::") return false;
+        }
+        return param(name, v);
+    }
+
+    // Digits with underscores, in a base, into v; false on another digit or a value above 2^62.
+    static bool digits(std::string_view d, unsigned base, std::int64_t& v) {
+        std::uint64_t x = 0;
+        bool any = false;
+        for (char ch : d) {
+            const char l = lower_byte(ch);
+            if (l == '_' && any) continue;
+            unsigned k;
+            if (is_digit(l)) k = static_cast<unsigned>(l - '0');
+            else if (l >= 'a' && l <= 'f') k = static_cast<unsigned>(l - 'a' + 10);
+            else return false;
+            if (k >= base) return false;
+            x = x * base + k;
+            if (x > (std::uint64_t{1} << 62)) return false;
+            any = true;
+        }
+        v = static_cast<std::int64_t>(x);
+        return any;
+    }
+
+    bool number(std::int64_t& v) {
+        std::int64_t size = -1;
+        if (is_digit(s_[i_])) {
+            const std::size_t e = word_end(s_, i_);
+            if (!digits(s_.substr(i_, e - i_), 10, v)) return false;
+            i_ = e;
+            std::size_t k = i_;
+            while (k < s_.size() && is_space(s_[k])) ++k;
+            if (k >= s_.size() || s_[k] != '\'') return true;
+            size = v;
+            i_ = k;
+        }
+        ++i_;  // the quote
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+        if (i_ < s_.size() && (s_[i_] == 's' || s_[i_] == 'S')) ++i_;
+        if (i_ >= s_.size()) return false;
+        unsigned base = 0;
+        switch (lower_byte(s_[i_])) {
+            case 'b': base = 2; break;
+            case 'o': base = 8; break;
+            case 'd': base = 10; break;
+            case 'h': base = 16; break;
+            default: return false;
+        }
+        ++i_;
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+        const std::size_t e = word_end(s_, i_);
+        if (!digits(s_.substr(i_, e - i_), base, v)) return false;
+        i_ = e;
+        if (size == 0) return false;
+        if (size > 0 && size < 62) v &= (std::int64_t{1} << size) - 1;
+        return true;
+    }
+
+    bool macro(std::string_view name, std::int64_t& v) {
+        const std::vector<std::size_t>* defs = c_.defines_.find_name(name);
+        if (!defs) return false;
+        // The last directive on the name before the use, unless an undefineall follows it.
+        const LintDefine* d = nullptr;
+        for (auto it = defs->rbegin(); it != defs->rend(); ++it) {
+            const LintDefine& x = c_.m_.defines[*it];
+            if (x.pos < pos_) {
+                d = &x;
+                break;
+            }
+        }
+        if (!d || !d->usable) return false;
+        for (const std::size_t clear : c_.clears_)
+            if (clear > d->pos && clear < pos_) return false;
+        const Depth depth(c_);
+        ConstExprReader r(c_, d->body, module_, pos_);
+        return depth.ok() && r.whole(v);
+    }
+
+    bool param(std::string_view name, std::int64_t& v) {
+        const std::vector<std::size_t>* list = c_.params_.find_name(name);
+        if (!list) return false;
+        bool have = false;
+        for (const std::size_t k : *list) {
+            const LintParam& p = c_.m_.params[k];
+            if (p.place.module != module_) continue;
+            std::uint8_t& state = c_.state_[k];
+            if (state == 0) {
+                state = 1;
+                const Depth depth(c_);
+                ConstExprReader r(c_, p.value, p.place.module, p.place.pos);
+                std::int64_t x = 0;
+                const bool ok = depth.ok() && r.value(x);
+                state = ok ? 2 : 3;
+                c_.values_[k] = x;
+            }
+            if (state != 2) return false;  // unknown, or read while it is being read: a cycle
+            if (have && v != c_.values_[k]) return false;
+            v = c_.values_[k];
+            have = true;
+        }
+        return have;
+    }
+
+    const LintConstants& c_;
+    std::string_view s_;
+    int module_;
+    std::size_t pos_;
+    std::size_t i_ = 0;
+};
+
+thread_local int ConstExprReader::Depth::depth_ = 0;
+
+LintConstants::LintConstants(const LintModel& model)
+    : m_(model), state_(model.params.size(), 0), values_(model.params.size(), 0) {
+    for (std::size_t k = 0; k < model.params.size(); ++k) params_.insert(model.params[k].name, {}).first->push_back(k);
+    for (std::size_t k = 0; k < model.defines.size(); ++k) {
+        if (model.defines[k].name.empty()) clears_.push_back(model.defines[k].pos);
+        else defines_.insert(model.defines[k].name, {}).first->push_back(k);
+    }
+    std::size_t text = 0;
+    for (const std::string& b : model.buffers) text += b.size();
+    work_left_ = 4 * static_cast<std::uint64_t>(text) + (1u << 16);
+}
+
+std::optional<std::int64_t> LintConstants::value(std::string_view expr, int module, std::size_t pos) const {
+    std::int64_t v = 0;
+    ConstExprReader r(*this, expr, module, pos);
+    if (!r.whole(v)) return std::nullopt;
+    return v;
+}
+
+int LintConstants::range_width(std::string_view range, int module, std::size_t pos) const {
+    std::int64_t a = 0, b = 0, d = 0;
+    ConstExprReader r(*this, range, module, pos);
+    if (!r.range(a, b) || __builtin_sub_overflow(a, b, &d)) return 0;
+    if (d < 0) d = -d;  // a - b did not overflow, so neither does this
+    return d >= INT_MAX ? 0 : static_cast<int>(d + 1);
+}
+
+int range_bit_width(const LintDecl& decl, const LintConstants* constants) {
     const std::string_view r = decl.range;
     if (r.empty()) return 1;
+    // A range whose bounds are not both numbers: worked out where the constants allow, else unknown.
+    const auto evaluated = [&] {
+        if (r.find(':') == std::string_view::npos) return 1;  // a single index
+        return constants ? constants->range_width(r, decl.place.module, decl.place.pos) : 0;
+    };
     // \[\s*(\d+)\s*:\s*(\d+)\s*\] over the whole range text.
     std::size_t k = 0;
     auto spaces = [&] {
@@ -381,13 +761,13 @@ int range_bit_width(const LintDecl& decl) {
     std::string_view a, b;
     if (r[k++] != '[') return 1;
     spaces();
-    if (!digits(a)) return 1;
+    if (!digits(a)) return evaluated();
     spaces();
-    if (k >= r.size() || r[k++] != ':') return 1;
+    if (k >= r.size() || r[k++] != ':') return evaluated();
     spaces();
-    if (!digits(b)) return 1;
+    if (!digits(b)) return evaluated();
     spaces();
-    if (k >= r.size() || r[k++] != ']' || k != r.size()) return 1;
+    if (k >= r.size() || r[k++] != ']' || k != r.size()) return evaluated();
     // Bounds are 32-bit numbers (a larger one throws out_of_range); the width itself is 64-bit.
     const std::int64_t va = decimal_int32(a, r, decl.line);
     const std::int64_t vb = decimal_int32(b, r, decl.line);

@@ -585,11 +585,32 @@ void check_multi_driver(const LintModel& m, Findings& out) {
         if (!assign_places.find_name(e.name)) examine(e.name);
 }
 
-// Widths of the first declarations; built before anything is measured, so a bound out of range fails here.
+// Widths of the first declarations, their ranges worked out from the parameters and macros of
+// the text (0 where unknown); a port declared without a range takes the range of the full
+// declaration that follows it in its module. Built before anything is measured, so a bound out
+// of range fails here.
 NameMap<int> width_table(const LintModel& m) {
+    const LintConstants constants(m);
     NameMap<int> widths;
-    for (const LintDecl& d : m.decls)
-        if (!widths.find_name(d.name)) widths.insert(d.name, range_bit_width(d));
+    NameMap<const LintDecl*> firsts;
+    for (const LintDecl& d : m.decls) {
+        if (const LintDecl* const* first = firsts.find_name(d.name)) {
+            const LintDecl& f = **first;
+            if (f.kind >= 3 && f.range.empty() && d.kind <= 2 && !d.range.empty() && d.place.block < 0 &&
+                d.place.module == f.place.module) {
+                int w = 0;
+                try {
+                    w = range_bit_width(d, &constants);
+                } catch (const std::out_of_range&) {
+                }
+                *widths.find_name(d.name) = w;
+                *firsts.find_name(d.name) = &d;  // only the first full declaration counts
+            }
+            continue;
+        }
+        firsts.insert(d.name, &d);
+        widths.insert(d.name, range_bit_width(d, &constants));
+    }
     return widths;
 }
 
