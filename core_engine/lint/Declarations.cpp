@@ -700,6 +700,7 @@ private:
             v = c_.values_[k];
             have = true;
         }
+        c_.parametric_ |= have;
         return have;
     }
 
@@ -731,21 +732,25 @@ std::optional<std::int64_t> LintConstants::value(std::string_view expr, int modu
     return v;
 }
 
-int LintConstants::range_width(std::string_view range, int module, std::size_t pos) const {
+int LintConstants::range_width(std::string_view range, int module, std::size_t pos, bool* parametric) const {
     std::int64_t a = 0, b = 0, d = 0;
     ConstExprReader r(*this, range, module, pos);
-    if (!r.range(a, b) || __builtin_sub_overflow(a, b, &d)) return 0;
+    parametric_ = false;
+    const bool known = r.range(a, b);
+    if (parametric) *parametric = parametric_;
+    if (!known || __builtin_sub_overflow(a, b, &d)) return 0;
     if (d < 0) d = -d;  // a - b did not overflow, so neither does this
     return d >= INT_MAX ? 0 : static_cast<int>(d + 1);
 }
 
-int range_bit_width(const LintDecl& decl, const LintConstants* constants) {
+int range_bit_width(const LintDecl& decl, const LintConstants* constants, bool* parametric) {
+    if (parametric) *parametric = false;
     const std::string_view r = decl.range;
     if (r.empty()) return 1;
     // A range whose bounds are not both numbers: worked out where the constants allow, else unknown.
     const auto evaluated = [&] {
         if (r.find(':') == std::string_view::npos) return 1;  // a single index
-        return constants ? constants->range_width(r, decl.place.module, decl.place.pos) : 0;
+        return constants ? constants->range_width(r, decl.place.module, decl.place.pos, parametric) : 0;
     };
     // \[\s*(\d+)\s*:\s*(\d+)\s*\] over the whole range text.
     std::size_t k = 0;

@@ -587,31 +587,101 @@ void check_multi_driver(const LintModel& m, Findings& out) {
 
 // Widths of the first declarations, their ranges worked out from the parameters and macros of
 // the text (0 where unknown); a port declared without a range takes the range of the full
-// declaration that follows it in its module. Built before anything is measured, so a bound out
-// of range fails here.
-NameMap<int> width_table(const LintModel& m) {
-    const LintConstants constants(m);
+// declaration that follows it in its module, and a name declared with other widths in other
+// blocks or modules has no known width. `parametric`: the names whose width rests on a
+// parameter. Built before anything is measured, so a bound out of range fails here.
+NameMap<int> width_table(const LintModel& m, const LintConstants& constants, NameMap<char>& parametric) {
     NameMap<int> widths;
     NameMap<const LintDecl*> firsts;
     for (const LintDecl& d : m.decls) {
-        if (const LintDecl* const* first = firsts.find_name(d.name)) {
-            const LintDecl& f = **first;
-            if (f.kind >= 3 && f.range.empty() && d.kind <= 2 && !d.range.empty() && d.place.block < 0 &&
-                d.place.module == f.place.module) {
-                int w = 0;
-                try {
-                    w = range_bit_width(d, &constants);
-                } catch (const std::out_of_range&) {
+        const LintDecl* const* first = firsts.find_name(d.name);
+        if (!first) {
+            bool p = false;
+            const int w = range_bit_width(d, &constants, &p);
+            firsts.insert(d.name, &d);
+            widths.insert(d.name, w);
+            if (p) parametric.insert(d.name, 1);
+            continue;
+        }
+        const LintDecl& f = **first;
+        const bool full_of_port = f.kind >= 3 && f.range.empty() && d.kind <= 2 && !d.range.empty() &&
+                                  d.place.block < 0 && d.place.module == f.place.module;
+        if (!full_of_port && d.place.block == f.place.block && d.place.module == f.place.module) continue;
+        int w = 0;
+        bool p = false;
+        try {
+            w = range_bit_width(d, &constants, &p);
+        } catch (const std::out_of_range&) {
+        }
+        int& known = *widths.find_name(d.name);
+        if (full_of_port) {
+            known = w;
+            *firsts.find_name(d.name) = &d;  // only the first full declaration counts
+            if (p) parametric.insert(d.name, 1);
+        } else if (w != known) {
+            known = 0;
+        }
+    }
+    return widths;
+}
+
+// Labels of a case item, cut at the commas outside parentheses and braces.
+template <class F>
+bool for_each_label(std::string_view labels, F&& f) {
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= labels.size(); ++i) {
+        const char c = i < labels.size() ? labels[i] : ',';
+        if (c == '(' || c == '{') ++depth;
+        else if (c == ')' || c == '}') --depth;
+        else if (c == ',' && depth == 0) {
+            if (!f(labels.substr(start, i - start))) return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+// The generate alternatives that hold a place are all chosen under the parameters' default
+// values; false when one of their conditions cannot be worked out.
+bool chosen_by_default(const LintModel& m, const LintConstants& c, const LintPlace& at) {
+    const LintScopes& sc = m.scopes;
+    for (int alt = at.alternative; alt >= 0; alt = sc.alternatives[static_cast<std::size_t>(alt)].parent) {
+        const LintScopes::Alternative& a = sc.alternatives[static_cast<std::size_t>(alt)];
+        const LintScopes::Construct& k = sc.constructs[static_cast<std::size_t>(a.construct)];
+        const auto value = [&](std::string_view e) { return c.value(e, at.module, at.pos); };
+        const auto branch = static_cast<std::size_t>(a.branch);
+        if (branch >= k.conditions.size()) return false;
+        if (!k.is_case) {
+            // The branches before it are not taken, and its own condition holds (an else has none).
+            for (std::size_t b = 0; b <= branch; ++b) {
+                if (k.conditions[b].empty()) {
+                    if (b != branch) return false;
+                    continue;
                 }
-                *widths.find_name(d.name) = w;
-                *firsts.find_name(d.name) = &d;  // only the first full declaration counts
+                const std::optional<std::int64_t> v = value(k.conditions[b]);
+                if (!v || (*v != 0) != (b == branch)) return false;
             }
             continue;
         }
-        firsts.insert(d.name, &d);
-        widths.insert(d.name, range_bit_width(d, &constants));
+        const std::optional<std::int64_t> subject = value(k.subject);
+        if (!subject) return false;
+        std::size_t chosen = k.conditions.size(), fallback = k.conditions.size();
+        for (std::size_t b = 0; b < k.conditions.size() && chosen == k.conditions.size(); ++b) {
+            if (k.conditions[b].empty()) {
+                fallback = std::min(fallback, b);
+                continue;
+            }
+            const bool known = for_each_label(k.conditions[b], [&](std::string_view l) {
+                const std::optional<std::int64_t> v = value(l);
+                if (v && *v == *subject) chosen = b;
+                return v.has_value();
+            });
+            if (!known) return false;
+        }
+        if ((chosen < k.conditions.size() ? chosen : fallback) != branch) return false;
     }
-    return widths;
+    return true;
 }
 
 }  // namespace
@@ -647,7 +717,16 @@ int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line) {
 namespace {
 
 void check_width_mismatch(const LintModel& m, Findings& out) {
-    const NameMap<int> widths = width_table(m);
+    const LintConstants constants(m);
+    NameMap<char> parametric;
+    const NameMap<int> widths = width_table(m, constants, parametric);
+    // Widths that rest on parameters hold for their default values: inside a generate
+    // alternative they are compared only where those values choose it.
+    const auto compared = [&](std::string_view target, std::string_view rhs, const LintPlace& at) {
+        if (at.alternative < 0) return true;
+        if (!parametric.find_name(target) && !parametric.find_name(trim_view(rhs))) return true;
+        return chosen_by_default(m, constants, at);
+    };
     const char* rhs_seen = nullptr;
     std::size_t rhs_seen_len = 0;
     int rhs_width = -1;
@@ -662,7 +741,7 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
             rhs_width = rhs_bit_width(a.rhs, widths, a.line);
         }
         const int r = rhs_width;
-        if (r < 1 || r == *l) continue;
+        if (r < 1 || r == *l || !compared(a.target, a.rhs, a.place)) continue;
         out.push_back({"warning", a.line, "width-mismatch",
                        "assign " + quoted(a.target) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
                            "bit"});
@@ -673,7 +752,7 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
             const int* l = widths.find_name(i.target);
             if (!l || *l < 1) continue;
             const int r = rhs_bit_width(i.rhs, widths, i.line);
-            if (r < 1 || r == *l) continue;
+            if (r < 1 || r == *l || !compared(i.target, i.rhs, b.place)) continue;
             out.push_back({"warning", i.line, "width-mismatch",
                            "always " + quoted(i.target) + " LHS=" + std::to_string(*l) + "bit RHS=" +
                                std::to_string(r) + "bit"});

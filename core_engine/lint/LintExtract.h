@@ -32,8 +32,9 @@ public:
     explicit LintConstants(const LintModel& model);
     // The value of the whole text as an expression, read at `pos` inside module `module`.
     std::optional<std::int64_t> value(std::string_view expr, int module, std::size_t pos) const;
-    // [a:b] with constant bounds: its width, or 0 when a bound is unknown or the width too large.
-    int range_width(std::string_view range, int module, std::size_t pos) const;
+    // [a:b] with constant bounds: its width, or 0 when a bound is unknown or the width too large;
+    // `parametric` tells whether a parameter's value took part.
+    int range_width(std::string_view range, int module, std::size_t pos, bool* parametric = nullptr) const;
 
 private:
     friend class ConstExprReader;
@@ -45,11 +46,12 @@ private:
     mutable std::vector<std::uint8_t> state_;
     mutable std::vector<std::int64_t> values_;
     mutable std::uint64_t work_left_;
+    mutable bool parametric_ = false;
 };
 
 // Width of a declaration's range: 1 without a range or with a single index, 0 when above
 // 32-bit range or when its bounds are not numbers that `constants` can work out.
-int range_bit_width(const LintDecl& decl, const LintConstants* constants = nullptr);
+int range_bit_width(const LintDecl& decl, const LintConstants* constants = nullptr, bool* parametric = nullptr);
 
 // The select and member steps at the start of the text after a target's name: bracket groups and
 // .name, with spaces between them.
