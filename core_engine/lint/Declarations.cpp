@@ -400,7 +400,7 @@ void extract_defines(std::string_view text, LintModel& model) {
 
 namespace {
 
-constexpr int kMaxConstDepth = 48;
+constexpr int kMaxConstDepth = 32;
 
 bool checked(std::int64_t a, std::int64_t b, std::string_view op, std::int64_t& out) {
     if (op == "+") return !__builtin_add_overflow(a, b, &out);
@@ -658,7 +658,7 @@ private:
         return true;
     }
 
-    bool macro(std::string_view name, std::int64_t& v) {
+    [[gnu::noinline]] bool macro(std::string_view name, std::int64_t& v) {
         const std::vector<std::size_t>* defs = c_.defines_.find_name(name);
         if (!defs) return false;
         // The last directive on the name before the use, unless an undefineall follows it.
@@ -678,18 +678,18 @@ private:
         return depth.ok() && r.whole(v);
     }
 
-    bool param(std::string_view name, std::int64_t& v) {
+    [[gnu::noinline]] bool param(std::string_view name, std::int64_t& v) {
         const std::vector<std::size_t>* list = c_.params_.find_name(name);
         if (!list) return false;
         bool have = false;
         for (const std::size_t k : *list) {
-            const LintParam& p = c_.m_.params[k];
-            if (p.place.module != module_) continue;
+            const LintConstants::Constant& p = c_.consts_[k];
+            if (p.module != module_) continue;
             std::uint8_t& state = c_.state_[k];
             if (state == 0) {
                 state = 1;
                 const Depth depth(c_);
-                ConstExprReader r(c_, p.value, p.place.module, p.place.pos);
+                ConstExprReader r(c_, p.value, p.module, p.pos);
                 std::int64_t x = 0;
                 const bool ok = depth.ok() && r.value(x);
                 state = ok ? 2 : 3;
@@ -713,16 +713,53 @@ private:
 
 thread_local int ConstExprReader::Depth::depth_ = 0;
 
-LintConstants::LintConstants(const LintModel& model)
-    : m_(model), state_(model.params.size(), 0), values_(model.params.size(), 0) {
-    for (std::size_t k = 0; k < model.params.size(); ++k) params_.insert(model.params[k].name, {}).first->push_back(k);
+// The names after the first of one parameter statement: ", NAME = value" up to the next ',' or
+// ';' outside brackets, or a ')' that closes the parameter list.
+void LintConstants::add_list_rest(std::string_view text, const LintParam& p) {
+    if (text.empty() || p.value.data() < text.data() || p.value.data() + p.value.size() > text.data() + text.size())
+        return;
+    std::size_t k = static_cast<std::size_t>(p.value.data() - text.data()) + p.value.size();
+    for (int names = 0; names < 4096; ++names) {
+        k = skip_spaces(text, k);
+        if (k >= text.size() || text[k] != ',') return;
+        k = skip_spaces(text, k + 1);
+        const std::string_view name = ident_at(text, k);
+        if (name.empty() || is_lint_keyword(name)) return;
+        k = skip_spaces(text, k + name.size());
+        if (k >= text.size() || text[k] != '=' || (k + 1 < text.size() && text[k + 1] == '=')) return;
+        const std::size_t from = ++k;
+        long depth = 0;
+        const std::size_t stop = std::min(text.size(), from + 4096);
+        for (; k < stop; ++k) {
+            const char c = text[k];
+            if (c == '(' || c == '[' || c == '{') ++depth;
+            else if ((c == ')' || c == ']' || c == '}') && --depth < 0) break;
+            else if (depth == 0 && (c == ',' || c == ';')) break;
+        }
+        if (k == stop && stop < text.size()) return;
+        const std::string_view value = trim_view(text.substr(from, k - from));
+        params_.insert(name, {}).first->push_back(consts_.size());
+        consts_.push_back({value, p.place.module, p.place.pos});
+        if (depth < 0) return;
+    }
+}
+
+LintConstants::LintConstants(const LintModel& model) : m_(model) {
+    const std::string_view text = model.buffers.empty() ? std::string_view() : std::string_view(model.buffers.front());
+    for (const LintParam& p : model.params) {
+        params_.insert(p.name, {}).first->push_back(consts_.size());
+        consts_.push_back({p.value, p.place.module, p.place.pos});
+        add_list_rest(text, p);
+    }
+    state_.assign(consts_.size(), 0);
+    values_.assign(consts_.size(), 0);
     for (std::size_t k = 0; k < model.defines.size(); ++k) {
         if (model.defines[k].name.empty()) clears_.push_back(model.defines[k].pos);
         else defines_.insert(model.defines[k].name, {}).first->push_back(k);
     }
-    std::size_t text = 0;
-    for (const std::string& b : model.buffers) text += b.size();
-    work_left_ = 4 * static_cast<std::uint64_t>(text) + (1u << 16);
+    std::uint64_t size = 0;
+    for (const std::string& b : model.buffers) size += b.size();
+    work_left_ = 4 * size + (1u << 16);
 }
 
 std::optional<std::int64_t> LintConstants::value(std::string_view expr, int module, std::size_t pos) const {

@@ -38,8 +38,17 @@ public:
 
 private:
     friend class ConstExprReader;
+    // A parameter with its default value: one of the model's, or a further name of its list.
+    struct Constant {
+        std::string_view value;
+        int module;
+        std::size_t pos;
+    };
+    void add_list_rest(std::string_view text, const LintParam& p);
+
     const LintModel& m_;
-    NameMap<std::vector<std::size_t>> params_;   // name -> indexes into the model's parameters
+    std::vector<Constant> consts_;
+    NameMap<std::vector<std::size_t>> params_;   // name -> indexes into consts_
     NameMap<std::vector<std::size_t>> defines_;  // name -> indexes into the model's defines
     std::vector<std::size_t> clears_;            // positions of undefineall
     // Per parameter: 0 not yet read, 1 being read, 2 known, 3 unknown.
