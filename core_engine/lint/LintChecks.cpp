@@ -642,47 +642,74 @@ bool for_each_label(std::string_view labels, F&& f) {
     return true;
 }
 
-// The generate alternatives that hold a place are all chosen under the parameters' default
-// values; false when one of their conditions cannot be worked out.
-bool chosen_by_default(const LintModel& m, const LintConstants& c, const LintPlace& at) {
-    const LintScopes& sc = m.scopes;
-    for (int alt = at.alternative; alt >= 0; alt = sc.alternatives[static_cast<std::size_t>(alt)].parent) {
-        const LintScopes::Alternative& a = sc.alternatives[static_cast<std::size_t>(alt)];
-        const LintScopes::Construct& k = sc.constructs[static_cast<std::size_t>(a.construct)];
-        const auto value = [&](std::string_view e) { return c.value(e, at.module, at.pos); };
-        const auto branch = static_cast<std::size_t>(a.branch);
-        if (branch >= k.conditions.size()) return false;
-        if (!k.is_case) {
-            // The branches before it are not taken, and its own condition holds (an else has none).
-            for (std::size_t b = 0; b <= branch; ++b) {
-                if (k.conditions[b].empty()) {
-                    if (b != branch) return false;
-                    continue;
-                }
-                const std::optional<std::int64_t> v = value(k.conditions[b]);
-                if (!v || (*v != 0) != (b == branch)) return false;
-            }
-            continue;
+// Which alternative of each generate construct the parameters' default values choose, read
+// once per construct.
+class DefaultChoice {
+public:
+    DefaultChoice(const LintModel& m, const LintConstants& c)
+        : m_(m), c_(c), chosen_(m.scopes.constructs.size(), kUnread) {}
+
+    // Every generate alternative holding the place is the one chosen; false when a condition on
+    // the way cannot be worked out.
+    bool holds(const LintPlace& at) {
+        const LintScopes& sc = m_.scopes;
+        for (int alt = at.alternative; alt >= 0; alt = sc.alternatives[static_cast<std::size_t>(alt)].parent) {
+            const LintScopes::Alternative& a = sc.alternatives[static_cast<std::size_t>(alt)];
+            if (chosen(a.construct, at) != a.branch) return false;
         }
+        return true;
+    }
+
+private:
+    static constexpr int kUnread = -2;
+
+    // The chosen branch, or -1 when none is or it cannot be told.
+    int chosen(int construct, const LintPlace& at) {
+        int& memo = chosen_[static_cast<std::size_t>(construct)];
+        if (memo == kUnread) memo = read(m_.scopes.constructs[static_cast<std::size_t>(construct)], at);
+        return memo;
+    }
+
+    int read(const LintScopes::Construct& k, const LintPlace& at) const {
+        const auto value = [&](std::string_view e) { return c_.value(e, at.module, at.pos); };
+        const int n = static_cast<int>(k.conditions.size());
+        if (!k.is_case) {
+            // The first branch whose condition holds; an else has none.
+            for (int b = 0; b < n; ++b) {
+                const std::string_view cond = k.conditions[static_cast<std::size_t>(b)];
+                if (cond.empty()) return b;
+                const std::optional<std::int64_t> v = value(cond);
+                if (!v) return -1;
+                if (*v) return b;
+            }
+            return -1;
+        }
+        // The first item with a label equal to the subject, else the default.
         const std::optional<std::int64_t> subject = value(k.subject);
-        if (!subject) return false;
-        std::size_t chosen = k.conditions.size(), fallback = k.conditions.size();
-        for (std::size_t b = 0; b < k.conditions.size() && chosen == k.conditions.size(); ++b) {
-            if (k.conditions[b].empty()) {
-                fallback = std::min(fallback, b);
+        if (!subject) return -1;
+        int fallback = -1;
+        for (int b = 0; b < n; ++b) {
+            const std::string_view labels = k.conditions[static_cast<std::size_t>(b)];
+            if (labels.empty()) {
+                if (fallback < 0) fallback = b;
                 continue;
             }
-            const bool known = for_each_label(k.conditions[b], [&](std::string_view l) {
+            bool hit = false;
+            const bool known = for_each_label(labels, [&](std::string_view l) {
                 const std::optional<std::int64_t> v = value(l);
-                if (v && *v == *subject) chosen = b;
-                return v.has_value();
+                hit = hit || (v && *v == *subject);
+                return v.has_value() && !hit;
             });
-            if (!known) return false;
+            if (hit) return b;
+            if (!known) return -1;
         }
-        if ((chosen < k.conditions.size() ? chosen : fallback) != branch) return false;
+        return fallback;
     }
-    return true;
-}
+
+    const LintModel& m_;
+    const LintConstants& c_;
+    std::vector<int> chosen_;
+};
 
 }  // namespace
 
@@ -722,10 +749,11 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
     const NameMap<int> widths = width_table(m, constants, parametric);
     // Widths that rest on parameters hold for their default values: inside a generate
     // alternative they are compared only where those values choose it.
+    DefaultChoice choice(m, constants);
     const auto compared = [&](std::string_view target, std::string_view rhs, const LintPlace& at) {
         if (at.alternative < 0) return true;
         if (!parametric.find_name(target) && !parametric.find_name(trim_view(rhs))) return true;
-        return chosen_by_default(m, constants, at);
+        return choice.holds(at);
     };
     const char* rhs_seen = nullptr;
     std::size_t rhs_seen_len = 0;
