@@ -456,12 +456,11 @@ struct BinaryOp {
     std::string_view text;
     int prec;
 };
-// Longest spellings first.
+// Longest spellings first. XNOR is not read: its ones above the operands' width are not known.
 constexpr BinaryOp kBinaryOps[] = {
     {"<<<", 8}, {">>>", 8}, {"===", 6}, {"!==", 6}, {"**", 11}, {"<<", 8}, {">>", 8}, {"<=", 7},
-    {">=", 7},  {"==", 6},  {"!=", 6},  {"&&", 2},  {"||", 1},  {"~^", 4}, {"^~", 4}, {"*", 10},
-    {"/", 10},  {"%", 10},  {"+", 9},   {"-", 9},   {"<", 7},   {">", 7},  {"&", 5},  {"^", 4},
-    {"|", 3},
+    {">=", 7},  {"==", 6},  {"!=", 6},  {"&&", 2},  {"||", 1},  {"*", 10}, {"/", 10}, {"%", 10},
+    {"+", 9},   {"-", 9},   {"<", 7},   {">", 7},   {"&", 5},   {"^", 4},  {"|", 3},
 };
 
 }  // namespace
@@ -486,7 +485,7 @@ public:
 private:
     // Nesting of expressions, macros and parameters being read, over all readers of the thread.
     struct Depth {
-        explicit Depth(const LintConstants&) { ++depth_; }
+        Depth() { ++depth_; }
         ~Depth() { --depth_; }
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
@@ -510,7 +509,7 @@ private:
     }
 
     bool expr(std::int64_t& v) {
-        const Depth d(c_);
+        const Depth d;
         if (!d.ok() || !binary(1, v)) return false;
         ws();
         if (i_ < s_.size() && s_[i_] == '?') {
@@ -538,15 +537,9 @@ private:
             i_ += op->text.size();
             std::int64_t rhs = 0;
             // ** groups to the right, the others to the left.
-            const Depth d(c_);
+            const Depth d;
             if (!d.ok() || !binary(op->text == "**" ? op->prec : op->prec + 1, rhs)) return false;
-            std::string_view name = op->text;
-            if (name == "~^" || name == "^~") {
-                v = ~(v ^ rhs);
-                if (v < 0) return false;  // the ones above the operands' width are not known
-                continue;
-            }
-            if (!checked(v, rhs, name, v)) return false;
+            if (!checked(v, rhs, op->text, v)) return false;
         }
     }
 
@@ -556,7 +549,7 @@ private:
         const char c = s_[i_];
         if (c == '+' || c == '-' || c == '!') {
             ++i_;
-            const Depth d(c_);
+            const Depth d;
             if (!d.ok() || !unary(v)) return false;
             if (c == '-') {
                 if (v == INT64_MIN) return false;
@@ -673,7 +666,7 @@ private:
         if (!d || !d->usable) return false;
         for (const std::size_t clear : c_.clears_)
             if (clear > d->pos && clear < pos_) return false;
-        const Depth depth(c_);
+        const Depth depth;
         ConstExprReader r(c_, d->body, module_, pos_);
         return depth.ok() && r.whole(v);
     }
@@ -688,7 +681,7 @@ private:
             std::uint8_t& state = c_.state_[k];
             if (state == 0) {
                 state = 1;
-                const Depth depth(c_);
+                const Depth depth;
                 ConstExprReader r(c_, p.value, p.module, p.pos);
                 std::int64_t x = 0;
                 const bool ok = depth.ok() && r.value(x);
