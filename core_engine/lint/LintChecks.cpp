@@ -585,44 +585,53 @@ void check_multi_driver(const LintModel& m, Findings& out) {
         if (!assign_places.find_name(e.name)) examine(e.name);
 }
 
-// Widths of the first declarations, their ranges worked out from the parameters and macros of
-// the text (0 where unknown); a port declared without a range takes the range of the full
-// declaration that follows it in its module, and a name declared with other widths in other
-// blocks or modules has no known width. `parametric`: the names whose width rests on a
-// parameter. Built before anything is measured, so a bound out of range fails here.
-NameMap<int> width_table(const LintModel& m, const LintConstants& constants, NameMap<char>& parametric) {
+// The declared widths of one module (or of the text outside every module).
+struct WidthTable {
     NameMap<int> widths;
+    NameMap<char> parametric;  // the names whose width rests on a parameter
     NameMap<const LintDecl*> firsts;
+};
+
+// Per module, by its index plus one: widths of the first declarations, their ranges worked out
+// from the parameters and macros of the text (0 where unknown); a port declared without a range
+// takes the range of the full declaration that follows it, and a name declared with another
+// width in another block has no known width. Built before anything is measured, so a bound out
+// of range fails here.
+std::vector<WidthTable> width_tables(const LintModel& m, const LintConstants& constants) {
+    std::vector<WidthTable> tables(m.scopes.modules.size() + 1);
     for (const LintDecl& d : m.decls) {
-        const LintDecl* const* first = firsts.find_name(d.name);
+        const std::size_t t = static_cast<std::size_t>(d.place.module + 1);
+        if (t >= tables.size()) continue;
+        WidthTable& table = tables[t];
+        const LintDecl* const* first = table.firsts.find_name(d.name);
         if (!first) {
             bool p = false;
             const int w = range_bit_width(d, &constants, &p);
-            firsts.insert(d.name, &d);
-            widths.insert(d.name, w);
-            if (p) parametric.insert(d.name, 1);
+            table.firsts.insert(d.name, &d);
+            table.widths.insert(d.name, w);
+            if (p) table.parametric.insert(d.name, 1);
             continue;
         }
         const LintDecl& f = **first;
-        const bool full_of_port = f.kind >= 3 && f.range.empty() && d.kind <= 2 && !d.range.empty() &&
-                                  d.place.block < 0 && d.place.module == f.place.module;
-        if (!full_of_port && d.place.block == f.place.block && d.place.module == f.place.module) continue;
+        const bool full_of_port =
+            f.kind >= 3 && f.range.empty() && d.kind <= 2 && !d.range.empty() && d.place.block < 0;
+        if (!full_of_port && d.place.block == f.place.block) continue;
         int w = 0;
         bool p = false;
         try {
             w = range_bit_width(d, &constants, &p);
         } catch (const std::out_of_range&) {
         }
-        int& known = *widths.find_name(d.name);
+        int& known = *table.widths.find_name(d.name);
         if (full_of_port) {
             known = w;
-            *firsts.find_name(d.name) = &d;  // only the first full declaration counts
-            if (p) parametric.insert(d.name, 1);
+            *table.firsts.find_name(d.name) = &d;  // only the first full declaration counts
+            if (p) table.parametric.insert(d.name, 1);
         } else if (w != known) {
             known = 0;
         }
     }
-    return widths;
+    return tables;
 }
 
 // Labels of a case item, cut at the commas outside parentheses and braces.
@@ -745,14 +754,18 @@ namespace {
 
 void check_width_mismatch(const LintModel& m, Findings& out) {
     const LintConstants constants(m);
-    NameMap<char> parametric;
-    const NameMap<int> widths = width_table(m, constants, parametric);
+    const std::vector<WidthTable> tables = width_tables(m, constants);
+    const auto table_of = [&](const LintPlace& at) -> const WidthTable* {
+        const std::size_t t = static_cast<std::size_t>(at.module + 1);
+        return t < tables.size() ? &tables[t] : nullptr;
+    };
     // Widths that rest on parameters hold for their default values: inside a generate
     // alternative they are compared only where those values choose it.
     DefaultChoice choice(m, constants);
-    const auto compared = [&](std::string_view target, std::string_view rhs, const LintPlace& at) {
+    const auto compared = [&](const WidthTable& t, std::string_view target, std::string_view rhs,
+                              const LintPlace& at) {
         if (at.alternative < 0) return true;
-        if (!parametric.find_name(target) && !parametric.find_name(trim_view(rhs))) return true;
+        if (!t.parametric.find_name(target) && !t.parametric.find_name(trim_view(rhs))) return true;
         return choice.holds(at);
     };
     const char* rhs_seen = nullptr;
@@ -760,27 +773,31 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
     int rhs_width = -1;
     for (const LintAssign& a : m.assigns) {
         if (a.lhs_select) continue;
-        const int* l = widths.find_name(a.target);
+        const WidthTable* t = table_of(a.place);
+        if (!t) continue;
+        const int* l = t->widths.find_name(a.target);
         if (!l || *l < 1) continue;
         // Assignments that share an operator share their rhs, and so its width.
         if (a.rhs.data() != rhs_seen || a.rhs.size() != rhs_seen_len) {
             rhs_seen = a.rhs.data();
             rhs_seen_len = a.rhs.size();
-            rhs_width = rhs_bit_width(a.rhs, widths, a.line);
+            rhs_width = rhs_bit_width(a.rhs, t->widths, a.line);
         }
         const int r = rhs_width;
-        if (r < 1 || r == *l || !compared(a.target, a.rhs, a.place)) continue;
+        if (r < 1 || r == *l || !compared(*t, a.target, a.rhs, a.place)) continue;
         out.push_back({"warning", a.line, "width-mismatch",
                        "assign " + quoted(a.target) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
                            "bit"});
     }
     for (const LintAlways& b : m.always_blocks) {
+        const WidthTable* t = table_of(b.place);
+        if (!t) continue;
         for (const LintAlwaysItem& i : b.items) {
             if (i.indexed || !i.member.empty()) continue;
-            const int* l = widths.find_name(i.target);
+            const int* l = t->widths.find_name(i.target);
             if (!l || *l < 1) continue;
-            const int r = rhs_bit_width(i.rhs, widths, i.line);
-            if (r < 1 || r == *l || !compared(i.target, i.rhs, b.place)) continue;
+            const int r = rhs_bit_width(i.rhs, t->widths, i.line);
+            if (r < 1 || r == *l || !compared(*t, i.target, i.rhs, b.place)) continue;
             out.push_back({"warning", i.line, "width-mismatch",
                            "always " + quoted(i.target) + " LHS=" + std::to_string(*l) + "bit RHS=" +
                                std::to_string(r) + "bit"});

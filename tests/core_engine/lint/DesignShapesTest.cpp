@@ -284,6 +284,11 @@ std::string generate_branch(const std::string& cond, const std::string& labels) 
            "case (N)\n  " + labels + ": assign z = a;\n  default: assign z = a[0];\nendcase\nendmodule\n";
 }
 
+std::string two_modules(const std::string& value) {
+    return "module a #(parameter W = 8) (output [W-1:0] x);\nassign x = 8'hff;\nendmodule\n"
+           "module b #(parameter W = 4) (output [W-1:0] x);\nassign x = " + value + ";\nendmodule\n";
+}
+
 std::string chain(const std::string& extra) {
     return "module m(input [3:0] d, input a, output [3:0] p, output [1:0] q);\n"
            "assign p[0] = d[0];\nassign p[1] = p[0] ^ d[1];\nassign p[2] = p[1] ^ d[2];\n"
@@ -322,6 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningShapeCase{"generate_case_item_the_defaults_leave_out", "width-mismatch",
                          generate_branch("N == 1", "1, N - 2"), generate_branch("N == 1", "1, N - 3 + 3"),
                          {"8 width-mismatch: assign 'z' LHS=1bit RHS=4bit"}},
+        WarningShapeCase{"one_name_in_two_modules", "width-mismatch", two_modules("4'hf"), two_modules("8'hff"),
+                         {"5 width-mismatch: assign 'x' LHS=4bit RHS=8bit"}},
         WarningShapeCase{"bit_chain_of_assigns", "comb-loop", chain(""),
                          chain("assign q[0] = q[1] & a;\nassign q[1] = q[0] | a;\n"),
                          {"6 comb-loop: assign 'q' feeds back to itself", "7 comb-loop: assign 'q' feeds back to itself"}},
