@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -603,12 +604,10 @@ std::vector<WidthTable> width_tables(const LintModel& m, const LintConstants& co
         const std::size_t t = static_cast<std::size_t>(d.place.module + 1);
         if (t >= tables.size()) continue;
         WidthTable& table = tables[t];
-        const LintDecl* const* first = table.firsts.find_name(d.name);
-        if (!first) {
+        const auto [first, added] = table.firsts.insert(d.name, &d);
+        if (added) {
             bool p = false;
-            const int w = range_bit_width(d, &constants, &p);
-            table.firsts.insert(d.name, &d);
-            table.widths.insert(d.name, w);
+            table.widths.insert(d.name, range_bit_width(d, &constants, &p));
             if (p) table.parametric.insert(d.name, 1);
             continue;
         }
@@ -625,7 +624,7 @@ std::vector<WidthTable> width_tables(const LintModel& m, const LintConstants& co
         int& known = *table.widths.find_name(d.name);
         if (full_of_port) {
             known = w;
-            *table.firsts.find_name(d.name) = &d;  // only the first full declaration counts
+            *first = &d;  // only the first full declaration counts
             if (p) table.parametric.insert(d.name, 1);
         } else if (w != known) {
             known = 0;
@@ -1157,6 +1156,15 @@ void check_comb_loop(const LintModel& m, Findings& out) {
         in_always.push_back(always);
     };
     static const LintSelectPath kWhole;
+    const std::size_t items = m.assigns.size() + std::accumulate(m.always_blocks.begin(), m.always_blocks.end(),
+                                                                 std::size_t{0}, [](std::size_t n, const LintAlways& b) {
+                                                                     return n + b.items.size();
+                                                                 });
+    drivers.reserve(items);
+    rhs.reserve(items);
+    names_itself.reserve(items);
+    lines.reserve(items);
+    in_always.reserve(items);
 
     std::unordered_set<std::string_view, NameHash, NameEqual> words;
     const char* words_rhs = nullptr;
