@@ -367,34 +367,29 @@ void extract_params(std::string_view text, LintModel& model) {
 }
 
 void extract_defines(std::string_view text, LintModel& model) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
+    // Directives stand first on their line: a backtick with only blanks before it.
+    for (std::size_t at = text.find('`'); at != std::string_view::npos; at = text.find('`', at + 1)) {
+        std::size_t b = at;
+        while (b > 0 && is_trim_byte(text[b - 1])) --b;
+        if (b > 0 && text[b - 1] != '\n') continue;
+        std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        std::size_t k = 0;
+        const std::string_view line = text.substr(at, end - at);
+        const std::string_view w = word_at(line, 1);
+        if (w != "define" && w != "undef" && w != "undefineall") continue;
+        std::size_t k = 1 + w.size();
         while (k < line.size() && is_trim_byte(line[k])) ++k;
-        if (k < line.size() && line[k] == '`') {
-            const std::size_t at = k;
-            const std::string_view w = word_at(line, k + 1);
-            if (w == "define" || w == "undef" || w == "undefineall") {
-                k += 1 + w.size();
-                while (k < line.size() && is_trim_byte(line[k])) ++k;
-                const std::string_view name = ident_at(line, k);
-                LintDefine d;
-                d.name = std::string(name);
-                d.pos = start + at;
-                if (w == "define" && !name.empty()) {
-                    k += name.size();
-                    const bool function_like = k < line.size() && line[k] == '(';
-                    d.body = trim_view(line.substr(k));
-                    d.usable = !function_like && !d.body.empty() && d.body.back() != '\\';
-                }
-                if (w == "undefineall" || !name.empty()) model.defines.push_back(std::move(d));
-            }
+        const std::string_view name = ident_at(line, k);
+        LintDefine d;
+        d.name = std::string(name);
+        d.pos = at;
+        if (w == "define" && !name.empty()) {
+            k += name.size();
+            const bool function_like = k < line.size() && line[k] == '(';
+            d.body = trim_view(line.substr(k));
+            d.usable = !function_like && !d.body.empty() && d.body.back() != '\\';
         }
-        model.budget.charge(line.size() / 16 + 1);
-        start = end + 1;
+        if (w == "undefineall" || !name.empty()) model.defines.push_back(std::move(d));
     }
 }
 
