@@ -3,6 +3,7 @@
 #include "lint/LintRegex.h"
 #include "lint/LintText.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -650,17 +651,12 @@ private:
         const std::vector<std::size_t>* defs = c_.defines_.find_name(name);
         if (!defs) return false;
         // The last directive on the name before the use, unless an undefineall follows it.
-        const LintDefine* d = nullptr;
-        for (auto it = defs->rbegin(); it != defs->rend(); ++it) {
-            const LintDefine& x = c_.m_.defines[*it];
-            if (x.pos < pos_) {
-                d = &x;
-                break;
-            }
-        }
+        const auto before = std::partition_point(defs->begin(), defs->end(),
+                                                 [&](std::size_t k) { return c_.m_.defines[k].pos < pos_; });
+        const LintDefine* d = before == defs->begin() ? nullptr : &c_.m_.defines[*(before - 1)];
         if (!d || !d->usable) return false;
-        for (const std::size_t clear : c_.clears_)
-            if (clear > d->pos && clear < pos_) return false;
+        const auto clear = std::upper_bound(c_.clears_.begin(), c_.clears_.end(), d->pos);
+        if (clear != c_.clears_.end() && *clear < pos_) return false;
         const Depth depth;
         ConstExprReader r(c_, d->body, module_, pos_);
         return depth.ok() && r.whole(v);

@@ -122,6 +122,13 @@ TEST(Declarations, ConstantValues) {
     };
     for (const auto& k : cases)
         EXPECT_EQ(c.value(k.expr, k.module, k.module == 0 ? in_m : in_n), k.value) << k.expr << " in " << k.module;
+    // An undefineall between a define and its use leaves it without a value.
+    for (const auto& [text, value] : {std::pair<std::string, std::optional<std::int64_t>>{
+                                          "`define A 3\n`undefineall\nmodule m;\nendmodule\n", std::nullopt},
+                                      {"`undefineall\n`define A 3\nmodule m;\nendmodule\n", 3}}) {
+        const auto mm = model_of(text);
+        EXPECT_EQ(orvane::lint::LintConstants(*mm).value("`A", 0, text.size() - 1), value) << text;
+    }
     // A range reads its bounds the same way; a width above 32-bit range is unknown.
     EXPECT_EQ(c.range_width("[W-1:0]", 0, in_m), 8);
     EXPECT_EQ(c.range_width("[0 : D - 1]", 0, in_m), 16);

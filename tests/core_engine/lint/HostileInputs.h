@@ -157,6 +157,12 @@ inline std::vector<HostileInput> hostile_inputs() {
              return s + "endmodule\n";
          },
          false},
+        {"defines_and_undefinealls_100000_before_20000_uses",
+         [] {
+             return repeat("`define A 1\n`undefineall\n", 50000) + "`define A 2\nmodule m;\n" +
+                    repeat("wire [`A:0] w;\nassign w = 2'd1;\n", 20000) + "endmodule\n";
+         },
+         false},
         {"parameters_chained_100000_deep_and_in_a_cycle",
          [] {
              std::string s = "module m;\nparameter A = B;\nparameter B = A;\nparameter P0 = 1;\n";
