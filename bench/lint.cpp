@@ -1,5 +1,6 @@
 // The engine lint over a generated 100 000-line module, a file of 200 such modules of 500 lines,
-// a checked-in RTL module and the hostile texts of the tests. Fails when a result is not JSON,
+// a module of constant ranges and bit chains, a checked-in RTL module and the hostile texts of the
+// tests. Fails when a result is not JSON,
 // holds the failure finding, or a hostile text takes a second or more.
 #include "../tests/core_engine/lint/HostileInputs.h"
 #include "format/orvane.h"
@@ -151,6 +152,32 @@ void BM_LintGenerated200Modules(benchmark::State& state) {
     run_lint_bench(state, text);
 }
 BENCHMARK(BM_LintGenerated200Modules)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A module whose ranges name parameters, localparams and macros and whose vectors are built bit
+// by bit from their lower bits, about 100 000 lines.
+void BM_LintConstantRangesAndBitChains(benchmark::State& state) {
+    static const std::string text = [] {
+        std::ostringstream o;
+        o << "`define NIB 4\nmodule chains #(parameter W = 16, D = W * 2) (input clk, input [W-1:0] din);\n";
+        for (int u = 0; u < 4000; ++u) {
+            const std::string s = std::to_string(u);
+            o << "  localparam L" << s << " = $clog2(D) + " << u % 8 << ";\n"
+              << "  reg [L" << s << "-1:0] r" << s << ";\n  wire [`NIB*2-1:0] p" << s << ";\n"
+              << "  always @(posedge clk) r" << s << " <= " << 5 + u % 8 << "'d0;\n"
+              << "  assign p" << s << "[0] = din[0];\n";
+            for (int b = 1; b < 8; ++b)
+                o << "  assign p" << s << "[" << b << "] = p" << s << "[" << b - 1 << "] ^ din[" << b << "];\n";
+            o << "  always @(*) begin\n    c" << s << "[0] = din[1];\n";
+            for (int b = 1; b < 8; ++b)
+                o << "    c" << s << "[" << b << "] = c" << s << "[" << b - 1 << "] & din[" << b << "];\n";
+            o << "  end\n";
+        }
+        o << "endmodule\n";
+        return o.str();
+    }();
+    run_lint_bench(state, text);
+}
+BENCHMARK(BM_LintConstantRangesAndBitChains)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LintCheckedInRtl(benchmark::State& state) {
     static const std::string text = checked_in_module();

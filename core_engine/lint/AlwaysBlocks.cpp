@@ -441,6 +441,10 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             item.rhs = trim_view(pv.substr(rhs_from, stop_cache - rhs_from));
             item.line = lines.line_of(at[op]);
             item.indexed = indexed;
+            if (indexed && !member) {
+                const std::size_t e = s + target.size();
+                item.path = select_path(pv.substr(e, op - e));
+            }
             if (member) {
                 std::size_t e = op;
                 while (e > s && is_space(pv[e - 1])) --e;

@@ -3,9 +3,11 @@
 #include "lint/LintRegex.h"
 #include "lint/LintText.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvane::lint {
@@ -300,7 +302,7 @@ private:
 };
 
 struct ParamMatch {
-    std::size_t name_begin = 0, name_end = 0, end = 0;
+    std::size_t name_begin = 0, name_end = 0, end = 0, value_begin = 0;
 };
 
 // \s+(\w+)\s*=\s*([^;,]+) at pos.
@@ -320,7 +322,7 @@ bool param_tail(std::string_view s, std::size_t pos, ForwardFind& stop, ParamMat
     const std::size_t from = k > ws && (k >= s.size() || s[k] == ';' || s[k] == ',') ? k - 1 : k;
     std::size_t end = stop.at_or_after(from);
     if (end == std::string_view::npos) end = s.size();
-    m = ParamMatch{nb, ne, end};
+    m = ParamMatch{nb, ne, end, from};
     return true;
 }
 
@@ -358,15 +360,419 @@ void extract_params(std::string_view text, LintModel& model) {
             if (!ok) ok = param_tail(text, after, stop, m);
         }
         if (!ok) return j;
-        model.params.push_back(
-            LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)), lines.line_of(i), {i}});
+        model.params.push_back(LintParam{std::string(text.substr(m.name_begin, m.name_end - m.name_begin)),
+                                         lines.line_of(i), {i},
+                                         trim_view(text.substr(m.value_begin, m.end - m.value_begin))});
         return m.end;
     });
 }
 
-int range_bit_width(const LintDecl& decl) {
+void extract_defines(std::string_view text, LintModel& model) {
+    // Directives stand first on their line: a backtick with only blanks before it.
+    for (std::size_t at = text.find('`'); at != std::string_view::npos; at = text.find('`', at + 1)) {
+        std::size_t b = at;
+        while (b > 0 && is_trim_byte(text[b - 1])) --b;
+        if (b > 0 && text[b - 1] != '\n') continue;
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        const std::string_view w = word_at(line, 1);
+        if (w != "define" && w != "undef" && w != "undefineall") continue;
+        std::size_t k = 1 + w.size();
+        while (k < line.size() && is_trim_byte(line[k])) ++k;
+        const std::string_view name = ident_at(line, k);
+        LintDefine d;
+        d.name = std::string(name);
+        d.pos = at;
+        if (w == "define" && !name.empty()) {
+            k += name.size();
+            const bool function_like = k < line.size() && line[k] == '(';
+            d.body = trim_view(line.substr(k));
+            d.usable = !function_like && !d.body.empty() && d.body.back() != '\\';
+        }
+        if (w == "undefineall" || !name.empty()) model.defines.push_back(std::move(d));
+    }
+}
+
+namespace {
+
+constexpr int kMaxConstDepth = 32;
+
+bool checked(std::int64_t a, std::int64_t b, std::string_view op, std::int64_t& out) {
+    if (op == "+") return !__builtin_add_overflow(a, b, &out);
+    if (op == "-") return !__builtin_sub_overflow(a, b, &out);
+    if (op == "*") return !__builtin_mul_overflow(a, b, &out);
+    if (op == "/" || op == "%") {
+        if (b == 0 || (a == INT64_MIN && b == -1)) return false;
+        out = op == "/" ? a / b : a % b;
+        return true;
+    }
+    if (op == "**") {
+        if (b < 0) return false;
+        std::int64_t r = 1;
+        if (a == 0 || a == 1) {
+            out = b == 0 ? 1 : a;
+            return true;
+        }
+        if (a == -1) {
+            out = b % 2 ? -1 : 1;
+            return true;
+        }
+        for (std::int64_t k = 0; k < b; ++k)  // |a| >= 2: fewer than 64 rounds before an overflow
+            if (__builtin_mul_overflow(r, a, &r)) return false;
+        out = r;
+        return true;
+    }
+    if (op == "<<" || op == "<<<") {
+        if (a < 0 || b < 0 || b > 62 || a > (INT64_MAX >> b)) return false;
+        out = a << b;
+        return true;
+    }
+    if (op == ">>" || op == ">>>") {
+        if (a < 0 || b < 0) return false;  // a logical shift of a negative value depends on its width
+        out = b > 62 ? 0 : a >> b;
+        return true;
+    }
+    if (op == "<") out = a < b;
+    else if (op == "<=") out = a <= b;
+    else if (op == ">") out = a > b;
+    else if (op == ">=") out = a >= b;
+    else if (op == "==" || op == "===") out = a == b;
+    else if (op == "!=" || op == "!==") out = a != b;
+    else if (op == "&&") out = a && b;
+    else if (op == "||") out = a || b;
+    else if (op == "&") out = a & b;
+    else if (op == "|") out = a | b;
+    else if (op == "^") out = a ^ b;
+    else return false;
+    return true;
+}
+
+struct BinaryOp {
+    std::string_view text;
+    int prec;
+};
+// Longest spellings first. XNOR is not read: its ones above the operands' width are not known.
+constexpr BinaryOp kBinaryOps[] = {
+    {"<<<", 8}, {">>>", 8}, {"===", 6}, {"!==", 6}, {"**", 11}, {"<<", 8}, {">>", 8}, {"<=", 7},
+    {">=", 7},  {"==", 6},  {"!=", 6},  {"&&", 2},  {"||", 1},  {"*", 10}, {"/", 10}, {"%", 10},
+    {"+", 9},   {"-", 9},   {"<", 7},   {">", 7},   {"&", 5},   {"^", 4},  {"|", 3},
+};
+
+}  // namespace
+
+// Recursive descent over one expression text; any name without a value, any operator it does
+// not know, an overflow or running out of depth or work makes the value unknown.
+class ConstExprReader {
+public:
+    ConstExprReader(const LintConstants& c, std::string_view s, int module, std::size_t pos)
+        : c_(c), s_(s), module_(module), pos_(pos) {}
+
+    bool whole(std::int64_t& v) { return expr(v) && (ws(), i_ == s_.size()); }
+    // An expression that a ')' closing an outer list may follow (a parameter's value).
+    bool value(std::int64_t& v) { return expr(v) && (ws(), i_ == s_.size() || s_[i_] == ')'); }
+    bool range(std::int64_t& a, std::int64_t& b) {
+        ws();
+        if (!take("[") || !expr(a) || !take(":") || !expr(b) || !take("]")) return false;
+        ws();
+        return i_ == s_.size();
+    }
+
+private:
+    // Nesting of expressions, macros and parameters being read, over all readers of the thread.
+    struct Depth {
+        Depth() { ++depth_; }
+        ~Depth() { --depth_; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+        bool ok() const { return depth_ <= kMaxConstDepth; }
+        static thread_local int depth_;
+    };
+
+    void ws() {
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+    }
+    bool take(std::string_view t) {
+        ws();
+        if (s_.substr(i_, t.size()) != t) return false;
+        i_ += t.size();
+        return true;
+    }
+    bool spend() {
+        if (c_.work_left_ == 0) return false;
+        --c_.work_left_;
+        return true;
+    }
+
+    bool expr(std::int64_t& v) {
+        const Depth d;
+        if (!d.ok() || !binary(1, v)) return false;
+        ws();
+        if (i_ < s_.size() && s_[i_] == '?') {
+            ++i_;
+            std::int64_t a = 0, b = 0;
+            if (!expr(a) || !take(":") || !expr(b)) return false;
+            v = v ? a : b;
+        }
+        return true;
+    }
+
+    const BinaryOp* peek_op() {
+        ws();
+        for (const BinaryOp& op : kBinaryOps)
+            if (s_.substr(i_, op.text.size()) == op.text) return &op;
+        return nullptr;
+    }
+
+    bool binary(int min_prec, std::int64_t& v) {
+        if (!unary(v)) return false;
+        while (true) {
+            const BinaryOp* op = peek_op();
+            if (!op || op->prec < min_prec) return true;
+            if (!spend()) return false;
+            i_ += op->text.size();
+            std::int64_t rhs = 0;
+            // ** groups to the right, the others to the left.
+            const Depth d;
+            if (!d.ok() || !binary(op->text == "**" ? op->prec : op->prec + 1, rhs)) return false;
+            if (!checked(v, rhs, op->text, v)) return false;
+        }
+    }
+
+    bool unary(std::int64_t& v) {
+        ws();
+        if (i_ >= s_.size() || !spend()) return false;
+        const char c = s_[i_];
+        if (c == '+' || c == '-' || c == '!') {
+            ++i_;
+            const Depth d;
+            if (!d.ok() || !unary(v)) return false;
+            if (c == '-') {
+                if (v == INT64_MIN) return false;
+                v = -v;
+            } else if (c == '!') {
+                v = !v;
+            }
+            return true;
+        }
+        return primary(v);
+    }
+
+    bool primary(std::int64_t& v) {
+        const char c = s_[i_];
+        if (c == '(') {
+            ++i_;
+            return expr(v) && take(")");
+        }
+        if (is_digit(c) || c == '\'') return number(v);
+        if (c == '`') {
+            const std::string_view name = ident_at(s_, i_ + 1);
+            if (name.empty()) return false;
+            i_ += 1 + name.size();
+            return macro(name, v);
+        }
+        if (c == '$') {
+            const std::string_view name = s_.substr(i_ + 1, word_end(s_, i_ + 1) - i_ - 1);
+            if (name != "clog2") return false;
+            i_ += 1 + name.size();
+            std::int64_t a = 0;
+            if (!take("(") || !expr(a) || !take(")") || a < 0) return false;
+            v = 0;
+            while (v < 63 && (std::int64_t{1} << v) < a) ++v;
+            return true;
+        }
+        const std::string_view name = ident_at(s_, i_);
+        if (name.empty()) return false;
+        i_ += name.size();
+        ws();
+        if (i_ < s_.size() && (s_[i_] == '(' || s_[i_] == '[' || s_[i_] == '.' || s_[i_] == ':')) {
+            // A call, a select, a member or a package name: not a plain parameter. A ':' is
+            // fine unless it starts "::".
+            if (s_[i_] != ':' || s_.substr(i_, 2) == "::") return false;
+        }
+        return param(name, v);
+    }
+
+    // Digits with underscores, in a base, into v; false on another digit or a value above 2^62.
+    static bool digits(std::string_view d, unsigned base, std::int64_t& v) {
+        std::uint64_t x = 0;
+        bool any = false;
+        for (char ch : d) {
+            const char l = lower_byte(ch);
+            if (l == '_' && any) continue;
+            unsigned k;
+            if (is_digit(l)) k = static_cast<unsigned>(l - '0');
+            else if (l >= 'a' && l <= 'f') k = static_cast<unsigned>(l - 'a' + 10);
+            else return false;
+            if (k >= base) return false;
+            x = x * base + k;
+            if (x > (std::uint64_t{1} << 62)) return false;
+            any = true;
+        }
+        v = static_cast<std::int64_t>(x);
+        return any;
+    }
+
+    bool number(std::int64_t& v) {
+        std::int64_t size = -1;
+        if (is_digit(s_[i_])) {
+            const std::size_t e = word_end(s_, i_);
+            if (!digits(s_.substr(i_, e - i_), 10, v)) return false;
+            i_ = e;
+            std::size_t k = i_;
+            while (k < s_.size() && is_space(s_[k])) ++k;
+            if (k >= s_.size() || s_[k] != '\'') return true;
+            size = v;
+            i_ = k;
+        }
+        ++i_;  // the quote
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+        if (i_ < s_.size() && (s_[i_] == 's' || s_[i_] == 'S')) ++i_;
+        if (i_ >= s_.size()) return false;
+        unsigned base = 0;
+        switch (lower_byte(s_[i_])) {
+            case 'b': base = 2; break;
+            case 'o': base = 8; break;
+            case 'd': base = 10; break;
+            case 'h': base = 16; break;
+            default: return false;
+        }
+        ++i_;
+        while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+        const std::size_t e = word_end(s_, i_);
+        if (!digits(s_.substr(i_, e - i_), base, v)) return false;
+        i_ = e;
+        if (size == 0) return false;
+        if (size > 0 && size < 62) v &= (std::int64_t{1} << size) - 1;
+        return true;
+    }
+
+    [[gnu::noinline]] bool macro(std::string_view name, std::int64_t& v) {
+        const std::vector<std::size_t>* defs = c_.defines_.find_name(name);
+        if (!defs) return false;
+        // The last directive on the name before the use, unless an undefineall follows it.
+        const auto before = std::partition_point(defs->begin(), defs->end(),
+                                                 [&](std::size_t k) { return c_.m_.defines[k].pos < pos_; });
+        const LintDefine* d = before == defs->begin() ? nullptr : &c_.m_.defines[*(before - 1)];
+        if (!d || !d->usable) return false;
+        const auto clear = std::upper_bound(c_.clears_.begin(), c_.clears_.end(), d->pos);
+        if (clear != c_.clears_.end() && *clear < pos_) return false;
+        const Depth depth;
+        ConstExprReader r(c_, d->body, module_, pos_);
+        return depth.ok() && r.whole(v);
+    }
+
+    [[gnu::noinline]] bool param(std::string_view name, std::int64_t& v) {
+        const std::vector<std::size_t>* list = c_.params_.find_name(name);
+        if (!list) return false;
+        bool have = false;
+        for (const std::size_t k : *list) {
+            const LintConstants::Constant& p = c_.consts_[k];
+            if (p.module != module_) continue;
+            std::uint8_t& state = c_.state_[k];
+            if (state == 0) {
+                state = 1;
+                const Depth depth;
+                ConstExprReader r(c_, p.value, p.module, p.pos);
+                std::int64_t x = 0;
+                const bool ok = depth.ok() && r.value(x);
+                state = ok ? 2 : 3;
+                c_.values_[k] = x;
+            }
+            if (state != 2) return false;  // unknown, or read while it is being read: a cycle
+            if (have && v != c_.values_[k]) return false;
+            v = c_.values_[k];
+            have = true;
+        }
+        c_.parametric_ |= have;
+        return have;
+    }
+
+    const LintConstants& c_;
+    std::string_view s_;
+    int module_;
+    std::size_t pos_;
+    std::size_t i_ = 0;
+};
+
+thread_local int ConstExprReader::Depth::depth_ = 0;
+
+// The names after the first of one parameter statement: ", NAME = value" up to the next ',' or
+// ';' outside brackets, or a ')' that closes the parameter list.
+void LintConstants::add_list_rest(std::string_view text, const LintParam& p) {
+    if (text.empty() || p.value.data() < text.data() || p.value.data() + p.value.size() > text.data() + text.size())
+        return;
+    std::size_t k = static_cast<std::size_t>(p.value.data() - text.data()) + p.value.size();
+    for (int names = 0; names < 4096; ++names) {
+        k = skip_spaces(text, k);
+        if (k >= text.size() || text[k] != ',') return;
+        k = skip_spaces(text, k + 1);
+        const std::string_view name = ident_at(text, k);
+        if (name.empty() || is_lint_keyword(name)) return;
+        k = skip_spaces(text, k + name.size());
+        if (k >= text.size() || text[k] != '=' || (k + 1 < text.size() && text[k + 1] == '=')) return;
+        const std::size_t from = ++k;
+        long depth = 0;
+        const std::size_t stop = std::min(text.size(), from + 4096);
+        for (; k < stop; ++k) {
+            const char c = text[k];
+            if (c == '(' || c == '[' || c == '{') ++depth;
+            else if ((c == ')' || c == ']' || c == '}') && --depth < 0) break;
+            else if (depth == 0 && (c == ',' || c == ';')) break;
+        }
+        if (k == stop && stop < text.size()) return;
+        const std::string_view value = trim_view(text.substr(from, k - from));
+        params_.insert(name, {}).first->push_back(consts_.size());
+        consts_.push_back({value, p.place.module, p.place.pos});
+        if (depth < 0) return;
+    }
+}
+
+LintConstants::LintConstants(const LintModel& model) : m_(model) {
+    const std::string_view text = model.buffers.empty() ? std::string_view() : std::string_view(model.buffers.front());
+    for (const LintParam& p : model.params) {
+        params_.insert(p.name, {}).first->push_back(consts_.size());
+        consts_.push_back({p.value, p.place.module, p.place.pos});
+        add_list_rest(text, p);
+    }
+    state_.assign(consts_.size(), 0);
+    values_.assign(consts_.size(), 0);
+    for (std::size_t k = 0; k < model.defines.size(); ++k) {
+        if (model.defines[k].name.empty()) clears_.push_back(model.defines[k].pos);
+        else defines_.insert(model.defines[k].name, {}).first->push_back(k);
+    }
+    std::uint64_t size = 0;
+    for (const std::string& b : model.buffers) size += b.size();
+    work_left_ = 4 * size + (1u << 16);
+}
+
+std::optional<std::int64_t> LintConstants::value(std::string_view expr, int module, std::size_t pos) const {
+    std::int64_t v = 0;
+    ConstExprReader r(*this, expr, module, pos);
+    if (!r.whole(v)) return std::nullopt;
+    return v;
+}
+
+int LintConstants::range_width(std::string_view range, int module, std::size_t pos, bool* parametric) const {
+    std::int64_t a = 0, b = 0, d = 0;
+    ConstExprReader r(*this, range, module, pos);
+    parametric_ = false;
+    const bool known = r.range(a, b);
+    if (parametric) *parametric = parametric_;
+    if (!known || __builtin_sub_overflow(a, b, &d)) return 0;
+    if (d < 0) d = -d;  // a - b did not overflow, so neither does this
+    return d >= INT_MAX ? 0 : static_cast<int>(d + 1);
+}
+
+int range_bit_width(const LintDecl& decl, const LintConstants* constants, bool* parametric) {
+    if (parametric) *parametric = false;
     const std::string_view r = decl.range;
     if (r.empty()) return 1;
+    // A range whose bounds are not both numbers: worked out where the constants allow, else unknown.
+    const auto evaluated = [&] {
+        if (r.find(':') == std::string_view::npos) return 1;  // a single index
+        return constants ? constants->range_width(r, decl.place.module, decl.place.pos, parametric) : 0;
+    };
     // \[\s*(\d+)\s*:\s*(\d+)\s*\] over the whole range text.
     std::size_t k = 0;
     auto spaces = [&] {
@@ -381,13 +787,13 @@ int range_bit_width(const LintDecl& decl) {
     std::string_view a, b;
     if (r[k++] != '[') return 1;
     spaces();
-    if (!digits(a)) return 1;
+    if (!digits(a)) return evaluated();
     spaces();
-    if (k >= r.size() || r[k++] != ':') return 1;
+    if (k >= r.size() || r[k++] != ':') return evaluated();
     spaces();
-    if (!digits(b)) return 1;
+    if (!digits(b)) return evaluated();
     spaces();
-    if (k >= r.size() || r[k++] != ']' || k != r.size()) return 1;
+    if (k >= r.size() || r[k++] != ']' || k != r.size()) return evaluated();
     // Bounds are 32-bit numbers (a larger one throws out_of_range); the width itself is 64-bit.
     const std::int64_t va = decimal_int32(a, r, decl.line);
     const std::int64_t vb = decimal_int32(b, r, decl.line);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -585,13 +586,138 @@ void check_multi_driver(const LintModel& m, Findings& out) {
         if (!assign_places.find_name(e.name)) examine(e.name);
 }
 
-// Widths of the first declarations; built before anything is measured, so a bound out of range fails here.
-NameMap<int> width_table(const LintModel& m) {
+// The declared widths of one module (or of the text outside every module).
+struct WidthTable {
     NameMap<int> widths;
-    for (const LintDecl& d : m.decls)
-        if (!widths.find_name(d.name)) widths.insert(d.name, range_bit_width(d));
-    return widths;
+    NameMap<char> parametric;  // the names whose width rests on a parameter
+    NameMap<const LintDecl*> firsts;
+};
+
+// Per module, by its index plus one: widths of the first declarations, their ranges worked out
+// from the parameters and macros of the text (0 where unknown); a port declared without a range
+// takes the range of the full declaration that follows it, and a name declared with another
+// width in another block has no known width. Built before anything is measured, so a bound out
+// of range fails here.
+std::vector<WidthTable> width_tables(const LintModel& m, const LintConstants& constants) {
+    std::vector<WidthTable> tables(m.scopes.modules.size() + 1);
+    for (const LintDecl& d : m.decls) {
+        const std::size_t t = static_cast<std::size_t>(d.place.module + 1);
+        if (t >= tables.size()) continue;
+        WidthTable& table = tables[t];
+        const auto [first, added] = table.firsts.insert(d.name, &d);
+        if (added) {
+            bool p = false;
+            table.widths.insert(d.name, range_bit_width(d, &constants, &p));
+            if (p) table.parametric.insert(d.name, 1);
+            continue;
+        }
+        const LintDecl& f = **first;
+        const bool full_of_port =
+            f.kind >= 3 && f.range.empty() && d.kind <= 2 && !d.range.empty() && d.place.block < 0;
+        if (!full_of_port && d.place.block == f.place.block) continue;
+        int w = 0;
+        bool p = false;
+        try {
+            w = range_bit_width(d, &constants, &p);
+        } catch (const std::out_of_range&) {
+        }
+        int& known = *table.widths.find_name(d.name);
+        if (full_of_port) {
+            known = w;
+            *first = &d;  // only the first full declaration counts
+            if (p) table.parametric.insert(d.name, 1);
+        } else if (w != known) {
+            known = 0;
+        }
+    }
+    return tables;
 }
+
+// Labels of a case item, cut at the commas outside parentheses and braces.
+template <class F>
+bool for_each_label(std::string_view labels, F&& f) {
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= labels.size(); ++i) {
+        const char c = i < labels.size() ? labels[i] : ',';
+        if (c == '(' || c == '{') ++depth;
+        else if (c == ')' || c == '}') --depth;
+        else if (c == ',' && depth == 0) {
+            if (!f(labels.substr(start, i - start))) return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+// Which alternative of each generate construct the parameters' default values choose, read
+// once per construct.
+class DefaultChoice {
+public:
+    DefaultChoice(const LintModel& m, const LintConstants& c)
+        : m_(m), c_(c), chosen_(m.scopes.constructs.size(), kUnread) {}
+
+    // Every generate alternative holding the place is the one chosen; false when a condition on
+    // the way cannot be worked out.
+    bool holds(const LintPlace& at) {
+        const LintScopes& sc = m_.scopes;
+        for (int alt = at.alternative; alt >= 0; alt = sc.alternatives[static_cast<std::size_t>(alt)].parent) {
+            const LintScopes::Alternative& a = sc.alternatives[static_cast<std::size_t>(alt)];
+            if (chosen(a.construct, at) != a.branch) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kUnread = -2;
+
+    // The chosen branch, or -1 when none is or it cannot be told.
+    int chosen(int construct, const LintPlace& at) {
+        int& memo = chosen_[static_cast<std::size_t>(construct)];
+        if (memo == kUnread) memo = read(m_.scopes.constructs[static_cast<std::size_t>(construct)], at);
+        return memo;
+    }
+
+    int read(const LintScopes::Construct& k, const LintPlace& at) const {
+        const auto value = [&](std::string_view e) { return c_.value(e, at.module, at.pos); };
+        const int n = static_cast<int>(k.conditions.size());
+        if (!k.is_case) {
+            // The first branch whose condition holds; an else has none.
+            for (int b = 0; b < n; ++b) {
+                const std::string_view cond = k.conditions[static_cast<std::size_t>(b)];
+                if (cond.empty()) return b;
+                const std::optional<std::int64_t> v = value(cond);
+                if (!v) return -1;
+                if (*v) return b;
+            }
+            return -1;
+        }
+        // The first item with a label equal to the subject, else the default.
+        const std::optional<std::int64_t> subject = value(k.subject);
+        if (!subject) return -1;
+        int fallback = -1;
+        for (int b = 0; b < n; ++b) {
+            const std::string_view labels = k.conditions[static_cast<std::size_t>(b)];
+            if (labels.empty()) {
+                if (fallback < 0) fallback = b;
+                continue;
+            }
+            bool hit = false;
+            const bool known = for_each_label(labels, [&](std::string_view l) {
+                const std::optional<std::int64_t> v = value(l);
+                hit = hit || (v && *v == *subject);
+                return v.has_value() && !hit;
+            });
+            if (hit) return b;
+            if (!known) return -1;
+        }
+        return fallback;
+    }
+
+    const LintModel& m_;
+    const LintConstants& c_;
+    std::vector<int> chosen_;
+};
 
 }  // namespace
 
@@ -626,33 +752,51 @@ int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line) {
 namespace {
 
 void check_width_mismatch(const LintModel& m, Findings& out) {
-    const NameMap<int> widths = width_table(m);
+    const LintConstants constants(m);
+    const std::vector<WidthTable> tables = width_tables(m, constants);
+    const auto table_of = [&](const LintPlace& at) -> const WidthTable* {
+        const std::size_t t = static_cast<std::size_t>(at.module + 1);
+        return t < tables.size() ? &tables[t] : nullptr;
+    };
+    // Widths that rest on parameters hold for their default values: inside a generate
+    // alternative they are compared only where those values choose it.
+    DefaultChoice choice(m, constants);
+    const auto compared = [&](const WidthTable& t, std::string_view target, std::string_view rhs,
+                              const LintPlace& at) {
+        if (at.alternative < 0) return true;
+        if (!t.parametric.find_name(target) && !t.parametric.find_name(trim_view(rhs))) return true;
+        return choice.holds(at);
+    };
     const char* rhs_seen = nullptr;
     std::size_t rhs_seen_len = 0;
     int rhs_width = -1;
     for (const LintAssign& a : m.assigns) {
         if (a.lhs_select) continue;
-        const int* l = widths.find_name(a.target);
+        const WidthTable* t = table_of(a.place);
+        if (!t) continue;
+        const int* l = t->widths.find_name(a.target);
         if (!l || *l < 1) continue;
         // Assignments that share an operator share their rhs, and so its width.
         if (a.rhs.data() != rhs_seen || a.rhs.size() != rhs_seen_len) {
             rhs_seen = a.rhs.data();
             rhs_seen_len = a.rhs.size();
-            rhs_width = rhs_bit_width(a.rhs, widths, a.line);
+            rhs_width = rhs_bit_width(a.rhs, t->widths, a.line);
         }
         const int r = rhs_width;
-        if (r < 1 || r == *l) continue;
+        if (r < 1 || r == *l || !compared(*t, a.target, a.rhs, a.place)) continue;
         out.push_back({"warning", a.line, "width-mismatch",
                        "assign " + quoted(a.target) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
                            "bit"});
     }
     for (const LintAlways& b : m.always_blocks) {
+        const WidthTable* t = table_of(b.place);
+        if (!t) continue;
         for (const LintAlwaysItem& i : b.items) {
             if (i.indexed || !i.member.empty()) continue;
-            const int* l = widths.find_name(i.target);
+            const int* l = t->widths.find_name(i.target);
             if (!l || *l < 1) continue;
-            const int r = rhs_bit_width(i.rhs, widths, i.line);
-            if (r < 1 || r == *l) continue;
+            const int r = rhs_bit_width(i.rhs, t->widths, i.line);
+            if (r < 1 || r == *l || !compared(*t, i.target, i.rhs, b.place)) continue;
             out.push_back({"warning", i.line, "width-mismatch",
                            "always " + quoted(i.target) + " LHS=" + std::to_string(*l) + "bit RHS=" +
                                std::to_string(r) + "bit"});
@@ -799,20 +943,242 @@ void check_used_before_declare(const LintModel& m, Findings& out) {
     }
 }
 
+// Whether two select paths of one name can select common bits: unless constant steps of the same
+// kind tell them apart.
+bool selects_may_meet(const LintSelectPath& a, const LintSelectPath& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const LintSelect& x = a[k];
+        const LintSelect& y = b[k];
+        if (x.kind == LintSelect::Variable || y.kind == LintSelect::Variable || x.kind != y.kind) return true;
+        if (x.kind == LintSelect::Member ? !name_equal(x.member, y.member) : (x.hi < y.lo || y.hi < x.lo))
+            return false;
+    }
+    return true;
+}
+
+// The combinational drivers of a text as a graph: a driver (one target of an assignment, or one
+// item of a block that is not sequential) depends on its right-hand side, and a right-hand side
+// on the drivers of the bits it reads. A driver whose own bits lead back to it lies on a loop.
+class FeedbackGraph {
+public:
+    struct Driver {
+        int module;
+        std::string_view name;
+        const LintSelectPath* path;  // null: the whole name
+        int rhs;                     // node of its right-hand side
+    };
+    struct Rhs {
+        int module;
+        std::string_view text;
+    };
+
+    FeedbackGraph(const LintModel& m, const std::vector<Driver>& drivers, const std::vector<Rhs>& rhs)
+        : m_(m), drivers_(drivers), rhs_(rhs) {
+        std::uint64_t text = 0;
+        for (const Rhs& r : rhs) text += r.text.size();
+        work_left_ = 8 * text + 16 * drivers.size() + (1u << 16);
+    }
+
+    // Per driver: it lies on a loop; empty when the graph grew beyond its work limit.
+    std::vector<char> on_loop() {
+        const std::size_t nd = drivers_.size();
+        edges_.assign(nd + rhs_.size(), {});
+        for (std::size_t d = 0; d < nd; ++d) {
+            const Driver& x = drivers_[d];
+            Writers& w = writers_[Key{x.name, x.module}];
+            if (x.path && !x.path->empty() && (*x.path)[0].kind == LintSelect::Range) w.ranged.push_back(static_cast<int>(d));
+            else w.general.push_back(static_cast<int>(d));
+            edges_[nd + static_cast<std::size_t>(x.rhs)].push_back(static_cast<int>(d));
+        }
+        for (auto& [key, w] : writers_) {
+            std::sort(w.ranged.begin(), w.ranged.end(), [&](int a, int b) { return first(a).lo < first(b).lo; });
+            std::int64_t hi = std::numeric_limits<std::int64_t>::min();
+            for (const int d : w.ranged) w.max_hi.push_back(hi = std::max(hi, first(d).hi));
+        }
+        for (std::size_t r = 0; r < rhs_.size(); ++r)
+            if (!reads(static_cast<int>(nd + r), rhs_[r])) return {};
+        return loops();
+    }
+
+private:
+    struct Key {
+        std::string_view name;
+        int module;
+        bool operator==(const Key& o) const { return module == o.module && name_equal(name, o.name); }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.module + 1));
+        }
+    };
+    struct Writers {
+        std::vector<int> ranged;  // drivers whose first select is a constant range, by its low bit
+        std::vector<std::int64_t> max_hi;  // the highest bit among ranged[0..k]
+        std::vector<int> general;          // the others
+        int hub = -1;                      // the node that stands for every bit of the name
+    };
+
+    const LintSelect& first(int d) const { return (*drivers_[static_cast<std::size_t>(d)].path)[0]; }
+    bool spend(std::uint64_t n) {
+        if (n > work_left_) return false;
+        work_left_ -= n;
+        return true;
+    }
+    bool meets(int d, const LintSelectPath& read) const {
+        const LintSelectPath* p = drivers_[static_cast<std::size_t>(d)].path;
+        return !p || selects_may_meet(*p, read);
+    }
+
+    // Edges into the right-hand side node `node` from the drivers of what its text reads.
+    bool reads(int node, const Rhs& r) {
+        const std::string_view t = r.text;
+        charge(m_, t.size() + 1);
+        bool ok = true;
+        for_each_word(t, [&](std::size_t i, std::size_t j) {
+            if (!ok) return t.size();
+            if (is_digit(t[i])) {
+                const std::size_t lit = sized_literal_length(t, i);
+                return lit ? i + lit : j;
+            }
+            auto it = writers_.find(Key{t.substr(i, j - i), r.module});
+            if (it == writers_.end()) return j;
+            Writers& w = it->second;
+            const LintSelectPath read = select_path(t.substr(j));
+            if (read.empty() || read[0].kind != LintSelect::Range) {
+                if (w.hub < 0) {
+                    w.hub = static_cast<int>(edges_.size());
+                    edges_.emplace_back();
+                    ok = spend(w.ranged.size() + w.general.size() + 1);
+                    for (const int d : w.ranged) edges_[static_cast<std::size_t>(d)].push_back(w.hub);
+                    for (const int d : w.general) edges_[static_cast<std::size_t>(d)].push_back(w.hub);
+                }
+                edges_[static_cast<std::size_t>(w.hub)].push_back(node);
+                return j;
+            }
+            ok = spend(w.general.size() + 1);
+            for (const int d : w.general)
+                if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
+            // The ranged drivers whose bits reach the read's: low bit not above its high bit, and
+            // high bit not below its low bit.
+            const LintSelect& s = read[0];
+            std::size_t k = static_cast<std::size_t>(
+                std::upper_bound(w.ranged.begin(), w.ranged.end(), s.hi,
+                                 [&](std::int64_t v, int d) { return v < first(d).lo; }) -
+                w.ranged.begin());
+            while (ok && k > 0 && w.max_hi[k - 1] >= s.lo) {
+                --k;
+                ok = spend(1);
+                const int d = w.ranged[k];
+                if (first(d).hi >= s.lo && meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
+            }
+            return j;
+        });
+        return ok;
+    }
+
+    // Tarjan's components, without recursion; a driver lies on a loop when its component holds
+    // more than itself (a driver never depends on itself but through its right-hand side).
+    std::vector<char> loops() {
+        const std::size_t n = edges_.size();
+        std::vector<int> index(n, -1), low(n, 0), stack;
+        std::vector<char> on_stack(n, 0), looped(drivers_.size(), 0);
+        std::vector<std::pair<int, std::size_t>> frames;
+        int next = 0;
+        for (std::size_t root = 0; root < n; ++root) {
+            if (index[root] >= 0) continue;
+            frames.push_back({static_cast<int>(root), 0});
+            while (!frames.empty()) {
+                auto& [v, e] = frames.back();
+                const auto vi = static_cast<std::size_t>(v);
+                if (e == 0 && index[vi] < 0) {
+                    index[vi] = low[vi] = next++;
+                    stack.push_back(v);
+                    on_stack[vi] = 1;
+                }
+                if (e < edges_[vi].size()) {
+                    const auto w = static_cast<std::size_t>(edges_[vi][e++]);
+                    if (index[w] < 0) frames.push_back({static_cast<int>(w), 0});
+                    else if (on_stack[w]) low[vi] = std::min(low[vi], index[w]);
+                    continue;
+                }
+                if (low[vi] == index[vi]) {
+                    std::size_t size = 0;
+                    const std::size_t from = stack.size();
+                    std::size_t k = from;
+                    do {
+                        --k;
+                        ++size;
+                    } while (stack[k] != v);
+                    for (std::size_t q = k; q < from; ++q) {
+                        const auto x = static_cast<std::size_t>(stack[q]);
+                        on_stack[x] = 0;
+                        if (size > 1 && x < drivers_.size()) looped[x] = 1;
+                    }
+                    stack.resize(k);
+                }
+                const int done = v;
+                frames.pop_back();
+                if (!frames.empty()) {
+                    const auto p = static_cast<std::size_t>(frames.back().first);
+                    low[p] = std::min(low[p], low[static_cast<std::size_t>(done)]);
+                }
+            }
+        }
+        return looped;
+    }
+
+    const LintModel& m_;
+    const std::vector<Driver>& drivers_;
+    const std::vector<Rhs>& rhs_;
+    std::unordered_map<Key, Writers, KeyHash> writers_;
+    std::vector<std::vector<int>> edges_;
+    std::uint64_t work_left_ = 0;
+};
+
 void check_comb_loop(const LintModel& m, Findings& out) {
-    // A right-hand side that several targets share (a concatenation, or assignments that share
-    // one operator) is read once into the set of its names.
+    // Every combinational driver, and whether its right-hand side names what it drives. A
+    // right-hand side that several targets share (a concatenation, or assignments that share one
+    // operator) is read once into the set of its names.
+    std::vector<FeedbackGraph::Driver> drivers;
+    std::vector<FeedbackGraph::Rhs> rhs;
+    std::vector<char> names_itself;
+    std::vector<int> lines;
+    std::vector<char> in_always;
+    bool bits_told_apart = false;  // some driver that names itself drives constant bits only
+    auto add = [&](int module, std::string_view name, const LintSelectPath* path, bool self, int line,
+                   bool always) {
+        if (path && (path->empty() || !is_constant(*path))) path = nullptr;
+        drivers.push_back({module, name, path, static_cast<int>(rhs.size()) - 1});
+        names_itself.push_back(self);
+        bits_told_apart |= self && path;
+        lines.push_back(line);
+        in_always.push_back(always);
+    };
+    static const LintSelectPath kWhole;
+    const std::size_t items = m.assigns.size() + std::accumulate(m.always_blocks.begin(), m.always_blocks.end(),
+                                                                 std::size_t{0}, [](std::size_t n, const LintAlways& b) {
+                                                                     return n + b.items.size();
+                                                                 });
+    drivers.reserve(items);
+    rhs.reserve(items);
+    names_itself.reserve(items);
+    lines.reserve(items);
+    in_always.reserve(items);
+
     std::unordered_set<std::string_view, NameHash, NameEqual> words;
     const char* words_rhs = nullptr;
     std::size_t words_len = 0;
     const LintAssign* prev = nullptr;
     for (const LintAssign& a : m.assigns) {
-        const bool same_rhs = prev && prev->rhs.data() == a.rhs.data() && prev->rhs.size() == a.rhs.size();
+        const bool same_rhs = prev && prev->rhs.data() == a.rhs.data() && prev->rhs.size() == a.rhs.size() &&
+                              prev->place.module == a.place.module;
         prev = &a;
+        if (!same_rhs) rhs.push_back({a.place.module, a.rhs});
+        auto path_of = [&](std::size_t t) { return t < a.selects.size() ? &a.selects[t] : &kWhole; };
         if (a.targets.size() == 1 && !same_rhs) {
             charge(m, a.rhs.size() + 1);
-            if (contains_word(a.rhs, a.targets[0]))
-                out.push_back({"warning", a.line, "comb-loop", "assign " + quoted(a.targets[0]) + " feeds back to itself"});
+            add(a.place.module, a.targets[0], path_of(0), contains_word(a.rhs, a.targets[0]), a.line, false);
             continue;
         }
         if (a.rhs.data() != words_rhs || a.rhs.size() != words_len) {
@@ -825,21 +1191,30 @@ void check_comb_loop(const LintModel& m, Findings& out) {
             words_rhs = a.rhs.data();
             words_len = a.rhs.size();
         }
-        for (const std::string& t : a.targets) {
+        for (std::size_t t = 0; t < a.targets.size(); ++t) {
             charge(m, 1);
-            if (words.count(t)) out.push_back({"warning", a.line, "comb-loop", "assign " + quoted(t) + " feeds back to itself"});
+            add(a.place.module, a.targets[t], path_of(t), words.count(a.targets[t]) > 0, a.line, false);
         }
     }
     for (const LintAlways& b : m.always_blocks) {
         if (b.sequential || !b.combinational) continue;  // event-triggered blocks hold state
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
-            // A member target feeds back only through the same member.
-            if (contains_word(i.rhs, i.member.empty() ? i.target : i.member))
-                out.push_back({"warning", i.line, "comb-loop",
-                               "signal " + quoted(i.target) + " feeds back to itself in always"});
+            rhs.push_back({b.place.module, i.rhs});
+            // A member target feeds back only through the same member; it drives its whole first name.
+            add(b.place.module, i.target, i.member.empty() ? &i.path : nullptr,
+                contains_word(i.rhs, i.member.empty() ? i.target : i.member), i.line, true);
         }
     }
+
+    // Only a driver of constant bits can be told apart from the bits it reads.
+    std::vector<char> looped;
+    if (bits_told_apart) looped = FeedbackGraph(m, drivers, rhs).on_loop();
+    for (std::size_t d = 0; d < drivers.size(); ++d)
+        if (names_itself[d] && (looped.empty() || looped[d] || !drivers[d].path))
+            out.push_back({"warning", lines[d], "comb-loop",
+                           in_always[d] ? "signal " + quoted(drivers[d].name) + " feeds back to itself in always"
+                                        : "assign " + quoted(drivers[d].name) + " feeds back to itself"});
 }
 
 void check_dupli_inst(const LintModel& m, Findings& out) {

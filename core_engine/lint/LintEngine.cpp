@@ -18,6 +18,7 @@ void build_model(std::string cleaned, LintModel& model) {
     model.module_name = find_module_name(text);
     extract_decls(text, model);
     extract_params(text, model);
+    extract_defines(text, model);
     extract_assigns(text, model);
     scan_branch_groups(text, model);
     extract_always_blocks(text, model);

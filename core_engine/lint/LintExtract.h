@@ -4,6 +4,8 @@
 #include "lint/LintModel.h"
 #include "lint/LintText.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +22,45 @@ void blank_assertions(std::string& text);
 std::string find_module_name(std::string_view text);
 void extract_decls(std::string_view text, LintModel& model);
 void extract_params(std::string_view text, LintModel& model);
-// Width of a declaration's range: 1 without a plain [a:b] range, 0 when above 32-bit range.
-int range_bit_width(const LintDecl& decl);
+// The compiled text-macro directives: define, undef and undefineall.
+void extract_defines(std::string_view text, LintModel& model);
+
+// Values of constant expressions over numbers, parameters of one module and text macros, where
+// every name they use has a value that can be worked out; bounded in depth and in total work.
+class LintConstants {
+public:
+    explicit LintConstants(const LintModel& model);
+    // The value of the whole text as an expression, read at `pos` inside module `module`.
+    std::optional<std::int64_t> value(std::string_view expr, int module, std::size_t pos) const;
+    // [a:b] with constant bounds: its width, or 0 when a bound is unknown or the width too large;
+    // `parametric` tells whether a parameter's value took part.
+    int range_width(std::string_view range, int module, std::size_t pos, bool* parametric = nullptr) const;
+
+private:
+    friend class ConstExprReader;
+    // A parameter with its default value: one of the model's, or a further name of its list.
+    struct Constant {
+        std::string_view value;
+        int module;
+        std::size_t pos;
+    };
+    void add_list_rest(std::string_view text, const LintParam& p);
+
+    const LintModel& m_;
+    std::vector<Constant> consts_;
+    NameMap<std::vector<std::size_t>> params_;   // name -> indexes into consts_
+    NameMap<std::vector<std::size_t>> defines_;  // name -> indexes into the model's defines
+    std::vector<std::size_t> clears_;            // positions of undefineall
+    // Per parameter: 0 not yet read, 1 being read, 2 known, 3 unknown.
+    mutable std::vector<std::uint8_t> state_;
+    mutable std::vector<std::int64_t> values_;
+    mutable std::uint64_t work_left_;
+    mutable bool parametric_ = false;
+};
+
+// Width of a declaration's range: 1 without a range or with a single index, 0 when above
+// 32-bit range or when its bounds are not numbers that `constants` can work out.
+int range_bit_width(const LintDecl& decl, const LintConstants* constants = nullptr, bool* parametric = nullptr);
 
 // The select and member steps at the start of the text after a target's name: bracket groups and
 // .name, with spaces between them.

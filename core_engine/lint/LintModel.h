@@ -117,7 +117,16 @@ struct LintDecl {
 struct LintParam {
     std::string name;
     int line = 0;
-    LintPlace place;  // at the keyword
+    LintPlace place;         // at the keyword
+    std::string_view value;  // the default value's text, up to the next ';' or ','
+};
+
+// A text macro defined (or undefined) by a directive that is compiled.
+struct LintDefine {
+    std::string name;
+    std::string_view body;  // the rest of the directive's line, trimmed
+    std::size_t pos = 0;    // of the backtick
+    bool usable = false;    // an object-like define whose body ends on its line
 };
 
 // Text fields are views into the model's own cleaned text or item buffers.
@@ -138,6 +147,7 @@ struct LintAlwaysItem {
     int line = 0;
     bool indexed = false;
     std::string member;  // a member target as written without spaces (s.mie), else empty
+    LintSelectPath path;  // the target's selects when indexed (and no member)
 };
 
 struct LintAlways {
@@ -230,6 +240,7 @@ struct LintModel {
     std::string module_name;
     std::vector<LintDecl> decls;
     std::vector<LintParam> params;
+    std::vector<LintDefine> defines;  // in text order
     std::vector<LintAssign> assigns;
     std::vector<LintBranchGroup> branch_groups;
     LintScopes scopes;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -62,7 +63,7 @@ TEST(Declarations, WidthOfRange) {
         const char* range;
         int width;
     } cases[] = {{"", 1},         {"[7:0]", 8},   {"[0:7]", 8},          {"[ 3 : 0 ]", 4},
-                 {"[W-1:0]", 1},  {"[5]", 1},     {"[2147483646:0]", 2147483647},
+                 {"[W-1:0]", 0},  {"[5]", 1},     {"[2147483646:0]", 2147483647},
                  {"[2147483647:0]", 0}, {"[2147483647:2147483647]", 1}, {"[0:0]", 1}};
     for (const auto& c : cases) {
         LintDecl d;
@@ -88,6 +89,51 @@ TEST(Declarations, Parameters) {
     EXPECT_EQ(params("parameter integer = 3;"), "integer:0 ");
     EXPECT_EQ(params("parameter W =\n  8;"), "W:0 ");
     EXPECT_EQ(params("myparameter X = 1;"), "");
+}
+
+// Constant expressions over the parameters and macros of one text, as the width check reads
+// ranges: values where every name has one, unknown otherwise.
+TEST(Declarations, ConstantValues) {
+    const auto model = model_of(
+        "`define NIB 4\n`define CALL(x) (x)\n`define GONE 3\n`undef GONE\n`define LONG 1 + \\\n 2\n"
+        "module m #(parameter W = 8, D = W * 2, parameter E = `NIB + 1) (input clk);\n"
+        "localparam A = B + 1, B = A;\nlocalparam [3:0] H = 4'hA;\nparameter X = 4'bx1;\n"
+        "localparam BIG = 1 << 62;\nparameter T = 4, T2 = 5;\nparameter T = 4;\nendmodule\n"
+        "module n #(parameter W = 3);\n`define NIB 6\nendmodule\n");
+    ASSERT_EQ(model->scopes.modules.size(), 2u);
+    const orvane::lint::LintConstants c(*model);
+    const std::size_t in_m = model->scopes.modules[0].first + 10, in_n = model->scopes.modules[1].second - 2;
+    struct {
+        const char* expr;
+        int module;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {"W-1", 0, 7},          {"D", 0, 16},          {"E", 0, 5},              {"`NIB*2", 0, 8},
+        {"H", 0, 10},           {"8'hff + 'd1", 0, 256}, {"1_000", 0, 1000},     {"2**10 - 1", 0, 1023},
+        {"$clog2(17)", 0, 5},   {"$clog2(16)", 0, 4},  {"$clog2(1)", 0, 0},      {"W > 4 ? W : 4", 0, 8},
+        {"(W + 1) % 3", 0, 0},  {"W << 2 >> 1", 0, 16}, {"-W + 10", 0, 2},       {"W == 8 && D != 8", 0, 1},
+        {"T2", 0, 5},           {"T", 0, 4},           {"W", 1, 3},              {"`NIB", 1, 6},
+        {"A", 0, std::nullopt}, {"X", 0, std::nullopt}, {"`CALL(1)", 0, std::nullopt},
+        {"`GONE", 0, std::nullopt}, {"`LONG", 0, std::nullopt}, {"`NONE", 0, std::nullopt},
+        {"U", 0, std::nullopt}, {"W / 0", 0, std::nullopt}, {"BIG * 4", 0, std::nullopt},
+        {"2 ** 64", 0, std::nullopt}, {"1 << 63", 0, std::nullopt}, {"-1 >> 1", 0, std::nullopt},
+        {"~W", 0, std::nullopt}, {"W[0]", 0, std::nullopt}, {"p::W", 0, std::nullopt},
+        {"f(W)", 0, std::nullopt}, {"1.5", 0, std::nullopt}, {"W +", 0, std::nullopt},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(c.value(k.expr, k.module, k.module == 0 ? in_m : in_n), k.value) << k.expr << " in " << k.module;
+    // An undefineall between a define and its use leaves it without a value.
+    for (const auto& [text, value] : {std::pair<std::string, std::optional<std::int64_t>>{
+                                          "`define A 3\n`undefineall\nmodule m;\nendmodule\n", std::nullopt},
+                                      {"`undefineall\n`define A 3\nmodule m;\nendmodule\n", 3}}) {
+        const auto mm = model_of(text);
+        EXPECT_EQ(orvane::lint::LintConstants(*mm).value("`A", 0, text.size() - 1), value) << text;
+    }
+    // A range reads its bounds the same way; a width above 32-bit range is unknown.
+    EXPECT_EQ(c.range_width("[W-1:0]", 0, in_m), 8);
+    EXPECT_EQ(c.range_width("[0 : D - 1]", 0, in_m), 16);
+    EXPECT_EQ(c.range_width("[BIG:0]", 0, in_m), 0);
+    EXPECT_EQ(c.range_width("[W-1:0] x", 0, in_m), 0);
 }
 
 TEST(Cleaning, CommentsBecomeSpacesAtTheSamePositions) {

@@ -226,6 +226,124 @@ INSTANTIATE_TEST_SUITE_P(
                   {"5 multi-driver: signal 'w' driven by both assign and always"}}),
     [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name); });
 
+// Widths worked out from parameters and macros, and bit chains of one vector: legal shapes
+// beside a faulty twin that gives exactly its warnings of the one check.
+struct WarningShapeCase {
+    const char* name;
+    const char* check;
+    std::string legal;
+    std::string twin;
+    std::vector<std::string> twin_warnings;  // "<1-based line> <check>: <message>"
+};
+
+void PrintTo(const WarningShapeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> findings_of(const std::string& text, const std::string& check) {
+    std::vector<std::string> out;
+    for (const auto& f : parse_strict(lint(text)))
+        if (f["check"] == check)
+            out.push_back(std::to_string(f["line"].get<int>() + 1) + " " + check + ": " +
+                          f["message"].get<std::string>());
+    return out;
+}
+
+class WarningShapes : public ::testing::TestWithParam<WarningShapeCase> {};
+
+TEST_P(WarningShapes, LegalFormIsQuietAndTwinGivesItsWarning) {
+    const WarningShapeCase& c = GetParam();
+    EXPECT_EQ(errors_of(c.legal), std::vector<std::string>{}) << c.legal;
+    EXPECT_EQ(findings_of(c.legal, c.check), std::vector<std::string>{}) << c.legal;
+    EXPECT_EQ(findings_of(c.twin, c.check), c.twin_warnings) << c.twin;
+}
+
+std::string nibble(const std::string& head, const std::string& value) {
+    return head + "module m(input clk, output reg [`NIB-1:0] lo);\nalways @(posedge clk) lo <= " + value +
+           ";\nendmodule\n";
+}
+
+std::string sized(const std::string& value) {
+    return "module m #(parameter DEPTH = 16, W = $clog2(DEPTH)) (input clk, output reg [W-1:0] q);\n"
+           "localparam A = W + 1, B = A * 2;\nreg [B-1:0] r;\n"
+           "always @(posedge clk) begin\n  q <= 4'd0;\n  r <= " + value + ";\nend\nendmodule\n";
+}
+
+std::string unknown(const std::string& head) {
+    return head + "module m(input clk, output reg [`UNDEF-1:0] a, output reg [pkg::W-1:0] b);\n"
+           "parameter C = C + 1;\nreg [C:0] c;\nreg [W-1:0] e;\n"
+           "always @(posedge clk) begin\n  a <= 4'hf;\n  b <= 4'hf;\n  c <= 4'hf;\n  e <= 4'hf;\nend\nendmodule\n";
+}
+
+std::string port_then_reg(const std::string& value) {
+    return "module m(clk, q);\ninput clk;\noutput q;\nreg [7:0] q;\nalways @(posedge clk) q <= " + value +
+           ";\nendmodule\n";
+}
+
+std::string generate_branch(const std::string& cond, const std::string& labels) {
+    return "module m #(parameter N = 4) (input [N-1:0] a, output y, output z);\n"
+           "if (" + cond + ") begin : one\n  assign y = a;\nend else begin : many\n  assign y = a[0];\nend\n"
+           "case (N)\n  " + labels + ": assign z = a;\n  default: assign z = a[0];\nendcase\nendmodule\n";
+}
+
+std::string two_modules(const std::string& value) {
+    return "module a #(parameter W = 8) (output [W-1:0] x);\nassign x = 8'hff;\nendmodule\n"
+           "module b #(parameter W = 4) (output [W-1:0] x);\nassign x = " + value + ";\nendmodule\n";
+}
+
+std::string chain(const std::string& extra) {
+    return "module m(input [3:0] d, input a, output [3:0] p, output [1:0] q);\n"
+           "assign p[0] = d[0];\nassign p[1] = p[0] ^ d[1];\nassign p[2] = p[1] ^ d[2];\n"
+           "assign p[3] = p[2] ^ d[3];\n" + extra + "endmodule\n";
+}
+
+std::string chain_in_always(const std::string& extra) {
+    return "module m(input [3:0] d, input a);\nreg [3:0] r;\nreg [1:0] s;\n"
+           "always @(*) begin\n  r[0] = d[0];\n  r[1] = r[0] ^ d[1];\n  r[3:2] = r[1:0] + d[3:2];\n" + extra +
+           "end\nendmodule\n";
+}
+
+std::string slices(const std::string& rest) {
+    return "module m(input [3:0] d, output [3:0] x, output [7:0] c);\nassign x[0] = d[3];\n" + rest +
+           "assign c[4 +: 4] = c[0 +: 4] + d;\nendmodule\n";
+}
+
+std::string through_other(const std::string& q) {
+    return "module m(input [1:0] d, output [1:0] p);\nwire q;\nassign p[0] = d[0];\n"
+           "assign p[1] = q & p[0];\nassign q = " + q + ";\nendmodule\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WarningShapes,
+    ::testing::Values(
+        WarningShapeCase{"range_from_a_macro", "width-mismatch", nibble("`define NIB 4\n", "4'hf"),
+                         nibble("`define NIB 4\n", "8'hff"), {"3 width-mismatch: always 'lo' LHS=4bit RHS=8bit"}},
+        WarningShapeCase{"range_from_parameters_and_localparams", "width-mismatch", sized("10'd0"), sized("8'd0"),
+                         {"6 width-mismatch: always 'r' LHS=10bit RHS=8bit"}},
+        WarningShapeCase{"range_without_known_value", "width-mismatch", unknown(""),
+                         unknown("`define UNDEF 8\n"), {"7 width-mismatch: always 'a' LHS=8bit RHS=4bit"}},
+        WarningShapeCase{"port_then_full_declaration", "width-mismatch", port_then_reg("8'hff"),
+                         port_then_reg("4'hf"), {"5 width-mismatch: always 'q' LHS=8bit RHS=4bit"}},
+        WarningShapeCase{"generate_branch_the_defaults_leave_out", "width-mismatch", generate_branch("N == 1", "1, 2"),
+                         generate_branch("N > 1", "1, 2"), {"3 width-mismatch: assign 'y' LHS=1bit RHS=4bit"}},
+        WarningShapeCase{"generate_case_item_the_defaults_leave_out", "width-mismatch",
+                         generate_branch("N == 1", "1, N - 2"), generate_branch("N == 1", "1, N - 3 + 3"),
+                         {"8 width-mismatch: assign 'z' LHS=1bit RHS=4bit"}},
+        WarningShapeCase{"one_name_in_two_modules", "width-mismatch", two_modules("4'hf"), two_modules("8'hff"),
+                         {"5 width-mismatch: assign 'x' LHS=4bit RHS=8bit"}},
+        WarningShapeCase{"bit_chain_of_assigns", "comb-loop", chain(""),
+                         chain("assign q[0] = q[1] & a;\nassign q[1] = q[0] | a;\n"),
+                         {"6 comb-loop: assign 'q' feeds back to itself", "7 comb-loop: assign 'q' feeds back to itself"}},
+        WarningShapeCase{"bit_chain_in_a_block", "comb-loop", chain_in_always(""),
+                         chain_in_always("  s[0] = s[1] & a;\n  s[1] = s[0] | a;\n"),
+                         {"8 comb-loop: signal 's' feeds back to itself in always",
+                          "9 comb-loop: signal 's' feeds back to itself in always"}},
+        WarningShapeCase{"disjoint_slices", "comb-loop", slices("assign x[3:1] = {x[0], d[1:0]};\n"),
+                         slices("assign x[3:1] = x[2:0] ^ d[2:0];\nassign c[0 +: 4] = c[4 +: 4] - d;\n"),
+                         {"3 comb-loop: assign 'x' feeds back to itself", "4 comb-loop: assign 'c' feeds back to itself",
+                          "5 comb-loop: assign 'c' feeds back to itself"}},
+        WarningShapeCase{"chain_through_another_signal", "comb-loop", through_other("d[1]"), through_other("p[1]"),
+                         {"4 comb-loop: assign 'p' feeds back to itself"}}),
+    [](const ::testing::TestParamInfo<WarningShapeCase>& i) { return std::string(i.param.name); });
+
 // Generate branches whose conditions cannot be compared may both exist: a warning, never an error.
 TEST(Shapes, UncomparableGenerateConditionsOnlyWarn) {
     for (const std::string second : {"N > M", "N == 64 || M", "FAMILY == \"K7\"", "N == 99999999999999999999"}) {

@@ -144,6 +144,67 @@ inline std::vector<HostileInput> hostile_inputs() {
              return s + "endmodule\n";
          },
          false},
+        // Constant ranges and bit chains: bounded depth and work, whatever the names refer to.
+        {"macro_naming_itself_in_20000_ranges",
+         [] { return "`define A (`A + 1)\nmodule m;\n" + repeat("wire [`A:0] w;\nassign w = 4'hf;\n", 20000); },
+         false},
+        {"macros_doubling_over_60_levels_in_10000_ranges",
+         [] {
+             std::string s = "`define A0 1\n";
+             for (int i = 1; i <= 60; ++i)
+                 s += "`define A" + std::to_string(i) + " (`A" + std::to_string(i - 1) + " + `A" +
+                      std::to_string(i - 1) + ")\n";
+             s += "module m;\n";
+             for (int i = 0; i < 10000; ++i)
+                 s += "wire [`A60:0] w" + std::to_string(i) + ";\nassign w" + std::to_string(i) + " = 1'b1;\n";
+             return s + "endmodule\n";
+         },
+         false},
+        {"defines_and_undefinealls_100000_before_20000_uses",
+         [] {
+             return repeat("`define A 1\n`undefineall\n", 50000) + "`define A 2\nmodule m;\n" +
+                    repeat("wire [`A:0] w;\nassign w = 2'd1;\n", 20000) + "endmodule\n";
+         },
+         false},
+        {"parameters_chained_100000_deep_and_in_a_cycle",
+         [] {
+             std::string s = "module m;\nparameter A = B;\nparameter B = A;\nparameter P0 = 1;\n";
+             for (int i = 1; i < 100000; ++i)
+                 s += "parameter P" + std::to_string(i) + " = P" + std::to_string(i - 1) + " + P" +
+                      std::to_string(i - 1) + ";\n";
+             return s + "wire [P99999:0] w;\nwire [A:B] v;\nassign w = 2'd1;\nassign v = 2'd1;\nendmodule\n";
+         },
+         false},
+        {"range_in_100000_parentheses",
+         [] { return "module m;\nwire [" + std::string(100000, '(') + "1" + std::string(100000, ')') + ":0] w;\n"; },
+         false},
+        {"ranges_nested_100000_deep_by_every_operator",
+         [] {
+             return "module m;\nparameter P = 1;\nwire [" + repeat("- ", 100000) + "1:0] a;\nwire [" +
+                    repeat("1 + (", 100000) + "1:0] b;\nwire [" + repeat("P ? ", 100000) + "1:0] c;\nwire [" +
+                    repeat("$clog2(", 100000) + "1:0] d;\nwire [" + repeat("2 ** ", 100000) + "1:0] e;\n";
+         },
+         false},
+        {"huge_powers_and_shifts_in_ranges",
+         [] {
+             return "module m;\nparameter P = 2 ** 99999999999;\nparameter Q = 1 << 4000000000;\n" +
+                    repeat("wire [P-1:0] w;\nwire [Q:0] v;\nwire [(-9223372036854775807-1)/-1:0] u;\n", 20000);
+         },
+         false},
+        {"bit_chain_of_100000_closed_into_a_loop",
+         [] {
+             std::string s = "module m;\nassign p[0] = p[99999] ^ d;\n";
+             for (int i = 1; i < 100000; ++i)
+                 s += "assign p[" + std::to_string(i) + "] = p[" + std::to_string(i - 1) + "] ^ d;\n";
+             return s + "endmodule\n";
+         },
+         false},
+        {"bits_driven_20000_times_read_20000_times",
+         [] {
+             return "module m;\n" + repeat("assign p[7:0] = p[8] ^ d;\n", 20000) +
+                    repeat("assign p[8] = p[3] & d;\n", 20000) + "endmodule\n";
+         },
+         false},
     };
 }
 

@@ -445,4 +445,163 @@ TEST(PairingProperty, LegalModulesGiveNoLatchOrStyleWarning) {
     }
 }
 
+// Property: declared widths written with parameters (in one list or each with its keyword),
+// localparams, macros and $clog2, and bit chains of one vector over constant bits and slices in
+// assignments and combinational blocks, give no width or feedback warning; the same module with
+// one literal of another width, or with the chain closed into a loop, gives that warning.
+class WidthChainGen {
+public:
+    explicit WidthChainGen(std::uint32_t seed) : rng_(seed) {}
+
+    struct Made {
+        std::string legal, twin;
+        std::string expected;  // a finding of the twin, "<check>: <message>"
+    };
+
+    Made make() {
+        const int pieces = 2 + pick(4);
+        for (int k = 0; k < pieces; ++k) {
+            if (pick(2)) width_piece(k);
+            else chain_piece(k);
+        }
+        const Twin& t = twins_[static_cast<std::size_t>(pick(static_cast<int>(twins_.size())))];
+        std::string params;
+        for (std::size_t i = 0; i < params_.size(); ++i)
+            params += (i ? (pick(2) ? ", parameter " : ", ") : "parameter ") + params_[i];
+        const std::string head = defines_ + "module wc " + (params.empty() ? "" : "#(" + params + ") ") +
+                                 "(input clk, input [63:0] d);\n";
+        std::string legal = head, twin = head;
+        for (std::size_t i = 0; i < body_.size(); ++i) {
+            legal += body_[i];
+            twin += static_cast<int>(i) == t.piece ? t.text : body_[i];
+        }
+        return {legal + "endmodule\n", twin + "endmodule\n", t.expected};
+    }
+
+private:
+    struct Twin {
+        int piece;
+        std::string text, expected;
+    };
+
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+
+    // A range of width w written through a constant of some kind.
+    std::string range_of(int w, const std::string& ks) {
+        const std::string n = std::to_string(w);
+        switch (pick(6)) {
+            case 0:
+                defines_ += "`define W" + ks + " " + n + "\n";
+                return "[`W" + ks + "-1:0]";
+            case 1:
+                params_.push_back("P" + ks + " = " + n);
+                return "[P" + ks + " - 1 : 0]";
+            case 2: {
+                const int a = pick(w + 1);
+                params_.push_back("H" + ks + " = " + std::to_string(a));
+                body_.push_back("  localparam L" + ks + " = H" + ks + " + " + std::to_string(w - a) + ", M" + ks +
+                                " = L" + ks + " * 2;\n");
+                return pick(2) ? "[L" + ks + "-1:0]" : "[0:M" + ks + "/2-1]";
+            }
+            case 3: {
+                // $clog2 of a depth in (2^(e-1), 2^e] is e.
+                const int e = 1 + pick(std::min(w, 20));
+                const int lo = 1 << (e - 1);
+                const int depth = lo + 1 + pick(lo);
+                body_.push_back("  localparam D" + ks + " = " + std::to_string(depth) + ";\n");
+                return "[$clog2(D" + ks + ") + " + std::to_string(w - e) + " - 1:0]";
+            }
+            case 4:
+                defines_ += "`define B" + ks + " (" + std::to_string(w + 3) + ")\n";
+                return "[`B" + ks + " - 4 : 0]";
+            default:
+                return "[" + n + ":1]";
+        }
+    }
+
+    void width_piece(int k) {
+        const std::string ks = std::to_string(k);
+        const int w = 1 + pick(40);
+        const std::string range = range_of(w, ks);
+        const bool by_assign = pick(2);
+        const std::string name = (by_assign ? "w" : "r") + ks;
+        auto text = [&](int size) {
+            const std::string lit = std::to_string(size) + "'d" + std::to_string(pick(2));
+            return by_assign ? "  wire " + range + " " + name + ";\n  assign " + name + " = " + lit + ";\n"
+                             : "  reg " + range + " " + name + ";\n  always @(posedge clk) " + name + " <= " + lit +
+                                   ";\n";
+        };
+        body_.push_back(text(w));
+        const int other = w + 1 + pick(3);
+        twins_.push_back({static_cast<int>(body_.size()) - 1, text(other),
+                          std::string("width-mismatch: ") + (by_assign ? "assign '" : "always '") + name +
+                              "' LHS=" + std::to_string(w) + "bit RHS=" + std::to_string(other) + "bit"});
+    }
+
+    static std::string select(int hi, int lo, int form) {
+        const std::string h = std::to_string(hi), l = std::to_string(lo), w = std::to_string(hi - lo + 1);
+        switch (form) {
+            case 0: return hi == lo ? "[" + l + "]" : "[" + h + ":" + l + "]";
+            case 1: return "[" + l + " +: " + w + "]";
+            default: return "[" + h + " -: " + w + "]";
+        }
+    }
+
+    // A vector cut into slices from bit 0 up, each fed from bits of the slices below it.
+    void chain_piece(int k) {
+        const std::string v = "v" + std::to_string(k);
+        const int width = 4 + pick(17);
+        std::vector<std::pair<int, int>> slices;  // (hi, lo)
+        for (int lo = 0; lo < width;) {
+            const int hi = std::min(width - 1, lo + pick(3));
+            slices.push_back({hi, lo});
+            lo = hi + 1;
+        }
+        const bool in_block = pick(2);
+        auto link = [&](std::size_t i, const std::string& rhs) {
+            const std::string lhs = v + select(slices[i].first, slices[i].second, pick(3));
+            return in_block ? "    " + lhs + " = " + rhs + ";\n" : "  assign " + lhs + " = " + rhs + ";\n";
+        };
+        auto text = [&](bool closed) {
+            std::ostringstream o;
+            o << "  logic [" << width - 1 << ":0] " << v << ";\n";
+            if (in_block) o << "  " << (pick(2) ? "always_comb" : "always @(*)") << " begin\n";
+            // Closed: the lowest slice reads the top bit, so every link lies on one loop.
+            o << link(0, closed ? v + "[" + std::to_string(width - 1) + "] ^ d[0]" : "d[" + std::to_string(pick(8)) + "]");
+            for (std::size_t i = 1; i < slices.size(); ++i) {
+                const int top = slices[i].second - 1;           // a bit below the slice
+                const int bottom = pick(top + 1);
+                o << link(i, v + select(top, bottom, pick(3)) + (pick(2) ? " ^ d[" : " + d[") + std::to_string(i % 64) + "]");
+            }
+            if (in_block) o << "  end\n";
+            o << "  always @(posedge clk) q" << v << " <= " << v << ";\n";
+            return o.str();
+        };
+        body_.push_back(text(false));
+        twins_.push_back({static_cast<int>(body_.size()) - 1, text(true),
+                          std::string("comb-loop: ") + (in_block ? "signal '" : "assign '") + v + "' feeds back"});
+    }
+
+    std::mt19937 rng_;
+    std::string defines_;
+    std::vector<std::string> params_;
+    std::vector<std::string> body_;
+    std::vector<Twin> twins_;
+};
+
+TEST(WidthChainProperty, ConstantRangesAndBitChainsAreQuietAndTheirTwinsAreNot) {
+    for (std::uint32_t seed = 0; seed < 300; ++seed) {
+        const WidthChainGen::Made g = WidthChainGen(seed).make();
+        std::vector<std::string> quiet;
+        for (const auto& f : parse_strict(lint(g.legal)))
+            if (f["check"] == "width-mismatch" || f["check"] == "comb-loop" || f["severity"] == "error")
+                quiet.push_back(f["check"].get<std::string>() + ": " + f["message"].get<std::string>());
+        EXPECT_TRUE(quiet.empty()) << "seed " << seed << ": " << quiet.front() << "\n" << g.legal;
+        bool found = false;
+        for (const auto& f : parse_strict(lint(g.twin)))
+            found |= (f["check"].get<std::string>() + ": " + f["message"].get<std::string>()).rfind(g.expected, 0) == 0;
+        EXPECT_TRUE(found) << "seed " << seed << ": no " << g.expected << "\n" << g.twin;
+    }
+}
+
 }  // namespace
