@@ -405,18 +405,18 @@ TEST(Shapes, AssertionsLeaveTheirSurroundings) {
 
 // Blocks triggered by named events, and always bodies without begin: each legal form gives no
 // finding at all, its twin exactly its warnings.
-struct WarningCase {
+struct QuietCase {
     const char* name;
     std::string legal;
     std::string twin;
     std::vector<std::string> twin_warnings;  // "<check>: <message>"
 };
 
-void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
-class WarningShapes : public ::testing::TestWithParam<WarningCase> {};
+class QuietShapes : public ::testing::TestWithParam<QuietCase> {};
 
-TEST_P(WarningShapes, LegalFormIsQuietAndTwinGivesItsWarnings) {
+TEST_P(QuietShapes, LegalFormIsQuietAndTwinGivesItsWarnings) {
     EXPECT_EQ(errors_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
     EXPECT_EQ(warnings_of(GetParam().legal), std::vector<std::string>{}) << GetParam().legal;
     EXPECT_EQ(errors_of(GetParam().twin), std::vector<std::string>{}) << GetParam().twin;
@@ -446,42 +446,42 @@ std::string comb(const std::string& body) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EventsAndBodies, WarningShapes,
+    EventsAndBodies, QuietShapes,
     ::testing::Values(
-        WarningCase{"blocks_triggered_by_named_events", kEvents, kToggles, kToggleWarnings},
-        WarningCase{"events_of_another_module",
+        QuietCase{"blocks_triggered_by_named_events", kEvents, kToggles, kToggleWarnings},
+        QuietCase{"events_of_another_module",
                     kEvents + waiters("event go, stop;\n", "begin -> go; if (a) ->> stop; end\n", "ev2"),
                     waiters("reg go, stop;\n", "begin go <= ~go; if (a) stop <= ~stop; end\n", "ev2") + kEvents,
                     kToggleWarnings},
-        WarningCase{"case_without_begin",
+        QuietCase{"case_without_begin",
                     comb("always_comb\n  case (s)\n    2'd0: y = 4'd1;\n    2'd1: y = 4'd2;\n"
                          "    default: y = 4'd0;\n  endcase\n"),
                     comb("always_comb\n  case (s)\n    2'd0: y = 4'd1;\n    2'd1: y = 4'd2;\n  endcase\n"),
                     {"latch: case without default"}},
-        WarningCase{"if_else_without_begin", comb("always @(*) if (a) y = 4'd1; else y = 4'd0;\n"),
+        QuietCase{"if_else_without_begin", comb("always @(*) if (a) y = 4'd1; else y = 4'd0;\n"),
                     comb("always @(*) if (a) y = 4'd1;\n"), {"latch: if without else (if:1 else:0)"}},
-        WarningCase{"else_if_chain_over_lines",
+        QuietCase{"else_if_chain_over_lines",
                     comb("always @(*)\n  if (a) y = 4'd1;\n  else if (b) y = 4'd2;\n  else y = 4'd0;\n"),
                     comb("always @(*)\n  if (a) y = 4'd1;\n  else if (b) y = 4'd2;\n"),
                     {"latch: if without else (if:1 else:0)"}},
-        WarningCase{"nested_ifs_without_begin",
+        QuietCase{"nested_ifs_without_begin",
                     comb("always @*\n  if (a)\n    if (b) y = 4'd1;\n    else y = 4'd2;\n  else y = 4'd3;\n"),
                     comb("always @*\n  if (a)\n    if (b) y = 4'd1;\n    else y = 4'd2;\n"),
                     {"latch: if without else (if:2 else:1)"}},
-        WarningCase{"case_in_an_if_without_begin",
+        QuietCase{"case_in_an_if_without_begin",
                     comb("always @* if (a) case (s) 2'd0: y = 4'd1; default: y = 4'd2; endcase else y = 4'd0;\n"),
                     comb("always @* if (a) case (s) 2'd0: y = 4'd1; 2'd1: y = 4'd2; endcase else y = 4'd0;\n"),
                     {"latch: case without default"}},
-        WarningCase{"unique_case_without_begin",
+        QuietCase{"unique_case_without_begin",
                     comb("always_comb unique case (s) 2'd0: y = 4'd1; 2'd1, 2'd2: y = 4'd2; default: y = 4'd3; "
                          "endcase\n"),
                     comb("always_comb unique case (s) 2'd0: y = 4'd1; 2'd1, 2'd2: y = 4'd2; endcase\n"),
                     {"latch: case without default"}},
-        WarningCase{"loop_body_without_begin",
+        QuietCase{"loop_body_without_begin",
                     comb("always @(*)\n  for (i = 0; i < 4; i = i + 1)\n    if (s[0]) y[i] = a;\n    else y[i] = b;\n"),
                     comb("always @(*)\n  for (i = 0; i < 4; i = i + 1)\n    if (s[0]) y[i] = a;\n"),
                     {"latch: if without else (if:1 else:0)"}}),
-    [](const ::testing::TestParamInfo<WarningCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<QuietCase>& i) { return std::string(i.param.name); });
 
 // A clocked body without begin drives what its later branches assign.
 std::string clocked(const std::string& extra) {
