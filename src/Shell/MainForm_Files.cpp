@@ -423,7 +423,8 @@ bool MainForm::ConfirmExit() {
 }
 
 void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) {
-    mgr->AddTab(from.Title, from.Text, from.FilePath, isOutput);
+    // The document goes along with its undo history when it holds the moved text.
+    mgr->AddTab(from.Title, from.Text, from.FilePath, isOutput, from.Text.InDocument() ? from.Document : nullptr);
     // A new tab starts clean: the moved document keeps its unsaved state and its file's time.
     if (TabInfo* to = mgr->GetTabDataNoSave(mgr->ActiveIndex())) {
         to->SavedText = from.SavedText;
