@@ -432,9 +432,13 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
         to->ReadOnly = from.ReadOnly;
         to->LastWriteTime = from.LastWriteTime;
         to->LineEnd = from.LineEnd;
+        // The caret goes along with the document.
+        to->SelectionStart = from.SelectionStart;
+        to->SelectionEnd = from.SelectionEnd;
         if (mgr->Editor()) {
             mgr->Editor()->SetReadOnly(to->ReadOnly);
             mgr->Editor()->SetLineEnd(to->LineEnd);
+            mgr->Editor()->SetSelection(to->SelectionStart, to->SelectionEnd);
         }
     }
     mgr->UpdateTabLabels();
