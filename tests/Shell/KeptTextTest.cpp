@@ -99,28 +99,26 @@ protected:
     ModalPrompt modal;
 };
 
-TEST_F(KeptText, ClickOnAChangedFileLeavesNoSelectionForTheNextKey) {
-    const struct {
-        Prompt::Answer answer;
-        QByteArray shown;  // the document once answered
-    } rows[] = {{Prompt::Answer::Yes, kSevenOnDisk}, {Prompt::Answer::No, kSeven}};
-    int n = 0;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.answer == Prompt::Answer::Yes ? "yes" : "no");
-        const QString path = OpenOld(QStringLiteral("seven%1.v").arg(n++), kSeven);
-        ChangeOnDisk(path, kSevenOnDisk);
-        const size_t asked = modal.Log().size();
-        modal.ExpectAnswer(row.answer);
-        Click(LeftEd(), PointAt(LeftEd(), 2, 1));
-        ASSERT_EQ(modal.Log().size(), asked + 1);
-        // No button held: the mouse only moves; the key types one character.
-        Mouse(LeftEd(), QEvent::MouseMove, PointAt(LeftEd(), 0, 0), Qt::NoButton, Qt::NoButton);
-        Type(LeftEd(), QStringLiteral("X"));
-        QString text = LeftEd()->Text();
-        EXPECT_EQ(text.count(QLatin1Char('X')), 1) << text.toStdString();
-        EXPECT_EQ(text.remove(QLatin1Char('X')).toUtf8(), row.shown);
-    }
+// Each answer in a window of its own: a selection left going would reach into the next case.
+class KeptTextClick : public KeptText, public ::testing::WithParamInterface<Prompt::Answer> {};
+
+TEST_P(KeptTextClick, ClickOnAChangedFileLeavesNoSelectionForTheNextKey) {
+    const bool reload = GetParam() == Prompt::Answer::Yes;
+    const QString path = OpenOld(QStringLiteral("seven.v"), kSeven);
+    ChangeOnDisk(path, kSevenOnDisk);
+    modal.ExpectAnswer(GetParam());
+    Click(LeftEd(), PointAt(LeftEd(), 2, 1));
+    ASSERT_EQ(modal.Log().size(), 1u);
+    // No button held: the mouse only moves; the key types one character.
+    Mouse(LeftEd(), QEvent::MouseMove, PointAt(LeftEd(), 0, 0), Qt::NoButton, Qt::NoButton);
+    Type(LeftEd(), QStringLiteral("X"));
+    QString text = LeftEd()->Text();
+    EXPECT_EQ(text.count(QLatin1Char('X')), 1) << text.toStdString();
+    EXPECT_EQ(text.remove(QLatin1Char('X')).toUtf8(), reload ? kSevenOnDisk : kSeven);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, KeptTextClick, ::testing::Values(Prompt::Answer::Yes, Prompt::Answer::No),
+                         [](const auto& info) { return info.param == Prompt::Answer::Yes ? "Yes" : "No"; });
 
 TEST_F(KeptText, ReloadOfATabWithUnsavedEditsAsksSoAndIsOneUndoStep) {
     const QByteArray original = "module m;\nendmodule\n";
