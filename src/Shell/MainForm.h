@@ -411,6 +411,7 @@ private:
     bool m_externalCheckLeft = false;
     bool m_externalCheckRight = false;
     bool m_externalCheckPosted = false;
+    int m_externalCheckWaits = 0;
 
     EditorControl* m_leftEditor = nullptr;
     EditorControl* m_rightEditor = nullptr;
@@ -832,6 +833,7 @@ public:
     void FlushTrackSignal();
     static constexpr int kTrackDelayMs = 80;
     static constexpr int kExternalCheckRetryMs = 50;
+    static constexpr int kExternalCheckMaxWaits = 40;
     void JumpSignalFind(bool upward);
     void OnJumpClick(EditorControl* editor, bool forward, int x, int y);
     // (word, start position, found) of the identifier at a byte position.

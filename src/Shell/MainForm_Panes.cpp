@@ -725,14 +725,20 @@ void MainForm::QueueExternalCheck(TabManager* mgr) {
 
 void MainForm::RunExternalChecks() {
     m_externalCheckPosted = false;
-    if (!m_externalCheckLeft && !m_externalCheckRight) return;
+    if (!m_externalCheckLeft && !m_externalCheckRight) {
+        m_externalCheckWaits = 0;
+        return;
+    }
     if (m_mouse.Held) return;  // the editor's release queues the check again
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        // Held on another control (a tab label): asked after its release.
+    // Held on another control (the design tree): asked after its release. A button state that a
+    // lost release left behind holds the question up for a while only.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && m_externalCheckWaits < kExternalCheckMaxWaits) {
+        ++m_externalCheckWaits;
         m_externalCheckPosted = true;
         QTimer::singleShot(kExternalCheckRetryMs, this, &MainForm::RunExternalChecks);
         return;
     }
+    m_externalCheckWaits = 0;
     if (std::exchange(m_externalCheckLeft, false) && m_leftTabs) Files().CheckExternalChange(m_leftTabs);
     if (std::exchange(m_externalCheckRight, false) && m_rightTabs) Files().CheckExternalChange(m_rightTabs);
 }

@@ -41,6 +41,10 @@ class KeptText : public panes_test::PanesFixture {
 protected:
     void SetUp() override {
         PanesFixture::SetUp();
+        // A button an earlier window's events left down is released, as the window system would.
+        for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (QGuiApplication::mouseButtons() & b) QTest::mouseRelease(w->windowHandle(), b, {}, QPoint(1, 1));
+        ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
         modal.Install();
     }
     void TearDown() override {
@@ -72,11 +76,14 @@ protected:
     }
     // A press and a release; the release goes to the box when one is open while the button is held.
     void Click(Sci* ed, QPoint at) {
+        const size_t asked = modal.Log().size();
         modal.ButtonHeld = true;
         Mouse(ed, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         modal.ButtonHeld = false;
         if (!std::exchange(modal.ReleaseTaken, false))
             Mouse(ed, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        // The question comes once the click is over; a moment later is as good.
+        QTest::qWaitFor([&] { return modal.Log().size() > asked; }, 1000);
         Settle();
     }
     static void Settle() { QTest::qWait(20); }
