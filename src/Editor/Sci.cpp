@@ -69,7 +69,7 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
             });
 }
 
-Sci::~Sci() = default;
+Sci::~Sci() { Q_EMIT Destroying(); }
 
 namespace {
 

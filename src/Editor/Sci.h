@@ -290,6 +290,8 @@ public:
 
 Q_SIGNALS:
     void HandleReady();
+    // Raised first thing in the destructor, while documents can still be given back.
+    void Destroying();
     void AutoCSelection(const AutoCSelectionEventArgs& e);
     void CharAdded(const CharAddedEventArgs& e);
     void UpdateUI(const UpdateUIEventArgs& e);

@@ -61,10 +61,16 @@ TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QOb
     // With no tab the editor is read-only; the first change to it opens an untitled tab, so
     // what is typed belongs to a document. The component lets the change through once the
     // editor is writable again.
-    if (m_editor)
+    if (m_editor) {
         connect(m_editor, &Sci::SCN_MODIFYATTEMPTRO, this, [this] {
             if (Count() == 0) OpenTabForTyping();
         });
+        // The tabs' documents go back while the editor can still take them.
+        connect(m_editor, &Sci::Destroying, this, [this] {
+            DetachShown();
+            for (auto& t : m_tabs) t->Document.reset();
+        });
+    }
 }
 
 TabManager::~TabManager() {
@@ -288,8 +294,10 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     t->IsOutput = isOutput;
     t->ReadOnly = isOutput;
     // A document handed over holds this text already, with its history.
-    if (document) {
-        t->Document = document;
+    // The tab's own reference, given back through this pane's editor.
+    if (document && m_editor) {
+        m_editor->AddRefDocument(document.get());
+        t->Document = AdoptDocument(document.get());
         t->Text.MarkInDocument();
     }
     m_tabs.push_back(std::move(t));
