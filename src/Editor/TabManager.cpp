@@ -293,8 +293,8 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     t->LineEnd = FileUtil::LineEndOf(text);
     t->IsOutput = isOutput;
     t->ReadOnly = isOutput;
-    // A document handed over holds this text already, with its history.
-    // The tab's own reference, given back through this pane's editor.
+    // A document handed over holds this text already, with its history; the tab takes its own
+    // reference, given back through this pane's editor.
     if (document && m_editor) {
         m_editor->AddRefDocument(document.get());
         t->Document = AdoptDocument(document.get());

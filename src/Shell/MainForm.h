@@ -271,7 +271,7 @@ public:
         const EditorControl* MultiClick = nullptr;
         std::optional<QPoint> DoubleClickAt;
         qint64 DoubleClickMs = 0;
-        bool Held = false;                 // a button went down in an editor and is not released yet
+        bool Held = false;                 // the left button went down in an editor, not released yet
     };
     const EditorMouseState& MouseState() const { return m_mouse; }
     // The navigation calls of the mouse handlers, bound to the window's operations at

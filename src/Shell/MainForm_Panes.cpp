@@ -680,7 +680,8 @@ void MainForm::OnEditorFocusIn(EditorControl* editor) {
 
 bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     ClearJumpHighlight(editor);
-    m_mouse.Held = true;
+    // The left button selects while it is held.
+    if (e->button() == Qt::LeftButton) m_mouse.Held = true;
     if (editor == m_leftEditor) {
         TabManager::SetLastActive(m_leftTabs);
         QueueExternalCheck(m_leftTabs);
@@ -759,10 +760,10 @@ void MainForm::OnEditorMouseMove(EditorControl*, QMouseEvent* e) {
 void MainForm::OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e) {
     m_mouse.Dragged = false;
     m_mouse.Down.reset();
+    if (e->button() != Qt::LeftButton) return;
     m_mouse.Held = false;
     // A check waiting for the click runs once the editor has taken the release.
     if (m_externalCheckLeft || m_externalCheckRight) QueueExternalCheck(nullptr);
-    if (e->button() != Qt::LeftButton) return;
     const QPoint pt = e->position().toPoint();
     const auto near = [&pt](const QPoint& p) { return std::abs(pt.x() - p.x()) < 8 && std::abs(pt.y() - p.y()) < 8; };
     const Qt::KeyboardModifiers mods = e->modifiers();
