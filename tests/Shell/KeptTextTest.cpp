@@ -5,15 +5,17 @@
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"
-#include "Shell/FileService.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
