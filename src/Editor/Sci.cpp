@@ -69,7 +69,7 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
             });
 }
 
-Sci::~Sci() = default;
+Sci::~Sci() { Q_EMIT Destroying(); }
 
 namespace {
 
@@ -316,6 +316,40 @@ void Sci::SetTextBytes(const QByteArray& bytes) {
 }
 
 void Sci::SetText(const QString& text) { SetTextBytes(text.toUtf8()); }
+
+// ---- documents
+
+void* Sci::CreateDocument() {
+    EnsureHandle();
+    return SendScintillaPtrResult(SCI_CREATEDOCUMENT);
+}
+
+void* Sci::Document() const { return SendScintillaPtrResult(SCI_GETDOCPOINTER); }
+
+void Sci::ShowDocument(void* doc) {
+    EnsureHandle();
+    if (!doc || doc == Document()) return;
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    // What the component keeps in the document rather than in the view.
+    if (SendScintilla(SCI_GETCODEPAGE) != SC_CP_UTF8) DF(SCI_SETCODEPAGE, SC_CP_UTF8);
+    if (SendScintilla(SCI_GETTABWIDTH) != m_tabWidth) DF(SCI_SETTABWIDTH, m_tabWidth);
+    if (bool(SendScintilla(SCI_GETUSETABS)) != m_useTabs) DF(SCI_SETUSETABS, m_useTabs);
+    if (SendScintilla(SCI_GETINDENT) != m_indentWidth) DF(SCI_SETINDENT, m_indentWidth);
+    if (bool(SendScintilla(SCI_GETREADONLY)) != m_readOnly) DF(SCI_SETREADONLY, m_readOnly);
+    // For everything that follows the text, another document is another text.
+    m_cachedTextValid = false;
+    m_cachedText = QString();
+    ++m_changeCount;
+    Q_EMIT TextChanged();
+}
+
+void Sci::ReleaseDocument(void* doc) {
+    if (doc) SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
+}
+
+void Sci::AddRefDocument(void* doc) {
+    if (doc) SendScintilla(SCI_ADDREFDOCUMENT, 0UL, doc);
+}
 
 int Sci::TextLength() { return int(DF(SCI_GETTEXTLENGTH)); }
 

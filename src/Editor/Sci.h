@@ -160,6 +160,17 @@ public:
     void InsertRectTab(int anchor, int caret);
     void RectBackspace();
 
+    // ---- documents. One editor shows one document at a time; each document keeps its own text,
+    // undo history, styles, markers and indicators while it is not shown. Documents are counted
+    // references: CreateDocument hands one to the caller, and showing a document takes another.
+    void* CreateDocument();
+    void* Document() const;
+    // Shows `doc` from now on; the settings the editor keeps per document follow it, and the
+    // change is raised as a change of the text.
+    void ShowDocument(void* doc);
+    void ReleaseDocument(void* doc);
+    void AddRefDocument(void* doc);
+
     // ---- undo, clipboard, auto-completion
     void Undo();
     void Redo();
@@ -279,6 +290,8 @@ public:
 
 Q_SIGNALS:
     void HandleReady();
+    // Raised first thing in the destructor, while documents can still be given back.
+    void Destroying();
     void AutoCSelection(const AutoCSelectionEventArgs& e);
     void CharAdded(const CharAddedEventArgs& e);
     void UpdateUI(const UpdateUIEventArgs& e);

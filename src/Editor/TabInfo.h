@@ -9,6 +9,7 @@
 #include "Editor/TextDigest.h"
 
 #include <cstdint>
+#include <memory>
 
 class Sci;
 
@@ -21,7 +22,7 @@ public:
     DocText(const QString& text) : m_text(text) {}
     DocText(const char* text) : m_text(QString::fromUtf8(text)) {}
     DocText(QLatin1String text) : m_text(text) {}
-    DocText(const DocText& other) : m_text(other.ToString()) {}
+    DocText(const DocText& other) : m_text(other.ToString()), m_inDocument(other.InDocument()) {}
     DocText& operator=(const DocText& other) {
         if (this != &other) Set(other.ToString());
         return *this;
@@ -49,15 +50,22 @@ public:
     // Takes the editor's text as the record's own, before the editor shows something else.
     void Detach();
     Sci* BoundEditor() const { return m_editor; }
+    // Whether the text is what the record's own document holds: it was read from there and not
+    // set since.
+    bool InDocument() const { return m_editor || m_inDocument; }
+    // The caller vouches that the record's document holds this text.
+    void MarkInDocument() { m_inDocument = true; }
 
 private:
     void Set(const QString& text) {
         m_text = text;
         m_editor = nullptr;
+        m_inDocument = false;
     }
 
     QString m_text;
     Sci* m_editor = nullptr;
+    bool m_inDocument = false;
 };
 
 // One document of a pane. A plain record owned by its tab manager's list.
@@ -75,6 +83,9 @@ struct TabInfo {
     bool IsOutput = false;    // report or log: no lexer, fixed scroll width
     QDateTime LastWriteTime;  // UTC, as the file operations last saw it
     QString LineEnd = QStringLiteral("\n");  // what new line breaks are written as: the text's own
+    // The editor document that holds the text and its undo history while the tab is open; copies
+    // of the record share it. Null until the tab is first shown.
+    std::shared_ptr<void> Document;
 
     // The one rule behind the label mark, its colour and the question on close. The manager
     // applies it to the active tab with the editor's text in place of Text.

@@ -6,6 +6,8 @@
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -46,6 +48,7 @@ void DocText::Detach() {
     if (!m_editor) return;
     m_text = m_editor->Text();
     m_editor = nullptr;
+    m_inDocument = true;
 }
 
 
@@ -58,10 +61,16 @@ TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QOb
     // With no tab the editor is read-only; the first change to it opens an untitled tab, so
     // what is typed belongs to a document. The component lets the change through once the
     // editor is writable again.
-    if (m_editor)
+    if (m_editor) {
         connect(m_editor, &Sci::SCN_MODIFYATTEMPTRO, this, [this] {
             if (Count() == 0) OpenTabForTyping();
         });
+        // The tabs' documents go back while the editor can still take them.
+        connect(m_editor, &Sci::Destroying, this, [this] {
+            DetachShown();
+            for (auto& t : m_tabs) t->Document.reset();
+        });
+    }
 }
 
 TabManager::~TabManager() {
@@ -122,6 +131,32 @@ void TabManager::BindShown(TabInfo& t) {
     m_shown = &t;
 }
 
+std::shared_ptr<void> TabManager::AdoptDocument(void* doc) {
+    if (!doc || !m_editor) return {};
+    QPointer<Sci> editor(m_editor);
+    // Every open tab holds one reference to its document; the last copy of the record gives it back.
+    return std::shared_ptr<void>(doc, [editor](void* d) {
+        if (editor) editor->ReleaseDocument(d);
+    });
+}
+
+bool TabManager::ShowDocumentOf(TabInfo& t) {
+    if (!m_editor) return false;
+    const bool kept = t.Document && t.Text.InDocument();
+    if (!t.Document) t.Document = AdoptDocument(m_editor->CreateDocument());
+    m_editor->ShowDocument(t.Document.get());
+    if (kept) {
+        // Marks and indicators belong to what was shown the last time, as with a text loaded anew.
+        m_editor->DF(QsciScintillaBase::SCI_MARKERDELETEALL, uintptr_t(-1));
+        const int length = m_editor->TextLength();
+        for (int i = 0; i <= QsciScintillaBase::INDIC_MAX; ++i) {
+            m_editor->DF(QsciScintillaBase::SCI_SETINDICATORCURRENT, uintptr_t(i));
+            m_editor->DF(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, length);
+        }
+    }
+    return kept;
+}
+
 void TabManager::Forget(int index) {
     if (m_shown == m_tabs[index].get()) m_shown = nullptr;
     if (m_match.record == m_tabs[index].get()) m_match.valid = false;
@@ -168,11 +203,15 @@ void TabManager::RestoreCurrent() {
         EdScrollWidthTracking(m_editor, track);
         if (!track) EdScrollWidth(m_editor, 3000);
     }
-    EdSetReadOnly(m_editor, false);
-    EdSetText(m_editor, text);
+    // The tab's own document comes back with its undo history; a text set into the record since
+    // it was last shown replaces what the document held.
+    if (!ShowDocumentOf(t)) {
+        EdSetReadOnly(m_editor, false);
+        EdSetText(m_editor, text);
+        EdEmptyUndo(m_editor);
+    }
     BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
-    EdEmptyUndo(m_editor);
     EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);
     PendingFirstVisibleLine = t.FirstVisibleLine;
     EdSetAnchorCaret(m_editor, t.SelectionStart, t.SelectionEnd);
@@ -186,7 +225,7 @@ void TabManager::RestoreCurrent() {
     m_loading = false;
 }
 
-void TabManager::SwitchAndSetText(int index, const QString& text) {
+void TabManager::SwitchAndSetText(int index, const QString& text, bool undoable) {
     if (index < 0 || index >= Count()) return;
     NotifyTabChanging();
     if (index != m_activeIndex) {
@@ -195,6 +234,8 @@ void TabManager::SwitchAndSetText(int index, const QString& text) {
     }
     TabInfo& t = *m_tabs[index];
     DetachShown();
+    // The text goes into the tab's own document, never into the one shown before.
+    const bool kept = ShowDocumentOf(t);
     t.Text = text;
     // A read-only editor refuses new text: open it for the replacement, then take the state of
     // the record it now shows.
@@ -202,7 +243,9 @@ void TabManager::SwitchAndSetText(int index, const QString& text) {
     EdSetText(m_editor, text);
     BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
-    EdEmptyUndo(m_editor);
+    // The replacement is one step of the history, which only a document that held this tab's
+    // text can have.
+    if (!undoable || !kept) EdEmptyUndo(m_editor);
     m_editor->SetLineEnd(t.LineEnd);
     UpdateTabLabels();
     if (TabChanged) TabChanged();
@@ -216,7 +259,8 @@ void TabManager::ClearSavedSelection() {
 
 // ---- adding ----
 
-int TabManager::AddTab(const QString& title, const QString& text, const QString& path, bool isOutput) {
+int TabManager::AddTab(const QString& title, const QString& text, const QString& path, bool isOutput,
+                       const std::shared_ptr<void>& document) {
     NotifyTabChanging();
     const QString norm = PathUtil::NormPath(path);
     if (!DisableTabReuse && Count() == 1) {
@@ -249,9 +293,16 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     t->LineEnd = FileUtil::LineEndOf(text);
     t->IsOutput = isOutput;
     t->ReadOnly = isOutput;
+    // A document handed over holds this text already, with its history; the tab takes its own
+    // reference, given back through this pane's editor.
+    if (document && m_editor) {
+        m_editor->AddRefDocument(document.get());
+        t->Document = AdoptDocument(document.get());
+        t->Text.MarkInDocument();
+    }
     m_tabs.push_back(std::move(t));
     SwitchTo(Count() - 1, true, false);
-    EdEmptyUndo(m_editor);
+    if (!document) EdEmptyUndo(m_editor);
     return Count() - 1;
 }
 
@@ -279,6 +330,11 @@ void TabManager::OpenTabForTyping() {
     t->Title = QStringLiteral("new %1").arg(m_untitledCounter);
     t->Text = QString(QLatin1String(""));
     t->SavedText = QString(QLatin1String(""));
+    // What is typed goes into the document the editor shows: it becomes the tab's.
+    if (m_editor) {
+        m_editor->AddRefDocument(m_editor->Document());
+        t->Document = AdoptDocument(m_editor->Document());
+    }
     m_tabs.push_back(std::move(t));
     m_activeIndex = Count() - 1;
     MarkActive(m_activeIndex);
@@ -362,6 +418,12 @@ void TabManager::AfterTabRemoved(int index) {
         m_activeIndex = -1;
         m_loading = true;
         DetachShown();
+        // An empty document of the editor's own, so that the closed tabs' documents can go.
+        if (m_editor) {
+            void* empty = m_editor->CreateDocument();
+            m_editor->ShowDocument(empty);
+            m_editor->ReleaseDocument(empty);
+        }
         EdSetReadOnly(m_editor, false);
         EdSetText(m_editor, QString());
         EdEmptyUndo(m_editor);

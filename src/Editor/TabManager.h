@@ -73,7 +73,10 @@ public:
     // scrolling is allowed, then ends the protection of the stored line.
     void ApplyDeferredFirstVisibleLine(bool allowScroll = true);
 
-    int AddTab(const QString& title, const QString& text, const QString& path, bool isOutput);
+    // A document given (a tab moved from another pane) is shown as it is, with its undo history;
+    // it must hold `text`.
+    int AddTab(const QString& title, const QString& text, const QString& path, bool isOutput,
+               const std::shared_ptr<void>& document = {});
     int AddReadOnlyTab(const QString& title, const QString& text, bool isOutput);
     // "new N", numbered by this strip.
     int AddUntitledTab();
@@ -87,7 +90,8 @@ public:
     void SwitchTo(int index, bool saveCurrent, bool force);
     void SwitchNext();
     void SwitchPrev();
-    void SwitchAndSetText(int index, const QString& text);
+    // Undoable: the replacement is one step of the tab's undo history instead of emptying it.
+    void SwitchAndSetText(int index, const QString& text, bool undoable = false);
     void SaveCurrent();
     void RestoreCurrent();
     void ClearSavedSelection();
@@ -127,6 +131,11 @@ private:
     // editor is about to show another text.
     void DetachShown();
     void BindShown(TabInfo& t);
+    // A counted reference to an editor document, given back when the last holder lets go.
+    std::shared_ptr<void> AdoptDocument(void* doc);
+    // Shows the record's document, made on its first showing; true when it already holds the
+    // record's text, false when the caller must load it.
+    bool ShowDocumentOf(TabInfo& t);
     // Removes a record from the list.
     void Forget(int index);
     // Whether the editor's text equals the record's saved copy.

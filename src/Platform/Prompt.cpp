@@ -27,8 +27,27 @@ Prompt& Prompt::Current() {
 
 void Prompt::SetCurrent(Prompt* prompt) { g_current = prompt; }
 
+namespace {
+QMessageBox::StandardButton ToQt(Prompt::Answer a) {
+    switch (a) {
+    case Prompt::Answer::Ok: return QMessageBox::Ok;
+    case Prompt::Answer::Cancel: return QMessageBox::Cancel;
+    case Prompt::Answer::Yes: return QMessageBox::Yes;
+    case Prompt::Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+// What Enter answers: the named default, else the first of Yes or Ok, as the box itself picks.
+Prompt::Answer EnterAnswer(Prompt::Buttons buttons, std::optional<Prompt::Answer> defaultAnswer) {
+    if (defaultAnswer) return *defaultAnswer;
+    return buttons == Prompt::Buttons::Ok || buttons == Prompt::Buttons::OkCancel ? Prompt::Answer::Ok
+                                                                                  : Prompt::Answer::Yes;
+}
+}  // namespace
+
 Prompt::Answer QtPrompt::Ask(QWidget* parent, const QString& caption, const QString& text,
-                             Buttons buttons, Icon icon) {
+                             Buttons buttons, Icon icon, std::optional<Answer> defaultAnswer) {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
@@ -38,6 +57,7 @@ Prompt::Answer QtPrompt::Ask(QWidget* parent, const QString& caption, const QStr
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (defaultAnswer) box.setDefaultButton(ToQt(*defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -103,6 +123,13 @@ ScriptedPrompt& ScriptedPrompt::ExpectAnswer(Answer a) {
     return *this;
 }
 
+ScriptedPrompt& ScriptedPrompt::ExpectEnter() {
+    Step s{Step::AnswerStep, Answer::Cancel, {}, {}};
+    s.enter = true;
+    m_steps.push_back(s);
+    return *this;
+}
+
 ScriptedPrompt& ScriptedPrompt::ExpectPath(const QString& path) {
     m_steps.push_back({Step::PathStep, Answer::Ok, {path}, {}});
     return *this;
@@ -130,11 +157,12 @@ std::optional<ScriptedPrompt::Step> ScriptedPrompt::Take(Step::Kind kind, const 
     return s;
 }
 
-Prompt::Answer ScriptedPrompt::Ask(QWidget*, const QString& caption, const QString& text, Buttons,
-                                   Icon) {
-    m_log.push_back({"ask", caption, text});
+Prompt::Answer ScriptedPrompt::Ask(QWidget*, const QString& caption, const QString& text, Buttons buttons,
+                                   Icon, std::optional<Answer> defaultAnswer) {
+    m_log.push_back({"ask", caption, text, defaultAnswer});
     auto s = Take(Step::AnswerStep, "question \"" + text + "\"");
-    return s ? s->answer : Answer::Cancel;
+    if (!s) return Answer::Cancel;
+    return s->enter ? EnterAnswer(buttons, defaultAnswer) : s->answer;
 }
 
 void ScriptedPrompt::Message(QWidget*, const QString& caption, const QString& text, Icon) {

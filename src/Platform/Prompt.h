@@ -19,8 +19,9 @@ public:
 
     virtual ~Prompt() = default;
 
+    // The default answer is what Enter gives; without one it is the first of Yes or Ok.
     virtual Answer Ask(QWidget* parent, const QString& caption, const QString& text, Buttons buttons,
-                       Icon icon = Icon::Question) = 0;
+                       Icon icon = Icon::Question, std::optional<Answer> defaultAnswer = std::nullopt) = 0;
     virtual void Message(QWidget* parent, const QString& caption, const QString& text,
                          Icon icon = Icon::Information) = 0;
     // Each returns an empty text (or list) when the user cancels.
@@ -42,7 +43,7 @@ public:
 class QtPrompt : public Prompt {
 public:
     Answer Ask(QWidget* parent, const QString& caption, const QString& text, Buttons buttons,
-               Icon icon) override;
+               Icon icon, std::optional<Answer> defaultAnswer) override;
     void Message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
     QString OpenFile(QWidget* parent, const QString& caption, const QString& dir,
                      const QString& filter) override;
@@ -62,6 +63,7 @@ public:
         QString kind;     // "ask", "message", "open", "open-many", "save", "folder", "color"
         QString caption;
         QString text;     // question or message text, or the dialog's proposal / folder
+        std::optional<Answer> defaultAnswer;  // a question's answer on Enter, when it names one
     };
 
     explicit ScriptedPrompt(std::function<void(const QString&)> onUnexpected = {});
@@ -71,6 +73,8 @@ public:
     void Install();
 
     ScriptedPrompt& ExpectAnswer(Answer a);
+    // The question answered by Enter: its default answer.
+    ScriptedPrompt& ExpectEnter();
     ScriptedPrompt& ExpectPath(const QString& path);          // open / save / folder
     ScriptedPrompt& ExpectPaths(const QStringList& paths);    // open-many
     ScriptedPrompt& ExpectColor(std::optional<QColor> c);
@@ -80,7 +84,7 @@ public:
     bool Done() const;  // every scripted answer was used
 
     Answer Ask(QWidget* parent, const QString& caption, const QString& text, Buttons buttons,
-               Icon icon) override;
+               Icon icon, std::optional<Answer> defaultAnswer) override;
     void Message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
     QString OpenFile(QWidget* parent, const QString& caption, const QString& dir,
                      const QString& filter) override;
@@ -100,6 +104,7 @@ private:
         Answer answer = Answer::Cancel;
         QStringList paths;
         std::optional<QColor> color;
+        bool enter = false;
     };
     std::optional<Step> Take(Step::Kind kind, const QString& what);
 

@@ -156,9 +156,15 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     const QString title = tab->Title;
     const QString path = tab->FilePath;
     QWidget* parent = QApplication::activeWindow();
-    const auto answer = Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"),
-                                              QStringLiteral("「") + title + QStringLiteral("」文件已被其他程序修改，是否重新加载？"),
-                                              Prompt::Buttons::YesNo, Prompt::Icon::Warning);
+    // Unsaved edits would be lost by a reload: the question says so, and Enter keeps them.
+    const bool modified = mgr->IsModified(index);
+    const QString question =
+        modified ? QStringLiteral("「") + title +
+                       QStringLiteral("」文件已被其他程序修改，且本标签有未保存的修改。\n重新加载将丢弃这些修改，是否重新加载？")
+                 : QStringLiteral("「") + title + QStringLiteral("」文件已被其他程序修改，是否重新加载？");
+    const auto answer = Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"), question,
+                                              Prompt::Buttons::YesNo, Prompt::Icon::Warning,
+                                              modified ? std::optional(Prompt::Answer::No) : std::nullopt);
     if (answer != Prompt::Answer::Yes) return;
     QString text;
     try {
@@ -172,11 +178,11 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     const int at = mgr->FindTabByPath(path);
     if (at < 0 || at != mgr->ActiveIndex()) return;
     tab = mgr->GetTabDataNoSave(at);
-    tab->Text = text;
     tab->SavedText = text;
     tab->Dirty = false;
     tab->LineEnd = FileUtil::LineEndOf(text);
-    mgr->SwitchAndSetText(at, text);
+    // One step of the tab's history: Ctrl+Z brings back the text from before the reload.
+    mgr->SwitchAndSetText(at, text, true);
     // The editor's change notice marked the tab dirty again; the reloaded text is the saved one.
     mgr->SetActiveDirty(false);
     if (m_setStatus) m_setStatus(QStringLiteral("🔄 已重载: ") + title);

@@ -271,6 +271,7 @@ public:
         const EditorControl* MultiClick = nullptr;
         std::optional<QPoint> DoubleClickAt;
         qint64 DoubleClickMs = 0;
+        bool Held = false;                 // the left button went down in an editor, not released yet
     };
     const EditorMouseState& MouseState() const { return m_mouse; }
     // The navigation calls of the mouse handlers, bound to the window's operations at
@@ -402,6 +403,15 @@ private:
     void OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e);
     void OnEditorMouseMove(EditorControl* editor, QMouseEvent* e);
     void OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e);
+    // The external-change check of a pane, asked once the click or key that led to it is
+    // complete: a box opened while a button is held takes its release, and the editor would go on
+    // selecting.
+    void QueueExternalCheck(TabManager* mgr);
+    void RunExternalChecks();
+    bool m_externalCheckLeft = false;
+    bool m_externalCheckRight = false;
+    bool m_externalCheckPosted = false;
+    int m_externalCheckWaits = 0;
 
     EditorControl* m_leftEditor = nullptr;
     EditorControl* m_rightEditor = nullptr;
@@ -822,6 +832,8 @@ public:
     // Runs the tracking a caret move left pending, before a command that needs its result.
     void FlushTrackSignal();
     static constexpr int kTrackDelayMs = 80;
+    static constexpr int kExternalCheckRetryMs = 50;
+    static constexpr int kExternalCheckMaxWaits = 40;
     void JumpSignalFind(bool upward);
     void OnJumpClick(EditorControl* editor, bool forward, int x, int y);
     // (word, start position, found) of the identifier at a byte position.

@@ -423,7 +423,8 @@ bool MainForm::ConfirmExit() {
 }
 
 void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) {
-    mgr->AddTab(from.Title, from.Text, from.FilePath, isOutput);
+    // The document goes along with its undo history when it holds the moved text.
+    mgr->AddTab(from.Title, from.Text, from.FilePath, isOutput, from.Text.InDocument() ? from.Document : nullptr);
     // A new tab starts clean: the moved document keeps its unsaved state and its file's time.
     if (TabInfo* to = mgr->GetTabDataNoSave(mgr->ActiveIndex())) {
         to->SavedText = from.SavedText;
@@ -431,9 +432,13 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
         to->ReadOnly = from.ReadOnly;
         to->LastWriteTime = from.LastWriteTime;
         to->LineEnd = from.LineEnd;
+        // The caret goes along with the document.
+        to->SelectionStart = from.SelectionStart;
+        to->SelectionEnd = from.SelectionEnd;
         if (mgr->Editor()) {
             mgr->Editor()->SetReadOnly(to->ReadOnly);
             mgr->Editor()->SetLineEnd(to->LineEnd);
+            mgr->Editor()->SetSelection(to->SelectionStart, to->SelectionEnd);
         }
     }
     mgr->UpdateTabLabels();

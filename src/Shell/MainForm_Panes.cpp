@@ -597,7 +597,7 @@ void MainForm::OnLeftActiveTabChanged() {
     ClearStatusLabel(StatusSlot::Main);
     ClearStatusLabel(StatusSlot::Format);
     UpdateSaveButtonColors();
-    Files().CheckExternalChange(m_leftTabs);
+    QueueExternalCheck(m_leftTabs);
     const TabInfo* r = m_leftTabs->GetTabDataNoSave(m_leftTabs->ActiveIndex());
     if (r && r->IsOutput) {
         FreezeEditor(m_leftEditor, false);
@@ -622,7 +622,7 @@ void MainForm::OnRightActiveTabChanged() {
     const TabInfo* r = m_rightTabs->GetTabDataNoSave(index);
     // Also for the output tab: its activation forgets the shading analysis of the document before.
     HighlightRightActivation();
-    Files().CheckExternalChange(m_rightTabs);
+    QueueExternalCheck(m_rightTabs);
     if (m_designSources) {
         const QString file = m_rightTabs->ActiveFile();
         m_designSources->HighlightNodeByFile(file.isEmpty() ? std::nullopt : std::optional<QString>(file));
@@ -680,12 +680,14 @@ void MainForm::OnEditorFocusIn(EditorControl* editor) {
 
 bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     ClearJumpHighlight(editor);
+    // The left button selects while it is held.
+    if (e->button() == Qt::LeftButton) m_mouse.Held = true;
     if (editor == m_leftEditor) {
         TabManager::SetLastActive(m_leftTabs);
-        Files().CheckExternalChange(m_leftTabs);
+        QueueExternalCheck(m_leftTabs);
     } else {
         if (m_rightTabs->ActiveIndex() > 0) TabManager::SetLastActive(m_rightTabs);
-        if (m_rightTabs->ActiveIndex() != 0) Files().CheckExternalChange(m_rightTabs);
+        if (m_rightTabs->ActiveIndex() != 0) QueueExternalCheck(m_rightTabs);
     }
     const QPoint pt = e->position().toPoint();
     const bool left = e->button() == Qt::LeftButton;
@@ -714,6 +716,34 @@ bool MainForm::OnEditorMousePress(EditorControl* editor, QMouseEvent* e) {
     return false;
 }
 
+void MainForm::QueueExternalCheck(TabManager* mgr) {
+    if (mgr && mgr == m_leftTabs) m_externalCheckLeft = true;
+    if (mgr && mgr == m_rightTabs) m_externalCheckRight = true;
+    if (m_externalCheckPosted) return;
+    m_externalCheckPosted = true;
+    QTimer::singleShot(0, this, &MainForm::RunExternalChecks);
+}
+
+void MainForm::RunExternalChecks() {
+    m_externalCheckPosted = false;
+    if (!m_externalCheckLeft && !m_externalCheckRight) {
+        m_externalCheckWaits = 0;
+        return;
+    }
+    if (m_mouse.Held) return;  // the editor's release queues the check again
+    // Held on another control (the design tree): asked after its release. A button state that a
+    // lost release left behind holds the question up for a while only.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && m_externalCheckWaits < kExternalCheckMaxWaits) {
+        ++m_externalCheckWaits;
+        m_externalCheckPosted = true;
+        QTimer::singleShot(kExternalCheckRetryMs, this, &MainForm::RunExternalChecks);
+        return;
+    }
+    m_externalCheckWaits = 0;
+    if (std::exchange(m_externalCheckLeft, false) && m_leftTabs) Files().CheckExternalChange(m_leftTabs);
+    if (std::exchange(m_externalCheckRight, false) && m_rightTabs) Files().CheckExternalChange(m_rightTabs);
+}
+
 void MainForm::OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     m_mouse.MultiClick = editor;
@@ -731,6 +761,9 @@ void MainForm::OnEditorMouseRelease(EditorControl* editor, QMouseEvent* e) {
     m_mouse.Dragged = false;
     m_mouse.Down.reset();
     if (e->button() != Qt::LeftButton) return;
+    m_mouse.Held = false;
+    // A check waiting for the click runs once the editor has taken the release.
+    if (m_externalCheckLeft || m_externalCheckRight) QueueExternalCheck(nullptr);
     const QPoint pt = e->position().toPoint();
     const auto near = [&pt](const QPoint& p) { return std::abs(pt.x() - p.x()) < 8 && std::abs(pt.y() - p.y()) < 8; };
     const Qt::KeyboardModifiers mods = e->modifiers();

@@ -372,3 +372,74 @@ TEST_F(TabManagerTest, LabelsShowTitlesAndModifiedMark) {
     QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, QPoint(strip->viewport()->width() - 3, 5));
     EXPECT_EQ(manager->ActiveTitle(), "new 1");
 }
+
+TEST_F(TabManagerTest, EachTabKeepsItsOwnHistoryAndDocumentSettings) {
+    manager->AddTab("a", QString::fromUtf8("alpha 中\n"), QString(), false);
+    manager->AddTab("b", "beta\r\n", QString(), false);
+    manager->AddReadOnlyTab("ro", "fixed\n", false);
+    const auto show = [&](int i) {
+        manager->SwitchTo(i, true, false);
+        QTest::qWait(0);
+    };
+    show(0);
+    Type("1");
+    editor->SetTabWidth(8);
+    show(1);
+    Type("2");
+    // What the component keeps per document follows the tab shown.
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETTABWIDTH), 8);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETCODEPAGE), SB::SC_CP_UTF8);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETEOLMODE), SB::SC_EOL_CRLF);
+    EXPECT_FALSE(EditorReadOnly());
+    show(2);
+    EXPECT_TRUE(EditorReadOnly());
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+    show(0);
+    EXPECT_FALSE(EditorReadOnly());
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETEOLMODE), SB::SC_EOL_LF);
+    EXPECT_EQ(EditorText(), QString::fromUtf8("1alpha 中\n"));
+    editor->Undo();
+    EXPECT_EQ(EditorText(), QString::fromUtf8("alpha 中\n"));
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+    show(1);
+    EXPECT_EQ(EditorText(), "2beta\r\n");
+    editor->Undo();
+    EXPECT_EQ(EditorText(), "beta\r\n");
+
+    // A text put into a hidden record is what its tab shows next, without the history of the old one.
+    Type("3");
+    show(0);
+    manager->GetTabDataNoSave(1)->Text = QStringLiteral("gamma\n");
+    show(1);
+    EXPECT_EQ(EditorText(), "gamma\n");
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+
+    // Closing every tab leaves an empty editor with no history of theirs.
+    prompt.ExpectAnswer(Prompt::Answer::No);  // b's changed text is not saved
+    manager->CloseAll();
+    EXPECT_EQ(manager->Count(), 0);
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+}
+
+TEST_F(TabManagerTest, ReplacedTextIsOneUndoStepOnlyWhenAsked) {
+    const struct {
+        bool undoable;
+        bool active;  // replaced while shown, else from another tab
+    } rows[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "undoable " << row.undoable << ", active " << row.active);
+        while (manager->Count() > 0) manager->RemoveTabSilent(0);
+        manager->AddTab("doc", "old\n", QString(), false);
+        manager->AddTab("other", "other\n", QString(), false);
+        manager->SwitchTo(0, true, false);
+        Type("x");
+        if (!row.active) manager->SwitchTo(1, true, false);
+        manager->SwitchAndSetText(0, "new\n", row.undoable);
+        EXPECT_EQ(manager->ActiveIndex(), 0);
+        EXPECT_EQ(EditorText(), "new\n");
+        EXPECT_EQ(manager->GetTabDataNoSave(1)->Text, "other\n");
+        editor->Undo();
+        EXPECT_EQ(EditorText(), row.undoable ? "xold\n" : "new\n");
+    }
+}
