@@ -46,23 +46,7 @@ bool constant_number(std::string_view s, std::int64_t& value) {
         ++i;
         while (i < n && is_space(s[i])) ++i;
     }
-    std::uint64_t v = 0;
-    bool any = false;
-    for (; i < n; ++i) {
-        const char c = lower_byte(s[i]);
-        if (c == '_' && any) continue;
-        unsigned d;
-        if (is_digit(c)) d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-        else return false;
-        if (d >= base) return false;
-        v = v * base + d;
-        if (v > (std::uint64_t{1} << 53)) return false;
-        any = true;
-    }
-    if (!any) return false;
-    value = static_cast<std::int64_t>(v);
-    return true;
+    return digits_value(s.substr(i), base, std::uint64_t{1} << 53, value);
 }
 
 // The text inside one pair of brackets: [i], [a:b], [b+:w], [b-:w].

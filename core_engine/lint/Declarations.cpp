@@ -595,22 +595,7 @@ private:
 
     // Digits with underscores, in a base, into v; false on another digit or a value above 2^62.
     static bool digits(std::string_view d, unsigned base, std::int64_t& v) {
-        std::uint64_t x = 0;
-        bool any = false;
-        for (char ch : d) {
-            const char l = lower_byte(ch);
-            if (l == '_' && any) continue;
-            unsigned k;
-            if (is_digit(l)) k = static_cast<unsigned>(l - '0');
-            else if (l >= 'a' && l <= 'f') k = static_cast<unsigned>(l - 'a' + 10);
-            else return false;
-            if (k >= base) return false;
-            x = x * base + k;
-            if (x > (std::uint64_t{1} << 62)) return false;
-            any = true;
-        }
-        v = static_cast<std::int64_t>(x);
-        return any;
+        return digits_value(d, base, std::uint64_t{1} << 62, v);
     }
 
     bool number(std::int64_t& v) {

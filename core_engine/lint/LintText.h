@@ -4,6 +4,7 @@
 #include "lint/LintModel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,26 @@ inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Space, TAB and CR: what most trims take away.
 inline bool is_trim_byte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline char lower_byte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The value of digits in `base` with underscores after the first digit; false on another byte, on
+// no digit, or on a value above `limit`.
+inline bool digits_value(std::string_view d, unsigned base, std::uint64_t limit, std::int64_t& value) {
+    std::uint64_t v = 0;
+    bool any = false;
+    for (char ch : d) {
+        const char c = lower_byte(ch);
+        if (c == '_' && any) continue;
+        unsigned k;
+        if (is_digit(c)) k = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') k = static_cast<unsigned>(c - 'a' + 10);
+        else return false;
+        if (k >= base || v > (limit - k) / base) return false;
+        v = v * base + k;
+        any = true;
+    }
+    if (any) value = static_cast<std::int64_t>(v);
+    return any;
+}
 
 // End of the run of word bytes starting at pos (pos itself when there is none).
 inline std::size_t word_end(std::string_view s, std::size_t pos) {

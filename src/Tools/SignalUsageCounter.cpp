@@ -331,7 +331,7 @@ void SignalUsageCounter::Run() {
                 continue;
             }
             if (m_state == State::AlwaysBody) m_target = {};
-            p = ReadMacroArgs(q);
+            p = ReadBracketed(q);
             continue;
         }
         if (c == u':' && At(p + 1) == u':') {
@@ -831,7 +831,7 @@ qsizetype SignalUsageCounter::ReadForHeader(qsizetype p) {
     return m_n;
 }
 
-qsizetype SignalUsageCounter::ReadMacroArgs(qsizetype p) {
+qsizetype SignalUsageCounter::ReadBracketed(qsizetype p) {
     int depth = 0;
     while (p < m_n) {
         QStringView name;
@@ -1286,12 +1286,12 @@ qsizetype SignalUsageCounter::Trigger(qsizetype p) {
         const QChar c = At(q);
         if (c == u'#' || c == u'@') {
             q = SkipBlanks(q + 1);
-            if (At(q) == u'(') q = ReadGroup(q);
+            if (At(q) == u'(') q = ReadBracketed(q);
             else if (At(q) == u'*') ++q;
             else q = SkipWord(q);
         } else if (QStringView(m_s + q, SkipWord(q) - q) == QLatin1StringView("repeat")) {
             q = SkipBlanks(SkipWord(q));
-            if (At(q) == u'(') q = ReadGroup(q);
+            if (At(q) == u'(') q = ReadBracketed(q);
         } else {
             break;
         }
@@ -1300,27 +1300,6 @@ qsizetype SignalUsageCounter::Trigger(qsizetype p) {
     const qsizetype end = SkipOperand(q, name);
     if (!name.isEmpty()) RecordAt(name, Use::Lhs, q);
     return end;
-}
-
-qsizetype SignalUsageCounter::ReadGroup(qsizetype p) {
-    int depth = 0;
-    while (p < m_n) {
-        QStringView name;
-        if (const qsizetype end = SkipOperand(p, name); end != p) {
-            if (!name.isEmpty()) RecordAt(name, Use::Rhs, p);
-            p = end;
-            continue;
-        }
-        const QChar c = m_s[p];
-        if (c == u'.' && IsWordStart(At(p + 1))) {
-            p = SkipWord(p + 1);  // a member: the name before it is the one used
-            continue;
-        }
-        if (c == u'(') ++depth;
-        else if (c == u')' && --depth == 0) return p + 1;
-        ++p;
-    }
-    return m_n;
 }
 
 bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {

@@ -120,8 +120,6 @@ private:
     qsizetype SkipGroup(qsizetype p, QChar open, QChar close) const;
     // Records every name of the range at `p` ("[") as read; returns the position after its "]".
     qsizetype ReadRange(qsizetype p);
-    // Records every name of the parenthesised group at `p` as read; returns the position after it.
-    qsizetype ReadGroup(qsizetype p);
     // "-> e" or "->> e" at `p` (its "-"): the event named is driven. Returns the position after it.
     qsizetype Trigger(qsizetype p);
     // A for header at `p` ("("): names before "=", "++" or an operator-assignment in its first and
@@ -130,9 +128,9 @@ private:
     // A "{...}" target list at `p` followed by "=" or "<=": records its names as written and enters
     // the right-hand side; -1 when `p` starts no such target.
     qsizetype ConcatTarget(qsizetype p);
-    // The arguments of a macro call at `p` ("("): every name in them is read. Returns the position
-    // after its ")".
-    qsizetype ReadMacroArgs(qsizetype p);
+    // A bracketed group at `p` (the arguments of a macro call, a control's "(...)"): every name in
+    // it is read. Returns the position after its closer.
+    qsizetype ReadBracketed(qsizetype p);
 
     qsizetype Normal(qsizetype p);
     qsizetype PortList(qsizetype p);

@@ -214,9 +214,10 @@ endmodule
     return rows;
 }
 
-// The fixture with every line of its first module's body, from behind the header's ";" to endmodule,
-// moved right by three columns.
-std::string ShiftBody(const std::string& text) {
+// The fixture with `change` applied to every line of its first module's body, from behind the
+// header's ";" to endmodule.
+template <typename Change>
+std::string MapBody(const std::string& text, Change change) {
     std::string out;
     bool header_done = false, body = false;
     std::size_t start = 0;
@@ -225,10 +226,15 @@ std::string ShiftBody(const std::string& text) {
         const std::string line = text.substr(start, lf - start);
         start = lf + 1;
         if (line.rfind("endmodule", 0) == 0) body = false;
-        out += (body && !line.empty() ? "   " : "") + line + "\n";
+        out += (body ? change(line) : line) + "\n";
         if (!header_done && !line.empty() && line.back() == ';') header_done = body = true;
     }
     return out;
+}
+
+// The body moved right by three columns.
+std::string ShiftBody(const std::string& text) {
+    return MapBody(text, [](const std::string& line) { return line.empty() ? line : "   " + line; });
 }
 
 // Openers, case labels and condition heads: each laid out as its author would, so each must come back
@@ -385,21 +391,12 @@ endmodule
     return rows;
 }
 
-// The fixture with every line of its first module's body left-trimmed.
+// The body left-trimmed.
 std::string FlattenBody(const std::string& text) {
-    std::string out;
-    bool header_done = false, body = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t lf = text.find('\n', start);
-        const std::string line = text.substr(start, lf - start);
-        start = lf + 1;
-        if (line.rfind("endmodule", 0) == 0) body = false;
-        const std::size_t lead = body ? line.find_first_not_of(" \t") : 0;
-        out += (lead == std::string::npos ? std::string() : line.substr(lead)) + "\n";
-        if (!header_done && !line.empty() && line.back() == ';') header_done = body = true;
-    }
-    return out;
+    return MapBody(text, [](const std::string& line) {
+        const std::size_t lead = line.find_first_not_of(" \t");
+        return lead == std::string::npos ? std::string() : line.substr(lead);
+    });
 }
 
 TEST(FormatterNesting, HeadFixturesAreFixedPoints) {

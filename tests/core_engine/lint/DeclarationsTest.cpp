@@ -119,6 +119,9 @@ TEST(Declarations, ConstantValues) {
         {"2 ** 64", 0, std::nullopt}, {"1 << 63", 0, std::nullopt}, {"-1 >> 1", 0, std::nullopt},
         {"~W", 0, std::nullopt}, {"W[0]", 0, std::nullopt}, {"p::W", 0, std::nullopt},
         {"f(W)", 0, std::nullopt}, {"1.5", 0, std::nullopt}, {"W +", 0, std::nullopt},
+        // Literals past 2^62, also where the digits' value wraps round 2^64.
+        {"'h4000000000000000", 0, 1LL << 62}, {"'h4000000000000001", 0, std::nullopt},
+        {"'h10000000000000000", 0, std::nullopt}, {"'d18446744073709551616", 0, std::nullopt},
     };
     for (const auto& k : cases)
         EXPECT_EQ(c.value(k.expr, k.module, k.module == 0 ? in_m : in_n), k.value) << k.expr << " in " << k.module;
