@@ -60,10 +60,13 @@ std::string_view strip_line_comment(std::string_view line) {
 }
 
 std::size_t line_comment_start(std::string_view line) {
+    const std::size_t p = line.find("//");
+    if (p == std::string_view::npos) return p;
     // "." matches neither CR nor LF, so the match must lie behind the last of them.
-    const std::size_t brk = line.find_last_of("\r\n");
-    const std::size_t from = brk == std::string_view::npos ? 0 : brk + 1;
-    return line.find("//", from);
+    std::size_t brk = std::string_view::npos;
+    for (std::size_t i = p; i < line.size(); ++i)
+        if (line[i] == '\r' || line[i] == '\n') brk = i;
+    return brk == std::string_view::npos ? p : line.find("//", brk + 1);
 }
 
 std::string to_lower_ascii(std::string_view text) {
