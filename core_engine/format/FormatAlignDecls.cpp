@@ -46,11 +46,6 @@ private:
 
 std::string match_text(const FormatMatcher& m, int group) { return std::string(m.Group(group)); }
 
-// Whether the text begins with one of the bytes: a cheap test ahead of a keyword pattern.
-bool starts_like(std::string_view t, std::string_view firsts) {
-    return !t.empty() && firsts.find(t.front()) != std::string_view::npos;
-}
-
 // A declaration line's code, up to its first "//", and its comment: the patterns read the code alone,
 // so that a value never reaches into the comment, whose text the layout must not touch.
 std::string_view code_of(std::string_view line) {

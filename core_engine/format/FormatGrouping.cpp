@@ -77,6 +77,13 @@ bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
     return false;
 }
 
+// Whether the line's first byte behind its blanks may begin a routine head (its qualifiers, function, task).
+bool opens_routine_like(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_re_space(line[i])) ++i;
+    return i < line.size() && std::string_view("vsplft").find(line[i]) != std::string_view::npos;
+}
+
 struct Run {
     LineKind kind;
     int first;
@@ -91,18 +98,19 @@ LineKind VerilogFormatter::classify_line(std::string_view line) {
     const std::string_view t = trim_left_ws(line);
     if (t.empty()) return {};
     if (t.substr(0, 2) == "//" || t.substr(0, 2) == "/*") return {};
-    if (m_.Matches(P.kind_module, t) || m_.Matches(P.kind_block_word, t) || m_.Matches(P.kind_control, t))
-        return {};
-    if (t == ");" || t.front() == '.') return {};
-    if (m_.Matches(P.kind_port, t)) return "PORT";
-    if (m_.Matches(P.kind_signal, t)) return "SIGNAL";
-    if (m_.Matches(P.kind_param, t)) return "PARAM";
-    if (m_.Matches(P.kind_integer, t)) return "INTEGER";
-    if (m_.Matches(P.kind_assign, t)) return "ASSIGN";
-    if (m_.Matches(P.kind_always, t)) return "ALWAYS";
-    if (m_.Matches(P.kind_initial, t)) return "INITIAL";
-    if (m_.Matches(P.kind_generate, t)) return "GENERATE";
-    if (m_.Matches(P.kind_function, t)) return "FUNCTION";
+    // Every class begins with a word byte, and each pattern only with the first bytes of its words.
+    if (!is_word_char(t.front())) return {};
+    auto is = [&](const FormatRegex& re, std::string_view firsts) { return starts_like(t, firsts) && m_.Matches(re, t); };
+    if (is(P.kind_module, "me") || is(P.kind_block_word, "be") || is(P.kind_control, "upicfwr")) return {};
+    if (is(P.kind_port, "ioIO")) return "PORT";
+    if (is(P.kind_signal, "wrlWRL")) return "SIGNAL";
+    if (is(P.kind_param, "plPL")) return "PARAM";
+    if (is(P.kind_integer, "igIG")) return "INTEGER";
+    if (is(P.kind_assign, "aA")) return "ASSIGN";
+    if (is(P.kind_always, "aA")) return "ALWAYS";
+    if (is(P.kind_initial, "iI")) return "INITIAL";
+    if (is(P.kind_generate, "gG")) return "GENERATE";
+    if (is(P.kind_function, "ftFT")) return "FUNCTION";
     if (m_.Matches(P.kind_instance, t) && !is_reserved_head(first_word(t))) return "INST";
     return {};
 }
@@ -114,7 +122,7 @@ std::string VerilogFormatter::group_blank_lines(std::string_view text) {
     int routine = 0;  // open function and task bodies: their lines are no module items
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const bool inside = routine > 0;
-        if (m_.Search(P.routine_head, lines[i])) ++routine;
+        if (opens_routine_like(lines[i]) && m_.Search(P.routine_head, lines[i])) ++routine;
         if (routine > 0 && lines[i].find("end") != std::string::npos)
             routine = std::max(0, routine - m_.Count(P.routine_end, strip_line_comment(lines[i])));
         if (inside) continue;

@@ -15,6 +15,10 @@ inline bool is_word_char(char c) {
 }
 
 bool is_blank_text(std::string_view text);
+// Whether the text begins with one of the bytes: a cheap test ahead of a pattern anchored at its start.
+inline bool starts_like(std::string_view t, std::string_view firsts) {
+    return !t.empty() && firsts.find(t.front()) != std::string_view::npos;
+}
 std::string_view trim_left_ws(std::string_view text);
 std::string_view trim_right_ws(std::string_view text);
 std::string_view trim_ws(std::string_view text);
