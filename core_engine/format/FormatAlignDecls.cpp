@@ -514,6 +514,10 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<int> accepted;
     std::vector<int> skipped;  // declarations no row fits: several names, a value with blanks, ...
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+        // Both the row and the keyword pattern want a type word first: a line whose first byte can
+        // begin none is neither (a comment at its start leaves the code no such byte either).
+        const char first = first_code_byte(lines[k]);
+        if (first == 0 || std::string_view("wrlWRL").find(first) == std::string_view::npos) continue;
         const std::string_view code = code_of(lines[k]);
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
         if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
@@ -583,7 +587,10 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
         if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
-        if (m_.Search(P.param_stop, t)) continue;
+        const char first = first_code_byte(t);
+        if (first != 0 && std::string_view("aeimAEIM").find(first) != std::string_view::npos &&
+            m_.Search(P.param_stop, t))
+            continue;
         const bool keyword_line = starts_like(t, "plPL") && m_.Search(P.kind_param, t);
         if (!m_.Search(P.parameter, code_of(lines[k])) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
             P.param_context_words.count(to_lower_ascii(m_.Group(3)))) {

@@ -25,6 +25,14 @@ std::string_view trim_ws(std::string_view text);
 // Removes every trailing byte that occurs in `chars`.
 std::string_view trim_right_chars(std::string_view text, std::string_view chars);
 
+// The first byte behind the leading "\s" blanks, or 0 when there is none: where a pattern opening
+// with "^\s*" must go on.
+inline char first_code_byte(std::string_view t) {
+    for (char c : t)
+        if (!is_re_space(c)) return c;
+    return 0;
+}
+
 // The text cut at every LF, one CR removed from the end of each piece; the piece after the last LF counts.
 std::vector<std::string> split_lines(std::string_view text);
 std::string join_lines(const std::vector<std::string>& lines);
