@@ -2,6 +2,8 @@
 #include "format/FormatPatterns.h"
 #include "format/VerilogFormatter.h"
 
+#include <initializer_list>
+
 namespace orvane {
 
 namespace {
@@ -18,6 +20,12 @@ bool is_reserved_head(std::string_view w) {
         "assert",   "assume",    "cover",   "restrict", "expect",   "covergroup",  "checker",  "clocking",
         "class",    "import",    "export",  "return",   "wait",     "disable",     "constraint"};
     for (std::string_view k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
+bool word_in(std::string_view w, std::initializer_list<std::string_view> words) {
+    for (std::string_view k : words)
         if (w == k) return true;
     return false;
 }
@@ -98,20 +106,30 @@ LineKind VerilogFormatter::classify_line(std::string_view line) {
     const std::string_view t = trim_left_ws(line);
     if (t.empty()) return {};
     if (t.substr(0, 2) == "//" || t.substr(0, 2) == "/*") return {};
-    // Every class begins with a word byte, and each pattern only with the first bytes of its words.
-    if (!is_word_char(t.front())) return {};
-    auto is = [&](const FormatRegex& re, std::string_view firsts) { return starts_like(t, firsts) && m_.Matches(re, t); };
-    if (is(P.kind_module, "me") || is(P.kind_block_word, "be") || is(P.kind_control, "upicfwr")) return {};
-    if (is(P.kind_port, "ioIO")) return "PORT";
-    if (is(P.kind_signal, "wrlWRL")) return "SIGNAL";
-    if (is(P.kind_param, "plPL")) return "PARAM";
-    if (is(P.kind_integer, "igIG")) return "INTEGER";
-    if (is(P.kind_assign, "aA")) return "ASSIGN";
-    if (is(P.kind_always, "aA")) return "ALWAYS";
-    if (is(P.kind_initial, "iI")) return "INITIAL";
-    if (is(P.kind_generate, "gG")) return "GENERATE";
-    if (is(P.kind_function, "ftFT")) return "FUNCTION";
-    if (m_.Matches(P.kind_instance, t) && !is_reserved_head(first_word(t))) return "INST";
+    // Every class opens with a word; a keyword class holds the line exactly when that whole word is one
+    // of its words, as written for the block and control words, in any letter case for the others.
+    const std::string_view w = first_word(t);
+    if (w.empty()) return {};
+    if (word_in(w, {"module", "endmodule", "begin", "end", "endcase", "endgenerate", "endif", "else", "if", "case",
+                    "casex", "casez", "for", "forever", "while", "repeat"}))
+        return {};
+    if (word_in(w, {"unique", "unique0", "priority"}) && m_.Matches(P.kind_control, t)) return {};
+    if (w.size() <= 12) {
+        char buf[12];
+        for (std::size_t i = 0; i < w.size(); ++i) buf[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+        const std::string_view lw(buf, w.size());
+        if (word_in(lw, {"input", "output", "inout"})) return "PORT";
+        if (word_in(lw, {"wire", "reg", "logic"})) return "SIGNAL";
+        if (word_in(lw, {"parameter", "localparam"})) return "PARAM";
+        if (word_in(lw, {"integer", "genvar"})) return "INTEGER";
+        if (lw == "assign") return "ASSIGN";
+        if (word_in(lw, {"always", "always_ff", "always_comb", "always_latch"})) return "ALWAYS";
+        if (lw == "initial") return "INITIAL";
+        if (lw == "generate") return "GENERATE";
+        if (word_in(lw, {"function", "task"})) return "FUNCTION";
+    }
+    // Both instance shapes hold a "(".
+    if (t.find('(') != std::string_view::npos && m_.Matches(P.kind_instance, t) && !is_reserved_head(w)) return "INST";
     return {};
 }
 
