@@ -57,6 +57,17 @@ std::string comment_of(std::string_view line) {
     return c == std::string_view::npos ? std::string() : std::string(line.substr(c));
 }
 
+// Whether some "=" of the code has a word in front of it, blanks between them allowed, as every
+// parameter row's "=" has its name.
+bool has_named_eq(std::string_view code) {
+    for (std::size_t p = code.find('='); p != std::string_view::npos; p = code.find('=', p + 1)) {
+        std::size_t q = p;
+        while (q > 0 && is_re_space(code[q - 1])) --q;
+        if (q > 0 && is_word_char(code[q - 1])) return true;
+    }
+    return false;
+}
+
 // "^\s*\)" replaced by ")".
 void strip_before_close_paren(std::string& line) {
     std::size_t i = 0;
@@ -592,7 +603,8 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
             m_.Search(P.param_stop, t))
             continue;
         const bool keyword_line = starts_like(t, "plPL") && m_.Search(P.kind_param, t);
-        if (!m_.Search(P.parameter, code_of(lines[k])) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
+        const std::string_view code = code_of(lines[k]);
+        if (!has_named_eq(code) || !m_.Search(P.parameter, code) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
             P.param_context_words.count(to_lower_ascii(m_.Group(3)))) {
             if (keyword_line) skipped.push_back(k);  // «parameter integer N = 4;» and the like
             continue;
