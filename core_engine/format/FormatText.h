@@ -43,6 +43,15 @@ std::string_view strip_line_comment(std::string_view line);
 std::size_t line_comment_start(std::string_view line);
 
 std::string to_lower_ascii(std::string_view text);
+// Whether the text equals `lower`, a lower-case word, in any ASCII letter case.
+inline bool equals_lower_ascii(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
 
 // The columns of a line's indent, a TAB reaching the next multiple of 4.
 inline int indent_width(std::string_view line) {
