@@ -114,9 +114,10 @@ LineKind VerilogFormatter::classify_line(std::string_view line) {
                     "casex", "casez", "for", "forever", "while", "repeat"}))
         return {};
     if (word_in(w, {"unique", "unique0", "priority"}) && m_.Matches(P.kind_control, t)) return {};
-    if (w.size() <= 12) {
-        char buf[12];
-        for (std::size_t i = 0; i < w.size(); ++i) buf[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+    char buf[12];  // the longest of the words below, always_latch
+    if (w.size() <= sizeof buf) {
+        for (std::size_t i = 0; i < w.size(); ++i)
+            buf[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
         const std::string_view lw(buf, w.size());
         if (word_in(lw, {"input", "output", "inout"})) return "PORT";
         if (word_in(lw, {"wire", "reg", "logic"})) return "SIGNAL";
