@@ -46,11 +46,6 @@ private:
 
 std::string match_text(const FormatMatcher& m, int group) { return std::string(m.Group(group)); }
 
-// Whether the text begins with one of the bytes: a cheap test ahead of a keyword pattern.
-bool starts_like(std::string_view t, std::string_view firsts) {
-    return !t.empty() && firsts.find(t.front()) != std::string_view::npos;
-}
-
 // A declaration line's code, up to its first "//", and its comment: the patterns read the code alone,
 // so that a value never reaches into the comment, whose text the layout must not touch.
 std::string_view code_of(std::string_view line) {
@@ -60,6 +55,17 @@ std::string_view code_of(std::string_view line) {
 std::string comment_of(std::string_view line) {
     const std::size_t c = line_comment_start(line);
     return c == std::string_view::npos ? std::string() : std::string(line.substr(c));
+}
+
+// Whether some "=" of the code has a word in front of it, blanks between them allowed, as every
+// parameter row's "=" has its name.
+bool has_named_eq(std::string_view code) {
+    for (std::size_t p = code.find('='); p != std::string_view::npos; p = code.find('=', p + 1)) {
+        std::size_t q = p;
+        while (q > 0 && is_re_space(code[q - 1])) --q;
+        if (q > 0 && is_word_char(code[q - 1])) return true;
+    }
+    return false;
 }
 
 // "^\s*\)" replaced by ")".
@@ -519,6 +525,10 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<int> accepted;
     std::vector<int> skipped;  // declarations no row fits: several names, a value with blanks, ...
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+        // Both the row and the keyword pattern want a type word first: a line whose first byte can
+        // begin none is neither (a comment at its start leaves the code no such byte either).
+        const char first = first_code_byte(lines[k]);
+        if (first == 0 || std::string_view("wrlWRL").find(first) == std::string_view::npos) continue;
         const std::string_view code = code_of(lines[k]);
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
         if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
@@ -588,9 +598,13 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
         if (t.find('=') == std::string_view::npos) continue;  // cheap: the pattern needs an "="
-        if (m_.Search(P.param_stop, t)) continue;
+        const char first = first_code_byte(t);
+        if (first != 0 && std::string_view("aeimAEIM").find(first) != std::string_view::npos &&
+            m_.Search(P.param_stop, t))
+            continue;
         const bool keyword_line = starts_like(t, "plPL") && m_.Search(P.kind_param, t);
-        if (!m_.Search(P.parameter, code_of(lines[k])) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
+        const std::string_view code = code_of(lines[k]);
+        if (!has_named_eq(code) || !m_.Search(P.parameter, code) || trim_left_ws(m_.Group(4)).substr(0, 1) != "=" ||
             P.param_context_words.count(to_lower_ascii(m_.Group(3)))) {
             if (keyword_line) skipped.push_back(k);  // «parameter integer N = 4;» and the like
             continue;

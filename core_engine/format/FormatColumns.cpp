@@ -9,7 +9,7 @@ namespace {
 bool starts_with_direction(std::string_view rest) {
     for (std::string_view kw : {"input", "output", "inout"}) {
         if (rest.size() < kw.size()) continue;
-        if (to_lower_ascii(rest.substr(0, kw.size())) == kw) return true;
+        if (equals_lower_ascii(rest.substr(0, kw.size()), kw)) return true;
     }
     return false;
 }

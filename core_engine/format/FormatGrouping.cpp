@@ -2,6 +2,8 @@
 #include "format/FormatPatterns.h"
 #include "format/VerilogFormatter.h"
 
+#include <initializer_list>
+
 namespace orvane {
 
 namespace {
@@ -18,6 +20,12 @@ bool is_reserved_head(std::string_view w) {
         "assert",   "assume",    "cover",   "restrict", "expect",   "covergroup",  "checker",  "clocking",
         "class",    "import",    "export",  "return",   "wait",     "disable",     "constraint"};
     for (std::string_view k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
+bool word_in(std::string_view w, std::initializer_list<std::string_view> words) {
+    for (std::string_view k : words)
         if (w == k) return true;
     return false;
 }
@@ -77,6 +85,13 @@ bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
     return false;
 }
 
+// Whether the line's first byte behind its blanks may begin a routine head (its qualifiers, function, task).
+bool opens_routine_like(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_re_space(line[i])) ++i;
+    return i < line.size() && std::string_view("vsplft").find(line[i]) != std::string_view::npos;
+}
+
 struct Run {
     LineKind kind;
     int first;
@@ -91,19 +106,31 @@ LineKind VerilogFormatter::classify_line(std::string_view line) {
     const std::string_view t = trim_left_ws(line);
     if (t.empty()) return {};
     if (t.substr(0, 2) == "//" || t.substr(0, 2) == "/*") return {};
-    if (m_.Matches(P.kind_module, t) || m_.Matches(P.kind_block_word, t) || m_.Matches(P.kind_control, t))
+    // Every class opens with a word; a keyword class holds the line exactly when that whole word is one
+    // of its words, as written for the block and control words, in any letter case for the others.
+    const std::string_view w = first_word(t);
+    if (w.empty()) return {};
+    if (word_in(w, {"module", "endmodule", "begin", "end", "endcase", "endgenerate", "endif", "else", "if", "case",
+                    "casex", "casez", "for", "forever", "while", "repeat"}))
         return {};
-    if (t == ");" || t.front() == '.') return {};
-    if (m_.Matches(P.kind_port, t)) return "PORT";
-    if (m_.Matches(P.kind_signal, t)) return "SIGNAL";
-    if (m_.Matches(P.kind_param, t)) return "PARAM";
-    if (m_.Matches(P.kind_integer, t)) return "INTEGER";
-    if (m_.Matches(P.kind_assign, t)) return "ASSIGN";
-    if (m_.Matches(P.kind_always, t)) return "ALWAYS";
-    if (m_.Matches(P.kind_initial, t)) return "INITIAL";
-    if (m_.Matches(P.kind_generate, t)) return "GENERATE";
-    if (m_.Matches(P.kind_function, t)) return "FUNCTION";
-    if (m_.Matches(P.kind_instance, t) && !is_reserved_head(first_word(t))) return "INST";
+    if (word_in(w, {"unique", "unique0", "priority"}) && m_.Matches(P.kind_control, t)) return {};
+    char buf[12];  // the longest of the words below, always_latch
+    if (w.size() <= sizeof buf) {
+        for (std::size_t i = 0; i < w.size(); ++i)
+            buf[i] = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+        const std::string_view lw(buf, w.size());
+        if (word_in(lw, {"input", "output", "inout"})) return "PORT";
+        if (word_in(lw, {"wire", "reg", "logic"})) return "SIGNAL";
+        if (word_in(lw, {"parameter", "localparam"})) return "PARAM";
+        if (word_in(lw, {"integer", "genvar"})) return "INTEGER";
+        if (lw == "assign") return "ASSIGN";
+        if (word_in(lw, {"always", "always_ff", "always_comb", "always_latch"})) return "ALWAYS";
+        if (lw == "initial") return "INITIAL";
+        if (lw == "generate") return "GENERATE";
+        if (word_in(lw, {"function", "task"})) return "FUNCTION";
+    }
+    // Both instance shapes hold a "(".
+    if (t.find('(') != std::string_view::npos && m_.Matches(P.kind_instance, t) && !is_reserved_head(w)) return "INST";
     return {};
 }
 
@@ -114,7 +141,7 @@ std::string VerilogFormatter::group_blank_lines(std::string_view text) {
     int routine = 0;  // open function and task bodies: their lines are no module items
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const bool inside = routine > 0;
-        if (m_.Search(P.routine_head, lines[i])) ++routine;
+        if (opens_routine_like(lines[i]) && m_.Search(P.routine_head, lines[i])) ++routine;
         if (routine > 0 && lines[i].find("end") != std::string::npos)
             routine = std::max(0, routine - m_.Count(P.routine_end, strip_line_comment(lines[i])));
         if (inside) continue;

@@ -169,8 +169,11 @@ bool opens_module(std::string_view w, bool after_virtual) {
 // The heads of procedural blocks, in any letter case.
 bool is_block_head(std::string_view w) {
     if (w.size() < 5 || w.size() > 12) return false;
-    const std::string lower = to_lower_ascii(w);
-    return word_is(lower, {"always", "always_ff", "always_comb", "always_latch", "initial", "final"});
+    static constexpr std::string_view kHeads[] = {"always", "always_ff", "always_comb", "always_latch", "initial",
+                                                  "final"};
+    for (std::string_view h : kHeads)
+        if (equals_lower_ascii(w, h)) return true;
+    return false;
 }
 
 class DepthTracker {
@@ -665,8 +668,10 @@ private:
         const std::string_view t = trim_ws(lines_[k]);
         std::size_t e = 0;
         while (e < t.size() && is_word_char(t[e])) ++e;
-        const std::string word = to_lower_ascii(t.substr(0, e));
-        if (word == "assign" || word == "endgenerate" || word == "endmodule") w = 0;
+        const std::string_view word = t.substr(0, e);
+        if (equals_lower_ascii(word, "assign") || equals_lower_ascii(word, "endgenerate") ||
+            equals_lower_ascii(word, "endmodule"))
+            w = 0;
         set_indent(k, w, old);
     }
 

@@ -154,11 +154,19 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
     std::size_t indent = 0;
     while (indent < line.size() && is_ws(line[indent])) ++indent;
     const std::string_view t = trim_ws(line);
-    if (t.empty() || t.substr(0, 2) == "//" || m_.Search(P.non_instance_head, t)) return false;
+    if (t.empty() || t.substr(0, 2) == "//") return false;
+    // Every head shape begins with a word; the excluded words begin with one of these bytes.
+    const bool word_head = is_word_char(t.front());
+    if (word_head && starts_like(t, "acefgimpstuwACEFGIMPSTUW") && m_.Search(P.non_instance_head, t)) return false;
     head = InstanceHead{};
     head.indent = indent;
+    if (!word_head) return false;
+    // The type word stands alone or has blanks behind it.
+    std::size_t type_end = 0;
+    while (type_end < t.size() && is_word_char(t[type_end])) ++type_end;
+    const bool spaced = type_end < t.size() && is_re_space(t[type_end]);
 
-    if (m_.Search(P.head_type_name_paren, t)) {
+    if (spaced && t.find('(') != std::string_view::npos && m_.Search(P.head_type_name_paren, t)) {
         const std::string type = match_text_of(1), name = match_text_of(2);
         const std::size_t paren = line.find('(');
         LinePos close;
@@ -167,11 +175,11 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
         place_head(head, index, {index, paren}, close);
         return true;
     }
-    if (m_.Search(P.head_type_params, t)) {
+    if (spaced && t.find('#') != std::string_view::npos && m_.Search(P.head_type_params, t)) {
         const std::string type = match_text_of(1);
         return instance_from_params(lines, index, {index, line.find('#')}, type, head);
     }
-    if (m_.Search(P.head_type_name, t)) {
+    if (spaced && is_word_char(t.back()) && m_.Search(P.head_type_name, t)) {
         const std::string type = match_text_of(1), name = match_text_of(2);
         const int o = find_open_paren_line(lines, index + 1);
         if (o < 0 || trim_ws(lines[o]).substr(0, 1) != "(") return false;
@@ -183,7 +191,7 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
         place_head(head, index, {o, paren}, close);
         return true;
     }
-    if (t.find(' ') == std::string_view::npos && m_.Search(P.head_type, t)) {
+    if (type_end == t.size() && m_.Search(P.head_type, t)) {
         const std::string type = match_text_of(1);
         for (int k = index + 1; k <= std::min(index + 9, last); ++k) {
             const std::string_view u = trim_ws(lines[k]);

@@ -17,19 +17,11 @@ struct FormatPatterns {
     // A SystemVerilog package import («import a::*, b::c;») or DPI import is no Python import.
     R sv_import{R"(^\s*import\s+(?:"DPI(?:-C)?"|\w+\s*::\s*(?:\w+|\*)(?:\s*,\s*\w+\s*::\s*(?:\w+|\*))*\s*;))", I};
 
-    // Line classes, matched at the start of the left-trimmed line.
-    R kind_module{R"(^(module|endmodule)\b)"};
-    R kind_block_word{R"(^(begin\b|end\b|endcase\b|endgenerate\b|endif\b|else\b))"};
+    // Matched at the start of the left-trimmed line: a control head, which unique or priority may
+    // lead, the signal and parameter keywords and an instance head.
     R kind_control{R"(^((?:unique0?\s+|priority\s+)?(?:if|case[zx]?)\b|for\b|forever\b|while\b|repeat\b))"};
-    R kind_port{R"(^(input|output|inout)\b)", I};
     R kind_signal{R"(^(wire|reg|logic)\b)", I};
     R kind_param{R"(^(parameter|localparam)\b)", I};
-    R kind_integer{R"(^(integer|genvar)\b)", I};
-    R kind_assign{R"(^assign\b)", I};
-    R kind_always{R"(^(always|always_ff|always_comb|always_latch)\b)", I};
-    R kind_initial{R"(^initial\b)", I};
-    R kind_generate{R"(^generate\b)", I};
-    R kind_function{R"(^(function|task)\b)", I};
     R kind_instance{R"(^\w+\s+\w+\s*\(|^\w+\s+#\s*\()"};
     R blank_stop{R"(^\s*(//|/\*))"};
     // A function or task with a body (prototypes start with extern, pure, import or export).

@@ -1,5 +1,7 @@
 #include "format/FormatText.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 bool is_blank_text(std::string_view text) {
@@ -30,6 +32,7 @@ std::string_view trim_right_chars(std::string_view text, std::string_view chars)
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     for (;;) {
         const std::size_t lf = text.find('\n', start);

@@ -15,11 +15,23 @@ inline bool is_word_char(char c) {
 }
 
 bool is_blank_text(std::string_view text);
+// Whether the text begins with one of the bytes: a cheap test ahead of a pattern anchored at its start.
+inline bool starts_like(std::string_view t, std::string_view firsts) {
+    return !t.empty() && firsts.find(t.front()) != std::string_view::npos;
+}
 std::string_view trim_left_ws(std::string_view text);
 std::string_view trim_right_ws(std::string_view text);
 std::string_view trim_ws(std::string_view text);
 // Removes every trailing byte that occurs in `chars`.
 std::string_view trim_right_chars(std::string_view text, std::string_view chars);
+
+// The first byte behind the leading "\s" blanks, or 0 when there is none: where a pattern opening
+// with "^\s*" must go on.
+inline char first_code_byte(std::string_view t) {
+    for (char c : t)
+        if (!is_re_space(c)) return c;
+    return 0;
+}
 
 // The text cut at every LF, one CR removed from the end of each piece; the piece after the last LF counts.
 std::vector<std::string> split_lines(std::string_view text);
@@ -31,6 +43,15 @@ std::string_view strip_line_comment(std::string_view line);
 std::size_t line_comment_start(std::string_view line);
 
 std::string to_lower_ascii(std::string_view text);
+// Whether the text equals `lower`, a lower-case word, in any ASCII letter case.
+inline bool equals_lower_ascii(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
 
 // The columns of a line's indent, a TAB reaching the next multiple of 4.
 inline int indent_width(std::string_view line) {

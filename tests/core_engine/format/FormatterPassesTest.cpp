@@ -91,6 +91,14 @@ TEST(LineClasses, ClassifyTable) {
         {"__BLKCMT_0__", ""},
         {"MODULE m (a);", "INST"},  // rule 3 is case-sensitive, so the instance rule takes it
         {"BEGIN", ""},
+        // A class takes the whole first word; unique and priority lead a control head or name a type.
+        {"unique case (s)", ""},
+        {"unique0 case (s)", ""},
+        {"priority if (a) x = 1;", ""},
+        {"unique u_q (", "INST"},
+        {"Always_Comb", "ALWAYS"},
+        {"always_ffx u (", "INST"},
+        {"wires w (", "INST"},
     };
     VerilogFormatter f;
     for (const auto& c : cases) EXPECT_EQ(f.classify_line(c.line), c.kind) << "line: " << c.line;
