@@ -24,12 +24,6 @@ bool is_reserved_head(std::string_view w) {
     return false;
 }
 
-bool word_in(std::string_view w, std::initializer_list<std::string_view> words) {
-    for (std::string_view k : words)
-        if (w == k) return true;
-    return false;
-}
-
 std::string_view first_word(std::string_view t) {
     std::size_t e = 0;
     while (e < t.size() && is_word_char(t[e])) ++e;

@@ -154,15 +154,9 @@ bool is_directive_line(std::string_view t, std::string_view& word) {
     return false;
 }
 
-bool word_is(std::string_view w, std::initializer_list<std::string_view> set) {
-    for (std::string_view s : set)
-        if (w == s) return true;
-    return false;
-}
-
 // The words that open a module or a unit like it; «virtual interface» is a type, not one.
 bool opens_module(std::string_view w, bool after_virtual) {
-    return word_is(w, {"module", "macromodule", "program", "package", "primitive"}) ||
+    return word_in(w, {"module", "macromodule", "program", "package", "primitive"}) ||
            (w == "interface" && !after_virtual);
 }
 
@@ -489,11 +483,11 @@ private:
             close(Frame::Case);
         } else if (w == "if") {
             st_.cond = HeadKind::If;
-        } else if (word_is(w, {"assert", "assume", "cover", "restrict", "expect"})) {
+        } else if (word_in(w, {"assert", "assume", "cover", "restrict", "expect"})) {
             // An assertion takes an action and an else as an if does; «property», «sequence», «final»
             // or «#0» may stand before its condition.
             if (lx.peek(nx)) {
-                if (word_is(nx.text, {"property", "sequence", "final"})) {
+                if (word_in(nx.text, {"property", "sequence", "final"})) {
                     lx.next(nx);
                 } else if (nx.text == "#") {
                     lx.next(nx);
@@ -506,17 +500,17 @@ private:
             if (st_.else_level >= 0) st_.cur_level = st_.else_level;
             st_.else_level = -1;
             if (!(lx.peek(nx) && nx.text == "if")) push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Else);
-        } else if (word_is(w, {"for", "while", "repeat", "foreach"})) {
+        } else if (word_in(w, {"for", "while", "repeat", "foreach"})) {
             st_.cond = HeadKind::Loop;
-        } else if (word_is(w, {"case", "casex", "casez"})) {
+        } else if (word_in(w, {"case", "casex", "casez"})) {
             st_.cond = HeadKind::Case;
         } else if (w == "randcase") {
             push(Frame::Case, st_.cur_level, st_.cur_level + kStep);
-        } else if (word_is(w, {"forever", "do"})) {
+        } else if (word_in(w, {"forever", "do"})) {
             push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Loop);
         } else if (is_block_head(w)) {
             push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Block);
-        } else if (word_is(w, {"unique", "unique0", "priority", "static", "protected", "local", "automatic"})) {
+        } else if (word_in(w, {"unique", "unique0", "priority", "static", "protected", "local", "automatic"})) {
         } else if (w == "virtual") {
             st_.after_virtual = true;
         } else if (w == "extern" || w == "pure") {
@@ -533,7 +527,7 @@ private:
             start_header(Frame::Class, nullptr, false);
         } else if (opens_module(w, st_.after_virtual)) {
             start_header(Frame::Module, nullptr, true);
-        } else if (word_is(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"})) {
+        } else if (word_in(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"})) {
             st_ = State{};  // whatever the module left open ends with it
             skip_label(lx);
         } else if (w == "endfunction" || w == "endtask") {

@@ -1,6 +1,7 @@
 // Text helpers shared by the formatter passes. White space here is exactly TAB, LF, CR and SPACE.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,12 @@ inline bool is_word_char(char c) {
 }
 
 bool is_blank_text(std::string_view text);
+// Whether the word is one of the words.
+inline bool word_in(std::string_view w, std::initializer_list<std::string_view> words) {
+    for (std::string_view k : words)
+        if (w == k) return true;
+    return false;
+}
 // Whether the text begins with one of the bytes: a cheap test ahead of a pattern anchored at its start.
 inline bool starts_like(std::string_view t, std::string_view firsts) {
     return !t.empty() && firsts.find(t.front()) != std::string_view::npos;

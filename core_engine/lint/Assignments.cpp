@@ -36,13 +36,8 @@ bool constant_number(std::string_view s, std::int64_t& value) {
         while (i < n && is_space(s[i])) ++i;
         if (i < n && (s[i] == 's' || s[i] == 'S')) ++i;
         if (i >= n) return false;
-        switch (lower_byte(s[i])) {
-            case 'b': base = 2; break;
-            case 'o': base = 8; break;
-            case 'd': base = 10; break;
-            case 'h': base = 16; break;
-            default: return false;
-        }
+        base = literal_base(s[i]);
+        if (base == 0) return false;
         ++i;
         while (i < n && is_space(s[i])) ++i;
     }

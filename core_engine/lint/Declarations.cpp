@@ -614,14 +614,8 @@ private:
         while (i_ < s_.size() && is_space(s_[i_])) ++i_;
         if (i_ < s_.size() && (s_[i_] == 's' || s_[i_] == 'S')) ++i_;
         if (i_ >= s_.size()) return false;
-        unsigned base = 0;
-        switch (lower_byte(s_[i_])) {
-            case 'b': base = 2; break;
-            case 'o': base = 8; break;
-            case 'd': base = 10; break;
-            case 'h': base = 16; break;
-            default: return false;
-        }
+        const unsigned base = literal_base(s_[i_]);
+        if (base == 0) return false;
         ++i_;
         while (i_ < s_.size() && is_space(s_[i_])) ++i_;
         const std::size_t e = word_end(s_, i_);

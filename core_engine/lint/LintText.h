@@ -25,6 +25,17 @@ inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_trim_byte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline char lower_byte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The base a literal's base letter names (b, o, d, h in either case); 0 for another byte.
+inline unsigned literal_base(char c) {
+    switch (lower_byte(c)) {
+        case 'b': return 2;
+        case 'o': return 8;
+        case 'd': return 10;
+        case 'h': return 16;
+        default: return 0;
+    }
+}
+
 // The value of digits in `base` with underscores after the first digit; false on another byte, on
 // no digit, or on a value above `limit`.
 inline bool digits_value(std::string_view d, unsigned base, std::uint64_t limit, std::int64_t& value) {
