@@ -1,5 +1,6 @@
-// The usage rules over generated multi-module designs, Verilog and SystemVerilog (named events and
-// always bodies without begin among their constructs): a legal design
+// The usage rules over generated multi-module designs, Verilog and SystemVerilog (named events,
+// strings holding code, typed port lists, declaration queries, method calls and dollars in names among
+// them, and always bodies without begin): a legal design
 // gives no error-severity finding and no duplicate, and the same design with one fault put in
 // anywhere gives exactly the error of that fault.
 #include "Tools/LintRuleEngine.h"
