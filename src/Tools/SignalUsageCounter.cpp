@@ -199,7 +199,7 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
             i = e;
         } else if (c == u'$' && (i == 0 || !IsWordChar(s[i - 1])) && IsWordStart(next)) {
             qsizetype e = i + 1;
-            while (e < n && (IsWordChar(s[e]) || s[e] == u'$')) ++e;
+            while (e < n && IsNameChar(s[e])) ++e;
             blank(i, e);
             // A query of a declaration ($bits, $size, ...) keeps a dollar in place of its last
             // letter: the names it asks about are used.

@@ -34,8 +34,8 @@ public:
     static bool IsNetType(QStringView word);
 
     // `text` with every character that names nothing blanked (see Analyze); escaped identifiers
-    // become plain names of the same length, and a macro use leaves a back-quote in place of the
-    // last character of its name.
+    // become plain names of the same length, a macro use leaves a back-quote in place of the last
+    // character of its name, and a declaration query ($bits, $size, $left, ...) a dollar.
     static QString BlankNonCode(const QString& text);
 
 private:

@@ -37,6 +37,7 @@ QChar OpenerOf(QChar closer) {
 // strings that end at their line, and a comment starts only outside one.
 QStringList BlankComments(const QStringList& lines, ConstraintComments comments) {
     QStringList out = lines;
+    const bool tcl = comments == ConstraintComments::Tcl;
     bool inBlock = false;      // inside "/* */"
     bool continued = false;    // Tcl: the line before ended in a backslash
     bool inComment = false;    // Tcl: ... and was a comment
@@ -44,7 +45,6 @@ QStringList BlankComments(const QStringList& lines, ConstraintComments comments)
         QChar* s = line.data();
         const qsizetype n = line.size();
         const auto blank = [&](qsizetype from, qsizetype to) { std::fill(s + from, s + to, QChar(u' ')); };
-        const bool tcl = comments == ConstraintComments::Tcl;
         const bool endsEscaped = tcl && n > 0 && s[n - 1] == u'\\';
         if (tcl && continued && inComment) {
             blank(0, n);
