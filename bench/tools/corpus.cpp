@@ -3,12 +3,15 @@
 //   tarvik_corpus lint FILE...              one line a finding: "file:line: severity [rule] message",
 //                                           then the totals by severity and rule
 //   tarvik_corpus format-constraint FILE    the formatted text on standard output
+//   tarvik_corpus check-constraint FILE...  the device-free pin check, one line a finding:
+//                                           "file:line: severity message", then the totals by kind
 // A first "--lib PATH" loads that engine library in place of the built one.
 #include "Editor/FileUtil.h"
 #include "Tools/CoreEngine.h"
 #include "Tools/IverilogRunner.h"
 #include "Tools/LintService.h"
 #include "Tools/XdcFormatter.h"
+#include "Tools/XilinxDeviceChecker.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,6 +55,26 @@ int Lint(const QStringList& paths) {
     return 0;
 }
 
+int CheckConstraints(const QStringList& paths) {
+    std::map<std::string, int> totals;
+    for (const QString& path : paths) {
+        QString text;
+        if (!ReadText(path, text)) return 2;
+        const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text, XilinxDeviceChecker::CommentsOf(path));
+        for (const FpgaCheckIssue& i : r.Issues) {
+            std::printf("%s:%d: %s %s\n", qPrintable(path), i.Line + 1, qPrintable(i.Severity), qPrintable(i.Message));
+            // The kind: the message's first two words ("Unclosed bracket", "Pin E3" is "Pin").
+            const QStringList words = i.Message.split(u' ');
+            const QString kind = words[0] == QLatin1String("Pin") || words[0] == QLatin1String("Port")
+                                     ? words[0]
+                                     : words.mid(0, 2).join(u' ');
+            ++totals[(i.Severity + " " + kind).toStdString()];
+        }
+    }
+    for (const auto& [key, n] : totals) std::printf("total %s %d\n", key.c_str(), n);
+    return 0;
+}
+
 int FormatConstraint(const QString& path) {
     QString text;
     if (!ReadText(path, text)) return 2;
@@ -73,6 +96,8 @@ int main(int argc, char** argv) {
     const QString mode = args.isEmpty() ? QString() : args.takeFirst();
     if (mode == QLatin1String("lint") && !args.isEmpty()) return Lint(args);
     if (mode == QLatin1String("format-constraint") && args.size() == 1) return FormatConstraint(args[0]);
-    std::fputs("usage: tarvik_corpus [--lib PATH] lint FILE... | format-constraint FILE\n", stderr);
+    if (mode == QLatin1String("check-constraint") && !args.isEmpty()) return CheckConstraints(args);
+    std::fputs("usage: tarvik_corpus [--lib PATH] lint FILE... | format-constraint FILE | check-constraint FILE...\n",
+               stderr);
     return 2;
 }

@@ -655,11 +655,13 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
     };
     try {
         QString text;
+        ConstraintComments comments = ConstraintComments::Hash;
         if (tabs) {
             tabs->SaveCurrent();
             if (const TabInfo* tab = tabs->GetTabDataNoSave(tabs->ActiveIndex())) {
                 text = tab->Text;
                 fileName = QFileInfo(tab->FilePath).fileName();
+                comments = XilinxDeviceChecker::CommentsOf(tab->FilePath);
                 document = {tab->FilePath, tabs, tab};
             }
         }
@@ -668,7 +670,7 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
         std::optional<QString> device = XilinxDeviceChecker::DetectDevice(text);
         if (!device) device = XilinxDeviceChecker::CurrentDevice();
         if (!device) {
-            const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text);
+            const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text, comments);
             show(r, QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
                                    "Set device for pin-existence/Bank checks."));
             if (NothingToCheck(r))
@@ -697,7 +699,7 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
         } catch (const std::exception& e) {
             return fail(QStringLiteral("Pin data load failed: ") + Message(e));
         }
-        const FpgaCheckResult r = XilinxDeviceChecker::Check(text, pins, *device);
+        const FpgaCheckResult r = XilinxDeviceChecker::Check(text, pins, *device, comments);
         show(r, QString());
         if (NothingToCheck(r))
             SetTimedStatus(kNoXilinxPins, kWarning);

@@ -73,10 +73,19 @@ bool IsPrimitive(QStringView w) {
     return s.contains(w) && IsLower(w);
 }
 
+// System functions that ask about a declaration rather than a value.
+bool IsQueryFunction(QStringView w) {
+    static const AsciiFoldSet s =
+        WordSet("bits size left right high low increment dimensions unpacked_dimensions typename");
+    return s.contains(w) && IsLower(w);
+}
+
 bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsWordStart(QChar c) { return IsAsciiLetter(c) || c == u'_'; }
 bool IsWordChar(QChar c) { return IsWordStart(c) || IsDigit(c); }
+// A name goes on over digits and dollars after its first character.
+bool IsNameChar(QChar c) { return IsWordChar(c) || c == u'$'; }
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 bool IsBaseLetter(QChar c) {
     const char16_t l = c.unicode() | 0x20;
@@ -190,8 +199,11 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
             i = e;
         } else if (c == u'$' && (i == 0 || !IsWordChar(s[i - 1])) && IsWordStart(next)) {
             qsizetype e = i + 1;
-            while (e < n && (IsWordChar(s[e]) || s[e] == u'$')) ++e;
+            while (e < n && IsNameChar(s[e])) ++e;
             blank(i, e);
+            // A query of a declaration ($bits, $size, ...) keeps a dollar in place of its last
+            // letter: the names it asks about are used.
+            if (IsQueryFunction(QStringView(text).mid(i + 1, e - i - 1))) s[e - 1] = u'$';
             i = e;
         } else if (c == u'\\' && (i == 0 || !IsWordChar(s[i - 1]))) {
             // An escaped identifier: one name up to the next blank.
@@ -233,6 +245,7 @@ void SignalUsageCounter::Analyze(const QString& text, const ModuleSink& sink) {
     const QString scanned = BlankNonCode(masked.isNull() ? text : masked);
     m_s = scanned.constData();
     m_n = scanned.size();
+    RemoteTriggers();
     Run();
     m_s = nullptr;
     m_n = 0;
@@ -247,6 +260,7 @@ void SignalUsageCounter::Reset() {
     m_region = Region::Outside;
     m_regionEnd.clear();
     m_typeNames.clear();
+    m_remoteEvents.clear();
     m_modulePorts.clear();
     ResetState();
     m_p = m_counted = 0;
@@ -307,6 +321,14 @@ void SignalUsageCounter::Run() {
             }
             continue;
         }
+        if (c == u'$' && Token().isEmpty() && p > 0 && m_s[p - 1] == u' ' && ReadsNames()) {
+            // A declaration query left by BlankNonCode: the names it asks about are used.
+            if (const qsizetype q = SkipBlanks(p + 1); At(q) == u'(') {
+                if (m_state == State::AlwaysBody) m_target = {};
+                p = ReadBracketed(q);
+                continue;
+            }
+        }
         if (c == u'$' && !Token().isEmpty()) {  // a dollar inside a name
             ++m_tokenLength;
             ++p;
@@ -342,7 +364,12 @@ void SignalUsageCounter::Run() {
         }
         if (c == u'.' && p > 0 && (IsWordChar(m_s[p - 1]) || m_s[p - 1] == u']' || m_s[p - 1] == u')') &&
             IsWordStart(At(p + 1))) {
-            p = SkipWord(p + 1);  // a member or a modport: the name before it is the one used
+            // A member or a modport: the name before it is the one used. A method called on a
+            // name in a statement or an expression reads it.
+            const qsizetype end = SkipWord(p + 1);
+            if (!Token().isEmpty() && MethodCall(p + 1, end))
+                RecordToken(Use::Rhs);
+            p = end;
             continue;
         }
         switch (m_state) {
@@ -368,6 +395,28 @@ void SignalUsageCounter::Run() {
     ClearToken();
     CloseRegion();  // a module left open ends with the text
     if (!m_outside.Signals.isEmpty() || !m_outside.Assignments.isEmpty()) (*m_sink)(m_outside);
+}
+
+bool SignalUsageCounter::ReadsNames() const {
+    switch (m_state) {
+    case State::Normal:
+    case State::Decl:
+    case State::AssignRhs:
+    case State::AlwaysBody:
+    case State::Condition:
+    case State::InstPort:
+    case State::ParamList:
+    case State::BodyDecl: return true;
+    default: return false;
+    }
+}
+
+bool SignalUsageCounter::MethodCall(qsizetype member, qsizetype end) const {
+    // Built-in methods of arrays, queues, enums, strings and events, which may go without "()".
+    static const AsciiFoldSet bare = WordSet("size num name next prev first last len exists triggered");
+    const bool expression = m_state == State::Condition || m_state == State::AssignRhs;
+    if (!expression && m_state != State::AlwaysBody) return false;
+    return At(SkipBlanks(end)) == u'(' || (expression && bare.contains(QStringView(m_s + member, end - member)));
 }
 
 bool SignalUsageCounter::RegionWord(QStringView w) {
@@ -410,6 +459,12 @@ bool SignalUsageCounter::RegionWord(QStringView w) {
 void SignalUsageCounter::CloseRegion() {
     if (m_region == Region::Module) {
         ConnectWildcards();
+        // An event that a hierarchical name triggers elsewhere in the text is driven.
+        if (!m_remoteEvents.empty())
+            for (size_t i = 0; i < size_t(m_regionUnit.Signals.size()); ++i) {
+                SignalUsage& u = m_regionUnit.Signals.At(i);
+                if (u.DeclKind && Is(*u.DeclKind, "event") && m_remoteEvents.contains(u.Name)) ++u.Lhs;
+            }
         (*m_sink)(m_regionUnit);
         if (!m_moduleName.isEmpty()) {
             std::vector<QString>& ports = m_modulePorts[m_moduleName];
@@ -747,7 +802,7 @@ qsizetype SignalUsageCounter::SkipLiteral(qsizetype p) const {
 }
 
 qsizetype SignalUsageCounter::SkipWord(qsizetype p) const {
-    while (p < m_n && IsWordChar(m_s[p])) ++p;
+    while (p < m_n && IsNameChar(m_s[p])) ++p;
     return p;
 }
 
@@ -1017,8 +1072,8 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
             m_portType.reset();
             m_lastWord = {};
             m_portOwnDir = true;
-        } else if (Is(w, "wire") || Is(w, "reg") || Is(w, "logic")) {
-            m_portType = w.toString();
+        } else if (IsDeclKeyword(w) && !IsParameterKind(w)) {
+            m_portType = w.toString();  // "output byte a, b": the type of every name that follows
         } else if (Is(w, "interface")) {
             m_portInterface = true;
         } else if (!IsKeyword(w)) {
@@ -1298,8 +1353,28 @@ qsizetype SignalUsageCounter::Trigger(qsizetype p) {
     }
     QStringView name;
     const qsizetype end = SkipOperand(q, name);
-    if (!name.isEmpty()) RecordAt(name, Use::Lhs, q);
+    // "-> top.u.e" triggers an event of another scope (see RemoteTriggers).
+    if (!name.isEmpty() && At(end) != u'.') RecordAt(name, Use::Lhs, q);
     return end;
+}
+
+void SignalUsageCounter::RemoteTriggers() {
+    for (qsizetype p = 0; p + 1 < m_n; ++p) {
+        if (m_s[p] != u'-' || m_s[p + 1] != u'>' || (p > 0 && m_s[p - 1] == u'|')) continue;  // no "|->"
+        qsizetype q = SkipBlanks(p + (At(p + 2) == u'>' ? 3 : 2));
+        QStringView last;
+        int parts = 0;
+        while (IsWordStart(At(q))) {
+            const qsizetype end = SkipWord(q);
+            last = QStringView(m_s + q, end - q);
+            ++parts;
+            q = end;
+            while (At(q) == u'[') q = SkipGroup(q, u'[', u']');
+            if (At(q) != u'.') break;
+            ++q;
+        }
+        if (parts > 1) m_remoteEvents.insert(last.toString());
+    }
 }
 
 bool SignalUsageCounter::BodyWord(QStringView w, qsizetype p) {

@@ -34,8 +34,8 @@ public:
     static bool IsNetType(QStringView word);
 
     // `text` with every character that names nothing blanked (see Analyze); escaped identifiers
-    // become plain names of the same length, and a macro use leaves a back-quote in place of the
-    // last character of its name.
+    // become plain names of the same length, a macro use leaves a back-quote in place of the last
+    // character of its name, and a declaration query ($bits, $size, $left, ...) a dollar.
     static QString BlankNonCode(const QString& text);
 
 private:
@@ -80,6 +80,11 @@ private:
     bool StatementStartsAt(qsizetype p) const;
     // A block label may follow the begin or end word that ends just before `p`, blanks between.
     bool LabelAt(qsizetype p) const;
+    // The state reads the names of an expression (a declaration query's are used there).
+    bool ReadsNames() const;
+    // The member from `member` to `end` after a name, in a statement or an expression, is a
+    // method called on that name.
+    bool MethodCall(qsizetype member, qsizetype end) const;
     // Records the pending token as `use` when it is no keyword; clears it either way.
     void RecordToken(Use use);
     // The pending token is a run of the scanned text.
@@ -122,6 +127,8 @@ private:
     qsizetype ReadRange(qsizetype p);
     // "-> e" or "->> e" at `p` (its "-"): the event named is driven. Returns the position after it.
     qsizetype Trigger(qsizetype p);
+    // Collects into m_remoteEvents the events that "-> a.b.e" triggers anywhere in the text.
+    void RemoteTriggers();
     // A for header at `p` ("("): names before "=", "++" or an operator-assignment in its first and
     // third parts are written, every other name is read. Returns the position after its ")".
     qsizetype ReadForHeader(qsizetype p);
@@ -155,6 +162,7 @@ private:
     Region m_region = Region::Outside;
     QString m_regionEnd;    // the word that closes the region
     ExactNameSet m_typeNames;  // names given by typedef anywhere in the text
+    ExactNameSet m_remoteEvents;  // the last names of the hierarchical names that "->" triggers
 
     const QChar* m_s = nullptr;
     qsizetype m_n = 0;

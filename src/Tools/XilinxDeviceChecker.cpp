@@ -3,6 +3,7 @@
 #include "Tools/TextLines.h"
 #include "Tools/XilinxPortExtractor.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -32,6 +33,72 @@ QChar OpenerOf(QChar closer) {
     return closer == u')' ? QLatin1Char('(') : closer == u']' ? QLatin1Char('[') : QLatin1Char('{');
 }
 
+// The lines with every comment blanked and, in Tcl, every escaped character too; quotes open
+// strings that end at their line, and a comment starts only outside one.
+QStringList BlankComments(const QStringList& lines, ConstraintComments comments) {
+    QStringList out = lines;
+    const bool tcl = comments == ConstraintComments::Tcl;
+    bool inBlock = false;      // inside "/* */"
+    bool continued = false;    // Tcl: the line before ended in a backslash
+    bool inComment = false;    // Tcl: ... and was a comment
+    for (QString& line : out) {
+        QChar* s = line.data();
+        const qsizetype n = line.size();
+        const auto blank = [&](qsizetype from, qsizetype to) { std::fill(s + from, s + to, QChar(u' ')); };
+        const bool endsEscaped = tcl && n > 0 && s[n - 1] == u'\\';
+        if (tcl && continued && inComment) {
+            blank(0, n);
+            continued = endsEscaped;
+            continue;
+        }
+        bool commandStart = !(tcl && continued);
+        inComment = false;
+        bool inString = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = s[i];
+            const QChar next = i + 1 < n ? s[i + 1] : QChar();
+            if (inBlock) {
+                if (c == u'*' && next == u'/') {
+                    blank(i, i + 2);
+                    inBlock = false;
+                    ++i;
+                } else {
+                    s[i] = u' ';
+                }
+                continue;
+            }
+            if (tcl && c == u'\\') {
+                blank(i, std::min(n, i + 2));
+                ++i;
+                commandStart = false;
+                continue;
+            }
+            if (c == u'"') {
+                inString = !inString;
+                commandStart = false;
+                continue;
+            }
+            if (inString) continue;
+            const bool hash = c == u'#' && (!tcl || commandStart);
+            if (hash || (comments == ConstraintComments::Vendor && c == u'/' && next == u'/')) {
+                blank(i, n);
+                inComment = true;
+                break;
+            }
+            if (comments == ConstraintComments::Vendor && c == u'/' && next == u'*') {
+                blank(i, i + 2);
+                inBlock = true;
+                ++i;
+                continue;
+            }
+            if (c == u';') commandStart = true;
+            else if (c != u' ' && c != u'\t') commandStart = false;
+        }
+        continued = endsEscaped;
+    }
+    return out;
+}
+
 void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {
     std::vector<std::pair<QChar, int>> stack;
     for (int i = 0; i < lines.size(); ++i) {
@@ -42,7 +109,6 @@ void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {
                 continue;
             }
             if (inString) continue;
-            if (c == u'#') break;
             if (c == u'(' || c == u'[' || c == u'{') {
                 stack.emplace_back(c, i);
             } else if (c == u')' || c == u']' || c == u'}') {
@@ -85,12 +151,13 @@ void CheckValues(const QStringList& lines, FpgaCheckResult& r) {
     }
 }
 
-FpgaCheckResult Run(const QString& text, const PinMap* pins, const std::optional<QString>& device) {
+FpgaCheckResult Run(const QString& text, const PinMap* pins, const std::optional<QString>& device,
+                    ConstraintComments comments) {
     FpgaCheckResult r;
     r.Device = device;
     const QList<XdcPort> ports = XilinxPortExtractor().Extract(text);
     XilinxDeviceChecker::CheckDuplicatePins(ports, r);
-    XilinxDeviceChecker::CheckSyntax(text, r);
+    XilinxDeviceChecker::CheckSyntax(text, r, comments);
     if (pins) XilinxDeviceChecker::CheckDevice(ports, *pins, *device, r);
     return r;
 }
@@ -132,12 +199,22 @@ const QHash<QString, double>& XilinxDeviceChecker::XilinxIoVoltages() {
     return table;
 }
 
-FpgaCheckResult XilinxDeviceChecker::Check(const QString& text, const PinMap& pins, const QString& device) {
-    return Run(text, &pins, device);
+FpgaCheckResult XilinxDeviceChecker::Check(const QString& text, const PinMap& pins, const QString& device,
+                                           ConstraintComments comments) {
+    return Run(text, &pins, device, comments);
 }
 
-FpgaCheckResult XilinxDeviceChecker::CheckWithoutDevice(const QString& text) {
-    return Run(text, nullptr, std::nullopt);
+FpgaCheckResult XilinxDeviceChecker::CheckWithoutDevice(const QString& text, ConstraintComments comments) {
+    return Run(text, nullptr, std::nullopt, comments);
+}
+
+ConstraintComments XilinxDeviceChecker::CommentsOf(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    for (const char* tcl : {"xdc", "sdc", "tcl", "qsf"})
+        if (ext == QLatin1StringView(tcl)) return ConstraintComments::Tcl;
+    for (const char* vendor : {"cst", "adc", "pdc", "lpf"})
+        if (ext == QLatin1StringView(vendor)) return ConstraintComments::Vendor;
+    return ConstraintComments::Hash;
 }
 
 void XilinxDeviceChecker::CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCheckResult& r) {
@@ -162,8 +239,8 @@ void XilinxDeviceChecker::CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCh
     }
 }
 
-void XilinxDeviceChecker::CheckSyntax(const QString& text, FpgaCheckResult& r) {
-    const QStringList lines = TextLines::Split(text);
+void XilinxDeviceChecker::CheckSyntax(const QString& text, FpgaCheckResult& r, ConstraintComments comments) {
+    const QStringList lines = BlankComments(TextLines::Split(text), comments);
     CheckBrackets(lines, r);
     CheckValues(lines, r);
 }

@@ -25,6 +25,13 @@ struct FpgaCheckResult {
     int WarningCount() const;
 };
 
+// How a constraint file writes its comments, by the file's own syntax.
+enum class ConstraintComments {
+    Hash,    // "#" outside a string ends the line (.ucf, .pcf and text of no known file)
+    Tcl,     // "#" where a command starts, outside a string; a backslash escapes (.xdc .sdc .tcl .qsf)
+    Vendor,  // "//", "/* */" and "#" outside a string (.cst .adc .pdc .lpf)
+};
+
 // Checks pin constraints for pins assigned twice, bracket and value syntax and, with a device's
 // pin data, for pins the device lacks or cannot use as I/O and banks with mixed I/O voltages.
 class XilinxDeviceChecker {
@@ -33,8 +40,12 @@ public:
     static std::optional<QString> CurrentDevice();
     static void SetCurrentDevice(std::optional<QString> device);
 
-    static FpgaCheckResult Check(const QString& text, const PinMap& pins, const QString& device);
-    static FpgaCheckResult CheckWithoutDevice(const QString& text);
+    static FpgaCheckResult Check(const QString& text, const PinMap& pins, const QString& device,
+                                 ConstraintComments comments = ConstraintComments::Hash);
+    static FpgaCheckResult CheckWithoutDevice(const QString& text,
+                                              ConstraintComments comments = ConstraintComments::Hash);
+    // The comment syntax of a constraint file, by its extension.
+    static ConstraintComments CommentsOf(const QString& path);
     // The device of a comment such as "# part: xc7a35tcsg324", as written.
     static std::optional<QString> DetectDevice(const QString& text);
     // The report, lines ending in CR LF.
@@ -44,7 +55,8 @@ public:
     static const QHash<QString, double>& XilinxIoVoltages();
 
     static void CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCheckResult& result);
-    static void CheckSyntax(const QString& text, FpgaCheckResult& result);
+    static void CheckSyntax(const QString& text, FpgaCheckResult& result,
+                            ConstraintComments comments = ConstraintComments::Hash);
     static void CheckDevice(const QList<XdcPort>& ports, const PinMap& pins, const QString& device,
                             FpgaCheckResult& result);
 };

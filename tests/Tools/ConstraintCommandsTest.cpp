@@ -395,6 +395,34 @@ TEST_F(ConstraintCommands, F5OnAFileWithoutXilinxPinsChecksNothing) {
     }
 }
 
+TEST_F(ConstraintCommands, F5ReadsTheCommentsOfTheFilesOwnSyntax) {
+    struct Row {
+        const char* file;
+        QByteArray text;
+        const char* finding;  // none for a legal file
+    } rows[] = {
+        {"board.cst", "IO_LOC \"led\" 10; // LED (active \"low\nIO_PORT \"led\" IO_TYPE=LVCMOS33;\n", nullptr},
+        {"board2.cst", "IO_LOC \"led\" 10; (// LED )\nIO_PORT \"led\" IO_TYPE=LVCMOS33;\n",
+         "❌(line 1) Unclosed bracket '('"},
+        {"note.xdc", "puts \"pin \\\"(\\\" free\"\n# a note \\\n  (still the note\n", nullptr},
+        {"note2.xdc", "puts \"pin \\\"(\\\" free\"\nset_property USER_TAG #1 [get_ports {a}\n",
+         "❌(line 2) Unclosed bracket '['"},
+    };
+    XilinxDeviceChecker::SetCurrentDevice(std::nullopt);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        Open(r.file, r.text);
+        Press(Qt::Key_F5);
+        const QString out = Output();
+        if (r.finding) {
+            EXPECT_TRUE(out.contains("# Errors: 1  Warnings: 0\r\n")) << out.toStdString();
+            EXPECT_TRUE(out.contains(QString::fromUtf8(r.finding))) << out.toStdString();
+        } else {
+            EXPECT_TRUE(out.contains("# Errors: 0  Warnings: 0\r\n")) << out.toStdString();
+        }
+    }
+}
+
 TEST_F(ConstraintCommands, DeviceCheckFailuresEndInTheMessageAndTheNextCheckWorks) {
     const QString dir = m_dir.filePath("prog/pinout/xilinx");
     ASSERT_TRUE(QDir().mkpath(dir));

@@ -4,6 +4,8 @@
 #include "Tools/CoreEngine.h"
 #include "Tools/EnvGuard.h"
 #include "Tools/FakeEngine.h"
+#include "Tools/LintOutputFormatter.h"
+#include "Tools/UsageTwins.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -247,5 +249,30 @@ TEST_F(LintServiceReal, RegUnderAssignIsAnErrorInVerilogDocumentsOnly) {
         SCOPED_TRACE(row.path);
         const LintResult r = Service(Missing()).RunFullLint(text, row.path);
         EXPECT_EQ(Render(r).filter(QRegularExpression("^E ")), row.errors);
+    }
+}
+
+TEST_F(LintServiceReal, UsageTwinsInTheReportOfF5) {
+    // The usage rules' error lines of the report as the output pane shows it, whatever the
+    // engine adds beside them.
+    const auto ruleErrors = [](const QString& text, const QString& name) {
+        const LintResult r = Service(Missing()).RunFullLint(text, "/nowhere/" + name);
+        QStringList out;
+        for (const QString& line : LintOutputFormatter::FormatSingle(r, name).split("\r\n"))
+            if (line.startsWith("error:.v_") &&
+                (line.contains("[orphan-signal]") || line.contains("[input-driven]")))
+                out << line.section(' ', 0, 1) + " " + line.section('\'', 1, 1);
+        return out;
+    };
+    for (const UsageTwin& row : kUsageTwins) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ruleErrors(QString::fromUtf8(row.legal), "m.sv"), QStringList{});
+        QStringList expected;
+        for (const QString& e : row.errors) {
+            // "rule 'name' @line" as the report writes it: "error:.v_line: [rule] name".
+            const QString rule = e.section(' ', 0, 0), line = e.section('@', 1);
+            expected << "error:.v_" + line + ": [" + rule + "] " + e.section('\'', 1, 1);
+        }
+        EXPECT_EQ(ruleErrors(QString::fromUtf8(row.faulty), "m.sv"), expected);
     }
 }

@@ -98,6 +98,23 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
          {"clk@1 C1", "n@1 R1", "u@1 R1", "e@1 L1", "i@1 R1"}, {}},
         {"a list of one name without parentheses ends at the name", "always @go q <= ~q;\nassign z = q;",
          {"go@1 C1", "q@1 L1 R2", "z@2 L1"}, {"q nonblocking always @1"}},
+        {"a typed name list gives every name its type",
+         "module m(output byte a, b, input int unsigned c, d, output logic signed [3:0] e, f,\n"
+         "  input integer g, h, output real r, s, output time t, u, output bit [1:0] v, w);",
+         {"a@1 P1 kind=byte dir=output", "b@1 P1 kind=byte dir=output", "c@1 P1 kind=int dir=input",
+          "d@1 P1 kind=int dir=input", "e@1 P1 kind=logic dir=output", "f@1 P1 kind=logic dir=output",
+          "g@2 P1 kind=integer dir=input", "h@2 P1 kind=integer dir=input", "r@2 P1 kind=real dir=output",
+          "s@2 P1 kind=real dir=output", "t@2 P1 kind=time dir=output", "u@2 P1 kind=time dir=output",
+          "v@2 P1 kind=bit dir=output", "w@2 P1 kind=bit dir=output"},
+         {}},
+        {"declaration queries and method calls read the name",
+         "always @(*) if ($bits(x) > 2 && q.size() > 0 && e.next) y = $size(z, 1);\nalways @(*) q.push_back(a);",
+         {"x@1 R1", "q@1 R2", "e@1 R1", "y@1 L1", "z@1 R1", "a@2 R1"}, {"y blocking always @1"}},
+        {"dollars inside names", "reg [w$1-1:0] r$2;\nalways @(*) {r$2, c} = d$e;",
+         {"w$1@1 R1", "r$2@1 D1 L1 kind=reg", "c@2 L1", "d$e@2 R1"},
+         {"r$2 blocking always @2", "c blocking always @2"}},
+        {"a hierarchical trigger drives no name of its scope", "always @(posedge clk) -> top.u.ev;",
+         {"clk@1 C1"}, {}},
         {"empty text", "", {}, {}},
     };
     for (const Row& row : rows) {

@@ -1,5 +1,6 @@
-// The usage rules over generated multi-module designs, Verilog and SystemVerilog (named events and
-// always bodies without begin among their constructs): a legal design
+// The usage rules over generated multi-module designs, Verilog and SystemVerilog (named events,
+// strings holding code, typed port lists, declaration queries, method calls and dollars in names among
+// them, and always bodies without begin): a legal design
 // gives no error-severity finding and no duplicate, and the same design with one fault put in
 // anywhere gives exactly the error of that fault.
 #include "Tools/LintRuleEngine.h"
@@ -100,6 +101,16 @@ private:
         if (ansi) {
             h += " (\n  input " + std::string(m_sv ? "logic " : "wire ") + "clk, rst_n,\n";
             for (const std::string& in : m.inputs) h += "  (* keep = \"true\" *) input [7:0] " + in + ",\n";
+            if (Pick(2)) {
+                // A typed name list: every name has the type, and the block below drives them all.
+                const std::vector<std::string> types =
+                    m_sv ? std::vector<std::string>{"byte", "int", "shortint", "longint", "integer", "bit [3:0]",
+                                                    "logic signed [3:0]", "int unsigned", "time", "real"}
+                         : std::vector<std::string>{"integer", "real", "time", "reg signed [3:0]", "reg [3:0]"};
+                const std::string a = N("tl"), b = N("tl");
+                h += "  output " + types[size_t(Pick(int(types.size())))] + " " + a + ", " + b + ",\n";
+                m.items.push_back("  always @(posedge clk) begin " + a + " <= 1; " + b + " <= 2; end\n");
+            }
             h += "  " + outDecl + "\n);\n";
             if (m_sv) h += "  import pkg::*;\n";
         } else {
@@ -111,7 +122,10 @@ private:
         }
         m_headers[m.name] = h;
         const int items = 3 + Pick(8);
-        for (int i = 0; i < items; ++i) m.items.push_back(Item(m));
+        for (int i = 0; i < items; ++i) {
+            m.items.push_back(Item(m));
+            if (Pick(3) == 0) m.items.push_back(Use(m));
+        }
         m.items.push_back("  always @(posedge clk) y <= " + m.inputs[0] + ";\n");
         m_modules.push_back(std::move(m));
     }
@@ -377,6 +391,47 @@ private:
                    "[4] |-> 1'b1);\n  property p_" + a + ";\n    @(posedge clk) " + in + "[0] |-> " + in +
                    "[0];\n  endproperty\n  assume property (p_" + a + ");\n  sequence s_" + a + ";\n    " + in + "[0] ##1 " + in +
                    "[1];\n  endsequence\n  c_" + a + ": cover property (s_" + a + ");\n";
+        }
+        }
+    }
+
+    // Uses that are no condition: code-like text in a string, declaration queries and method
+    // calls, dollars inside names, an event triggered through a hierarchical name.
+    std::string Use(Module& m) {
+        const std::string in = m.inputs[0];
+        // A string that the rules read as code would give the legal design an error, or hide the
+        // fault of its twin.
+        switch (Pick(m_sv ? 4 : 3)) {
+        case 0: {
+            static const char* code[] = {"always @(posedge clk) stuck_q <= 1'b1;", "assign stuck_q = 1; -> stuck_ev;",
+                                         "if (ghost) in0 <= 8'd0;", "begin end case (x) endcase \\\" if (y)",
+                                         "module x(input a); endmodule", "%0d -> stuck_ev; {ghost, q} = 2;"};
+            const std::string g = N("ghost");
+            return "  reg " + g + ";\n  initial begin\n    $display(\"" + code[Pick(6)] + "\", " + in + ");\n    " +
+                   "$write(\"if (" + g + ") stuck_q = 1;\");\n  end\n";
+        }
+        case 1: {
+            const std::string d = N("d"), r = N("r");
+            m.written.push_back(r + "$q");
+            return "  reg [1:0] " + d + "$sel;\n  reg " + r + "$q;\n  always @(posedge clk) begin\n    {" + r + "$q, " + d +
+                   "$sel} <= " + in + "[2:0];\n    if (" + r + "$q && " + d + "$sel[0]) " + r + "$q <= 1'b0;\n  end\n";
+        }
+        case 2: {
+            if (m_modules.empty()) return "  // no module to reach yet\n";
+            Module& other = m_modules[size_t(Pick(int(m_modules.size())))];
+            const std::string e = N("hev"), t = N("htog");
+            other.written.push_back(t);
+            other.items.push_back("  event " + e + ";\n  reg " + t + " = 1'b0;\n  always @(" + e + ") " + t + " <= ~" + t +
+                                  ";\n");
+            return "  always @(posedge clk) if (" + in + "[0]) -> " + other.name + "." + e + ";\n";
+        }
+        default: {
+            const std::string v = N("qv"), q = N("qq"), e = N("qe"), f = N("qf");
+            m.written.push_back(f);
+            return "  logic [7:0] " + v + ";\n  int " + q + "[$];\n  pkg::op_e " + e + ";\n  logic " + f + ";\n" +
+                   "  always_ff @(posedge clk) begin\n    if ($bits(" + v + ") > 4 && $size(" + v + ") == 8 && $left(" + v +
+                   ") == 7)\n      " + f + " <= 1'b1;\n    if (" + q + ".size() > 0 || " + e + ".name() == \"OP_A\" || " + e +
+                   ".next() == pkg::OP_B || $high(" + v + ") != $low(" + v + "))\n      " + f + " <= 1'b0;\n  end\n";
         }
         }
     }

@@ -2,6 +2,7 @@
 // error of their fault.
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
+#include "Tools/UsageTwins.h"
 
 #include <QStringList>
 
@@ -634,4 +635,12 @@ TEST(UsageRules, EveryModuleHasItsOwnSignals) {
         "  assign flag = 1'b0;\n"
         "endmodule\n";
     EXPECT_EQ(Errors(text), (QStringList{"orphan-signal 'flag' @2", "input-driven 'flag' @9"}));
+}
+
+TEST(UsageRules, UsesOtherThanAConditionAndTheirFaultyTwins) {
+    for (const UsageTwin& row : kUsageTwins) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Errors(QString::fromUtf8(row.legal)), QStringList{});
+        EXPECT_EQ(Errors(QString::fromUtf8(row.faulty)), row.errors);
+    }
 }

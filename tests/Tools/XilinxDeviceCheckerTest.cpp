@@ -206,6 +206,46 @@ TEST(XilinxDeviceChecker, SyntaxFindsBracketsValuesAndEmptyPortLists) {
     EXPECT_EQ(r.Issues[1].Line, 2);
 }
 
+TEST(XilinxDeviceChecker, BracketsSkipTheCommentsOfTheFilesOwnSyntax) {
+    struct Case {
+        const char* file;
+        QString legal;
+        QString faulty;
+        QStringList issues;  // of the faulty twin
+    } cases[] = {
+        {"a.cst", "IO_LOC \"led\" 10; // LED (active \"low\nIO_PORT \"led\" IO_TYPE=LVCMOS33;\n",
+         "IO_LOC \"led\" 10; (// LED )\n", {"ERROR: Unclosed bracket '(' @0"}},
+        {"a.cst", "/* pins (bank 3\n   \"rev B\" */\nIO_LOC \"key\" 5; /* [ */ // ]\n",
+         "IO_LOC \"key\" [5;\n/* ] */\n", {"ERROR: Unclosed bracket '[' @0"}},
+        {"a.adc", "set_pin_assignment { clk } { LOCATION = P34; } // clock (24 MHz\n",
+         "set_pin_assignment { clk } { LOCATION = P34; // }\n", {"ERROR: Unclosed bracket '{' @0"}},
+        {"a.lpf", "LOCATE COMP \"clk\" SITE \"A9\"; # clock (12 MHz\n// pins [\n",
+         "LOCATE COMP \"clk\" SITE \"A9\"; ) // (\n", {"ERROR: Unmatched bracket ')' (expecting '(') @0"}},
+        {"a.xdc", "puts \"say \\\"(\\\" ok\"\nset_property PACKAGE_PIN E3 [get_ports {d\\[0}]\n",
+         "puts \"say \\\"(\\\" ok\" (\n", {"ERROR: Unclosed bracket '(' @0"}},
+        {"a.sdc", "# a note \\\n  (that goes on\nset x 1 ;# (after a command\n",
+         "set x \\\n  # (no comment here\n", {"ERROR: Unclosed bracket '(' @1"}},
+        {"a.tcl", "set_property USER_TAG #1 [get_ports {a}]\n", "set_property USER_TAG #1 [get_ports {a}\n",
+         {"ERROR: Unclosed bracket '[' @0"}},
+    };
+    const auto issues = [](const QString& text, const char* file) {
+        QStringList out;
+        const FpgaCheckResult r =
+            XilinxDeviceChecker::CheckWithoutDevice(text, XilinxDeviceChecker::CommentsOf(QString("/p/") + file));
+        for (const FpgaCheckIssue& i : r.Issues) out << i.Severity + ": " + i.Message + " @" + QString::number(i.Line);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legal.toStdString());
+        EXPECT_EQ(issues(c.legal, c.file), QStringList{});
+        EXPECT_EQ(issues(c.faulty, c.file), c.issues);
+    }
+    // Files of no known syntax keep "#" outside strings as the one comment.
+    EXPECT_EQ(XilinxDeviceChecker::CommentsOf("/p/a.ucf"), ConstraintComments::Hash);
+    EXPECT_EQ(XilinxDeviceChecker::CommentsOf(""), ConstraintComments::Hash);
+    EXPECT_EQ(XilinxDeviceChecker::CommentsOf("/p/A.QSF"), ConstraintComments::Tcl);
+}
+
 TEST(XilinxDeviceChecker, DetectsTheDeviceOfAComment) {
     struct Case {
         QString text;
