@@ -195,9 +195,9 @@ void DiffService::Restore(TabManager* tabs, EditorControl* editor, std::optional
     const bool viewShown = tabs->ShowingAside() && editor->Document() == s.view.get();
     const QString edited = viewShown ? editor->Text() : QString();
     tabs->ShowOwnDocument();
-    if (index < 0 || index != tabs->ActiveIndex()) return;
+    if (index < 0) return;
     bool changed = false;
-    if (viewShown && edited != s.shown.join(QLatin1Char('\n'))) {
+    if (viewShown && index == tabs->ActiveIndex() && edited != s.shown.join(QLatin1Char('\n'))) {
         // What was typed into the view, without the fillers, as one step of the tab's history.
         const QStringList lines = DiffEngine::WithoutFillers(s.shown, s.filler, DiffEngine::SplitLines(edited));
         const QString own = editor->Text();
