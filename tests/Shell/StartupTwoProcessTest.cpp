@@ -50,6 +50,15 @@ protected:
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
+    // The window of the lock's owner, shown, receiving the hand-overs.
+    static void Receive(SingleInstance& owner, MainForm& w) {
+        ASSERT_EQ(owner.TryLock(), SingleInstance::LockResult::Owner);
+        ASSERT_TRUE(owner.Listen());
+        QObject::connect(&owner, &SingleInstance::MessageReceived, &w,
+                         [&w](std::uint32_t code, const QString& text) { w.ReceiveHandOver(code, text); });
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstShowDone(); }, 5000));
+    }
     static bool Finished(QProcess* p, int ms) {
         return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, ms);
     }
@@ -61,13 +70,9 @@ protected:
 
 TEST_F(StartupTwoProcessTest, SecondStartHandsItsFileOverAndExits) {
     SingleInstance owner;
-    ASSERT_EQ(owner.TryLock(), SingleInstance::LockResult::Owner);
-    ASSERT_TRUE(owner.Listen());
     MainForm w;
-    QObject::connect(&owner, &SingleInstance::MessageReceived, &w,
-                     [&w](std::uint32_t code, const QString& text) { w.ReceiveHandOver(code, text); });
-    w.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstShowDone(); }, 5000));
+    Receive(owner, w);
+    if (HasFatalFailure()) return;
 
     QProcess* p = Start({"../src/rtl/top.v", "30"}, m_dir.filePath("elsewhere"));
     ASSERT_TRUE(Finished(p, 10000));
@@ -82,13 +87,9 @@ TEST_F(StartupTwoProcessTest, SecondStartHandsItsFileOverAndExits) {
 // The keys go to the handed-over file, also when the focus was in the right pane.
 TEST_F(StartupTwoProcessTest, HandedOverFileTakesTheKeys) {
     SingleInstance owner;
-    ASSERT_EQ(owner.TryLock(), SingleInstance::LockResult::Owner);
-    ASSERT_TRUE(owner.Listen());
     MainForm w;
-    QObject::connect(&owner, &SingleInstance::MessageReceived, &w,
-                     [&w](std::uint32_t code, const QString& text) { w.ReceiveHandOver(code, text); });
-    w.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstShowDone(); }, 5000));
+    Receive(owner, w);
+    if (HasFatalFailure()) return;
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.EnsureRightPanelOpen();
