@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -164,7 +165,7 @@ void TabManager::Forget(int index) {
 }
 
 void TabManager::SaveCurrent() {
-    if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    if (m_aside || m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
     // The record reads its text from the editor from now on.
     if (m_editor) BindShown(t);
@@ -182,6 +183,7 @@ void TabManager::RestoreCurrent() {
     // The record the editor showed keeps its text before the editor takes this one.
     const QString text = t.Text;
     DetachShown();
+    m_aside = false;
     KeepFirstVisibleLine = true;
     m_loading = true;
     if (FreezeRequested) FreezeRequested(true);
@@ -225,6 +227,30 @@ void TabManager::RestoreCurrent() {
     m_loading = false;
 }
 
+void TabManager::ShowAside(void* doc, const QString& text) {
+    if (!m_editor || !doc || m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    SaveCurrent();
+    // The record holds its own text again; its document stays as it is.
+    DetachShown();
+    m_aside = true;
+    m_loading = true;
+    m_editor->ShowDocument(doc);
+    EdSetReadOnly(m_editor, false);
+    EdSetText(m_editor, text);
+    EdEmptyUndo(m_editor);
+    m_editor->SetLineEnd(QStringLiteral("\n"));
+    EdSetReadOnly(m_editor, m_tabs[m_activeIndex]->ReadOnly);
+    m_loading = false;
+    if (ActiveTabChanged) ActiveTabChanged();
+}
+
+void TabManager::ShowOwnDocument() {
+    if (!std::exchange(m_aside, false)) return;
+    if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    RestoreCurrent();
+    if (ActiveTabChanged) ActiveTabChanged();
+}
+
 void TabManager::SwitchAndSetText(int index, const QString& text, bool undoable) {
     if (index < 0 || index >= Count()) return;
     NotifyTabChanging();
@@ -234,6 +260,7 @@ void TabManager::SwitchAndSetText(int index, const QString& text, bool undoable)
     }
     TabInfo& t = *m_tabs[index];
     DetachShown();
+    m_aside = false;
     // The text goes into the tab's own document, never into the one shown before.
     const bool kept = ShowDocumentOf(t);
     t.Text = text;
@@ -349,7 +376,10 @@ void TabManager::OpenTabForTyping() {
 
 int TabManager::AddUntitledTab() {
     ++m_untitledCounter;
-    return AddTab(QStringLiteral("new %1").arg(m_untitledCounter), QString(), QString(), false);
+    const int index = AddTab(QStringLiteral("new %1").arg(m_untitledCounter), QString(), QString(), false);
+    // What is typed next goes into the new tab.
+    if (m_editor) m_editor->setFocus();
+    return index;
 }
 
 // ---- closing ----
@@ -418,6 +448,7 @@ void TabManager::AfterTabRemoved(int index) {
         m_activeIndex = -1;
         m_loading = true;
         DetachShown();
+        m_aside = false;
         // An empty document of the editor's own, so that the closed tabs' documents can go.
         if (m_editor) {
             void* empty = m_editor->CreateDocument();

@@ -94,6 +94,12 @@ public:
     void SwitchAndSetText(int index, const QString& text, bool undoable = false);
     void SaveCurrent();
     void RestoreCurrent();
+    // Shows another document, holding `text`, in place of the active tab's own: the tab keeps its
+    // document, text, history and view untouched, and reads nothing from the editor meanwhile.
+    void ShowAside(void* doc, const QString& text);
+    // The active tab's own document again, as it was left.
+    void ShowOwnDocument();
+    bool ShowingAside() const { return m_aside; }
     void ClearSavedSelection();
 
     QString ActiveText();
@@ -152,6 +158,7 @@ private:
     int m_activeIndex = -1;
     int m_untitledCounter = 0;
     bool m_loading = false;
+    bool m_aside = false;
     TabStrip* m_view = nullptr;
     TabInfo* m_shown = nullptr;
     struct Match {

@@ -386,6 +386,7 @@ bool TabStrip::TitleEvent(QLabel* label, int index, QEvent* event) {
         if (!pressedHere || !label->rect().contains(e->position().toPoint())) return true;
         TabManager::SetLastActive(m_manager);
         m_manager->SwitchTo(index, true, false);
+        if (m_manager->Editor()) m_manager->Editor()->setFocus();
         return true;
     }
     case QEvent::Enter:

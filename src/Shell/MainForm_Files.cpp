@@ -95,7 +95,11 @@ FileService& MainForm::Files() {
 
 void MainForm::RebuildRecentFilesMenu() { Files().RefreshRecentMenu(); }
 
-void MainForm::NewFile() { Files().NewFile(); }
+void MainForm::NewFile() {
+    Files().NewFile();
+    // What is typed next goes into the new tab, wherever the focus was.
+    if (m_leftEditor) m_leftEditor->setFocus();
+}
 
 void MainForm::OpenFile() {
     const QString path = Prompt::Current().OpenFile(
@@ -158,6 +162,8 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
             if (FileUtil::IsLossyDecode(full)) SetTimedStatus(QStringLiteral("⚠️ 含无法解码的字节"), kLossyColour);
         }
         Files().AddRecent(full);
+        // The keys go to the pane that shows the file now.
+        if (EditorControl* ed = EditorShowingPath(full)) ed->setFocus();
     } catch (const FileError& e) {
         SetMainLabel(QStringLiteral("❌ 打开失败: ") + e.Message());
         Prompt::Current().Message(this, QStringLiteral("错误详情"), e.Message(), Prompt::Icon::Error);

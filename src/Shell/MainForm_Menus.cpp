@@ -92,7 +92,7 @@ void MainForm::BindCommands() {
     };
 
     // File
-    on("NewFile", [this] { Files().NewFile(); });
+    on("NewFile", [this] { NewFile(); });
     on("OpenFile", [this] { OpenFile(); });
     on("SaveFile", [this] { SaveFile(); });
     on("SaveAll", [this] { SaveAll(); });

@@ -649,8 +649,9 @@ void MainForm::ReplaceSourceFromRight() {
         SetMainLabel(QStringLiteral("⚠️ 左侧无源文件可替换"));
         return;
     }
-    // The source keeps its line ends.
-    m_leftTabs->SwitchAndSetText(m_leftTabs->ActiveIndex(), m_leftEditor->WithLineEnd(m_rightTabs->ActiveText()));
+    // The source keeps its line ends; Ctrl+Z in the source brings back the text before.
+    m_leftTabs->SwitchAndSetText(m_leftTabs->ActiveIndex(), m_leftEditor->WithLineEnd(m_rightTabs->ActiveText()),
+                                 true);
     m_leftTabs->SetActiveDirty(true);
     SetMainLabel(QStringLiteral("🔄 已替换源文件: ") + QFileInfo(file).fileName());
 }

@@ -260,3 +260,68 @@ DiffEngine::Counts DiffEngine::CountSteps(const std::vector<DiffLine>& steps) {
     }
     return c;
 }
+
+QStringList DiffEngine::WithoutFillers(const QStringList& shown, const std::vector<bool>& filler,
+                                       const QStringList& edited) {
+    const qsizetype n = shown.size(), m = edited.size();
+    const auto isFiller = [&filler](qsizetype i) { return i < qsizetype(filler.size()) && filler[size_t(i)]; };
+    // Most of the view is as it was shown: only the part between the common ends is matched.
+    qsizetype head = 0;
+    while (head < n && head < m && shown[head] == edited[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < n - head && tail < m - head && shown[n - 1 - tail] == edited[m - 1 - tail]) ++tail;
+    QStringList out;
+    out.reserve(m);
+    for (qsizetype i = 0; i < head; ++i)
+        if (!isFiller(i)) out.append(edited[i]);
+    const QStringList before = shown.mid(head, n - head - tail);
+    const QStringList after = edited.mid(head, m - head - tail);
+    for (const DiffLine& s : ComputeDiff(before, after)) {
+        // An unchanged filler goes; a line kept, typed or typed over stays.
+        if (s.Type == Equal && !isFiller(head + s.LeftIndex)) out.append(after[s.RightIndex]);
+        else if (s.Type == Inserted || s.Type == Changed) out.append(after[s.RightIndex]);
+    }
+    for (qsizetype i = n - tail; i < n; ++i)
+        if (!isFiller(i)) out.append(shown[i]);
+    // A document has at least its one empty line.
+    if (out.isEmpty()) out.append(QString());
+    return out;
+}
+
+std::optional<DiffEngine::Replacement> DiffEngine::LineReplacement(const QString& text, const QStringList& lines,
+                                                                   const QString& eol) {
+    const QStringList old = SplitLines(text);
+    // No line at all is the empty text.
+    if (lines.isEmpty()) return LineReplacement(text, QStringList{QString()}, eol);
+    const qsizetype n = old.size(), m = lines.size();
+    qsizetype head = 0;
+    while (head < n && head < m && old[head] == lines[head]) ++head;
+    if (head == n && head == m) return std::nullopt;
+    qsizetype tail = 0;
+    while (tail < n - head && tail < m - head && old[n - 1 - tail] == lines[m - 1 - tail]) ++tail;
+    // Where each line of the text starts: after its k-th line feed.
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('\n')) starts.push_back(i + 1);
+    const QStringList middle = lines.mid(head, m - head - tail);
+    Replacement r;
+    if (tail > 0) {
+        // Whole lines with their breaks, up to the unchanged end.
+        r.Start = starts[size_t(head)];
+        r.End = starts[size_t(n - tail)];
+        for (const QString& line : middle) r.Text += line + eol;
+    } else if (head < n && !middle.isEmpty()) {
+        r.Start = starts[size_t(head)];
+        r.End = text.size();
+        r.Text = middle.join(eol);
+    } else if (head < n) {
+        // The text ends earlier: the break before the dropped lines goes with them.
+        r.End = text.size();
+        r.Start = starts[size_t(head)] - 1;
+        if (r.Start > 0 && text[r.Start - 1] == QLatin1Char('\r')) --r.Start;
+    } else {
+        r.Start = r.End = text.size();
+        r.Text = eol + middle.join(eol);
+    }
+    return r;
+}

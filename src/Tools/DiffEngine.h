@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Line difference of two texts: a longest common subsequence of whole lines, compared exactly.
@@ -53,4 +54,21 @@ public:
                                       const std::vector<DiffLine>& steps);
 
     static Counts CountSteps(const std::vector<DiffLine>& steps);
+
+    // One side's lines after its aligned view was edited: `shown` are the view's lines as they
+    // were shown, `filler` marks its fillers, `edited` are its lines now. What the edit left of
+    // the fillers goes; every other line stays as it is in `edited`.
+    static QStringList WithoutFillers(const QStringList& shown, const std::vector<bool>& filler,
+                                      const QStringList& edited);
+
+    // The one replacement that turns `text` into `lines` (as SplitLines gives them) and leaves
+    // every line it does not change, its line break included, as it was. `Start` and `End` are
+    // UTF-16 offsets into `text`; new line breaks are `eol`.
+    struct Replacement {
+        qsizetype Start = 0;
+        qsizetype End = 0;
+        QString Text;
+    };
+    static std::optional<Replacement> LineReplacement(const QString& text, const QStringList& lines,
+                                                      const QString& eol);
 };

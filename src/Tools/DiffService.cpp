@@ -1,9 +1,11 @@
 #include "Tools/DiffService.h"
 
+#include "Editor/PreprocAnalysis.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -105,35 +107,33 @@ void DiffService::DiffCompare() {
     // Everything that may run out of memory happens before either document changes.
     std::vector<DiffEngine::Row> rows;
     DiffEngine::Counts counts;
-    QString leftAligned, rightAligned;
+    QStringList leftLines, rightLines;
+    std::vector<bool> leftFiller, rightFiller;
     try {
         const QStringList l = DiffEngine::SplitLines(leftText);
         const QStringList r = DiffEngine::SplitLines(rightText);
         const std::vector<DiffEngine::DiffLine> steps = DiffEngine::ComputeDiff(l, r);
         counts = DiffEngine::CountSteps(steps);
         rows = DiffEngine::AlignRows(l, r, steps);
-        QStringList ls, rs;
-        ls.reserve(static_cast<qsizetype>(rows.size()));
-        rs.reserve(static_cast<qsizetype>(rows.size()));
+        leftLines.reserve(static_cast<qsizetype>(rows.size()));
+        rightLines.reserve(static_cast<qsizetype>(rows.size()));
         for (const DiffEngine::Row& row : rows) {
-            ls.append(row.Left);
-            rs.append(row.Right);
+            leftLines.append(row.Left);
+            rightLines.append(row.Right);
+            leftFiller.push_back(row.LeftFiller);
+            rightFiller.push_back(row.RightFiller);
         }
-        leftAligned = ls.join(QLatin1Char('\n'));
-        rightAligned = rs.join(QLatin1Char('\n'));
     } catch (const std::exception& e) {
         Status(QStringLiteral("❌ ") + QString::fromUtf8(e.what()));
         return;
     }
 
-    m_left = SetAside{leftRecord, leftText, leftRecord->SavedText, leftRecord->Dirty};
-    m_right = SetAside{rightRecord, rightText, rightRecord->SavedText, rightRecord->Dirty};
+    m_left = SetAside{leftRecord, leftRecord->SavedText, leftRecord->Dirty, {}, {}, {}};
+    m_right = SetAside{rightRecord, rightRecord->SavedText, rightRecord->Dirty, {}, {}, {}};
     m_syncing = true;
-    leftTabs->SwitchAndSetText(leftTabs->ActiveIndex(), leftAligned);
-    rightTabs->SwitchAndSetText(rightTabs->ActiveIndex(), rightAligned);
-    // The aligned texts are a view: nothing typed into them is kept.
-    left->SetReadOnly(true);
-    right->SetReadOnly(true);
+    // The tabs' own documents, with their histories, stay out of the comparison.
+    ShowView(leftTabs, left, m_left, leftLines, std::move(leftFiller));
+    ShowView(rightTabs, right, m_right, rightLines, std::move(rightFiller));
     MarkRows(left, right, rows);
     m_syncing = false;
 
@@ -173,22 +173,46 @@ void DiffService::MarkRows(EditorControl* left, EditorControl* right, const std:
     }
 }
 
+void DiffService::ShowView(TabManager* tabs, EditorControl* editor, std::optional<SetAside>& side,
+                           const QStringList& lines, std::vector<bool> filler) {
+    void* doc = editor->CreateDocument();
+    // The service holds the view's document until the comparison ends.
+    QPointer<EditorControl> owner(editor);
+    side->view = std::shared_ptr<void>(doc, [owner](void* d) {
+        if (owner) owner->ReleaseDocument(d);
+    });
+    side->shown = lines;
+    side->filler = std::move(filler);
+    tabs->ShowAside(doc, lines.join(QLatin1Char('\n')));
+}
+
 void DiffService::Restore(TabManager* tabs, EditorControl* editor, std::optional<SetAside>& side) {
     if (!side) return;
-    const SetAside s = *side;
+    const SetAside s = std::move(*side);
     side.reset();
     if (!tabs || !editor) return;
     const int index = IndexOfRecord(tabs, s.record);
-    if (index >= 0) {
-        if (index == tabs->ActiveIndex())
-            tabs->SwitchAndSetText(index, s.text);
-        else
-            tabs->GetTabDataNoSave(index)->Text = s.text;
-        tabs->RestoreSavedState(index, s.savedText, s.dirty);
+    const bool viewShown = tabs->ShowingAside() && editor->Document() == s.view.get();
+    const QString edited = viewShown ? editor->Text() : QString();
+    tabs->ShowOwnDocument();
+    if (index < 0) return;
+    bool changed = false;
+    if (viewShown && index == tabs->ActiveIndex() && edited != s.shown.join(QLatin1Char('\n'))) {
+        // What was typed into the view, without the fillers, as one step of the tab's history.
+        const QStringList lines = DiffEngine::WithoutFillers(s.shown, s.filler, DiffEngine::SplitLines(edited));
+        const QString own = editor->Text();
+        if (const auto r = DiffEngine::LineReplacement(own, lines, editor->LineEnd())) {
+            const int start = Utf8Length(QStringView(own).left(r->Start));
+            const int end = start + Utf8Length(QStringView(own).mid(r->Start, r->End - r->Start));
+            editor->BeginUndoAction();
+            editor->SetTargetStart(start);
+            editor->SetTargetEnd(end);
+            editor->SendUTF8WithLen(QsciScintillaBase::SCI_REPLACETARGET, r->Text);
+            editor->EndUndoAction();
+            changed = true;
+        }
     }
-    // The editor shows the active tab again, with that tab's own read-only state.
-    const TabInfo* active = tabs->GetTabDataNoSave(tabs->ActiveIndex());
-    editor->SetReadOnly(active && active->ReadOnly);
+    tabs->RestoreSavedState(index, s.savedText, s.dirty || changed);
 }
 
 void DiffService::ClearDiff() {

@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +27,8 @@ public:
 
     // Toggles comparison mode.
     void DiffCompare();
-    // Ends comparison mode: both tabs get back their text, saved state and read-only state.
+    // Ends comparison mode: both tabs get back their own documents with their histories, what
+    // was typed into the aligned views added as one step each, and their saved state.
     void ClearDiff();
     // Ends comparison mode before a tab is saved, switched, closed, moved or reloaded; nothing
     // while the service itself changes the tabs.
@@ -39,13 +43,17 @@ public:
     static constexpr int MarginWidthOn = 14;
 
 private:
-    // A compared tab as it was before the comparison.
+    // A compared tab as it was before the comparison, and the aligned view shown in its place.
     struct SetAside {
         const TabInfo* record = nullptr;
-        QString text;
         TextDigest savedText;
         bool dirty = false;
+        std::shared_ptr<void> view;
+        QStringList shown;
+        std::vector<bool> filler;
     };
+    static void ShowView(TabManager* tabs, EditorControl* editor, std::optional<SetAside>& side,
+                         const QStringList& lines, std::vector<bool> filler);
     void Status(const QString& text) const;
     void ShowAligned(const std::vector<DiffEngine::Row>& rows, const QString& leftText, const QString& rightText);
     void MarkRows(EditorControl* left, EditorControl* right, const std::vector<DiffEngine::Row>& rows);

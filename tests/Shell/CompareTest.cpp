@@ -162,12 +162,13 @@ TEST_F(CompareTest, ActionsDuringAComparisonSeeTheDocumentsOwnTexts) {
         const char* name;
         std::function<void()> act;
         QByteArray fileA;  // a.v on disk afterwards
+        QByteArray textA = "";  // a.v's tab afterwards, when it is not `edited`
     } cases[] = {
         {"typing, then F10", [this] {
              QTest::keyClicks(LeftEd(), "qq");
-             EXPECT_EQ(EditorText(LeftEd()), "A\nB\nC\n\nD\nnew\n");
+             EXPECT_EQ(EditorText(LeftEd()), "qqA\nB\nC\n\nD\nnew\n");
              Press(LeftEd(), Qt::Key_F10);
-         }, kA},
+         }, kA, "qq" + edited},
         {"Ctrl+S", [this] { Press(LeftEd(), Qt::Key_S, Qt::ControlModifier); }, edited},
         {"save all", [this] { w->RunCommand("SaveAll"); }, edited},
         {"output", [this] { w->SetOutput("report", 0); }, kA},
@@ -191,7 +192,6 @@ TEST_F(CompareTest, ActionsDuringAComparisonSeeTheDocumentsOwnTexts) {
         Append(LeftEd(), "new\n");
         Press(LeftEd(), Qt::Key_F10);
         ASSERT_TRUE(Comparing());
-        EXPECT_TRUE(LeftEd()->ReadOnly());
         c.act();
         EXPECT_FALSE(Comparing());
         EXPECT_EQ(Read(pathA), c.fileA);
@@ -199,8 +199,9 @@ TEST_F(CompareTest, ActionsDuringAComparisonSeeTheDocumentsOwnTexts) {
         const TabManager* right = Right();
         for (TabManager* m : {Left(), Right()}) {
             if (const int a = m->FindTabByPath(pathA); a >= 0) {
-                EXPECT_EQ(m->GetTabDataNoSave(a)->Text, QString::fromUtf8(edited));
-                EXPECT_EQ(m->GetTabDataNoSave(a)->IsModified(), c.fileA != edited);
+                const QByteArray textA = c.textA.isEmpty() ? edited : c.textA;
+                EXPECT_EQ(m->GetTabDataNoSave(a)->Text, QString::fromUtf8(textA));
+                EXPECT_EQ(m->GetTabDataNoSave(a)->IsModified(), c.fileA != textA);
             }
             if (const int b = m->FindTabByPath(pathB); b >= 0) {
                 EXPECT_EQ(m->GetTabDataNoSave(b)->Text, QString::fromUtf8(kB));
@@ -243,4 +244,88 @@ TEST_F(CompareTest, ComparisonStatusesStandAfterACaretMove) {
     Press(LeftEd(), Qt::Key_F10);
     EXPECT_TRUE(Status().startsWith(QStringLiteral("⚠️ 请先将文件")));
     EXPECT_TRUE(w->StatusLabel(MainForm::StatusSlot::Main)->styleSheet().contains(QColor(180, 150, 40).name()));
+}
+
+// Leaving the comparison gives each document back its own history: the edits made before F10
+// are undone by Ctrl+Z, and no undo or redo ever shows the aligned text with its fillers.
+TEST_F(CompareTest, LeavingGivesEachDocumentItsHistoryBack) {
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+        bool saved;
+    } cases[] = {
+        {"F10", [this] { Press(LeftEd(), Qt::Key_F10); }, false},
+        {"Ctrl+S", [this] { Press(LeftEd(), Qt::Key_S, Qt::ControlModifier); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w = std::make_unique<Window>();
+        Show();
+        OpenPair(kA, kB);
+        for (EditorControl* ed : {LeftEd(), RightEd()}) {
+            Press(ed, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(ed, "e");
+        }
+        Press(LeftEd(), Qt::Key_F10);
+        ASSERT_TRUE(Comparing());
+        c.leave();
+        ASSERT_FALSE(Comparing());
+        EXPECT_EQ(EditorText(LeftEd()), QString::fromUtf8(kA + "e"));
+        EXPECT_EQ(EditorText(RightEd()), QString::fromUtf8(kB + "e"));
+        EXPECT_EQ(Read(pathA), c.saved ? kA + "e" : kA);
+        for (const auto& [ed, before] : {std::pair{LeftEd(), kA}, std::pair{RightEd(), kB}}) {
+            Press(ed, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(EditorText(ed), QString::fromUtf8(before));
+            Press(ed, Qt::Key_Z, Qt::ControlModifier);  // nothing older than the edit
+            EXPECT_EQ(EditorText(ed), QString::fromUtf8(before));
+            ed->Redo();
+            ed->Redo();
+            EXPECT_EQ(EditorText(ed), QString::fromUtf8(before + "e"));
+        }
+        EXPECT_EQ(Left()->ActiveDirty(), !c.saved);
+        EXPECT_TRUE(Right()->ActiveDirty());
+    }
+}
+
+// What is typed into an aligned view lands in its document, without the fillers, as one step.
+TEST_F(CompareTest, AnEditDuringTheComparisonIsOneUndoStep) {
+    // Aligned: left A B C - D, right A - X Y D (fillers at left row 3, right row 1).
+    const struct {
+        const char* name;
+        QByteArray left;
+        bool rightPane;
+        int row;
+        const char* keys;
+        QByteArray after;
+    } cases[] = {
+        {"into a line", kA, false, 1, "q", "A\nqB\nC\nD\n"},
+        {"into a filler", kA, false, 3, "Z", "A\nB\nC\nZ\nD\n"},
+        {"a new line before a filler", kA, false, 3, "\r", "A\nB\nC\n\nD\n"},
+        {"a new line after a filler", kA, false, 4, "\r", "A\nB\nC\n\nD\n"},
+        {"into the right pane's filler", kA, true, 1, "w", "A\nw\nX\nY\nD\n"},
+        {"CR LF lines", "A\r\nB\r\nC\r\nD\r\n", false, 4, "q\r", "A\r\nB\r\nC\r\nq\r\nD\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w = std::make_unique<Window>();
+        Show();
+        OpenPair(c.left, kB);
+        Press(LeftEd(), Qt::Key_F10);
+        ASSERT_TRUE(Comparing());
+        EditorControl* ed = c.rightPane ? RightEd() : LeftEd();
+        const QByteArray before = c.rightPane ? kB : c.left;
+        ed->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(ed->PositionFromLine(c.row)));
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '\r') Press(ed, Qt::Key_Return);
+            else QTest::keyClicks(ed, QString(QLatin1Char(*k)));
+        }
+        Press(LeftEd(), Qt::Key_F10);
+        ASSERT_FALSE(Comparing());
+        EXPECT_EQ(EditorText(ed), QString::fromUtf8(c.after));
+        EXPECT_TRUE((c.rightPane ? Right() : Left())->ActiveDirty());
+        Press(ed, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(EditorText(ed), QString::fromUtf8(before));
+        EXPECT_FALSE((c.rightPane ? Right() : Left())->ActiveDirty());
+        EXPECT_EQ(EditorText(c.rightPane ? LeftEd() : RightEd()), QString::fromUtf8(c.rightPane ? c.left : kB));
+    }
 }

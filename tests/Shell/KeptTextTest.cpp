@@ -5,6 +5,7 @@
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"
+#include "Tools/CoreEngine.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -232,6 +233,39 @@ TEST_F(KeptText, UndoHistoryStaysWithEachTabAcrossSwitchesAndPanes) {
     EXPECT_EQ(LeftEd()->Text(), "module a;\n");
     // The tab it left behind in the right pane took nothing with it.
     EXPECT_EQ(IndexOf(Right(), a), -1);
+}
+
+// The formatted text replaces the source as one step of the source's history: Ctrl+Z gives back
+// the text from before, unsaved edits included, and the edits before that stay undoable.
+TEST_F(KeptText, ReplacingTheSourceByTheFormattedTextIsOneUndoStep) {
+    CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
+    const QByteArray onDisk = "module m;\r\nwire   a;\r\n  assign a=1'b0;\r\nendmodule\r\n";
+    OpenOld(QStringLiteral("m.v"), onDisk);
+    LeftEd()->setFocus();
+    QTest::keyClick(LeftEd(), Qt::Key_End, Qt::ControlModifier);
+    Type(LeftEd(), QStringLiteral("//e"));
+    const QString before = LeftEd()->Text();
+    ASSERT_EQ(before.toUtf8(), onDisk + "//e");
+
+    QTest::keyClick(LeftEd(), Qt::Key_F8);
+    Settle();
+    ASSERT_EQ(Right()->ActiveIndex(), 0);
+    const QString formatted = RightEd()->Text();
+    ASSERT_FALSE(formatted.trimmed().isEmpty());
+    RunTabMenuItem(Right(), 0, QStringLiteral("🔄 替换源文件"));
+    const QString replaced = LeftEd()->Text();
+    ASSERT_NE(replaced, before);
+    EXPECT_TRUE(Left()->ActiveDirty());
+
+    Undo(LeftEd());
+    EXPECT_EQ(LeftEd()->Text(), before);
+    EXPECT_TRUE(Left()->ActiveDirty());
+    Undo(LeftEd());
+    EXPECT_EQ(LeftEd()->Text().toUtf8(), onDisk);
+    EXPECT_FALSE(Left()->ActiveDirty());
+    LeftEd()->Redo();
+    LeftEd()->Redo();
+    EXPECT_EQ(LeftEd()->Text(), replaced);
 }
 
 }  // namespace

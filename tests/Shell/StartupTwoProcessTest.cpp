@@ -1,7 +1,10 @@
 // The hand-over between two real processes: this test process and the built program, sharing
 // one runtime folder.
 #include "Platform/SingleInstance.h"
+#include "Editor/TabManager.h"
 #include "Shell/MainForm.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +50,15 @@ protected:
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
+    // The window of the lock's owner, shown, receiving the hand-overs.
+    static void Receive(SingleInstance& owner, MainForm& w) {
+        ASSERT_EQ(owner.TryLock(), SingleInstance::LockResult::Owner);
+        ASSERT_TRUE(owner.Listen());
+        QObject::connect(&owner, &SingleInstance::MessageReceived, &w,
+                         [&w](std::uint32_t code, const QString& text) { w.ReceiveHandOver(code, text); });
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstShowDone(); }, 5000));
+    }
     static bool Finished(QProcess* p, int ms) {
         return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, ms);
     }
@@ -58,13 +70,9 @@ protected:
 
 TEST_F(StartupTwoProcessTest, SecondStartHandsItsFileOverAndExits) {
     SingleInstance owner;
-    ASSERT_EQ(owner.TryLock(), SingleInstance::LockResult::Owner);
-    ASSERT_TRUE(owner.Listen());
     MainForm w;
-    QObject::connect(&owner, &SingleInstance::MessageReceived, &w,
-                     [&w](std::uint32_t code, const QString& text) { w.ReceiveHandOver(code, text); });
-    w.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.FirstShowDone(); }, 5000));
+    Receive(owner, w);
+    if (HasFatalFailure()) return;
 
     QProcess* p = Start({"../src/rtl/top.v", "30"}, m_dir.filePath("elsewhere"));
     ASSERT_TRUE(Finished(p, 10000));
@@ -74,6 +82,28 @@ TEST_F(StartupTwoProcessTest, SecondStartHandsItsFileOverAndExits) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ed->SendScintilla(SB::SCI_GETLINECOUNT) == 101; }, 5000));
     EXPECT_EQ(ed->SendScintilla(SB::SCI_GETCURRENTPOS), ed->SendScintilla(SB::SCI_POSITIONFROMLINE, 29));
     EXPECT_EQ(w.GoToMarkLine(), 29);
+}
+
+// The keys go to the handed-over file, also when the focus was in the right pane.
+TEST_F(StartupTwoProcessTest, HandedOverFileTakesTheKeys) {
+    SingleInstance owner;
+    MainForm w;
+    Receive(owner, w);
+    if (HasFatalFailure()) return;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.EnsureRightPanelOpen();
+    w.RightTabs()->AddTab(QStringLiteral("r.v"), QStringLiteral("right\n"), QString(), false);
+    w.RightEditor()->setFocus();
+
+    QProcess* p = Start({m_file, "30"}, m_dir.path());
+    ASSERT_TRUE(Finished(p, 10000));
+    EditorControl* ed = w.LeftEditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ed->SendScintilla(SB::SCI_GETLINECOUNT) == 101; }, 5000));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    EXPECT_EQ(ed->Lines()[29].Text(), "qwire w30;\n");
+    EXPECT_EQ(w.RightEditor()->Text(), "right\n");
 }
 
 TEST_F(StartupTwoProcessTest, SecondStartWithoutFileOrWithNewWindowRunsItsOwnWindow) {

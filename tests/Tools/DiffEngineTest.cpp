@@ -1,8 +1,11 @@
 // The line difference: the table walk's exact rows, and the linear-space search checked against it.
 #include "Tools/DiffEngine.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +142,111 @@ TEST(DiffEngine, LargeTextsTakeTheLinearPath) {
     const auto [gotLeft, gotRight] = Sides(D::AlignRows(l, r, steps));
     EXPECT_EQ(gotLeft, l);
     EXPECT_EQ(gotRight, r);
+}
+
+// The rows of one side as shown, with their fillers.
+std::pair<QStringList, std::vector<bool>> Shown(const std::vector<D::Row>& rows, bool left) {
+    QStringList lines;
+    std::vector<bool> filler;
+    for (const D::Row& r : rows) {
+        lines << (left ? r.Left : r.Right);
+        filler.push_back(left ? r.LeftFiller : r.RightFiller);
+    }
+    return {lines, filler};
+}
+
+QString Apply(const QString& text, const std::optional<D::Replacement>& r) {
+    if (!r) return text;
+    return text.left(r->Start) + r->Text + text.mid(r->End);
+}
+
+TEST(DiffEngine, EditedViewLosesItsFillersAndKeepsWhatWasTyped) {
+    // Left A B C D against right A X Y D: left rows A B C ~ D, right rows A ~ X Y D.
+    const auto rows = D::AlignRows(D::SplitLines("A\nB\nC\nD"), D::SplitLines("A\nX\nY\nD"),
+                                   D::ComputeDiff(D::SplitLines("A\nB\nC\nD"), D::SplitLines("A\nX\nY\nD")));
+    const auto [left, leftFiller] = Shown(rows, true);
+    ASSERT_EQ(left.join(','), "A,B,C,,D");
+    const struct {
+        const char* name;
+        QStringList edited;
+        QStringList want;
+    } cases[] = {
+        {"unchanged", {"A", "B", "C", "", "D"}, {"A", "B", "C", "D"}},
+        {"a line typed over", {"A", "Bq", "C", "", "D"}, {"A", "Bq", "C", "D"}},
+        {"a filler typed into", {"A", "B", "C", "Z", "D"}, {"A", "B", "C", "Z", "D"}},
+        {"an empty line added beside a filler", {"A", "B", "C", "", "", "D"}, {"A", "B", "C", "", "D"}},
+        {"a line deleted", {"A", "C", "", "D"}, {"A", "C", "D"}},
+        {"the filler deleted", {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+        {"everything deleted", {""}, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(D::WithoutFillers(left, leftFiller, c.edited), c.want);
+    }
+}
+
+TEST(DiffEngine, LineReplacementKeepsTheLineBreaksItDoesNotTouch) {
+    const struct {
+        const char* name;
+        QString text;
+        QStringList lines;
+        QString want;
+    } cases[] = {
+        {"same lines", "a\r\nb\r\n", {"a", "b", ""}, "a\r\nb\r\n"},
+        {"a middle line", "a\r\nb\nc\r\n", {"a", "x", "c", ""}, "a\r\nx\r\nc\r\n"},
+        {"a line added", "a\r\nb\r\n", {"a", "n", "b", ""}, "a\r\nn\r\nb\r\n"},
+        {"a line dropped", "a\r\nb\nc", {"a", "c"}, "a\r\nc"},
+        {"the last break dropped", "a\nb\r\n", {"a", "b"}, "a\nb"},
+        {"a last break added", "a\nb", {"a", "b", ""}, "a\nb\r\n"},
+        {"the end replaced", "a\nb\nc", {"a", "x"}, "a\nx"},
+        {"all gone", "a\r\nb", {""}, ""},
+        {"no lines at all", "a\nb", {}, ""},
+        {"from nothing", "", {"a", ""}, "a\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = D::LineReplacement(c.text, c.lines, "\r\n");
+        EXPECT_EQ(Apply(c.text, r), c.want);
+        EXPECT_EQ(r.has_value(), c.text != c.want);
+    }
+}
+
+// Over generated pairs and edits of the left view: the document gets the view's lines without the
+// untouched fillers, and every line the edit did not reach keeps its bytes.
+TEST(DiffEngine, EditsOfTheViewReachTheDocumentOnRandomPairs) {
+    std::mt19937 rng(20261217);
+    const QStringList alphabet = {"a", "b", "", "begin", "end"};
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        QStringList l, r;
+        for (int k = pick(14); k > 0; --k) l << alphabet[pick(5)];
+        for (int k = pick(14); k > 0; --k) r << alphabet[pick(5)];
+        // CR LF on some lines, LF on the others.
+        QString text;
+        for (qsizetype k = 0; k < l.size(); ++k) text += l[k] + (pick(2) ? "\r\n" : "\n");
+        const QStringList own = D::SplitLines(text);
+        const auto rows = D::AlignRows(own, r, D::ComputeDiff(own, r));
+        const auto [shown, filler] = Shown(rows, true);
+        // Replace one shown row by a new line, or change nothing.
+        QStringList edited = shown;
+        QStringList want;
+        const int at = round % 4 == 0 ? -1 : pick(static_cast<int>(shown.size()));
+        for (qsizetype k = 0; k < shown.size(); ++k) {
+            if (k == at) edited[k] = "typed";
+            if (k == at || !filler[size_t(k)]) want << edited[k];
+        }
+        SCOPED_TRACE(("round " + QString::number(round) + ": " + shown.join(',') + " at " + QString::number(at)).toStdString());
+        const QStringList lines = D::WithoutFillers(shown, filler, edited);
+        ASSERT_EQ(lines, want);
+        const QString after = Apply(text, D::LineReplacement(text, lines, "\n"));
+        ASSERT_EQ(D::SplitLines(after), want);
+        if (at < 0 || filler[size_t(at)]) {
+            // Only a new line: the old text is still there around it.
+            QString without = after;
+            if (at >= 0) without.remove(QRegularExpression(QStringLiteral("typed\n|\ntyped$")));
+            EXPECT_EQ(without, text);
+        }
+    }
 }
 
 }  // namespace

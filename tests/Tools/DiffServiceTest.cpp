@@ -226,7 +226,7 @@ TEST_F(DiffServiceTest, StepsThroughTheDifferencesInTheLeftPane) {
     EXPECT_EQ(CaretLine(right), 0);  // the right pane's caret stays
 }
 
-// During the comparison the editors refuse edits; a tab change first gives both documents back.
+// An edit during the comparison is kept: a tab change first gives both documents back, the edit in.
 TEST_F(DiffServiceTest, ATabChangeEndsTheComparisonFirst) {
     const struct {
         const char* name;
@@ -245,10 +245,10 @@ TEST_F(DiffServiceTest, ATabChangeEndsTheComparisonFirst) {
         diff->DiffCompare();
         ASSERT_TRUE(diff->IsCompareMode());
         left->SendScintilla(SB::SCI_APPENDTEXT, 1ul, "z");
-        EXPECT_EQ(left->Text(), "A\nB");
+        EXPECT_EQ(left->Text(), "A\nBz");
         c.act();
         EXPECT_FALSE(diff->IsCompareMode());
-        EXPECT_EQ(leftTabs->GetTabDataNoSave(0)->Text, c.name == std::string("left text replaced") ? "new" : "A\nB");
+        EXPECT_EQ(leftTabs->GetTabDataNoSave(0)->Text, c.name == std::string("left text replaced") ? "new" : "A\nBz");
         if (rightTabs->Count() > 1) EXPECT_EQ(rightTabs->GetTabDataNoSave(1)->Text, "A\nC");
         EXPECT_FALSE(left->ReadOnly());
         EXPECT_EQ(right->ReadOnly(), rightTabs->GetTabDataNoSave(rightTabs->ActiveIndex())->ReadOnly);
