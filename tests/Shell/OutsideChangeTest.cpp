@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -203,9 +202,11 @@ TEST_F(OutsideChange, ATabMadeBySaveAsNoticesALaterChange) {
     ChangeOnDisk(copy, "// theirs\n");
     // A click in the editor: the reload question; Yes shows the disk's text.
     prompt.ExpectAnswer(A::Yes);
-    const QPoint at(int(LeftEd()->DF(SB::SCI_POINTXFROMPOSITION, 0, 1)), int(LeftEd()->DF(SB::SCI_POINTYFROMPOSITION, 0, 1)) + 2);
+    const QPoint at(int(LeftEd()->DF(SB::SCI_POINTXFROMPOSITION, 0, 1)),
+                    int(LeftEd()->DF(SB::SCI_POINTYFROMPOSITION, 0, 1)) + 2);
     Mouse(LeftEd(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     Mouse(LeftEd(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    // The save dialog was the first entry of the log.
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.Log().size() > 1; }, 1000));
     EXPECT_EQ(prompt.Log().back().text, QStringLiteral("「copy.v」文件已被其他程序修改，是否重新加载？"));
     EXPECT_EQ(LeftEd()->Text(), "// theirs\n");
