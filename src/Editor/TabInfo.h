@@ -81,7 +81,10 @@ struct TabInfo {
     bool Dirty = false;
     bool ReadOnly = false;
     bool IsOutput = false;    // report or log: no lexer, fixed scroll width
-    QDateTime LastWriteTime;  // UTC, as the file operations last saw it
+    QDateTime LastWriteTime;    // UTC, of the file as this tab last read or wrote it
+    qint64 LastWriteSize = -1;  // the file's size then; -1 when not known
+    QDateTime ReloadAskedTime;  // the outside change last offered for reload (time and size)
+    qint64 ReloadAskedSize = -1;
     QString LineEnd = QStringLiteral("\n");  // what new line breaks are written as: the text's own
     // The editor document that holds the text and its undo history while the tab is open; copies
     // of the record share it. Null until the tab is first shown.

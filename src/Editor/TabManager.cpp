@@ -396,7 +396,7 @@ bool TabManager::WriteOnClose(TabInfo& tab) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
-    if (ConfirmWrite && !ConfirmWrite(path)) return false;
+    if (ConfirmWrite && !ConfirmWrite(tab, path)) return false;
     try {
         FileUtil::WriteText(path, tab.Text);
     } catch (const FileError& e) {

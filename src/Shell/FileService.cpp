@@ -144,15 +144,52 @@ QDateTime FileService::LastWriteTimeUtc(const QString& path) {
     return QFileInfo(path).lastModified().toUTC();
 }
 
+FileService::FileStamp FileService::StampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return {info.lastModified().toUTC(), info.size()};
+}
+
+void FileService::RecordStamp(TabInfo& tab, const FileStamp& stamp) {
+    tab.LastWriteTime = stamp.Time;
+    tab.LastWriteSize = stamp.Size;
+}
+
+void FileService::RecordStamp(TabInfo& tab) { RecordStamp(tab, StampOf(tab.FilePath)); }
+
+namespace {
+// Nothing recorded is no change; a size recorded is compared too (a rewrite within the clock's step).
+bool Differs(const TabInfo& tab, const FileService::FileStamp& now) {
+    if (!tab.LastWriteTime.isValid() || !now.Time.isValid()) return false;
+    return tab.LastWriteTime != now.Time || (tab.LastWriteSize >= 0 && tab.LastWriteSize != now.Size);
+}
+}  // namespace
+
+bool FileService::ChangedOnDisk(const TabInfo& tab) {
+    return !tab.FilePath.isEmpty() && Differs(tab, StampOf(tab.FilePath));
+}
+
+bool FileService::ConfirmOverwrite(const TabInfo& tab, QWidget* parent) {
+    // A file deleted meanwhile is recreated: that loses nothing.
+    if (!ChangedOnDisk(tab)) return true;
+    const QString question = QStringLiteral("「") + tab.Title +
+                             QStringLiteral("」文件已被其他程序修改。\n保存将覆盖其他程序的修改，是否覆盖？");
+    return Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"), question, Prompt::Buttons::YesNo,
+                                 Prompt::Icon::Warning, Prompt::Answer::No) == Prompt::Answer::Yes;
+}
+
 void FileService::CheckExternalChange(TabManager* mgr) {
     if (!mgr) return;
     const int index = mgr->ActiveIndex();
     TabInfo* tab = mgr->GetTabDataNoSave(index);
-    if (!tab || tab->FilePath.isEmpty() || tab->ReadOnly || !QFileInfo::exists(tab->FilePath)) return;
-    const QDateTime now = LastWriteTimeUtc(tab->FilePath);
-    if (!tab->LastWriteTime.isValid() || tab->LastWriteTime == now) return;
-    // Recorded first: answering No must not ask again about the same change.
-    tab->LastWriteTime = now;
+    // Only the file is looked at until it has changed: this runs on every activation and click.
+    if (!tab || tab->FilePath.isEmpty() || tab->ReadOnly) return;
+    const FileStamp now = StampOf(tab->FilePath);
+    if (!Differs(*tab, now) || (tab->ReloadAskedTime == now.Time && tab->ReloadAskedSize == now.Size)) return;
+    // Noted first: answering No must not ask again about the same change. The tab still holds
+    // what it read, so a save of it asks before overwriting the change.
+    tab->ReloadAskedTime = now.Time;
+    tab->ReloadAskedSize = now.Size;
     const QString title = tab->Title;
     const QString path = tab->FilePath;
     QWidget* parent = QApplication::activeWindow();
@@ -167,10 +204,12 @@ void FileService::CheckExternalChange(TabManager* mgr) {
                                               modified ? std::optional(Prompt::Answer::No) : std::nullopt);
     if (answer != Prompt::Answer::Yes) return;
     QString text;
+    // Taken before the read, as at opening: a change while reading is asked about later.
+    const FileStamp read = StampOf(path);
     try {
         text = ReadDocumentFile(path);
     } catch (const FileError& e) {
-        // The document stays as it was; only the recorded time moved on.
+        // The document stays as it was; only the change was noted.
         if (m_setStatus) m_setStatus(QStringLiteral("❌ ") + e.Message());
         return;
     }
@@ -178,6 +217,7 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     const int at = mgr->FindTabByPath(path);
     if (at < 0 || at != mgr->ActiveIndex()) return;
     tab = mgr->GetTabDataNoSave(at);
+    RecordStamp(*tab, read);
     tab->SavedText = text;
     tab->Dirty = false;
     tab->LineEnd = FileUtil::LineEndOf(text);

@@ -10,6 +10,7 @@
 class QMenu;
 class QWidget;
 class TabManager;
+struct TabInfo;
 
 // Untitled documents, the recent-files list and its menu, module-name file proposals, the save
 // buttons' colours and the question about files another program changed. It reaches the window
@@ -60,6 +61,20 @@ public:
 
     // The file's last write time in UTC; invalid when it cannot be read.
     static QDateTime LastWriteTimeUtc(const QString& path);
+    // What a tab remembers of its file: last write time (UTC) and size. Invalid for a missing file.
+    struct FileStamp {
+        QDateTime Time;
+        qint64 Size = -1;
+    };
+    static FileStamp StampOf(const QString& path);
+    // After every read or write of the tab's file.
+    static void RecordStamp(TabInfo& tab, const FileStamp& stamp);
+    static void RecordStamp(TabInfo& tab);
+    // The tab's file exists and differs in time or size from what the tab last read or wrote.
+    static bool ChangedOnDisk(const TabInfo& tab);
+    // Before a write of the tab's own file: true when it may be overwritten; asks when another
+    // program changed it, with No (keep the disk's text) as the default.
+    static bool ConfirmOverwrite(const TabInfo& tab, QWidget* parent);
     // Reads and decodes a regular file whole. Throws FileError (a FIFO, device or folder too).
     static QString ReadTextFile(const QString& path);
     // ReadTextFile for a document: also records whether the decode was lossy (FileUtil).

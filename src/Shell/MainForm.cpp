@@ -4,6 +4,7 @@
 #include "Calc/Korrins.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/SciResources.h"
+#include "Editor/TabManager.h"
 #include "Platform/AppPaths.h"
 #include "Platform/WindowChrome.h"
 #include "Shell/HierarchyRefresh.h"
@@ -293,6 +294,9 @@ void MainForm::changeEvent(QEvent* event) {
             QTimer::singleShot(0, this, [this] { RestoreDefaultLayoutOnStateChange(); });
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         CheckHierarchyFileChanges();
+        // Back from another program: its change of an open file is asked about as on a click.
+        QueueExternalCheck(m_leftTabs);
+        if (m_rightPaneOpen && m_rightTabs && m_rightTabs->ActiveIndex() > 0) QueueExternalCheck(m_rightTabs);
     }
 }
 

@@ -135,7 +135,7 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
             if (!m_mainSplit || SecondPanelCollapsed(m_mainSplit)) ToggleRightPanel();
         } else {
             const QString name = info.fileName();
-            QDateTime written;
+            FileService::FileStamp written;
             if (ExcelReader::IsExcelFile(full)) {
                 const QString table = ExcelReader::ReadAsTable(full);
                 if (table.isEmpty()) {
@@ -147,7 +147,7 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
                 left->AddReadOnlyTab(name + QStringLiteral(" (Hex)"), BinReader::ReadAsHexDump(full), true);
             } else {
                 // The time is taken before the read: a change while reading is then asked about later.
-                written = FileService::LastWriteTimeUtc(full);
+                written = FileService::StampOf(full);
                 left->AddTab(name, FileService::ReadDocumentFile(full), full, false);
                 if (info.size() > kTrimAfterBytes) {
                     // The decoded copies of a large file are gone: their pages go back to the system,
@@ -158,7 +158,7 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
             }
             left->SetActiveDirty(false);
             if (TabInfo* t = left->GetTabDataNoSave(left->ActiveIndex()); t && !t->FilePath.isEmpty() && !t->ReadOnly)
-                t->LastWriteTime = written;
+                FileService::RecordStamp(*t, written);
             if (FileUtil::IsLossyDecode(full)) SetTimedStatus(QStringLiteral("⚠️ 含无法解码的字节"), kLossyColour);
         }
         Files().AddRecent(full);
@@ -217,7 +217,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
         return false;
     }
     const QString text = mgr->ActiveText();
-    if (!ConfirmLossyWrite(path)) return false;
+    if (const TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex()); !t || !ConfirmTabWrite(*t, path)) return false;
     try {
         FileUtil::WriteText(path, text);
     } catch (const FileError& e) {
@@ -227,7 +227,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     }
     try {
         mgr->SetActiveDirty(false);
-        if (TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex())) t->LastWriteTime = FileService::LastWriteTimeUtc(path);
+        if (TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex())) FileService::RecordStamp(*t);
         if (m_designSources) m_designSources->NotifyFilesConverted({path});
         SetMainLabel(QStringLiteral("已保存: ") + FileName(path));
         UpdateTitle();
@@ -265,7 +265,7 @@ void MainForm::SaveFileAs() {
             }
         }
     }
-    if (!ConfirmLossyWrite(target)) return;
+    if (!active || !ConfirmTabWrite(*active, target)) return;
     if (holderMgr) {
         const int at = holderMgr->FindTabByPath(target);
         holderMgr->CloseTab(at);
@@ -288,11 +288,13 @@ void MainForm::SaveFileAs() {
         active->FilePath = target;
         active->Title = name;
         mgr->SetActiveDirty(false);
-        active->LastWriteTime = FileService::LastWriteTimeUtc(target);
+        FileService::RecordStamp(*active);
         mgr->UpdateTabLabels();
     } else {
         mgr->AddTab(name, text, target, false);
         mgr->SetActiveDirty(false);
+        // The new tab notices later outside changes like any opened file.
+        if (TabInfo* made = mgr->GetTabDataNoSave(mgr->ActiveIndex())) FileService::RecordStamp(*made);
     }
     SetMainLabel(QStringLiteral("已保存: ") + name);
     UpdateTitle();
@@ -308,6 +310,12 @@ bool MainForm::ConfirmLossyWrite(const QString& path) {
                                  Prompt::Icon::Warning) == Prompt::Answer::Yes;
 }
 
+bool MainForm::ConfirmTabWrite(const TabInfo& tab, const QString& path) {
+    const bool own = !tab.FilePath.isEmpty() && PathUtil::NormPath(tab.FilePath) == PathUtil::NormPath(path);
+    if (own && !FileService::ConfirmOverwrite(tab, this)) return false;
+    return ConfirmLossyWrite(path);
+}
+
 bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
     if (!tab || !tab->Dirty || tab->Text == tab->SavedText || tab->ReadOnly) return false;
     QString path = tab->FilePath;
@@ -319,7 +327,7 @@ bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
-    if (!ConfirmLossyWrite(path)) return false;
+    if (!ConfirmTabWrite(*tab, path)) return false;
     FileUtil::WriteText(path, tab->Text);
     // The record takes the chosen name only once the file holds the text.
     if (tab->FilePath != path) {
@@ -328,7 +336,7 @@ bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
     }
     tab->Dirty = false;
     tab->SavedText = tab->Text;
-    tab->LastWriteTime = FileService::LastWriteTimeUtc(path);
+    FileService::RecordStamp(*tab);
     return true;
 }
 
@@ -437,6 +445,9 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
         to->Dirty = from.Dirty;
         to->ReadOnly = from.ReadOnly;
         to->LastWriteTime = from.LastWriteTime;
+        to->LastWriteSize = from.LastWriteSize;
+        to->ReloadAskedTime = from.ReloadAskedTime;
+        to->ReloadAskedSize = from.ReloadAskedSize;
         to->LineEnd = from.LineEnd;
         // The caret goes along with the document.
         to->SelectionStart = from.SelectionStart;
@@ -449,6 +460,8 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
     }
     mgr->UpdateTabLabels();
     UpdateSaveButtonColors();
+    // The caption was drawn from the new tab before it took the moved tab's unsaved state.
+    UpdateTitle();
 }
 
 bool MainForm::SaveSingleTab(TabInfo* tab) {
@@ -460,7 +473,7 @@ bool MainForm::SaveSingleTab(TabInfo* tab) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
-    if (!ConfirmLossyWrite(path)) return false;
+    if (!ConfirmTabWrite(*tab, path)) return false;
     try {
         FileUtil::WriteText(path, tab->Text);
     } catch (const FileError& e) {
@@ -474,7 +487,7 @@ bool MainForm::SaveSingleTab(TabInfo* tab) {
     }
     tab->Dirty = false;
     tab->SavedText = tab->Text;
-    tab->LastWriteTime = FileService::LastWriteTimeUtc(path);
+    FileService::RecordStamp(*tab);
     return true;
 }
 
@@ -507,7 +520,7 @@ void MainForm::RecordWriteTimes(const QStringList& paths) {
             for (int i = 0; i < mgr->Count(); ++i) {
                 TabInfo* t = mgr->GetTabDataNoSave(i);
                 if (t && !t->FilePath.isEmpty() && PathUtil::NormPath(t->FilePath) == norm)
-                    t->LastWriteTime = FileService::LastWriteTimeUtc(norm);
+                    FileService::RecordStamp(*t);
             }
         }
     }

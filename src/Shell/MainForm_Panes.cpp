@@ -264,7 +264,7 @@ void MainForm::BuildLeftPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
-    t->ConfirmWrite = [this](const QString& path) { return ConfirmLossyWrite(path); };
+    t->ConfirmWrite = [this](const TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
 
     // The tree toggle at the left of the header.
     m_treeToggle = new QLabel(QStringLiteral("▶"));
@@ -314,7 +314,7 @@ void MainForm::BuildRightPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
-    t->ConfirmWrite = [this](const QString& path) { return ConfirmLossyWrite(path); };
+    t->ConfirmWrite = [this](const TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });

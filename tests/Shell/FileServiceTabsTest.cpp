@@ -106,6 +106,25 @@ TEST_F(FileServiceTabs, ExternalChangeAskedOncePerChange) {
     EXPECT_EQ(left.GetTabDataNoSave(0)->LastWriteTime, FileService::LastWriteTimeUtc(path));
 }
 
+TEST_F(FileServiceTabs, ARewriteThatKeepsTheTimeIsNoticedByItsSize) {
+    const QString path = dir + "/same.v";
+    WriteFile(path, "module a; endmodule\n", t0);
+    left.AddTab("same.v", "module a; endmodule\n", path, false);
+    TabInfo* tab = left.GetTabDataNoSave(0);
+    FileService::RecordStamp(*tab);
+    EXPECT_FALSE(FileService::ChangedOnDisk(*tab));
+    WriteFile(path, "module a2; endmodule\n", t0);
+    ASSERT_EQ(FileService::LastWriteTimeUtc(path), tab->LastWriteTime);
+    EXPECT_TRUE(FileService::ChangedOnDisk(*tab));
+    prompt.ExpectAnswer(Prompt::Answer::No);
+    service.CheckExternalChange(&left);
+    EXPECT_EQ(prompt.Log().size(), 1u);
+    // The refused reload leaves the tab's own record: a save still sees the change.
+    EXPECT_TRUE(FileService::ChangedOnDisk(*tab));
+    service.CheckExternalChange(&left);
+    EXPECT_EQ(prompt.Log().size(), 1u);
+}
+
 TEST_F(FileServiceTabs, ExternalChangeSkipsAndFailedReread) {
     const QString path = dir + "/a.v";
     WriteFile(path, "a\n", t0);

@@ -1,0 +1,235 @@
+// Another program's change of an open file is never overwritten unasked: each writer of a tab's file
+// asks first, and coming back to the window asks about a reload as a click does. Real window, keys.
+#include "PanesFixture.h"
+
+#include "Editor/TabManager.h"
+#include "Editor/TabStrip.h"
+#include "Platform/Prompt.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using A = Prompt::Answer;
+using panes_test::SB;
+
+const QString kOverwrite = QStringLiteral("文件已被其他程序修改。\n保存将覆盖其他程序的修改，是否覆盖？");
+const QString kReload = QStringLiteral("文件已被其他程序修改");
+
+class OutsideChange : public panes_test::PanesFixture {
+protected:
+    void SetUp() override {
+        PanesFixture::SetUp();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        Settle();
+    }
+
+    static void Settle() { QTest::qWait(20); }
+    static void SetTime(const QString& path, const QDateTime& t) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    }
+    // A file written an hour ago, opened in the left pane, edited there.
+    QString OpenEdited(const QString& name, const QByteArray& text) {
+        const QString path = Write(name, text);
+        SetTime(path, QDateTime::currentDateTimeUtc().addSecs(-3600));
+        w->OpenOrSwitchFile(path);
+        Settle();
+        Type(LeftEd(), QStringLiteral("X"));
+        return path;
+    }
+    // Another program writes the file now.
+    void ChangeOnDisk(const QString& path, const QByteArray& text) {
+        Write(QFileInfo(path).fileName(), text);
+        SetTime(path, QDateTime::currentDateTimeUtc());
+    }
+    // Away to another window and back, as Alt+Tab does; the reload question of a change is answered.
+    void AltTabBack(std::optional<A> reload) {
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        const size_t asked = prompt.Log().size();
+        if (reload) prompt.ExpectAnswer(*reload);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        if (reload) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.Log().size() > asked; }, 1000));
+            EXPECT_TRUE(prompt.Log().back().text.contains(kReload)) << prompt.Log().back().text.toStdString();
+        }
+        Settle();
+        EXPECT_EQ(prompt.Log().size(), asked + (reload ? 1 : 0));
+    }
+    void CtrlS() {
+        LeftEd()->setFocus();
+        QTest::keyClick(LeftEd(), Qt::Key_S, Qt::ControlModifier);
+        Settle();
+    }
+    void TriggerMenu(const QString& text) {
+        for (QAction* top : w->MenuBar()->actions())
+            for (QAction* a : top->menu() ? top->menu()->actions() : QList<QAction*>())
+                if (a->text() == text) {
+                    a->trigger();
+                    Settle();
+                    return;
+                }
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+    }
+    // The last question was the overwrite question about `title`, with No as its default.
+    void ExpectOverwriteAsked(const QString& title) {
+        ASSERT_FALSE(prompt.Log().empty());
+        const ScriptedPrompt::Seen& q = prompt.Log().back();
+        EXPECT_EQ(q.caption, QStringLiteral("MyTarvik · 文件已变更"));
+        EXPECT_EQ(q.text, QStringLiteral("「") + title + QStringLiteral("」") + kOverwrite);
+        EXPECT_EQ(q.defaultAnswer, std::optional(A::No));
+    }
+    void RunTabMenuItem(TabManager* mgr, int index, const QString& text) {
+        std::unique_ptr<QMenu> menu(mgr->StripView()->BuildTabMenu(index));
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                a->trigger();
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no item " << text.toStdString();
+    }
+};
+
+TEST_F(OutsideChange, CtrlSAfterAltTabAsksBeforeOverwriting) {
+    const QByteArray onDisk = "module other;\nendmodule\n";
+    // Enter keeps the disk's text and the unsaved edit; Yes writes the edit.
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Yes");
+        const QString path = OpenEdited(enter ? QStringLiteral("e.v") : QStringLiteral("y.v"), "module m;\n");
+        const QString title = QFileInfo(path).fileName();
+        ChangeOnDisk(path, onDisk);
+        // Back in the window, no click: the reload question comes; the edit is kept.
+        AltTabBack(A::No);
+        EXPECT_EQ(LeftEd()->Text(), "Xmodule m;\n");
+        if (enter) prompt.ExpectEnter();
+        else prompt.ExpectAnswer(A::Yes);
+        CtrlS();
+        ExpectOverwriteAsked(title);
+        EXPECT_EQ(Read(path), enter ? onDisk : QByteArray("Xmodule m;\n"));
+        EXPECT_EQ(Left()->ActiveDirty(), enter);
+        EXPECT_EQ(LeftEd()->Text(), "Xmodule m;\n");
+        if (enter) {
+            // Asked again on the next save: nothing has settled the conflict.
+            prompt.ExpectAnswer(A::No);
+            CtrlS();
+            ExpectOverwriteAsked(title);
+            EXPECT_EQ(Read(path), onDisk);
+        } else {
+            // The tab took the time of its own write: neither coming back nor saving asks.
+            const size_t asked = prompt.Log().size();
+            AltTabBack(std::nullopt);
+            Type(LeftEd(), QStringLiteral("Y"));
+            CtrlS();
+            EXPECT_EQ(prompt.Log().size(), asked);
+            EXPECT_EQ(Read(path), "XYmodule m;\n");
+        }
+    }
+}
+
+TEST_F(OutsideChange, EveryWriterOfTheTabAsksAndNoLeavesFileAndTab) {
+    const QByteArray onDisk = "// theirs\n";
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        A exitAnswer;  // the first question of the writer, before the overwrite question
+    } writers[] = {
+        {"Save All", [this] { TriggerMenu(QStringLiteral("全部保存")); }, A::Ok},
+        {"exit prompt, Yes", [this] { w->MainForm::ConfirmExit(); }, A::Yes},
+        {"tab close, Yes", [this] { Left()->CloseTab(Left()->ActiveIndex()); }, A::Yes},
+    };
+    int n = 0;
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        for (const A overwrite : {A::No, A::Yes}) {
+            const QString path = OpenEdited(QStringLiteral("w%1.v").arg(n++), "a\n");
+            const QString title = QFileInfo(path).fileName();
+            ChangeOnDisk(path, onDisk);
+            if (writer.exitAnswer != A::Ok) prompt.ExpectAnswer(writer.exitAnswer);
+            prompt.ExpectAnswer(overwrite);
+            writer.write();
+            ExpectOverwriteAsked(title);
+            EXPECT_EQ(Read(path), overwrite == A::Yes ? QByteArray("Xa\n") : onDisk);
+            const int at = Left()->FindTabByPath(path);
+            if (overwrite == A::No) {
+                // The tab stays, with its edit unsaved.
+                ASSERT_GE(at, 0);
+                EXPECT_EQ(Left()->GetTabData(at)->Text, "Xa\n");
+                EXPECT_TRUE(Left()->GetTabData(at)->IsModified());
+            }
+            // Settled for the next case: nothing unsaved is left behind.
+            for (int i = Left()->Count() - 1; i >= 0; --i)
+                if (Left()->GetTabData(i)->IsModified()) Left()->RemoveTabSilent(i);
+        }
+    }
+}
+
+TEST_F(OutsideChange, AFileDeletedMeanwhileIsRecreatedWithoutAQuestion) {
+    const QString path = OpenEdited(QStringLiteral("gone.v"), "a\n");
+    ASSERT_TRUE(QFile::remove(path));
+    CtrlS();
+    EXPECT_TRUE(prompt.Log().empty());
+    EXPECT_EQ(Read(path), "Xa\n");
+    EXPECT_FALSE(Left()->ActiveDirty());
+}
+
+TEST_F(OutsideChange, ATabMadeBySaveAsNoticesALaterChange) {
+    const QString path = OpenEdited(QStringLiteral("src.v"), "a\n");
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/copy.v");
+    prompt.ExpectPath(copy);
+    LeftEd()->setFocus();
+    QTest::keyClick(LeftEd(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    ASSERT_EQ(Left()->ActiveFile(), copy);
+    ChangeOnDisk(copy, "// theirs\n");
+    // A click in the editor: the reload question; Yes shows the disk's text.
+    prompt.ExpectAnswer(A::Yes);
+    const QPoint at(int(LeftEd()->DF(SB::SCI_POINTXFROMPOSITION, 0, 1)),
+                    int(LeftEd()->DF(SB::SCI_POINTYFROMPOSITION, 0, 1)) + 2);
+    Mouse(LeftEd(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(LeftEd(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    // The save dialog was the first entry of the log.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.Log().size() > 1; }, 1000));
+    EXPECT_EQ(prompt.Log().back().text, QStringLiteral("「copy.v」文件已被其他程序修改，是否重新加载？"));
+    EXPECT_EQ(LeftEd()->Text(), "// theirs\n");
+}
+
+TEST_F(OutsideChange, CaptionShowsTheDirtyMarkOfATabMovedBack) {
+    const QString path = OpenEdited(QStringLiteral("moved.v"), "a\n");
+    const QString dirtyCaption = MainForm::Caption(Left()->ActiveFile(), true);
+    RunTabMenuItem(Left(), Left()->ActiveIndex(), QStringLiteral("📤 移到另一窗口"));
+    ASSERT_GE(Right()->FindTabByPath(path), 1);
+    // Back by the tab menu, not saved on the way.
+    prompt.ExpectAnswer(A::No);
+    RunTabMenuItem(Right(), Right()->FindTabByPath(path), QStringLiteral("⬅ 退回左窗"));
+    ASSERT_EQ(Left()->ActiveIndex(), Left()->FindTabByPath(path));
+    EXPECT_EQ(w->windowTitle(), dirtyCaption);
+
+    // Back by the exit prompt, which is cancelled.
+    RunTabMenuItem(Left(), Left()->ActiveIndex(), QStringLiteral("📤 移到另一窗口"));
+    ASSERT_GE(Right()->FindTabByPath(path), 1);
+    prompt.ExpectAnswer(A::Cancel);
+    EXPECT_FALSE(w->MainForm::ConfirmExit());
+    ASSERT_EQ(Left()->ActiveIndex(), Left()->FindTabByPath(path));
+    EXPECT_EQ(w->windowTitle(), dirtyCaption);
+}
+
+}  // namespace
