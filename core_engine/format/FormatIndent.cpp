@@ -602,10 +602,11 @@ private:
     }
 
     void line(std::size_t k) {
-        const std::string_view raw = trim_ws(lines_[k]);
-        if (raw.empty()) return;
+        if (trim_ws(lines_[k]).empty()) return;
         const int tail = tail_column_[k];
-        if (tail >= 0 && indent_width(lines_[k]) != tail) lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(raw);
+        if (tail >= 0 && indent_width(lines_[k]) != tail)
+            lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(trim_ws(lines_[k]));
+        const std::string_view raw = trim_ws(lines_[k]);
         const int cur = indent_width(lines_[k]);
         const int old = tail >= 0 ? tail : written_ ? written_[k] : cur;
         code_.assign(raw);  // the line is rewritten while its words are read

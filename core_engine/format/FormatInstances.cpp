@@ -398,8 +398,10 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             if (tail.comment != std::string::npos) (close_text += ' ') += cl.substr(tail.comment);
             out.push_back(std::move(close_text));
         }
+        // The text keeps its line count; but an instance whose last row closes it ends there, so that no
+        // empty line stands between it and what follows.
         const std::size_t old_count = static_cast<std::size_t>(h.close_line - h.head_line + 1);
-        while (out.size() - first_new < old_count) out.emplace_back();
+        while (!closing_row && out.size() - first_new < old_count) out.emplace_back();
         cursor = h.close_line + 1;
     }
     for (; cursor < count; ++cursor) out.push_back(std::move(lines[cursor]));

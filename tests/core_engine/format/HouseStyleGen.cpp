@@ -256,7 +256,7 @@ void HouseStyleGen::labelled(int depth, int budget, bool closed) {
 void HouseStyleGen::always_block() {
     const std::string head = chance(70) ? "always @(posedge clk)" : "always @(*)";
     const int budget = 1 + pick(3);
-    switch (pick(3)) {
+    switch (pick(4)) {
     case 0:
         block(0, budget, head);
         break;
@@ -264,6 +264,12 @@ void HouseStyleGen::always_block() {
         line(0, head);
         line(0, chance(50) ? "begin  // registered" : "begin");
         block(0, budget, {});
+        break;
+    case 2:
+        // The statement behind a comment's last line, continued: both stand as written.
+        line(0, head);
+        line(1, "/* was: q <= d;");
+        out_ += chance(50) ? "       */ q <= d +\n            8'd1;\n" : "   */ q <= d;\n";
         break;
     default:
         line(0, head);
@@ -277,7 +283,10 @@ void HouseStyleGen::initial_block() {
     in_initial_ = true;
     line(0, "initial begin");
     const int n = 1 + pick(3);
-    for (int i = 0; i < n; ++i) statement(1, 1 + pick(2), false);
+    for (int i = 0; i < n; ++i) {
+        if (chance(15)) out_ += "`line 1 \"gen.v\" 0\n";  // read only at a line's start: column 0
+        statement(1, 1 + pick(2), false);
+    }
     if (chance(40)) {
         if (chance(50)) {
             line(1, "forever");
@@ -351,9 +360,24 @@ void HouseStyleGen::header(int shape, bool& name_list) {
         ports.push_back({out ? "output" : "input", out ? (chance(50) ? "reg" : "") : (chance(50) ? "wire" : ""),
                          chance(50) ? (chance(50) ? "[7:0]" : "[3:0]") : "", (out ? "o" : "i") + std::to_string(i)});
     }
-    name_list = shape >= 2;
+    name_list = shape >= 2 && shape <= 5;
     std::vector<TableRow> rows;
     switch (shape) {
+    case 6: {
+        // The first port beside the "(": every port in its column; a port split over two lines keeps
+        // the offset of its second line.
+        const std::string open = "module " + name + " (";
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            rows.push_back({{ports[i].dir, ports[i].net, "", ports[i].range, ports[i].name, "", i + 1 < ports.size() ? "," : ""}, ""});
+        const std::string pad(open.size(), ' ');
+        std::string table = render_table(pad, rows, {true, false, false, false, true, false, true});
+        table.replace(0, pad.size(), open);
+        const std::size_t second = table.find('\n') + 1;
+        if (chance(50)) table.insert(second, pad + "input [7:0]\n" + pad + "    d_split,\n");
+        out_ += table;
+        line(0, ");");
+        break;
+    }
     case 0:
     case 1: {
         line(0, "module " + name + " (");
@@ -434,14 +458,15 @@ void HouseStyleGen::declarations(bool with_integer) {
 void HouseStyleGen::instance(int index) {
     // Every instance of a source has the same connections, so the layout that the instance pass gives
     // one of them alone is the layout it gives them all.
-    const std::string raw = "sub u_sub" + std::to_string(index) + " (.clk(clk), .d(cnt),\n.q(q));";
+    const std::string raw =
+        "sub u_sub" + std::to_string(index) + " (.clk(clk), .d(cnt),\n.q(q));" + (chance(30) ? " // q out" : "");
     out_ += orvane::VerilogFormatter().align_instances(raw);
     out_ += '\n';
 }
 
 std::string HouseStyleGen::Source() {
     out_.clear();
-    const int shape = pick(6);
+    const int shape = pick(7);
     if (chance(30)) {
         line(0, "package p" + std::to_string(pick(100)) + ";");
         blank();
@@ -452,6 +477,11 @@ std::string HouseStyleGen::Source() {
         line(0, "endpackage");
         blank();
     }
+    // At times the module is indented under an `ifdef: all its lines one step in, but what a compiler
+    // reads only at a line's start.
+    const bool indented = chance(15);
+    if (indented) out_ += "`ifdef GEN\n";
+    const std::size_t module_start = out_.size();
     bool name_list = false;
     header(shape, name_list);
     declarations(true);
@@ -484,6 +514,18 @@ std::string HouseStyleGen::Source() {
         }
     }
     line(0, "endmodule");
+    if (indented) {
+        std::string shifted;
+        for (std::size_t p = module_start; p < out_.size();) {
+            const std::size_t lf = out_.find('\n', p);
+            const std::string_view l = std::string_view(out_).substr(p, lf - p);
+            if (!l.empty() && l.substr(0, 5) != "`line") shifted += "    ";
+            (shifted += l) += '\n';
+            p = lf + 1;
+        }
+        out_.replace(module_start, std::string::npos, shifted);
+        out_ += "`endif\n";
+    }
     if (chance(30)) {
         blank();
         class_block(0);
