@@ -551,8 +551,9 @@ const char* const kPunctComments[] = {"// a; b", "// x, y", "//q;", "//in, out;"
 
 }  // namespace
 
-// The header's ports, the first two or three written on one line with the comment behind the last.
-void WrittenLayoutGen::ports() {
+// The header's ports, the first two or three written on one line with the comment behind the last; or
+// the first beside the "(", the others in any column: they go to the first port's column.
+void WrittenLayoutGen::ports(const std::string& open) {
     struct P {
         std::string dir, net, range, name;
     };
@@ -562,6 +563,21 @@ void WrittenLayoutGen::ports() {
     const std::size_t joined = 2 + static_cast<std::size_t>(pick(2));  // ports on the first line
     const std::string comment = kPunctComments[pick(5)];
     std::vector<TableRow> rows;
+    if (pick(3) == 0) {
+        const std::string pad(open.size(), ' ');
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const std::string comma = i + 1 < ps.size() ? "," : "";
+            std::string text = ps[i].dir;
+            for (const std::string* w : {&ps[i].net, &ps[i].range, &ps[i].name})
+                if (!w->empty()) text += " " + *w;
+            written_ += (i ? std::string(1 + static_cast<std::size_t>(pick(6)), ' ') : open) + text + comma + "\n";
+            rows.push_back({{ps[i].dir, ps[i].net, "", ps[i].range, ps[i].name, "", comma}, ""});
+        }
+        std::string table = render_table(pad, rows, {true, false, false, false, true, false, true});
+        house_ += table.replace(0, pad.size(), open);
+        return;
+    }
+    both(open + "\n", open + "\n");
     std::string line = "  ";
     for (std::size_t i = 0; i < ps.size(); ++i) {
         const std::string comma = i + 1 < ps.size() ? "," : "";
@@ -633,6 +649,8 @@ void WrittenLayoutGen::instance() {
         M = std::max(M, c.signal.size());
     }
     const std::size_t P = ((L + 5) / 4) * 4, I = ((M + P + 4) / 4) * 4;
+    // At times the ");" follows the connections on their line, the comment behind both: it stays there.
+    const bool closed = pick(3) == 0;
     std::string line = "    ";
     house_ += "sub u_sub (\n";
     for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -642,18 +660,16 @@ void WrittenLayoutGen::instance() {
         row.resize(4 + P - 2, ' ');
         std::string sig = cs[i].signal;
         sig.resize(I - P - 1, ' ');
-        row += " (" + sig + ")" + (sep.empty() ? " " : sep);
-        if (i + 1 == cs.size()) row += "   " + comment;
+        row += " (" + sig + ")" + (sep.empty() ? (closed ? ");" : " ") : sep);
+        if (i + 1 == cs.size()) row += (closed ? "  " : "   ") + comment;
         house_ += std::string(orvane::trim_right_ws(row)) + "\n";
     }
-    written_ += "sub u_sub (\n" + line + "    " + comment + "\n);\n";
-    house_ += ");\n";
+    written_ += "sub u_sub (\n" + line + (closed ? "); " + comment + "\n" : "    " + comment + "\n);\n");
+    if (!closed) house_ += ");\n";
 }
 
 void WrittenLayoutGen::Build() {
-    const std::string head = "module w" + std::to_string(pick(1000)) + " (\n";
-    both(head, head);
-    ports();
+    ports("module w" + std::to_string(pick(1000)) + " (");
     both(");\n\n", ");\n\n");
     signals();
     both("\n", "\n");
