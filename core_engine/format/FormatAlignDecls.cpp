@@ -483,14 +483,15 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
 
     // A line that goes on with the port above it keeps its offset from that port's first line.
     int item_width = first_port.empty() ? -1 : static_cast<int>(layout.prefix.size());
-    std::string above(code_of(first_port));
+    const std::string first_code(code_of(first_port));
+    std::string_view above = first_code;
     std::size_t t = 0;
     if (open_row) lines[static_cast<std::size_t>(loc.open_line)] = open.substr(0, layout.first) + table[t++].substr(layout.prefix.size());
     for (std::size_t i = open_row ? 1 : 0; i < rows.size(); ++i) {
         const int k = row_line[i];
         if (k == loc.close_line) break;
         std::string& line = lines[static_cast<std::size_t>(k)];
-        const std::string written = rows[i].line;
+        const std::string& written = rows[i].line;
         if (!rows[i].direction.empty()) {
             line = table[t++];
         } else if (item_width >= 0 && continues_port(above, written)) {

@@ -1,6 +1,7 @@
 // Indentation by nesting: one walk over the lines with a stack of the open constructs.
 #include "format/VerilogFormatter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane {
@@ -199,6 +200,8 @@ private:
     // such a comment starts: the comment's other lines stand as written, so its first line stays as
     // written and the code behind it stands in the column where the comment ends.
     void find_tails() {
+        if (std::none_of(pieces_.begin(), pieces_.end(), [](const PieceLayout& p) { return p.tail_column >= 0; }))
+            return;  // both lists stay empty
         tail_column_.assign(lines_.size(), -1);
         tail_head_.assign(lines_.size(), false);
         for (std::size_t j = 0; j < lines_.size(); ++j) {
@@ -299,7 +302,8 @@ private:
     }
 
     static bool closes_module(std::string_view w) {
-        return word_in(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"});
+        return w.size() >= 9 && w.compare(0, 3, "end") == 0 &&
+               word_in(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"});
     }
 
     // The column of the innermost module's head; 0 outside every module.
@@ -602,11 +606,13 @@ private:
     }
 
     void line(std::size_t k) {
-        if (trim_ws(lines_[k]).empty()) return;
-        const int tail = tail_column_[k];
-        if (tail >= 0 && indent_width(lines_[k]) != tail)
-            lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(trim_ws(lines_[k]));
-        const std::string_view raw = trim_ws(lines_[k]);
+        std::string_view raw = trim_ws(lines_[k]);
+        if (raw.empty()) return;
+        const int tail = tail_column_.empty() ? -1 : tail_column_[k];
+        if (tail >= 0 && indent_width(lines_[k]) != tail) {
+            lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(raw);
+            raw = trim_ws(lines_[k]);
+        }
         const int cur = indent_width(lines_[k]);
         const int old = tail >= 0 ? tail : written_ ? written_[k] : cur;
         code_.assign(raw);  // the line is rewritten while its words are read
@@ -615,7 +621,7 @@ private:
             comments_.push_back({k, old, aside_column(old)});
             return;
         }
-        if (is_line_start_directive(t)) {
+        if (t.front() == '`' && is_line_start_directive(t)) {
             keep(k, old);
             return;
         }
@@ -674,7 +680,7 @@ private:
         }
         if (first) {  // only placeholders: a hidden comment, or a macro definition that stays as written
             std::size_t index = 0, end = 0;
-            if ((ph_.parse(t, 0, index, end) && index < pieces_.size() && pieces_[index].keeps_lead) || tail_head_[k]) {
+            if ((ph_.parse(t, 0, index, end) && index < pieces_.size() && pieces_[index].keeps_lead) || (!tail_head_.empty() && tail_head_[k])) {
                 keep(k, old);
                 return;
             }
@@ -771,8 +777,10 @@ private:
     std::vector<std::string>& lines_;
     const PlaceholderHead& ph_;
     const std::vector<PieceLayout>& pieces_;
-    std::vector<int> tail_column_;  // per line: the column of code behind a comment's last line, or -1
-    std::vector<bool> tail_head_;   // per line: it holds only the start of such a comment
+    // Per line, empty when no piece has code behind it: the column of code behind a comment's last
+    // line, or -1; and whether the line holds only the start of such a comment.
+    std::vector<int> tail_column_;
+    std::vector<bool> tail_head_;
     std::string code_;
     State st_;
     std::vector<State> branches_;
