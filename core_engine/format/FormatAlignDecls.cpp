@@ -75,21 +75,60 @@ void strip_before_close_paren(std::string& line) {
     if (i < line.size() && line[i] == ')') line.erase(0, i);
 }
 
-// A line that no pattern fits: its text without leading blanks, behind the four-space indent.
-std::string reindent(std::string_view line) {
+// A line that no pattern fits: its text without leading blanks, behind the rows' indent. A directive
+// that a compiler reads only at a line's start stays as written.
+std::string reindent(std::string_view line, std::string_view prefix) {
     const std::string_view t = trim_left_ws(line);
-    return t.empty() ? std::string() : "    " + std::string(t);
+    if (is_line_start_directive(trim_right_ws(t))) return std::string(line);
+    return t.empty() ? std::string() : std::string(prefix) + std::string(t);
 }
 
-// The close line of a port list: ")" goes to column 0; one that carries the last port («output y);»)
-// stands with the rows above it.
-void place_close_line(std::vector<std::string>& lines, const PortListLocation& loc) {
+// Where a port list's lines go: the rows in the column of a first port written behind the "(", else one
+// step deeper than the module's head; the ")" in the head's column.
+struct PortListLayout {
+    std::string prefix;
+    std::string close_indent;
+    std::size_t first = std::string::npos;  // where a first port starts in the open line
+};
+
+PortListLayout port_list_layout(const std::vector<std::string>& lines, const PortListLocation& loc,
+                                const PlaceholderHead& ph) {
+    PortListLayout out;
+    const int head = indent_width(lines[static_cast<std::size_t>(loc.head_line)]);
+    out.close_indent.assign(static_cast<std::size_t>(head), ' ');
+    const std::string& open = lines[static_cast<std::size_t>(loc.open_line)];
+    std::size_t q = loc.open_column + 1;
+    while (q < open.size() && is_ws(open[q])) ++q;
+    const std::string_view rest = std::string_view(open).substr(q);
+    if (loc.close_line > loc.open_line && !rest.empty() && rest.substr(0, 2) != "//" && ph.find(rest) != 0) {
+        out.first = q;
+        out.prefix.assign(static_cast<std::size_t>(text_width(std::string_view(open).substr(0, q))), ' ');
+    } else {
+        out.prefix.assign(static_cast<std::size_t>(head + 4), ' ');
+    }
+    return out;
+}
+
+// The close line of a port list: ")" goes to the head's column; one that carries the last port
+// («output y);») stands with the rows above it.
+void place_close_line(std::vector<std::string>& lines, const PortListLocation& loc, const PortListLayout& layout) {
     std::string& close = lines[static_cast<std::size_t>(loc.close_line)];
     const std::string_view t = trim_left_ws(close);
-    if (loc.close_line > loc.open_line && !t.empty() && t.front() != ')')
-        close = reindent(close);
-    else
+    if (loc.close_line > loc.open_line && !t.empty() && t.front() != ')') {
+        close = reindent(close, layout.prefix);
+    } else {
         strip_before_close_paren(close);
+        if (!close.empty() && close.front() == ')') close.insert(0, layout.close_indent);
+    }
+}
+
+// Whether a line of a port list goes on with the port above it: that line's code ends in neither ","
+// nor "(", and neither line is a comment or a directive.
+bool continues_port(std::string_view above_code, std::string_view line) {
+    const std::string_view a = trim_ws(above_code);
+    const std::string_view t = trim_ws(strip_line_comment(line));
+    if (a.empty() || t.empty() || a.front() == '`' || t.front() == '`' || t.front() == ',') return false;
+    return a.back() != ',' && a.back() != '(';
 }
 
 // Widths of the present columns; a column drops out when no row has text for it and it is optional.
@@ -346,7 +385,9 @@ PortListLocation VerilogFormatter::find_port_list(const std::vector<std::string>
             while (!behind.at_end() && behind.get() == ' ') behind.next();
             if (!behind.at_end() && behind.get() == ';') {
                 loc.found = true;
+                loc.head_line = head;
                 loc.open_line = open.line;
+                loc.open_column = open.col;
                 loc.close_line = c.pos().line;
                 return loc;
             }
@@ -373,9 +414,26 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     std::vector<std::string> lines = split_lines(text);
     const PortListLocation loc = find_port_list(lines);
     if (!loc.found || loc.close_line - loc.open_line < 2) return std::string(text);
+    const PortListLayout layout = port_list_layout(lines, loc, placeholders_);
+    const std::string& open = lines[static_cast<std::size_t>(loc.open_line)];
+    const std::string_view first_port =
+        layout.first == std::string::npos ? std::string_view{} : std::string_view(open).substr(layout.first);
 
+    // rows[i] is the row of line row_line[i]: a first port behind the "(", the body lines, and a last
+    // port written with the list's ")".
     std::vector<AnsiPortRow> rows;
-    std::vector<int> ports, skipped;  // line indexes of the port rows and of port lines no row fits
+    std::vector<int> row_line;
+    std::vector<int> ports, skipped;  // body lines of the port rows and of port lines no row fits
+    const bool open_row = !first_port.empty() && m_.Search(P.ansi_port, code_of(first_port));
+    if (open_row) {
+        AnsiPortRow r;
+        read_port_fields(m_, r);
+        r.comma = match_text(m_, 7);
+        r.comment = comment_of(first_port);
+        r.line = std::string(first_port);
+        rows.push_back(std::move(r));
+        row_line.push_back(loc.open_line);
+    }
     for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
         AnsiPortRow r;
         if (m_.Search(P.ansi_port, code_of(lines[k]))) {
@@ -388,6 +446,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         }
         r.line = lines[k];
         rows.push_back(std::move(r));
+        row_line.push_back(k);
     }
     // The last port written with the list's ")" («output reg [7:0] q);») is a row of the table too;
     // the ")" and what follows it come right behind its last cell.
@@ -402,6 +461,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         read_port_fields(m_, r);
         r.line = close;
         rows.push_back(std::move(r));
+        row_line.push_back(loc.close_line);
         ports.push_back(loc.close_line);
     }
     // A header the author aligned keeps its layout when some of its ports fit no row.
@@ -418,14 +478,31 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
             cols.add({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, r.comma}, r.comment);
     // The comma column is one wide even when no port has a comma.
     cols.add({"", "", "", "", "", "", ","}, {});
-    std::vector<std::string> table = render_table(cols, "    ");
+    std::vector<std::string> table = render_table(cols, layout.prefix);
     table.pop_back();
 
+    // A line that goes on with the port above it keeps its offset from that port's first line.
+    int item_width = first_port.empty() ? -1 : static_cast<int>(layout.prefix.size());
+    const std::string first_code(code_of(first_port));
+    std::string_view above = first_code;
     std::size_t t = 0;
-    const std::size_t body = static_cast<std::size_t>(loc.close_line - loc.open_line - 1);
-    for (std::size_t i = 0; i < body; ++i) {
-        std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
-        line = rows[i].direction.empty() ? reindent(rows[i].line) : table[t++];
+    if (open_row) lines[static_cast<std::size_t>(loc.open_line)] = open.substr(0, layout.first) + table[t++].substr(layout.prefix.size());
+    for (std::size_t i = open_row ? 1 : 0; i < rows.size(); ++i) {
+        const int k = row_line[i];
+        if (k == loc.close_line) break;
+        std::string& line = lines[static_cast<std::size_t>(k)];
+        const std::string& written = rows[i].line;
+        if (!rows[i].direction.empty()) {
+            line = table[t++];
+        } else if (item_width >= 0 && continues_port(above, written)) {
+            const int extra = std::max(0, indent_width(written) - item_width);
+            line = reindent(written, layout.prefix + std::string(static_cast<std::size_t>(extra), ' '));
+        } else {
+            line = reindent(written, layout.prefix);
+        }
+        if (trim_ws(written).empty()) continue;
+        if (!rows[i].direction.empty() || !continues_port(above, written)) item_width = indent_width(written);
+        above = code_of(written);
     }
     if (close_row) {
         // Behind the row: the ")" with what follows it, its comment in the comments' column.
@@ -435,13 +512,13 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         const std::size_t cpos = line_comment_start(tail);
         std::string out = table[t] + std::string(trim_right_ws(tail.substr(0, cpos)));
         if (cpos != std::string_view::npos) {
-            const std::size_t column = 4 + static_cast<std::size_t>(starts.back());
+            const std::size_t column = layout.prefix.size() + static_cast<std::size_t>(starts.back());
             out.resize(std::max(out.size() + 1, column), ' ');
             out += tail.substr(cpos);
         }
         lines[static_cast<std::size_t>(loc.close_line)] = std::move(out);
     } else {
-        place_close_line(lines, loc);
+        place_close_line(lines, loc, layout);
     }
     return join_lines(lines);
 }
@@ -452,28 +529,36 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
     const PortListLocation loc = find_port_list(lines);
     if (!is_name_list_header(lines, loc)) return std::string(text);
 
-    // The header's name list.
+    // The header's name list, with a first name written behind the "(".
     if (loc.close_line - loc.open_line >= 2) {
+        const PortListLayout layout = port_list_layout(lines, loc, placeholders_);
         std::vector<PortNameRow> names;
+        std::vector<int> name_line;
         std::size_t w = 0;
-        for (int k = loc.open_line + 1; k < loc.close_line; ++k) {
+        auto add = [&](std::string_view line, int k) {
             PortNameRow r;
-            r.line = lines[k];
-            if (m_.Search(P.port_name, lines[k])) {
+            r.line = std::string(line);
+            if (m_.Search(P.port_name, line)) {
                 r.matched = true;
                 r.name = match_text(m_, 1);
                 r.comma = match_text(m_, 2);
                 r.comment = match_text(m_, 3);
                 w = std::max(w, r.name.size());
             }
-            names.push_back(std::move(r));
-        }
+            if (k != loc.open_line || r.matched) {
+                names.push_back(std::move(r));
+                name_line.push_back(k);
+            }
+        };
+        if (layout.first != std::string::npos)
+            add(std::string_view(lines[static_cast<std::size_t>(loc.open_line)]).substr(layout.first), loc.open_line);
+        for (int k = loc.open_line + 1; k < loc.close_line; ++k) add(lines[k], k);
         const std::size_t c = ((w + 4) / 4) * 4;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const PortNameRow& r = names[i];
-            std::string& line = lines[static_cast<std::size_t>(loc.open_line) + 1 + i];
+            std::string& line = lines[static_cast<std::size_t>(name_line[i])];
             if (!r.matched) {
-                line = reindent(r.line);
+                line = reindent(r.line, layout.prefix);
                 continue;
             }
             std::string s = r.name;
@@ -483,9 +568,10 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
                 if (s.size() < c + 4) s.resize(c + 4, ' ');
                 s += r.comment;
             }
-            line = "    " + std::string(trim_right_ws(s));
+            s.resize(trim_right_ws(s).size());
+            line = name_line[i] == loc.open_line ? line.substr(0, layout.first) + s : layout.prefix + s;
         }
-        place_close_line(lines, loc);
+        place_close_line(lines, loc, layout);
     }
 
     // The body's port declarations, up to the first endmodule, as one group.

@@ -151,6 +151,22 @@ bool PlaceholderHead::parse(std::string_view text, std::size_t pos, std::size_t&
     return true;
 }
 
+std::vector<PieceLayout> piece_layouts(const HiddenText& hidden) {
+    std::vector<PieceLayout> out;
+    out.reserve(hidden.pieces.size());
+    for (const HiddenPiece& piece : hidden.pieces) {
+        PieceLayout p;
+        p.keeps_lead = piece.keeps_lead;
+        p.breaks = static_cast<int>(count_lf(piece.text));
+        if (piece.has_gap) {
+            const std::string_view last = std::string_view(piece.text).substr(piece.text.rfind('\n') + 1);
+            p.tail_column = text_width(std::string(last) + piece.gap);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
 std::string VerilogFormatter::hide_block_comments(std::string_view text, HiddenText& hidden) {
     placeholders_ = PlaceholderHead::For(text);
     std::string out;

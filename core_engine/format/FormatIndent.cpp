@@ -1,6 +1,7 @@
 // Indentation by nesting: one walk over the lines with a stack of the open constructs.
 #include "format/VerilogFormatter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane {
@@ -35,6 +36,7 @@ struct State {
     bool modifier = false;       // an @ or # waits for its operand
     bool header = false;         // reading the head of a routine, class or module up to its ";"
     bool header_kept = false;    // a module header: its lines stay as written
+    int header_level = 0;        // the column of the head line
     Frame header_frame = Frame::File;
     const char* header_closer = nullptr;
     bool header_event = false;   // the head holds an @ (a clocking block's event)
@@ -173,12 +175,13 @@ bool is_block_head(std::string_view w) {
 class DepthTracker {
 public:
     // written: each line's indent before the alignment passes moved it, or null to read the lines;
-    // kept_pieces: per hidden piece, whether it is put back at its own indent.
+    // pieces: how each hidden piece is put back.
     DepthTracker(std::vector<std::string>& lines, const PlaceholderHead& ph, const int* written,
-                 const std::vector<bool>& kept_pieces)
-        : lines_(lines), ph_(ph), kept_pieces_(kept_pieces), written_(written) {}
+                 const std::vector<PieceLayout>& pieces)
+        : lines_(lines), ph_(ph), pieces_(pieces), written_(written) {}
 
     void run() {
+        find_tails();
         for (std::size_t k = 0; k < lines_.size(); ++k) line(k);
         for (const Pending& p : comments_) place_comment_after(p);
         comments_.clear();
@@ -192,6 +195,32 @@ private:
     };
 
     Open& top() { return st_.stack.back(); }
+
+    // The lines that go back behind the last line of a comment over several lines, and the lines that
+    // such a comment starts: the comment's other lines stand as written, so its first line stays as
+    // written and the code behind it stands in the column where the comment ends.
+    void find_tails() {
+        if (std::none_of(pieces_.begin(), pieces_.end(), [](const PieceLayout& p) { return p.tail_column >= 0; }))
+            return;  // both lists stay empty
+        tail_column_.assign(lines_.size(), -1);
+        tail_head_.assign(lines_.size(), false);
+        for (std::size_t j = 0; j < lines_.size(); ++j) {
+            const std::string_view l = trim_right_ws(lines_[j]);
+            std::size_t index = 0, end = 0, at = ph_.find(l);
+            for (; at != std::string_view::npos; at = ph_.find(l, end)) {
+                if (!ph_.parse(l, at, index, end)) end = at + 1;
+                else if (end == l.size()) break;
+            }
+            if (at == std::string_view::npos || index >= pieces_.size() || pieces_[index].tail_column < 0) continue;
+            const std::size_t g = j + static_cast<std::size_t>(pieces_[index].breaks);
+            if (g >= lines_.size() || trim_ws(lines_[g]).empty()) continue;
+            bool inner_empty = true;
+            for (std::size_t x = j + 1; x < g && inner_empty; ++x) inner_empty = lines_[x].empty();
+            if (!inner_empty) continue;
+            tail_column_[g] = pieces_[index].tail_column;
+            tail_head_[j] = trim_left_ws(l).size() == end - at;
+        }
+    }
 
     void push(Frame f, int level, int body, HeadKind head = HeadKind::None, const char* closer = nullptr) {
         Open o;
@@ -263,12 +292,24 @@ private:
         if (w == "endcase") return level_of(Frame::Case);
         if (w == "endfunction" || w == "endtask") return level_of(Frame::Routine);
         if (w == "endclass") return level_of(Frame::Class);
+        if (closes_module(w)) return level_of(Frame::Module);
         if (w == "endgenerate") return level_of(Frame::Generate);
         if (const char* c = other_closer(w)) return level_of(Frame::Other, c);
         if ((w == "begin" || w == "fork") && top().frame == Frame::Head) return top().begin_level;
         if (w == "else" && st_.else_level >= 0) return st_.else_level;
         if (st_.stack.size() == 1 && !is_block_head(w) && w != "generate") return old;
         return top().body;
+    }
+
+    static bool closes_module(std::string_view w) {
+        return w.size() >= 9 && w.compare(0, 3, "end") == 0 &&
+               word_in(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"});
+    }
+
+    // The column of the innermost module's head; 0 outside every module.
+    int module_column() const {
+        const int i = find_frame(Frame::Module);
+        return i < 0 ? 0 : st_.stack[static_cast<std::size_t>(i)].level;
     }
 
     static const char* other_closer(std::string_view w) {
@@ -308,6 +349,7 @@ private:
         st_.header_frame = f;
         st_.header_closer = closer;
         st_.header_kept = kept;
+        st_.header_level = prev_new_ < 0 ? 0 : prev_new_;
         st_.in_stmt = true;
     }
 
@@ -320,8 +362,9 @@ private:
             end_statement();
             return;
         }
+        // A module's items stand in the column of its head.
         if (st_.header_frame == Frame::Module)
-            push(Frame::Module, 0, 0);
+            push(Frame::Module, st_.header_level, st_.header_level);
         else
             push(st_.header_frame, st_.cur_level, st_.cur_level + kStep, HeadKind::None, st_.header_closer);
         st_.header_kept = false;
@@ -527,8 +570,12 @@ private:
             start_header(Frame::Class, nullptr, false);
         } else if (opens_module(w, st_.after_virtual)) {
             start_header(Frame::Module, nullptr, true);
-        } else if (word_in(w, {"endmodule", "endinterface", "endprogram", "endpackage", "endprimitive"})) {
-            st_ = State{};  // whatever the module left open ends with it
+        } else if (closes_module(w)) {
+            // Whatever the module left open ends with it; a module around it goes on.
+            const int i = find_frame(Frame::Module);
+            State rest;
+            if (i > 0) rest.stack.assign(st_.stack.begin(), st_.stack.begin() + i);
+            st_ = std::move(rest);
             skip_label(lx);
         } else if (w == "endfunction" || w == "endtask") {
             close(Frame::Routine);
@@ -559,14 +606,23 @@ private:
     }
 
     void line(std::size_t k) {
-        const std::string_view raw = trim_ws(lines_[k]);
+        std::string_view raw = trim_ws(lines_[k]);
         if (raw.empty()) return;
+        const int tail = tail_column_.empty() ? -1 : tail_column_[k];
+        if (tail >= 0 && indent_width(lines_[k]) != tail) {
+            lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(raw);
+            raw = trim_ws(lines_[k]);
+        }
         const int cur = indent_width(lines_[k]);
-        const int old = written_ ? written_[k] : cur;
+        const int old = tail >= 0 ? tail : written_ ? written_[k] : cur;
         code_.assign(raw);  // the line is rewritten while its words are read
         const std::string_view t = code_;
         if (t.substr(0, 2) == "//") {
             comments_.push_back({k, old, aside_column(old)});
+            return;
+        }
+        if (t.front() == '`' && is_line_start_directive(t)) {
+            keep(k, old);
             return;
         }
         std::string_view dword;
@@ -592,7 +648,16 @@ private:
             if (first) {
                 first = false;
                 if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
-                if (kept || (!continued && tok.word && opens_module(tok.text, st_.after_virtual))) {
+                if (tail >= 0) {
+                    // Code behind a comment's last line stands where the comment ends.
+                    if (!continued) st_.cur_level = level_for(tok, old);
+                    keep(k, old);
+                    if (!continued) {
+                        anchor_old_ = old;
+                        anchor_cur_ = cur;
+                        anchor_new_ = prev_new_;
+                    }
+                } else if (kept || (!continued && tok.word && opens_module(tok.text, st_.after_virtual))) {
                     keep(k, old);
                     anchor_old_ = old;
                     anchor_cur_ = cur;
@@ -615,7 +680,7 @@ private:
         }
         if (first) {  // only placeholders: a hidden comment, or a macro definition that stays as written
             std::size_t index = 0, end = 0;
-            if (ph_.parse(t, 0, index, end) && index < kept_pieces_.size() && kept_pieces_[index]) {
+            if ((ph_.parse(t, 0, index, end) && index < pieces_.size() && pieces_[index].keeps_lead) || (!tail_head_.empty() && tail_head_[k])) {
                 keep(k, old);
                 return;
             }
@@ -665,7 +730,7 @@ private:
         const std::string_view word = t.substr(0, e);
         if (equals_lower_ascii(word, "assign") || equals_lower_ascii(word, "endgenerate") ||
             equals_lower_ascii(word, "endmodule"))
-            w = 0;
+            w = module_column();
         set_indent(k, w, old);
     }
 
@@ -711,7 +776,11 @@ private:
 
     std::vector<std::string>& lines_;
     const PlaceholderHead& ph_;
-    const std::vector<bool>& kept_pieces_;
+    const std::vector<PieceLayout>& pieces_;
+    // Per line, empty when no piece has code behind it: the column of code behind a comment's last
+    // line, or -1; and whether the line holds only the start of such a comment.
+    std::vector<int> tail_column_;
+    std::vector<bool> tail_head_;
     std::string code_;
     State st_;
     std::vector<State> branches_;
@@ -726,9 +795,8 @@ private:
 }  // namespace
 
 void VerilogFormatter::indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written,
-                                         const std::vector<bool>& kept_pieces) {
-    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr, kept_pieces)
-        .run();
+                                         const std::vector<PieceLayout>& pieces) {
+    DepthTracker(lines, placeholders_, written.size() == lines.size() ? written.data() : nullptr, pieces).run();
 }
 
 }  // namespace orvane

@@ -12,7 +12,27 @@ struct InstanceBlock {
     std::vector<int> row_of_piece;  // index into rows, or -1
     std::vector<ConnectionRow> rows;
     bool first_inline = false;  // the first piece is the rest of the open line, not a line of its own
+    bool close_piece = false;   // the last piece is the close line's text before its ")"
 };
+
+// The close line behind the ")" of the connection list: whether a ";" follows, the code behind that,
+// and where its comment starts (npos when it has none).
+struct CloseTail {
+    bool semicolon = false;
+    std::string_view extra;
+    std::size_t comment = std::string::npos;
+};
+
+CloseTail close_tail(std::string_view cl, std::size_t close_column) {
+    CloseTail t;
+    std::size_t q = close_column + 1;
+    while (q < cl.size() && is_re_space(cl[q])) ++q;
+    t.semicolon = q < cl.size() && cl[q] == ';';
+    if (t.semicolon) ++q;
+    t.comment = cl.find("//", q);
+    t.extra = trim_ws(cl.substr(q, (t.comment == std::string::npos ? cl.size() : t.comment) - q));
+    return t;
+}
 
 bool is_comment_or_empty(std::string_view line) {
     const std::string_view t = trim_ws(line);
@@ -229,6 +249,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             for (int k = head.open_line + 1; k < head.close_line; ++k) b.pieces.push_back(lines[k]);
             // The close line's piece ends at the ")" that closes the list, whatever its comment holds.
             b.pieces.push_back(lines[head.close_line].substr(0, head.close_column));
+            b.close_piece = !is_blank_text(b.pieces.back());
         }
         // A piece holding several connections is cut as the splitting pass cuts such a line, so that the
         // layout made here is the one a second run would make. An instance on one line stays as it is.
@@ -304,10 +325,20 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             for (const auto& p : h.parameter_lines) out.push_back(p.empty() ? std::string() : row_prefix + p);
             out.push_back(prefix + h.parameter_close);
         }
+        // A comment behind the last connection and the ");" that share a line stays behind both, so the
+        // ");" stays on that connection's row.
+        const std::string& cl = lines[h.close_line];
+        const CloseTail tail = close_tail(cl, h.close_column);
+        const bool closing_row = b.close_piece && b.row_of_piece.back() >= 0 && tail.semicolon && tail.extra.empty() &&
+                                 tail.comment != std::string::npos;
         int row_width = -1;  // the indent of the last connection line, when it began a line
         for (std::size_t k = 0; k < b.pieces.size(); ++k) {
             const int ri = b.row_of_piece[k];
             const bool starts_connection = trim_ws(b.pieces[k]).substr(0, 1) == ".";
+            if (ri < 0 && is_line_start_directive(trim_ws(b.pieces[k]))) {
+                out.push_back(b.pieces[k]);
+                continue;
+            }
             if (starts_connection) row_width = k == 0 && b.first_inline ? -1 : indent_width(b.pieces[k]);
             if (ri < 0 && starts_connection) {
                 out.push_back(row_prefix + std::string(trim_ws(b.pieces[k])));
@@ -322,6 +353,21 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             }
             const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];
             std::string row = row_prefix + "." + r.port;
+            if (closing_row && k + 1 == b.pieces.size()) {
+                if (!r.implicit) {
+                    pad_to(row, row_prefix.size() + Pw - 2);
+                    std::string sig = r.signal;
+                    pad_to(sig, Iw - Pw - 1);
+                    row += " (" + sig + ")";
+                }
+                row += r.separator + ");";
+                const std::size_t column = row_prefix.size() + Iw + 4;
+                if (row.size() < column) pad_to(row, column);
+                else row += ' ';
+                row += cl.substr(tail.comment);
+                out.push_back(std::move(row));
+                continue;
+            }
             if (r.implicit) {
                 // «.clk,» connects clk by name: it never gains an empty "()", which would leave the port open.
                 row += r.separator;
@@ -344,22 +390,18 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             row.resize(trim_right_ws(row).size());
             out.push_back(std::move(row));
         }
-        // The close line: ");", then what stood behind the ";" there, then its comment.
-        const std::string& cl = lines[h.close_line];
-        std::size_t q = h.close_column + 1;
-        while (q < cl.size() && is_re_space(cl[q])) ++q;
-        const bool semicolon_here = q < cl.size() && cl[q] == ';';
-        if (semicolon_here) ++q;
-        const std::size_t cpos = cl.find("//", q);
-        const std::string_view extra =
-            trim_ws(std::string_view(cl).substr(q, (cpos == std::string::npos ? cl.size() : cpos) - q));
-        // When the ";" stands on a later line it stays there, so the ")" comes without it.
-        std::string close_text = prefix + (semicolon_here ? ");" : ")");
-        if (!extra.empty()) (close_text += ' ') += extra;
-        if (cpos != std::string::npos) (close_text += ' ') += cl.substr(cpos);
-        out.push_back(std::move(close_text));
+        // The close line: ");", then what stood behind the ";" there, then its comment. When the ";"
+        // stands on a later line it stays there, so the ")" comes without it.
+        if (!closing_row) {
+            std::string close_text = prefix + (tail.semicolon ? ");" : ")");
+            if (!tail.extra.empty()) (close_text += ' ') += tail.extra;
+            if (tail.comment != std::string::npos) (close_text += ' ') += cl.substr(tail.comment);
+            out.push_back(std::move(close_text));
+        }
+        // The text keeps its line count; but an instance whose last row closes it ends there, so that no
+        // empty line stands between it and what follows.
         const std::size_t old_count = static_cast<std::size_t>(h.close_line - h.head_line + 1);
-        while (out.size() - first_new < old_count) out.emplace_back();
+        while (!closing_row && out.size() - first_new < old_count) out.emplace_back();
         cursor = h.close_line + 1;
     }
     for (; cursor < count; ++cursor) out.push_back(std::move(lines[cursor]));

@@ -72,6 +72,24 @@ std::size_t line_comment_start(std::string_view line) {
     return brk == std::string_view::npos ? p : line.find("//", brk + 1);
 }
 
+bool is_line_start_directive(std::string_view t) {
+    if (t.size() < 2 || t.front() != '`') return false;
+    std::size_t e = 1;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    // Icarus reads these only where blanks alone stand before them on the line, and «`line» only
+    // behind at most one blank; Verilator reads «`line» only at a line's start.
+    static constexpr std::string_view kWords[] = {
+        "line", "include", "timescale", "resetall", "celldefine", "endcelldefine", "unconnected_drive",
+        "nounconnected_drive", "begin_keywords", "end_keywords", "pragma", "default_decay_time",
+        "default_trireg_strength", "delay_mode_distributed", "delay_mode_path", "delay_mode_unit",
+        "delay_mode_zero", "disable_portfaults", "enable_portfaults", "suppress_faults", "nosuppress_faults",
+        "uselib"};
+    const std::string_view word = t.substr(1, e - 1);
+    for (std::string_view w : kWords)
+        if (word == w) return true;
+    return false;
+}
+
 std::string to_lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out)

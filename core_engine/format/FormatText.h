@@ -74,5 +74,21 @@ inline int indent_width(std::string_view line) {
     return k;
 }
 
+// The column behind a text that starts a line, a TAB reaching the next multiple of 4 and a UTF-8
+// character taking one column.
+inline int text_width(std::string_view text) {
+    int k = 0;
+    for (char ch : text) {
+        if (ch == '\t')
+            k = (k / 4 + 1) * 4;
+        else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++k;
+    }
+    return k;
+}
+
+// A compiler directive that a compiler reads only at the start of a line («`line», «`include»,
+// «`timescale», ...), given the line trimmed: its line keeps the column it was written in.
+bool is_line_start_directive(std::string_view t);
 
 }  // namespace orvane

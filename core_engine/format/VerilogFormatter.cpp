@@ -32,9 +32,7 @@ std::string VerilogFormatter::Format(std::string_view src) {
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
     HiddenText hidden;
     std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
-    std::vector<bool> kept_pieces;
-    kept_pieces.reserve(hidden.pieces.size());
-    for (const HiddenPiece& piece : hidden.pieces) kept_pieces.push_back(piece.keeps_lead);
+    const std::vector<PieceLayout> pieces = piece_layouts(hidden);
     text = split_multi_decl_lines(text);
     std::vector<int> written_indents;
     for (const std::string& line : split_lines(text)) written_indents.push_back(indent_width(line));
@@ -42,10 +40,10 @@ std::string VerilogFormatter::Format(std::string_view src) {
     text = align_port_decls(text);
     text = align_signal_decls(text);
     text = align_parameters(text);
-    text = indent_blocks(text, written_indents, kept_pieces);
+    text = indent_blocks(text, written_indents, pieces);
     text = group_blank_lines(text);
     text = align_instances(text);
-    text = module_level_pass(text, kept_pieces);
+    text = module_level_pass(text, pieces);
     text = group_blank_lines(text);
     text = restore_block_comments(text, hidden);
 
@@ -57,13 +55,13 @@ std::string VerilogFormatter::Format(std::string_view src) {
 }
 
 std::string VerilogFormatter::indent_blocks(std::string_view text, const std::vector<int>& written,
-                                            const std::vector<bool>& kept_pieces) {
+                                            const std::vector<PieceLayout>& pieces) {
     std::vector<std::string> lines = split_lines(text);
-    indent_by_nesting(lines, written, kept_pieces);
+    indent_by_nesting(lines, written, pieces);
     return join_lines(lines);
 }
 
-std::string VerilogFormatter::module_level_pass(std::string_view text, const std::vector<bool>& kept_pieces) {
+std::string VerilogFormatter::module_level_pass(std::string_view text, const std::vector<PieceLayout>& pieces) {
     const auto& P = Patterns();
     std::vector<std::string> lines = split_lines(text);
     for (auto& line : lines) {
@@ -82,7 +80,7 @@ std::string VerilogFormatter::module_level_pass(std::string_view text, const std
         line = std::move(out);
     }
     // The instance pass rebuilt lines at their head's depth; the walk settles the rest.
-    indent_by_nesting(lines, {}, kept_pieces);
+    indent_by_nesting(lines, {}, pieces);
     return join_lines(lines);
 }
 

@@ -79,7 +79,9 @@ struct ParamDeclRow {
 // Where the first module header's port list lies: the lines of its "(" and of its closing ")".
 struct PortListLocation {
     bool found = false;
+    int head_line = -1;
     int open_line = -1;
+    std::size_t open_column = 0;  // the "(" in the open line
     int close_line = -1;
 };
 
@@ -150,6 +152,16 @@ struct HiddenText {
     std::vector<std::string> masked;  // in text order
 };
 
+// What the indentation walk needs of a hidden piece.
+struct PieceLayout {
+    bool keeps_lead = false;  // put back at its own indent (a macro definition)
+    int breaks = 0;           // its line breaks
+    // For a piece over several lines with code behind it: the column that code stands in, behind the
+    // piece's last line, which no pass moves; else -1.
+    int tail_column = -1;
+};
+std::vector<PieceLayout> piece_layouts(const HiddenText& hidden);
+
 // One formatter run. It holds the per-call match state, so an instance serves one thread at a time.
 class VerilogFormatter {
 public:
@@ -176,17 +188,17 @@ public:
     std::string align_parameters(std::string_view text);
     // Indents the text by nesting; the arguments are those of indent_by_nesting.
     std::string indent_blocks(std::string_view text, const std::vector<int>& written = {},
-                              const std::vector<bool>& kept_pieces = {});
+                              const std::vector<PieceLayout>& pieces = {});
     // Indents every line by the nesting of the constructs around it, in place. `written` holds each
     // line's indent as the author wrote it, when a pass has moved lines since; else it is empty.
-    // `kept_pieces` tells per hidden piece whether it is put back at its own indent (a macro definition).
+    // `pieces` tells per hidden piece how it is put back.
     void indent_by_nesting(std::vector<std::string>& lines, const std::vector<int>& written = {},
-                           const std::vector<bool>& kept_pieces = {});
+                           const std::vector<PieceLayout>& pieces = {});
     // Instance alignment.
     std::string align_instances(std::string_view text);
     bool normalize_instance_heads(const std::vector<std::string>& lines, int index, InstanceHead& head);
     // endmodule lines tidied, then the indent settled once more after the instance pass.
-    std::string module_level_pass(std::string_view text, const std::vector<bool>& kept_pieces = {});
+    std::string module_level_pass(std::string_view text, const std::vector<PieceLayout>& pieces = {});
     // Line classes and blank-line grouping.
     LineKind classify_line(std::string_view line);
     std::string group_blank_lines(std::string_view text);

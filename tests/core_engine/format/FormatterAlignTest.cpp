@@ -39,8 +39,8 @@ TEST(AnsiPorts, Rows) {
              "module m (\n    input wire a, b,\n    input c, __BLKCMT_0__\n\n    output  d\n);"},
             {"default value takes the comma", "module m (\n  output reg q = 1'b0,\n  input clk\n);",
              "module m (\n    output  reg q = 1'b0,\n    input       clk\n);"},
-            {"ports on the head line keep their text, the port on the close line stands in the rows' columns",
-             "module m (input a,\n  input b,\n  input c);", "module m (input a,\n    input   b   ,\n    input   c);"},
+            {"a first port behind the \"(\" and the port on the close line are rows, all in the first port's column",
+             "module m (input a,\n  input b,\n  input c);", "module m (input   a   ,\n          input   b   ,\n          input   c);"},
             {"case kept, counted as written", "module m (\n  INPUT WIRE a,\n  output b\n);",
              "module m (\n    INPUT   WIRE    a   ,\n    output          b\n);"},
             {"second module untouched", "module a (\n  input x\n);\nendmodule\nmodule b (\n  input   y\n);",
@@ -199,7 +199,7 @@ TEST(Instances, Rows) {
             // A ")" in a close-line comment is not the close.
             {"comment with parentheses on the close line",
              "my_fifo u_fifo (\n  .clk(clk),\n  .din(data_in)); // data (in)",
-             "my_fifo u_fifo (\n    .clk   (clk    ),\n    .din   (data_in)\n); // data (in)"},
+             "my_fifo u_fifo (\n    .clk   (clk    ),\n    .din   (data_in));  // data (in)"},
             {"comment with parentheses on a lone close", "my_fifo u_fifo (\n  .clk(clk),\n  .din(data_in)\n); // u_fifo (main)",
              "my_fifo u_fifo (\n    .clk   (clk    ),\n    .din   (data_in)\n); // u_fifo (main)"},
             // Text the rebuild used to drop stays near its place.

@@ -471,8 +471,7 @@ TEST(FormatterPipeline, ComplexModule) {
         "\n"
         "sub u_sub (\n"
         "    .x (a  ),\n"
-        "    .y (b  )\n"
-        "); // sub\n"
+        "    .y (b  ));  // sub\n"
         "endmodule : top\n";
     EXPECT_EQ(Fmt(in), out);
 }

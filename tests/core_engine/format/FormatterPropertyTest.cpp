@@ -189,25 +189,40 @@ struct GenLine {
 // Modules in the styles people write: a begin alone under its head, end-else chains, case items,
 // generate blocks closed by «end endgenerate», comments with brackets after control heads, strings
 // holding "//", continued strings and macros, escaped names and labelled ends; some hold words that
-// look like the formatter's placeholders, in code, comments, strings and macros. Each line knows its
-// block depth; a generate block's items follow its nesting, and assign lines stand at column 0.
+// look like the formatter's placeholders, in code, comments, strings and macros. Also the layouts kept
+// as written: `line in column 0, a statement behind a comment's last line, the first port beside the
+// "(", a port split over two lines, a comment behind the last connection and its ");", and a nested
+// module. Each line knows its block depth; a generate block's items follow its nesting, and assign lines
+// stand at their module's column.
 class BlockStyleModule {
 public:
     // The placeholder-like words draw on a stream of their own, so the rest of a seed's module stays.
     explicit BlockStyleModule(std::uint32_t seed) : rng_(seed), odd_(seed * 31u + 7u), lookalikes_(seed % 3 == 0) {}
 
     std::vector<GenLine> Build() {
-        const std::string name = "blk_" + std::to_string(pick(1000));
+        // «module blk_NNN (» is 16 wide: a first port beside its "(" puts the others at depth 4.
+        const std::string name = "blk_" + std::to_string(100 + pick(900));
         if (pick(2)) define_macro();
-        add("module " + name + " (", 0, false);
-        add("input clk, // clock (main)", 1);
-        add("input [7:0] a, // ok :)", 1);
-        add("input \\rst#n , // (active low", 1);
-        add("output reg [7:0] q", 1);
+        const bool beside = pick(3) == 0;
+        const int port_depth = beside ? 4 : 1;
+        if (beside) {
+            add("module " + name + " (input clk, // clock (main)", 0, false);
+        } else {
+            add("module " + name + " (", 0, false);
+            add("input clk, // clock (main)", 1);
+        }
+        add("input [7:0] a, // ok :)", port_depth);
+        add("input \\rst#n , // (active low", port_depth);
+        if (pick(2)) {
+            add("output reg [7:0] q", port_depth);
+        } else {  // split over two lines, the second written one step in
+            add("output reg [7:0]", port_depth, false);
+            add("    q", port_depth + 1, false);
+        }
         add(");", 0);
         const int items = 3 + pick(6);
         for (int i = 0; i < items; ++i) {
-            switch (pick(7)) {
+            switch (pick(9)) {
             case 0:
                 add("wire [7:0] w" + id() + ";", 0);
                 add("assign w" + id() + " = a;", 0);
@@ -231,6 +246,14 @@ public:
                 break;
             case 5:
                 define_macro();
+                break;
+            case 7:
+                add("sub u" + id() + " (", 0);
+                add(".a(a),", 1);
+                add(".b(q)); // last (" + id(), 1);
+                break;
+            case 8:
+                nested_module();
                 break;
             default:
                 always_block(0);
@@ -277,6 +300,15 @@ private:
     }
 
     std::string id() { return std::to_string(uid_); }
+
+    // A module inside the module, its head written one step in: its items stand in that column.
+    void nested_module() {
+        ++uid_;
+        add("    module inner" + id() + " (input i, output o);", 1, false);
+        add("assign o = i;", 1);
+        always_block(1);
+        add("endmodule", 1);
+    }
     void add(std::string text, int depth, bool ragged = true) { lines_.push_back({std::move(text), depth, ragged}); }
 
     std::string cond() {
@@ -301,6 +333,7 @@ private:
     void body(int d, int nest) {
         const int n = 1 + pick(2);
         for (int i = 0; i < n; ++i) {
+            if (pick(12) == 0) add("`line 7 \"blk.v\" 0", -1, false);  // read only at a line's start
             if (pick(5) == 0) add(pick(2) ? "// note (" + id() : "/* ( " + id() + " */", d);
             if (odd(4)) statement_lookalike(d);
             statement(d, nest);
@@ -383,7 +416,14 @@ private:
 
     void always_block(int d) {
         ++uid_;
-        switch (pick(3)) {
+        switch (pick(4)) {
+        case 3:
+            // A comment over lines whose last line holds the statement: all of it stands as written.
+            add("always @(posedge clk)", d);
+            add("   /* was: q <= a; (" + id(), -1, false);
+            add("      */ q <= a +", -1, false);
+            add("             8'd" + id() + ";", -1, false);
+            break;
         case 0:
             add("always @(posedge clk) begin", d);
             body(d + 1, 0);

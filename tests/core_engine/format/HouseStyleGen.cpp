@@ -256,7 +256,7 @@ void HouseStyleGen::labelled(int depth, int budget, bool closed) {
 void HouseStyleGen::always_block() {
     const std::string head = chance(70) ? "always @(posedge clk)" : "always @(*)";
     const int budget = 1 + pick(3);
-    switch (pick(3)) {
+    switch (pick(4)) {
     case 0:
         block(0, budget, head);
         break;
@@ -264,6 +264,12 @@ void HouseStyleGen::always_block() {
         line(0, head);
         line(0, chance(50) ? "begin  // registered" : "begin");
         block(0, budget, {});
+        break;
+    case 2:
+        // The statement behind a comment's last line, continued: both stand as written.
+        line(0, head);
+        line(1, "/* was: q <= d;");
+        out_ += chance(50) ? "       */ q <= d +\n            8'd1;\n" : "   */ q <= d;\n";
         break;
     default:
         line(0, head);
@@ -277,7 +283,10 @@ void HouseStyleGen::initial_block() {
     in_initial_ = true;
     line(0, "initial begin");
     const int n = 1 + pick(3);
-    for (int i = 0; i < n; ++i) statement(1, 1 + pick(2), false);
+    for (int i = 0; i < n; ++i) {
+        if (chance(15)) out_ += "`line 1 \"gen.v\" 0\n";  // read only at a line's start: column 0
+        statement(1, 1 + pick(2), false);
+    }
     if (chance(40)) {
         if (chance(50)) {
             line(1, "forever");
@@ -351,9 +360,24 @@ void HouseStyleGen::header(int shape, bool& name_list) {
         ports.push_back({out ? "output" : "input", out ? (chance(50) ? "reg" : "") : (chance(50) ? "wire" : ""),
                          chance(50) ? (chance(50) ? "[7:0]" : "[3:0]") : "", (out ? "o" : "i") + std::to_string(i)});
     }
-    name_list = shape >= 2;
+    name_list = shape >= 2 && shape <= 5;
     std::vector<TableRow> rows;
     switch (shape) {
+    case 6: {
+        // The first port beside the "(": every port in its column; a port split over two lines keeps
+        // the offset of its second line.
+        const std::string open = "module " + name + " (";
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            rows.push_back({{ports[i].dir, ports[i].net, "", ports[i].range, ports[i].name, "", i + 1 < ports.size() ? "," : ""}, ""});
+        const std::string pad(open.size(), ' ');
+        std::string table = render_table(pad, rows, {true, false, false, false, true, false, true});
+        table.replace(0, pad.size(), open);
+        const std::size_t second = table.find('\n') + 1;
+        if (chance(50)) table.insert(second, pad + "input [7:0]\n" + pad + "    d_split,\n");
+        out_ += table;
+        line(0, ");");
+        break;
+    }
     case 0:
     case 1: {
         line(0, "module " + name + " (");
@@ -434,14 +458,15 @@ void HouseStyleGen::declarations(bool with_integer) {
 void HouseStyleGen::instance(int index) {
     // Every instance of a source has the same connections, so the layout that the instance pass gives
     // one of them alone is the layout it gives them all.
-    const std::string raw = "sub u_sub" + std::to_string(index) + " (.clk(clk), .d(cnt),\n.q(q));";
+    const std::string raw =
+        "sub u_sub" + std::to_string(index) + " (.clk(clk), .d(cnt),\n.q(q));" + (chance(30) ? " // q out" : "");
     out_ += orvane::VerilogFormatter().align_instances(raw);
     out_ += '\n';
 }
 
 std::string HouseStyleGen::Source() {
     out_.clear();
-    const int shape = pick(6);
+    const int shape = pick(7);
     if (chance(30)) {
         line(0, "package p" + std::to_string(pick(100)) + ";");
         blank();
@@ -452,6 +477,11 @@ std::string HouseStyleGen::Source() {
         line(0, "endpackage");
         blank();
     }
+    // At times the module is indented under an `ifdef: all its lines one step in, but what a compiler
+    // reads only at a line's start.
+    const bool indented = chance(15);
+    if (indented) out_ += "`ifdef GEN\n";
+    const std::size_t module_start = out_.size();
     bool name_list = false;
     header(shape, name_list);
     declarations(true);
@@ -484,6 +514,18 @@ std::string HouseStyleGen::Source() {
         }
     }
     line(0, "endmodule");
+    if (indented) {
+        std::string shifted;
+        for (std::size_t p = module_start; p < out_.size();) {
+            const std::size_t lf = out_.find('\n', p);
+            const std::string_view l = std::string_view(out_).substr(p, lf - p);
+            if (!l.empty() && l.substr(0, 5) != "`line") shifted += "    ";
+            (shifted += l) += '\n';
+            p = lf + 1;
+        }
+        out_.replace(module_start, std::string::npos, shifted);
+        out_ += "`endif\n";
+    }
     if (chance(30)) {
         blank();
         class_block(0);
@@ -509,8 +551,9 @@ const char* const kPunctComments[] = {"// a; b", "// x, y", "//q;", "//in, out;"
 
 }  // namespace
 
-// The header's ports, the first two or three written on one line with the comment behind the last.
-void WrittenLayoutGen::ports() {
+// The header's ports, the first two or three written on one line with the comment behind the last; or
+// the first beside the "(", the others in any column: they go to the first port's column.
+void WrittenLayoutGen::ports(const std::string& open) {
     struct P {
         std::string dir, net, range, name;
     };
@@ -520,6 +563,21 @@ void WrittenLayoutGen::ports() {
     const std::size_t joined = 2 + static_cast<std::size_t>(pick(2));  // ports on the first line
     const std::string comment = kPunctComments[pick(5)];
     std::vector<TableRow> rows;
+    if (pick(3) == 0) {
+        const std::string pad(open.size(), ' ');
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const std::string comma = i + 1 < ps.size() ? "," : "";
+            std::string text = ps[i].dir;
+            for (const std::string* w : {&ps[i].net, &ps[i].range, &ps[i].name})
+                if (!w->empty()) text += " " + *w;
+            written_ += (i ? std::string(1 + static_cast<std::size_t>(pick(6)), ' ') : open) + text + comma + "\n";
+            rows.push_back({{ps[i].dir, ps[i].net, "", ps[i].range, ps[i].name, "", comma}, ""});
+        }
+        std::string table = render_table(pad, rows, {true, false, false, false, true, false, true});
+        house_ += table.replace(0, pad.size(), open);
+        return;
+    }
+    both(open + "\n", open + "\n");
     std::string line = "  ";
     for (std::size_t i = 0; i < ps.size(); ++i) {
         const std::string comma = i + 1 < ps.size() ? "," : "";
@@ -591,6 +649,8 @@ void WrittenLayoutGen::instance() {
         M = std::max(M, c.signal.size());
     }
     const std::size_t P = ((L + 5) / 4) * 4, I = ((M + P + 4) / 4) * 4;
+    // At times the ");" follows the connections on their line, the comment behind both: it stays there.
+    const bool closed = pick(3) == 0;
     std::string line = "    ";
     house_ += "sub u_sub (\n";
     for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -600,18 +660,16 @@ void WrittenLayoutGen::instance() {
         row.resize(4 + P - 2, ' ');
         std::string sig = cs[i].signal;
         sig.resize(I - P - 1, ' ');
-        row += " (" + sig + ")" + (sep.empty() ? " " : sep);
-        if (i + 1 == cs.size()) row += "   " + comment;
+        row += " (" + sig + ")" + (sep.empty() ? (closed ? ");" : " ") : sep);
+        if (i + 1 == cs.size()) row += (closed ? "  " : "   ") + comment;
         house_ += std::string(orvane::trim_right_ws(row)) + "\n";
     }
-    written_ += "sub u_sub (\n" + line + "    " + comment + "\n);\n";
-    house_ += ");\n";
+    written_ += "sub u_sub (\n" + line + (closed ? "); " + comment + "\n" : "    " + comment + "\n);\n");
+    if (!closed) house_ += ");\n";
 }
 
 void WrittenLayoutGen::Build() {
-    const std::string head = "module w" + std::to_string(pick(1000)) + " (\n";
-    both(head, head);
-    ports();
+    ports("module w" + std::to_string(pick(1000)) + " (");
     both(");\n\n", ");\n\n");
     signals();
     both("\n", "\n");

@@ -50,8 +50,9 @@ private:
 };
 
 // A seeded module written as people write it, beside the same module in house style: ports and
-// connections several to a line with a comment behind the last, declarations whose comments hold ";"
-// and "," and follow the ";" without a blank, and continued parameters indented with TABs.
+// connections several to a line with a comment behind the last (and the ");" at times), ports beside the
+// header's "(", declarations whose comments hold ";" and "," and follow the ";" without a blank, and
+// continued parameters indented with TABs.
 class WrittenLayoutGen {
 public:
     explicit WrittenLayoutGen(std::uint32_t seed) : state_(seed * 2246822519u + 7u) { Build(); }
@@ -63,7 +64,7 @@ private:
     int pick(int n);
     void both(const std::string& written, const std::string& house);
     void Build();
-    void ports();
+    void ports(const std::string& open);
     void signals();
     void parameters();
     void instance();
