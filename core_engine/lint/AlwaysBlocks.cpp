@@ -96,6 +96,16 @@ std::size_t back_over_spaces(std::string_view v, std::size_t k) {
     return k;
 }
 
+// The keyword of a procedural continuous assignment ("assign" or "force") right before the target
+// starting at s, or empty.
+std::string_view continuous_keyword(std::string_view v, std::size_t s) {
+    const std::size_t k = back_over_spaces(v, s);
+    std::size_t w = k;
+    while (w > 0 && is_word_byte(v[w - 1])) --w;
+    const std::string_view word = v.substr(w, k - w);
+    return word == "assign" || word == "force" ? word : std::string_view();
+}
+
 // Whether a statement starts at s of v, a body without its parenthesised parts: at the start, after
 // a ';', a label or case item ':', an event or delay control, or a word (a control head, a label,
 // a delay, a macro call whose arguments are taken out); no expression puts a name after a word.
@@ -355,7 +365,17 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                         std::size_t e = k + 1;
                         while (e < n && is_space(xv[e])) ++e;
                         if (e >= n || xv[e] != '=') {
-                            if (add_target(i, k)) ++rec.blocking_count;
+                            const std::size_t first = member_chain_start(xv, i);
+                            const std::string_view kw = continuous_keyword(xv, first);
+                            if (kw.empty()) {
+                                if (add_target(i, k)) ++rec.blocking_count;
+                            } else if (kw == "assign") {
+                                const std::string_view name = xv.substr(first, word_end(xv, first) - first);
+                                if (!is_lint_keyword(name) &&
+                                    std::find(rec.assign_targets.begin(), rec.assign_targets.end(), name) ==
+                                        rec.assign_targets.end())
+                                    rec.assign_targets.emplace_back(name);
+                            }
                             return e;
                         }
                     }
@@ -429,6 +449,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             }
             const std::string_view target = pv.substr(s, word_end(pv, s) - s);
             if (target.empty() || is_lint_keyword(target) || is_number_text(target)) continue;
+            if (!continuous_keyword(pv, s).empty()) continue;
             if (pass == 0 && !starts_statement(pv, s)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {
