@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvane::lint {
 
@@ -325,6 +326,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             at.push_back(static_cast<std::uint32_t>(i));
         });
         std::unordered_map<std::string_view, std::size_t> seen;
+        std::unordered_set<std::string_view> assigned;  // names of assign_targets
         const std::string_view xv(x), np(no_paren);
         const std::size_t n = xv.size();
         // The target whose last word starts at xv[i] and whose operator is at xv[op]: its first
@@ -371,9 +373,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                                 if (add_target(i, k)) ++rec.blocking_count;
                             } else if (kw == "assign") {
                                 const std::string_view name = xv.substr(first, word_end(xv, first) - first);
-                                if (!is_lint_keyword(name) &&
-                                    std::find(rec.assign_targets.begin(), rec.assign_targets.end(), name) ==
-                                        rec.assign_targets.end())
+                                if (!is_lint_keyword(name) && assigned.insert(name).second)
                                     rec.assign_targets.emplace_back(name);
                             }
                             return e;

@@ -445,8 +445,13 @@ private:
     // The port list of the prototype whose function or task word ends at j, as a block: the first
     // parenthesised group before the prototype's ';'.
     void prototype_ports(std::size_t j) {
-        const std::size_t semi = t_.find(';', j);
-        const std::size_t open = t_.find('(', j);
+        // Prototypes come in text order: each search goes on from where the last one stopped.
+        auto next = [&](char c, std::size_t& found) {
+            if (found == kUnsearched || (found != std::string_view::npos && found < j)) found = t_.find(c, j);
+            return found;
+        };
+        const std::size_t semi = next(';', proto_semi_);
+        const std::size_t open = next('(', proto_open_);
         if (open == std::string_view::npos || open > semi || close_[open] == kNone) return;
         blocks_.push_back({open, static_cast<std::size_t>(close_[open]) + 1, -1});
     }
@@ -652,6 +657,8 @@ private:
     std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
     std::vector<std::uint32_t> fork_at_;      // positions after the word fork, outside strings
     std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
+    static constexpr std::size_t kUnsearched = static_cast<std::size_t>(-2);
+    std::size_t proto_semi_ = kUnsearched, proto_open_ = kUnsearched;  // the next ';' and '(' of prototype_ports
     std::vector<std::pair<std::size_t, std::string_view>> loops_;  // open generate loops: body end, variable
 };
 

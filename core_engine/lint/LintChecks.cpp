@@ -1324,10 +1324,12 @@ void check_wire_always(const LintModel& m, Findings& out) {
         // The block's targets, then the names it gives a procedural continuous assignment: a net
         // can be forced, never assigned so.
         const std::size_t total = b.targets.size() + b.assign_targets.size();
+        std::unordered_set<std::string_view> targets;
+        if (!b.assign_targets.empty()) targets.insert(b.targets.begin(), b.targets.end());
         for (std::size_t i = 0; i < total; ++i) {
             const bool assigned = i >= b.targets.size();
             const std::string& t = assigned ? b.assign_targets[i - b.targets.size()] : b.targets[i];
-            if (assigned && std::find(b.targets.begin(), b.targets.end(), t) != b.targets.end()) continue;
+            if (assigned && targets.count(t)) continue;
             const int from = i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block;
             const ModuleDecls::Visible seen = decls.visible(t, b.place, from, true);
             if (!seen.first) continue;
