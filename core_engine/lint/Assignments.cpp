@@ -240,7 +240,8 @@ void drop_procedural_assigns(LintModel& model) {
     // Assignments come in text order: the spans begun before one are passed once.
     std::size_t next = 0, reach = 0;
     std::erase_if(model.assigns, [&](const LintAssign& a) {
-        for (; next < spans.size() && spans[next].first <= a.place.pos; ++next) reach = std::max(reach, spans[next].second);
+        for (; next < spans.size() && spans[next].first <= a.place.pos; ++next)
+            reach = std::max(reach, spans[next].second);
         return a.place.pos < reach;
     });
 }

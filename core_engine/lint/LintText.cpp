@@ -180,7 +180,8 @@ void note_used_identifiers(LintModel& model, std::string_view text, int line) {
 // at its line's LF (or the text's end).
 std::size_t string_literal_line_end(std::string_view t, std::size_t pos) {
     std::size_t k = pos + 1;
-    while (k < t.size() && t[k] != '"' && t[k] != '\n') k += t[k] == '\\' && k + 1 < t.size() && t[k + 1] != '\n' ? 2 : 1;
+    while (k < t.size() && t[k] != '"' && t[k] != '\n')
+        k += t[k] == '\\' && k + 1 < t.size() && t[k + 1] != '\n' ? 2 : 1;
     return k < t.size() && t[k] == '"' ? k + 1 : k;
 }
 

@@ -40,7 +40,8 @@ public:
         for (std::size_t i = 0; i < body_.size(); ++i) {
             legal += body_[i];
             std::string piece = body_[i];
-            if (static_cast<int>(i) == c.piece) piece.insert(c.after.empty() ? piece.size() : piece.find(c.after), c.text);
+            if (static_cast<int>(i) == c.piece)
+                piece.insert(c.after.empty() ? piece.size() : piece.find(c.after), c.text);
             twin += piece;
         }
         return {legal + "endmodule\n", twin + "endmodule\n", c.check, c.name};
@@ -71,7 +72,6 @@ private:
         const int n = 2 + pick(3);
         const bool is_case = pick(2);
         const bool gen = pick(2);
-        std::vector<bool> with_begin(static_cast<std::size_t>(n));
         auto body = [&](int b, bool open) {
             const std::string name = "g" + ks + "_" + std::to_string(b);
             const std::string v = "8'd" + std::to_string(b);
@@ -88,22 +88,23 @@ private:
         if (is_case) {
             o << "  case (P)\n";
             for (int b = 0; b < n; ++b) {
-                with_begin[static_cast<std::size_t>(b)] = true;
                 o << "    " << (b == n - 1 && pick(2) ? "default" : std::to_string(b)) << ": " << body(b, true);
             }
             o << "  endcase\n";
         } else {
             for (int b = 0; b < n; ++b) {
                 const bool open = b == 0 || pick(3) != 0;
-                with_begin[static_cast<std::size_t>(b)] = open;
                 const std::string cond = any({"P == " + std::to_string(b), "P > " + std::to_string(b), "P[0]"});
-                o << "  " << (b == 0 ? "if (" + cond + ") " : b == n - 1 && pick(2) ? "else " : "else if (" + cond + ") ")
-                  << body(b, open);
+                const std::string head = b == 0                  ? "if (" + cond + ") "
+                                         : b == n - 1 && pick(2) ? "else "
+                                                                 : "else if (" + cond + ") ";
+                o << "  " << head << body(b, open);
             }
         }
         o << (gen ? "  endgenerate\n" : "");
         add(o.str());
-        // Beside the construct, a driver meets every branch; inside one branch, that branch's.
+        // Beside the construct, a driver meets every branch; inside the first branch (always a
+        // begin-end block), that branch's.
         if (pick(2))
             conflict("", "  " + ff() + " " + x + " <= ~d;\n", "multi-driver", x + "' driven in");
         else if (pick(2))

@@ -214,8 +214,8 @@ inline std::vector<HostileInput> hostile_inputs() {
              return s + "end\nendmodule\n";
          },
          false},
-        {"strings_500000_holding_code", [] { return "module m;\ninitial begin\n" + repeat("$display(\"end // q = 1;\");", 500000); },
-         false},
+        {"strings_500000_holding_code",
+         [] { return "module m;\ninitial begin\n" + repeat("$display(\"end // q = 1;\");", 500000); }, false},
     };
 }
 
