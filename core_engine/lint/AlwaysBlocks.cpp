@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvane::lint {
 
@@ -94,6 +95,16 @@ std::size_t member_chain_start(std::string_view x, std::size_t i) {
 std::size_t back_over_spaces(std::string_view v, std::size_t k) {
     while (k > 0 && is_space(v[k - 1])) --k;
     return k;
+}
+
+// The keyword of a procedural continuous assignment ("assign" or "force") right before the target
+// starting at s, or empty.
+std::string_view continuous_keyword(std::string_view v, std::size_t s) {
+    const std::size_t k = back_over_spaces(v, s);
+    std::size_t w = k;
+    while (w > 0 && is_word_byte(v[w - 1])) --w;
+    const std::string_view word = v.substr(w, k - w);
+    return word == "assign" || word == "force" ? word : std::string_view();
 }
 
 // Whether a statement starts at s of v, a body without its parenthesised parts: at the start, after
@@ -315,6 +326,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             at.push_back(static_cast<std::uint32_t>(i));
         });
         std::unordered_map<std::string_view, std::size_t> seen;
+        std::unordered_set<std::string_view> assigned;  // names of assign_targets
         const std::string_view xv(x), np(no_paren);
         const std::size_t n = xv.size();
         // The target whose last word starts at xv[i] and whose operator is at xv[op]: its first
@@ -355,7 +367,15 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
                         std::size_t e = k + 1;
                         while (e < n && is_space(xv[e])) ++e;
                         if (e >= n || xv[e] != '=') {
-                            if (add_target(i, k)) ++rec.blocking_count;
+                            const std::size_t first = member_chain_start(xv, i);
+                            const std::string_view kw = continuous_keyword(xv, first);
+                            if (kw.empty()) {
+                                if (add_target(i, k)) ++rec.blocking_count;
+                            } else if (kw == "assign") {
+                                const std::string_view name = xv.substr(first, word_end(xv, first) - first);
+                                if (!is_lint_keyword(name) && assigned.insert(name).second)
+                                    rec.assign_targets.emplace_back(name);
+                            }
                             return e;
                         }
                     }
@@ -429,6 +449,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             }
             const std::string_view target = pv.substr(s, word_end(pv, s) - s);
             if (target.empty() || is_lint_keyword(target) || is_number_text(target)) continue;
+            if (!continuous_keyword(pv, s).empty()) continue;
             if (pass == 0 && !starts_statement(pv, s)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {

@@ -231,4 +231,19 @@ void extract_assigns(std::string_view text, LintModel& model) {
     }
 }
 
+void drop_procedural_assigns(LintModel& model) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans = model.scopes.procedures;
+    spans.insert(spans.end(), model.scopes.routines.begin(), model.scopes.routines.end());
+    if (spans.empty()) return;
+    std::sort(spans.begin(), spans.end());
+    model.budget.charge(spans.size() + model.assigns.size());
+    // Assignments come in text order: the spans begun before one are passed once.
+    std::size_t next = 0, reach = 0;
+    std::erase_if(model.assigns, [&](const LintAssign& a) {
+        for (; next < spans.size() && spans[next].first <= a.place.pos; ++next)
+            reach = std::max(reach, spans[next].second);
+        return a.place.pos < reach;
+    });
+}
+
 }  // namespace orvane::lint

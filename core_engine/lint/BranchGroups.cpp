@@ -63,7 +63,8 @@ private:
 
 class Scanner {
 public:
-    Scanner(std::string_view text, LintModel& model) : t_(text), n_(text.size()), lines_(text), model_(model) {
+    Scanner(std::string_view text, std::string_view literal, LintModel& model)
+        : t_(text), lit_(literal.size() == text.size() ? literal : text), n_(text.size()), lines_(text), model_(model) {
         build();
     }
 
@@ -109,13 +110,17 @@ public:
             while (mod < sc.modules.size() && sc.modules[mod].second <= p) ++mod;
             const std::size_t j = word_end(t_, p);
             const std::string_view w = t_.substr(p, j - p);
-            const bool routine = (w == "function" || w == "task") && !is_prototype(p);
+            const bool routine_word = w == "function" || w == "task";
+            const bool routine = routine_word && !is_prototype(p);
+            // A prototype's port list is a scope of its own.
+            if (routine_word && !routine) prototype_ports(j);
             if (mod == sc.modules.size() || sc.modules[mod].first > p) {
                 // A function or task of a package or class holds its own ports and locals.
                 const std::size_t stop = mod < sc.modules.size() ? sc.modules[mod].first : n_;
                 if (routine) {
                     const std::size_t e = routine_end(j, w, stop);
                     blocks_.push_back({j, e, -1});
+                    sc.routines.emplace_back(p, e);
                     next = e;
                 } else if (is_procedural_word(w)) {
                     sc.procedures.emplace_back(p, std::min(stmt_end(j, 0), stop));  // a fragment of a module
@@ -132,7 +137,10 @@ public:
             else if (w == "if" && !follows_else(p)) generate_if(j, limit);
             else if (w == "case") generate_case(p, j, limit);
             else if (w == "for") generate_for(j, limit);
-            if (routine) blocks_.push_back({j, std::min(skip_to, limit), -1});
+            if (routine) {
+                blocks_.push_back({j, std::min(skip_to, limit), -1});
+                sc.routines.emplace_back(p, std::min(skip_to, limit));
+            }
             next = std::max(j, std::min(skip_to, limit));
         }
         nest(sc);
@@ -180,7 +188,7 @@ private:
                 const std::string_view w = t_.substr(p, j - p);
                 auto close_block = [&](std::vector<std::size_t>& open) {
                     if (open.empty()) return;
-                    block_end_.close(open.back(), j);
+                    block_end_.close(open.back(), w == "endcase" ? j : after_end_label(j));
                     open.pop_back();
                 };
                 if (w == "begin") {
@@ -205,6 +213,15 @@ private:
             }
             ++p;
         }
+    }
+
+    // After the ": label" that may follow an end or join word ending at j (j itself without one).
+    std::size_t after_end_label(std::size_t j) const {
+        const std::size_t k = skip_blank(j);
+        if (k + 1 >= n_ || t_[k] != ':' || t_[k + 1] == ':') return j;
+        const std::size_t l = skip_blank(k + 1);
+        const std::string_view label = ident_at(t_, l);
+        return label.empty() ? j : l + label.size();
     }
 
     // First `target` at parenthesis depth 0 from `from` on, strings skipped; depth carries over
@@ -274,7 +291,7 @@ private:
     void read_chain(std::size_t after, End&& end_of, std::vector<std::pair<std::size_t, std::size_t>>& out,
                     std::vector<std::string_view>* conditions = nullptr) {
         auto condition = [&](std::size_t open) {
-            if (conditions) conditions->push_back(t_.substr(open + 1, close_[open] - open - 1));
+            if (conditions) conditions->push_back(lit_.substr(open + 1, close_[open] - open - 1));
         };
         std::size_t p = skip_ws(after);
         if (p >= n_ || t_[p] != '(' || close_[p] == kNone) return;
@@ -425,6 +442,20 @@ private:
         return false;
     }
 
+    // The port list of the prototype whose function or task word ends at j, as a block: the first
+    // parenthesised group before the prototype's ';'.
+    void prototype_ports(std::size_t j) {
+        // Prototypes come in text order: each search goes on from where the last one stopped.
+        auto next = [&](char c, std::size_t& found) {
+            if (found == kUnsearched || (found != std::string_view::npos && found < j)) found = t_.find(c, j);
+            return found;
+        };
+        const std::size_t semi = next(';', proto_semi_);
+        const std::size_t open = next('(', proto_open_);
+        if (open == std::string_view::npos || open > semi || close_[open] == kNone) return;
+        blocks_.push_back({open, static_cast<std::size_t>(close_[open]) + 1, -1});
+    }
+
     // Position after the parenthesised group that follows p, or kNone without one.
     std::size_t after_parens(std::size_t p) const {
         p = skip_blank(p);
@@ -515,7 +546,7 @@ private:
                     colon += 2;
                 if (colon >= stop) break;
                 item = colon + 1;
-                label = t_.substr(q, colon - q);
+                label = lit_.substr(q, colon - q);
             }
             const std::size_t s = skip_blank(item);
             const std::size_t e = std::min(stmt_end(s, 0), stop);
@@ -525,7 +556,7 @@ private:
             labels.push_back(label);
             q = e;
         }
-        add_construct(alts, {true, t_.substr(open + 1, close_[open] - open - 1), std::move(labels)});
+        add_construct(alts, {true, lit_.substr(open + 1, close_[open] - open - 1), std::move(labels)});
     }
 
     // A generate loop: its body is a block, and its variable is no constant there.
@@ -613,6 +644,7 @@ private:
     }
 
     std::string_view t_;
+    std::string_view lit_;  // t_ with the contents of its string literals
     std::size_t n_;
     LineIndex lines_;
     LintModel& model_;
@@ -625,13 +657,15 @@ private:
     std::vector<std::uint32_t> begin_at_;     // positions of the word begin, outside strings
     std::vector<std::uint32_t> fork_at_;      // positions after the word fork, outside strings
     std::vector<LintScopes::Block> blocks_;   // found so far, not yet nested
+    static constexpr std::size_t kUnsearched = static_cast<std::size_t>(-2);
+    std::size_t proto_semi_ = kUnsearched, proto_open_ = kUnsearched;  // the next ';' and '(' of prototype_ports
     std::vector<std::pair<std::size_t, std::string_view>> loops_;  // open generate loops: body end, variable
 };
 
 }  // namespace
 
-void scan_branch_groups(std::string_view text, LintModel& model) {
-    Scanner s(text, model);
+void scan_branch_groups(std::string_view text, std::string_view literal, LintModel& model) {
+    Scanner s(text, literal, model);
     s.run();
     s.scopes();
     s.block_locals();

@@ -21,7 +21,7 @@ std::string clean_text(std::string_view blanked) {
 }
 
 std::string find_module_name(std::string_view text) {
-    static const LintRegex re("\\bmodule\\s+(\\w+)", true);
+    static const LintRegex re("\\bmodule\\s+([\\w$]+)", true);
     RegexMatch m;
     if (!re.search(text, 0, m)) return {};
     return std::string(m.group(text, 1));
@@ -97,6 +97,19 @@ std::string piece_name(std::string_view piece) {
     }
     return std::string(trim_view(out));
 }
+
+// The variable types a port can have besides reg and logic, with the width each gives without a
+// range (0: not an integral type). The SystemVerilog ones are assigned like logic, the others like reg.
+struct VariableType {
+    std::string_view word;
+    int width;
+    bool sv;
+};
+constexpr VariableType kVariableTypes[] = {
+    {"bit", 1, true},       {"byte", 8, true},      {"shortint", 16, true}, {"int", 32, true},
+    {"longint", 64, true},  {"shortreal", 0, true}, {"integer", 32, false}, {"time", 64, false},
+    {"realtime", 0, false}, {"real", 0, false},
+};
 
 // A declaration keyword at k of the line, followed by a blank or a range's '['.
 bool decl_keyword_at(std::string_view line, std::size_t k) {
@@ -191,6 +204,14 @@ void extract_decls(std::string_view text, LintModel& model) {
                 break;
             }
         }
+        // A port of a variable type: every name of its list has the type.
+        const VariableType* var_type = nullptr;
+        if (type_word.empty() && (keyword == "input" || keyword == "output" || keyword == "inout"))
+            for (const VariableType& vt : kVariableTypes)
+                if (take_word_and_spaces(rest, vt.word)) {
+                    var_type = &vt;
+                    break;
+                }
         for (std::string_view sw : {"signed", "unsigned"})
             if (take_word_and_spaces(rest, sw)) break;
         std::string range;
@@ -240,15 +261,16 @@ void extract_decls(std::string_view text, LintModel& model) {
             if (type_word == "reg") kind = 1;
             else if (type_word == "logic") kind = 2;
         }
-        const bool is_reg = keyword == "reg" || type_word == "reg";
-        const bool is_logic = keyword == "logic" || type_word == "logic";
+        const bool is_reg = keyword == "reg" || type_word == "reg" || (var_type && !var_type->sv);
+        const bool is_logic = keyword == "logic" || type_word == "logic" || (var_type && var_type->sv);
+        const int type_width = var_type ? var_type->width : 1;
 
         model.budget.charge(body.size() + 1);
         for_each_piece(body, [&](std::string_view piece) {
             std::string name = piece_name(piece);
             if (is_simple_name(name) && !is_lint_keyword(name))
                 model.decls.push_back(
-                    LintDecl{std::move(name), range, first_line, kind, is_reg, is_logic, {keyword_pos}});
+                    LintDecl{std::move(name), range, first_line, kind, is_reg, is_logic, {keyword_pos}, type_width});
         });
         return v;
     };
@@ -746,7 +768,7 @@ int LintConstants::range_width(std::string_view range, int module, std::size_t p
 int range_bit_width(const LintDecl& decl, const LintConstants* constants, bool* parametric) {
     if (parametric) *parametric = false;
     const std::string_view r = decl.range;
-    if (r.empty()) return 1;
+    if (r.empty()) return decl.type_width;
     // A range whose bounds are not both numbers: worked out where the constants allow, else unknown.
     const auto evaluated = [&] {
         if (r.find(':') == std::string_view::npos) return 1;  // a single index

@@ -91,7 +91,8 @@ bool named_connections(LintModel& model, std::string_view text, int line) {
 }  // namespace
 
 void extract_instances(std::string_view text, LintModel& model) {
-    static const LintRegex head_re("^(\\w+)\\s+(?:#\\s*\\(.*?\\)\\s+)?(\\w+)\\s*\\(\\s*(.*)", true);
+    static const LintRegex head_re(
+        "^([a-zA-Z_][\\w$]*)\\s+(?:#\\s*\\(.*?\\)\\s+)?([a-zA-Z_][\\w$]*)\\s*\\(\\s*(.*)", true);
     const std::vector<std::string_view> lines = split_lines_no_cr(text);
     std::size_t w = 0;
     std::string joined;

@@ -456,14 +456,15 @@ PlaceSpan driving_together(const Elaboration& el, const LintModel& m, PlaceSpan 
     return kept;
 }
 
-// The places of a name, per module, that can exist together with another of the same module.
+// The places of a name, per module, that can exist together with another of the same module
+// and drive bits or members of the name that it drives too.
 template <class F>
-void for_each_paired_group(const Elaboration& el, const Places& p, F&& f) {
+void for_each_paired_group(const Elaboration& el, const LintModel& m, const Places& p, F&& f) {
     if (p.size() < 2) return;
     Places storage, kept;
     for (const PlaceSpan group : el.groups(p, storage)) {
         if (group.size() < 2) continue;
-        const PlaceSpan k = el.paired(group, group, true, kept);
+        const PlaceSpan k = driving_together(el, m, group, group, true, kept);
         if (k.size() >= 2) f(k);
     }
 }
@@ -826,7 +827,7 @@ void check_dupli_define(const LintModel& m, Findings& out) {
         Places p;
         for (std::size_t i = 0; i < list.size(); ++i)
             p.push_back({&list[i]->place, list[i]->line, i, list[i]->place.block});
-        for_each_paired_group(el, p, [&](PlaceSpan kept) {
+        for_each_paired_group(el, m, p, [&](PlaceSpan kept) {
             bool any_port = false;
             for (const Place& x : kept) any_port |= list[x.index]->kind >= 3;
             if (any_port && list[kept.back().index]->kind <= 2) return;  // a port and then its net or variable
@@ -838,7 +839,7 @@ void check_dupli_define(const LintModel& m, Findings& out) {
     for (const LintParam& p : m.params)
         params.insert(p.name, {}).first->push_back({&p.place, p.line, 0, p.place.block});
     for (const auto& e : params.entries())
-        for_each_paired_group(el, e.value, [&](PlaceSpan kept) {
+        for_each_paired_group(el, m, e.value, [&](PlaceSpan kept) {
             out.push_back({"warning", kept[1].line, "dupli-define",
                            "parameter " + quoted(e.name) + " defined " + std::to_string(kept.size()) + " times"});
         });
@@ -915,15 +916,24 @@ private:
 void check_repeated_assign(const LintModel& m, Findings& out) {
     const Scoping scoping(m);
     NameMap<Places> plain;
+    std::deque<Drive> members;
     for (const LintAssign& a : m.assigns) {
         if (a.lhs_select) continue;
-        for (const std::string& t : a.targets)
-            plain.insert(t, {}).first->push_back({&a.place, a.line, 0, scoping.resolve(t, a.place.block)});
+        for (std::size_t i = 0; i < a.targets.size(); ++i) {
+            const std::string& t = a.targets[i];
+            Place x{&a.place, a.line, 0, scoping.resolve(t, a.place.block)};
+            // A member target (s.k1) drives that member of the name only.
+            if (i < a.selects.size() && !a.selects[i].empty()) {
+                members.push_back(Drive{{&a.selects[i]}});
+                x.drive = &members.back();
+            }
+            plain.insert(t, {}).first->push_back(x);
+        }
     }
     const BranchIndex branches(m);
     const Elaboration el(m);
     for (const auto& e : plain.entries()) {
-        for_each_paired_group(el, e.value, [&](PlaceSpan kept) {
+        for_each_paired_group(el, m, e.value, [&](PlaceSpan kept) {
             const std::vector<int> lines = lines_of(kept);
             if (branches.in_separate_branches(lines)) return;
             out.push_back({"warning", lines.front(), "repeated-assig",
@@ -1223,7 +1233,7 @@ void check_dupli_inst(const LintModel& m, Findings& out) {
     for (const LintInstance& i : m.instances)
         places.insert(i.name, {}).first->push_back({&i.place, i.line, 0, i.place.block});
     for (const auto& e : places.entries())
-        for_each_paired_group(el, e.value, [&](PlaceSpan kept) {
+        for_each_paired_group(el, m, e.value, [&](PlaceSpan kept) {
             const std::vector<int> lines = lines_of(kept);
             out.push_back({"error", lines[1], "dupli-inst",
                            "instance " + quoted(e.name) + " instantiated " + std::to_string(lines.size()) +
@@ -1311,8 +1321,15 @@ void check_wire_always(const LintModel& m, Findings& out) {
     const Elaboration el(m);
     const ModuleDecls decls(m, el);
     for (const LintAlways& b : m.always_blocks) {
-        for (std::size_t i = 0; i < b.targets.size(); ++i) {
-            const std::string& t = b.targets[i];
+        // The block's targets, then the names it gives a procedural continuous assignment: a net
+        // can be forced, never assigned so.
+        const std::size_t total = b.targets.size() + b.assign_targets.size();
+        std::unordered_set<std::string_view> targets;
+        if (!b.assign_targets.empty()) targets.insert(b.targets.begin(), b.targets.end());
+        for (std::size_t i = 0; i < total; ++i) {
+            const bool assigned = i >= b.targets.size();
+            const std::string& t = assigned ? b.assign_targets[i - b.targets.size()] : b.targets[i];
+            if (assigned && targets.count(t)) continue;
             const int from = i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block;
             const ModuleDecls::Visible seen = decls.visible(t, b.place, from, true);
             if (!seen.first) continue;

@@ -13,14 +13,19 @@ namespace orvane::lint {
 
 void build_model(std::string cleaned, LintModel& model) {
     model.budget.reset(cleaned.size());
-    model.buffers.push_back(std::move(cleaned));
+    // The extractors read the text without the contents of string literals; the conditions of
+    // generate constructs keep theirs, at the same positions.
+    model.buffers.push_back(blank_strings(cleaned));
     const std::string_view text = model.buffers.back();
+    model.buffers.push_back(std::move(cleaned));
+    const std::string_view literal = model.buffers.back();
     model.module_name = find_module_name(text);
     extract_decls(text, model);
     extract_params(text, model);
     extract_defines(text, model);
     extract_assigns(text, model);
-    scan_branch_groups(text, model);
+    scan_branch_groups(text, literal, model);
+    drop_procedural_assigns(model);
     extract_always_blocks(text, model);
     extract_instances(text, model);
     collect_used_identifiers(model);

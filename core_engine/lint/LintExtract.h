@@ -69,7 +69,12 @@ LintSelectPath select_path(std::string_view rest);
 // name (names past the end of `selects` are assigned whole).
 std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSelectPath>* selects = nullptr);
 void extract_assigns(std::string_view text, LintModel& model);
-void scan_branch_groups(std::string_view text, LintModel& model);
+// `literal`: the same text with the contents of its string literals, which the conditions of
+// generate constructs are read from.
+void scan_branch_groups(std::string_view text, std::string_view literal, LintModel& model);
+// Drops the assignments that stand in an always, initial or final body or in a function or
+// task: procedural continuous assignments, statements of their block (the scopes must be known).
+void drop_procedural_assigns(LintModel& model);
 // The guards of the branches of a generate if chain, from their conditions (an empty view stands
 // for the final else), and of the items of a generate case on `subject`, from their labels (an
 // empty view stands for default). A condition on a variable of `loop_vars`, the loops holding the

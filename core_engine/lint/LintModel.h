@@ -112,6 +112,7 @@ struct LintDecl {
     bool is_reg = false;
     bool is_logic = false;
     LintPlace place;  // at the statement's keyword
+    int type_width = 1;  // the width its data type gives it without a range; 0 for a real type
 };
 
 struct LintParam {
@@ -164,6 +165,9 @@ struct LintAlways {
     bool latch_risk = false;
     std::string latch_detail;
     std::vector<int> target_blocks;  // per target: the innermost block at its first assignment
+    // Names given a procedural continuous assignment (assign name = ...) in the body, each once;
+    // they are no targets of the block. Forced names are not kept.
+    std::vector<std::string> assign_targets;
     LintPlace place;                 // at the keyword
 };
 
@@ -227,6 +231,8 @@ struct LintScopes {
     // The always, initial and final keywords, in text order, each with the
     // position after the one statement that is its body.
     std::vector<std::pair<std::size_t, std::size_t>> procedures;
+    // The function and task bodies, in text order, from their keyword to their end.
+    std::vector<std::pair<std::size_t, std::size_t>> routines;
 
     // Index of the module holding the position, or -1 outside every module.
     int module_of(std::size_t pos) const;

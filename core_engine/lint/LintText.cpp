@@ -176,6 +176,15 @@ void note_used_identifiers(LintModel& model, std::string_view text, int line) {
     for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); });
 }
 
+// After the string literal opening at pos: behind its closing quote; a literal left open ends
+// at its line's LF (or the text's end).
+std::size_t string_literal_line_end(std::string_view t, std::size_t pos) {
+    std::size_t k = pos + 1;
+    while (k < t.size() && t[k] != '"' && t[k] != '\n')
+        k += t[k] == '\\' && k + 1 < t.size() && t[k + 1] != '\n' ? 2 : 1;
+    return k < t.size() && t[k] == '"' ? k + 1 : k;
+}
+
 std::string blank_comments(std::string_view text) {
     std::string out(text);
     const std::size_t n = out.size();
@@ -185,7 +194,9 @@ std::string blank_comments(std::string_view text) {
     };
     std::size_t i = 0;
     while (i + 1 < n) {
-        if (out[i] == '/' && out[i + 1] == '*') {
+        if (out[i] == '"') {
+            i = string_literal_line_end(text, i);
+        } else if (out[i] == '/' && out[i + 1] == '*') {
             const std::size_t close = text.find("*/", i + 2);
             const std::size_t end = close == std::string_view::npos ? n : close + 2;
             blank(i, end);
@@ -198,6 +209,22 @@ std::string blank_comments(std::string_view text) {
         } else {
             ++i;
         }
+    }
+    return out;
+}
+
+std::string blank_strings(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size();) {
+        if (out[i] != '"') {
+            ++i;
+            continue;
+        }
+        const std::size_t e = string_literal_line_end(text, i);
+        const std::size_t inner_end = e > i + 1 && text[e - 1] == '"' ? e - 1 : e;
+        for (std::size_t k = i + 1; k < inner_end; ++k)
+            if (out[k] != '\r') out[k] = ' ';
+        i = e;
     }
     return out;
 }

@@ -11,8 +11,10 @@
 
 namespace orvane::lint {
 
+// Bytes of a name after its first: letters, digits, '_' and '$'. A run that starts with '$' is a
+// system task or function, never a name.
 inline bool is_word_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
 inline bool is_word_byte(char c) { return is_word_byte(static_cast<unsigned char>(c)); }
 inline bool is_ident_start(char c) {
@@ -106,7 +108,7 @@ bool equals_ci(std::string_view a, std::string_view b);
 bool is_lint_keyword(std::string_view name);
 std::size_t lint_keyword_count();
 
-// All matches of \b([a-zA-Z_]\w*)\b, left to right.
+// All names ([a-zA-Z_] followed by word bytes), left to right.
 std::vector<std::string> identifier_tokens(std::string_view text);
 // Every sized literal (\b\d+\s*'\s*[bhdo]\s*\w+, any case) replaced by one space.
 std::string strip_sized_literals(std::string_view text);
@@ -127,8 +129,11 @@ std::size_t sized_literal_length(std::string_view text, std::size_t pos);
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line);
 
-// Comments replaced by spaces (LF and CR kept); a string does not protect "//" or "/*".
+// Comments replaced by spaces (LF and CR kept); "//" and "/*" inside a string literal are text.
 std::string blank_comments(std::string_view text);
+// The bytes between the quotes of every string literal replaced by spaces (CR kept): no scan
+// reads their text as code. A literal left open ends at its line's end.
+std::string blank_strings(std::string_view text);
 
 // 0-based line of a byte offset: the number of LF bytes before it.
 class LineIndex {
@@ -150,6 +155,7 @@ void for_each_used_identifier(std::string_view text, F&& f) {
             const std::size_t lit = sized_literal_length(text, i);
             return lit ? i + lit : j;
         }
+        if (text[i] == '$') return j;
         std::size_t d = i;
         while (d > 0 && is_trim_byte(text[d - 1])) --d;
         if (d > 0 && text[d - 1] == '.') return j;

@@ -141,7 +141,10 @@ TEST(Declarations, ConstantValues) {
 
 TEST(Cleaning, CommentsBecomeSpacesAtTheSamePositions) {
     using orvane::lint::blank_comments;
-    EXPECT_EQ(blank_comments("a = \"//x\"; b\nc"), "a = \"" + std::string(7, ' ') + "\nc");
+    // Comment markers inside a string literal are its text; a literal left open ends at its line.
+    EXPECT_EQ(blank_comments("a = \"//x\\\"/*\"; b // c\nd"), "a = \"//x\\\"/*\"; b     \nd");
+    EXPECT_EQ(blank_comments("\"open // x\ny // z"), "\"open // x\ny     ");
+    EXPECT_EQ(orvane::lint::blank_strings("$d(\"q = 1;\\\" end\", x); \"a\r\nb"), "$d(\"            \", x); \" \r\nb");
     EXPECT_EQ(blank_comments("x /* a\r\nb */ y"), "x     \r\n     y");
     EXPECT_EQ(blank_comments("/* never closed\nwire x;"), std::string(15, ' ') + "\n" + std::string(7, ' '));
     EXPECT_EQ(blank_comments("a/"), "a/");
@@ -158,7 +161,8 @@ TEST(Cleaning, ModuleName) {
 
 TEST(Helpers, TokensLiteralsAndNames) {
     using namespace orvane::lint;
-    EXPECT_EQ(identifier_tokens("a+b_1 9x _c $d"), (std::vector<std::string>{"a", "b_1", "_c", "d"}));
+    // A run that starts with '$' is a system name; inside a name '$' belongs to it.
+    EXPECT_EQ(identifier_tokens("a+b_1 9x _c $d y$D_IN"), (std::vector<std::string>{"a", "b_1", "_c", "y$D_IN"}));
     EXPECT_EQ(strip_sized_literals("8'hFF + x + 4 'b 1 + 8'sh0F"), "  + x +   + 8'sh0F");
     EXPECT_TRUE(is_number_text("0123"));
     EXPECT_FALSE(is_number_text(""));

@@ -205,6 +205,17 @@ inline std::vector<HostileInput> hostile_inputs() {
                     repeat("assign p[8] = p[3] & d;\n", 20000) + "endmodule\n";
          },
          false},
+        {"prototypes_100000_without_semicolon", [] { return "module m;\n" + repeat("extern function f\n", 100000); },
+         false},
+        {"procedural_assigns_100000_in_one_block",
+         [] {
+             std::string s = "module m;\nalways @(*) begin\n";
+             for (int i = 0; i < 100000; ++i) s += "assign q" + std::to_string(i) + " = a; force w = a;\n";
+             return s + "end\nendmodule\n";
+         },
+         false},
+        {"strings_500000_holding_code",
+         [] { return "module m;\ninitial begin\n" + repeat("$display(\"end // q = 1;\");", 500000); }, false},
     };
 }
 
