@@ -417,6 +417,19 @@ Expanded Expand(const QString& text, const VerilogParser::IncludeSource& include
 
 // ---- the header -------------------------------------------------------------------------------
 
+// The words of the built-in net and data types, in any letter case.
+bool IsBuiltInTypeWord(const QString& word) {
+    static const QSet<QString> builtIn = {
+        QStringLiteral("wire"),     QStringLiteral("wand"),      QStringLiteral("wor"),     QStringLiteral("tri"),
+        QStringLiteral("tri0"),     QStringLiteral("tri1"),      QStringLiteral("triand"),  QStringLiteral("trior"),
+        QStringLiteral("trireg"),   QStringLiteral("uwire"),     QStringLiteral("supply0"), QStringLiteral("supply1"),
+        QStringLiteral("var"),      QStringLiteral("reg"),       QStringLiteral("logic"),   QStringLiteral("bit"),
+        QStringLiteral("byte"),     QStringLiteral("shortint"),  QStringLiteral("int"),     QStringLiteral("longint"),
+        QStringLiteral("integer"),  QStringLiteral("time"),      QStringLiteral("real"),    QStringLiteral("shortreal"),
+        QStringLiteral("realtime"), QStringLiteral("string"),    QStringLiteral("interconnect"), QStringLiteral("const")};
+    return builtIn.contains(word.toLower());
+}
+
 using Toks = QList<Token>;
 
 struct Param {
@@ -649,14 +662,9 @@ private:
             p.Modport = Text(m_t[a + 2]).toString();
         } else if (end == a + 2 && ident(a) && ident(a + 1)) {
             const QString type = Text(m_t[a]).toString();
-            static const QSet<QString> dataWords = {
-                QStringLiteral("wire"),    QStringLiteral("reg"),      QStringLiteral("logic"),   QStringLiteral("bit"),
-                QStringLiteral("byte"),    QStringLiteral("int"),      QStringLiteral("integer"), QStringLiteral("shortint"),
-                QStringLiteral("longint"), QStringLiteral("time"),     QStringLiteral("real"),    QStringLiteral("realtime"),
-                QStringLiteral("shortreal"), QStringLiteral("string"), QStringLiteral("signed"),  QStringLiteral("unsigned"),
-                QStringLiteral("var"),     QStringLiteral("tri"),      QStringLiteral("wand"),    QStringLiteral("wor"),
-                QStringLiteral("uwire"),   QStringLiteral("supply0"),  QStringLiteral("supply1"), QStringLiteral("event")};
-            if (dataWords.contains(type.toLower()) || type.startsWith(u'`')) return false;
+            if (IsBuiltInTypeWord(type) || type == QLatin1StringView("signed") ||
+                type == QLatin1StringView("unsigned") || type == QLatin1StringView("event") || type.startsWith(u'`'))
+                return false;
             const bool known = type == QLatin1StringView("interface") || m_h.interfaces.contains(type);
             if (!known && haveCarried && carried.Interface.isEmpty()) return false;
             p.Interface = type;
@@ -1124,17 +1132,9 @@ QString VerilogParser::LocalparamDeclaration(const ParamTable& params, qsizetype
 }
 
 QString VerilogParser::NamedTypeOf(const PortInfo& port) {
-    static const QSet<QString> builtIn = {
-        QStringLiteral("wire"),     QStringLiteral("wand"),      QStringLiteral("wor"),     QStringLiteral("tri"),
-        QStringLiteral("tri0"),     QStringLiteral("tri1"),      QStringLiteral("triand"),  QStringLiteral("trior"),
-        QStringLiteral("trireg"),   QStringLiteral("uwire"),     QStringLiteral("supply0"), QStringLiteral("supply1"),
-        QStringLiteral("var"),      QStringLiteral("reg"),       QStringLiteral("logic"),   QStringLiteral("bit"),
-        QStringLiteral("byte"),     QStringLiteral("shortint"),  QStringLiteral("int"),     QStringLiteral("longint"),
-        QStringLiteral("integer"),  QStringLiteral("time"),      QStringLiteral("real"),    QStringLiteral("shortreal"),
-        QStringLiteral("realtime"), QStringLiteral("string"),    QStringLiteral("interconnect"), QStringLiteral("const")};
     QStringList named;
     for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
-        if (!builtIn.contains(w.toLower())) named << w;
+        if (!IsBuiltInTypeWord(w)) named << w;
     return named.join(u' ');
 }
 
