@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libqscintilla2-qt6-dev libgl-dev libpcre2-dev
       nlohmann-json3-dev libgmp-dev libzip-dev libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev
-      iverilog tcl python3 flake8 valgrind xvfb xauth fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core binutils
+      iverilog verilator tcl python3 flake8 valgrind xvfb xauth fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core binutils
       qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -5,16 +5,29 @@
 //   tarvik_corpus format-constraint FILE    the formatted text on standard output
 //   tarvik_corpus check-constraint FILE...  the device-free pin check, one line a finding:
 //                                           "file:line: severity message", then the totals by kind
+//   tarvik_corpus tree DIR...               the hierarchy of each folder's HDL files: definitions,
+//                                           instantiations, tree edges and unresolved nodes
+//   tarvik_corpus tb FILE...                per file whether F6 and F7 give a text, and whether the
+//                                           module alone and the testbench with it compile (iverilog)
 // A first "--lib PATH" loads that engine library in place of the built one.
 #include "Editor/FileUtil.h"
+#include "Hierarchy/HierarchyResult.h"
+#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/FileSetReading.h"
 #include "Tools/CoreEngine.h"
 #include "Tools/IverilogRunner.h"
 #include "Tools/LintService.h"
+#include "Tools/TbGenerator.h"
+#include "Tools/VerilogParser.h"
 #include "Tools/XdcFormatter.h"
 #include "Tools/XilinxDeviceChecker.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
@@ -82,6 +95,102 @@ int FormatConstraint(const QString& path) {
     return 0;
 }
 
+struct TreeCounts {
+    int Edges = 0;
+    int Unresolved = 0;
+};
+
+void CountTree(const HierarchyNode& node, TreeCounts& counts) {
+    for (const auto& child : node.Children) {
+        ++counts.Edges;
+        if (child->Status == NodeStatus::UndefinedModule) ++counts.Unresolved;
+        CountTree(*child, counts);
+    }
+}
+
+int Tree(const QStringList& dirs) {
+    for (const QString& dir : dirs) {
+        QStringList files;
+        QDirIterator it(dir, {"*.v", "*.sv"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        files.sort();
+        QStringList failures;
+        const auto result = HierarchyRefresh::BuildGroupResult(files, {}, QString(), &failures);
+        int instances = 0;
+        for (const ModuleDef& m : result->Modules) instances += int(m.Instances.size());
+        TreeCounts counts;
+        for (const auto& root : result->Roots) CountTree(*root, counts);
+        std::printf("%s: files %lld definitions %lld instantiations %d roots %lld edges %d unresolved %d\n",
+                    qPrintable(dir), static_cast<long long>(files.size()), static_cast<long long>(result->Modules.size()),
+                    instances, static_cast<long long>(result->Roots.size()), counts.Edges, counts.Unresolved);
+    }
+    return 0;
+}
+
+bool Compiles(const QStringList& files, const QString& includeDir) {
+    QStringList args{QStringLiteral("-g2012"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                     QStringLiteral("-I"), includeDir};
+    args += files;
+    QProcess p;
+    p.start(QStringLiteral("iverilog"), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The text's `include files, read from its own folder and below (as the commands do).
+VerilogParser::IncludeSource IncludesOf(const QString& path) {
+    VerilogParser::IncludeSource includes;
+    includes.File = QFileInfo(path).absoluteFilePath();
+    auto reader = std::make_shared<IncludeReader>(QStringList{QFileInfo(path).absolutePath()}, QStringList());
+    includes.Read = [reader](const QString& name, const QString& from) { return reader->Read(name, from); };
+    return includes;
+}
+
+int Testbench(const QStringList& paths) {
+    QTemporaryDir tmp;
+    int templates = 0, benches = 0, alone = 0, both = 0;
+    for (const QString& path : paths) {
+        QString text;
+        if (!ReadText(path, text)) return 2;
+        const VerilogParser::IncludeSource includes = IncludesOf(path);
+        QString tmpl, tb, error;
+        try {
+            tmpl = VerilogParser::GenHdlInst(text, includes);
+            ++templates;
+        } catch (const VerilogParser::HdlError& e) {
+            error = e.Message();
+        }
+        try {
+            tb = TbGenerator::Generate(text, {}, includes);
+            ++benches;
+        } catch (const VerilogParser::HdlError& e) {
+            error = e.Message();
+        }
+        const QString dir = QFileInfo(path).absolutePath();
+        const bool moduleCompiles = !tb.isEmpty() && Compiles({path}, dir);
+        bool tbCompiles = false;
+        if (moduleCompiles) {
+            ++alone;
+            const QString tbPath = tmp.filePath(QStringLiteral("tb.sv"));
+            QFile f(tbPath);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(tb.toUtf8());
+            f.close();
+            tbCompiles = Compiles({tbPath, path}, dir);
+            if (tbCompiles) ++both;
+        }
+        std::printf("%s: template %s tb %s alone %s tbcompile %s%s%s\n", qPrintable(path), tmpl.isEmpty() ? "no" : "yes",
+                    tb.isEmpty() ? "no" : "yes", moduleCompiles ? "yes" : "no", tbCompiles ? "yes" : "no",
+                    error.isEmpty() ? "" : " | ", qPrintable(error));
+    }
+    std::printf("total files %lld templates %d testbenches %d alone %d tbcompile %d\n",
+                static_cast<long long>(paths.size()), templates, benches, alone, both);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +206,10 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("lint") && !args.isEmpty()) return Lint(args);
     if (mode == QLatin1String("format-constraint") && args.size() == 1) return FormatConstraint(args[0]);
     if (mode == QLatin1String("check-constraint") && !args.isEmpty()) return CheckConstraints(args);
-    std::fputs("usage: tarvik_corpus [--lib PATH] lint FILE... | format-constraint FILE | check-constraint FILE...\n",
+    if (mode == QLatin1String("tree") && !args.isEmpty()) return Tree(args);
+    if (mode == QLatin1String("tb") && !args.isEmpty()) return Testbench(args);
+    std::fputs("usage: tarvik_corpus [--lib PATH] lint FILE... | format-constraint FILE | check-constraint FILE...\n"
+               "       | tree DIR... | tb FILE...\n",
                stderr);
     return 2;
 }

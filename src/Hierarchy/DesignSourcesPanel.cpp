@@ -509,12 +509,9 @@ QString DesignSourcesPanel::FormatNodeLabel(const HierarchyNode& node, const Hie
         showFile = !HdlName::Equal(module, BaseNameOf(node.File)) ||
                    (result && result->FileModuleCount.value(node.File) > 1);
     }
-    QString label;
-    if (!node.Instance.isEmpty() && Theme::UiPrefs::TreeShowInstance)
-        label = showFile ? node.Instance + QStringLiteral(" : ") + module + QStringLiteral(" (") + file + QLatin1Char(')')
-                         : node.Instance + QStringLiteral(" : ") + file;
-    else
-        label = showFile ? module + QStringLiteral(" (") + file + QLatin1Char(')') : file;
+    QString label = showFile ? module + QStringLiteral(" (") + file + QLatin1Char(')') : file;
+    if (node.Interface) label = QStringLiteral("interface ") + label;
+    if (!node.Instance.isEmpty() && Theme::UiPrefs::TreeShowInstance) label = node.Instance + QStringLiteral(" : ") + label;
     if (!node.Children.empty()) label += QStringLiteral("(%1)").arg(node.Children.size());
     return label;
 }

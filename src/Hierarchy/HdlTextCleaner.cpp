@@ -101,6 +101,27 @@ void HdlTextCleaner::Erase(QChar* chars, qsizetype start, qsizetype end) {
         if (chars[i] != u'\n' && chars[i] != u'\r') chars[i] = u' ';
 }
 
+qsizetype HdlTextCleaner::AttributeEnd(QStringView text, qsizetype i) {
+    if (i + 1 >= text.size() || text.at(i) != u'(' || text.at(i + 1) != u'*') return -1;
+    qsizetype k = i + 2;
+    while (k < text.size() && text.at(k).isSpace()) ++k;
+    if (k < text.size() && text.at(k) == u')') return -1;
+    qsizetype before = i - 1;
+    while (before >= 0 && text.at(before).isSpace()) --before;
+    if (before >= 0 && text.at(before) == u'@') return -1;
+    const qsizetype close = text.indexOf(u"*)", i + 2);
+    return close < 0 ? -1 : close + 2;
+}
+
+void HdlTextCleaner::BlankAttributes(QString& cleaned) {
+    for (qsizetype p = cleaned.indexOf(u"(*"); p >= 0; p = cleaned.indexOf(u"(*", p + 1)) {
+        const qsizetype end = AttributeEnd(cleaned, p);
+        if (end < 0) continue;
+        Erase(cleaned.data(), p, end);
+        p = end - 1;
+    }
+}
+
 namespace {
 
 // Whether a backtick of the text may open a conditional («`if…», «`els…», «`endif»).

@@ -29,6 +29,12 @@ public:
     static qsizetype CharIndexFromBytePos(const QString& text, qsizetype byteOffset);
     // Blanks [start, end) except CR and LF.
     static void Erase(QChar* chars, qsizetype start, qsizetype end);
+    // Past the "*)" of the attribute instance «(* … *)» that opens at `i`, or -1 where none
+    // does: «(*)» and «@(* )» are event controls, and a «(*» without its «*)» is no attribute.
+    static qsizetype AttributeEnd(QStringView text, qsizetype i);
+    // Blanks every attribute instance of a cleaned text (comments and strings already blank),
+    // line ends kept.
+    static void BlankAttributes(QString& cleaned);
 
     // The lines (split at CR LF, CR or LF) that the compiler does not read: those of `ifdef
     // branches not taken and the directive lines. Read with `context` (the macros in effect

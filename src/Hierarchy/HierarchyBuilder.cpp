@@ -160,7 +160,12 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
     }
     if (!top) {
         result.AutoTop = true;
-        top = PickTopBySize(state, candidates.empty() ? firsts : candidates);
+        // A module is the top rather than an interface nothing instantiates.
+        std::vector<const ModuleDef*> pool = candidates.empty() ? firsts : candidates;
+        if (std::any_of(pool.begin(), pool.end(), [](const ModuleDef* d) { return !d->IsInterface; }))
+            pool.erase(std::remove_if(pool.begin(), pool.end(), [](const ModuleDef* d) { return d->IsInterface; }),
+                       pool.end());
+        top = PickTopBySize(state, pool);
         if (candidates.empty())
             result.Warnings.append(QStringLiteral(
                 "所有模块都被例化（可能存在例化环或工程文件不全），已按子树规模选择顶层；可在节点右键手动指定"));
@@ -257,6 +262,7 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
     auto enter = [&](const ModuleDef& d, const QString& inst, int ln) {
         auto node = Leaf(d.Name, inst, d.File, ln > 0 ? ln : d.Line, NodeStatus::Ok);
         node->ModuleLine = d.Line;
+        node->Interface = d.IsInterface;
         state.Placed.Insert(d.Name);
         if (state.Path.Contains(d.Name)) {
             node->Status = NodeStatus::Cycle;

@@ -29,6 +29,7 @@ std::unique_ptr<HierarchyNode> CloneTree(const HierarchyNode& node) {
         c->Line = n.Line;
         c->ModuleLine = n.ModuleLine;
         c->Status = n.Status;
+        c->Interface = n.Interface;
         return c;
     };
     auto root = copyOne(node);

@@ -27,6 +27,7 @@ struct HierarchyNode {
     // instantiates it, in the parent's file.
     int ModuleLine = 0;
     NodeStatus Status = NodeStatus::Ok;
+    bool Interface = false;  // the definition is an interface
     std::vector<std::unique_ptr<HierarchyNode>> Children;
 };
 

@@ -9,17 +9,19 @@
 
 namespace {
 
-// The patterns of the scan, and the test for an "endmodule" after other text on a line.
+// The patterns of the scan, and the test for an "endmodule" after other text on a line. An
+// interface is a definition as a module is ("interface class" is none); its body ends at
+// "endinterface".
 const QRegularExpression& ReModuleLine() {
-    static const auto re = HdlPattern(R"(^\s*module\s+(\w+|\\\S+))", true);
+    static const auto re = HdlPattern(R"(^\s*(module|interface)\s+(?!class\b)(\w+|\\\S+))", true);
     return re;
 }
 const QRegularExpression& ReEndModule() {
-    static const auto re = HdlPattern(R"(^\s*endmodule\b)", true);
+    static const auto re = HdlPattern(R"(^\s*end(?:module|interface)\b)", true);
     return re;
 }
 const QRegularExpression& ReEndModuleWord() {
-    static const auto re = HdlPattern(R"(\bendmodule\b)", true);
+    static const auto re = HdlPattern(R"(\bend(?:module|interface)\b)", true);
     return re;
 }
 const QRegularExpression& ReDefineWord() {
@@ -66,7 +68,16 @@ bool MayTakeInstanceShape(QStringView s, qsizetype wordEnd) {
 }
 
 bool HoldsEndModuleWord(QStringView line) {
-    return line.contains(QLatin1String("endmodule"), Qt::CaseInsensitive) && ReEndModuleWord().match(line).hasMatch();
+    return (line.contains(QLatin1String("endmodule"), Qt::CaseInsensitive) ||
+            line.contains(QLatin1String("endinterface"), Qt::CaseInsensitive)) &&
+           ReEndModuleWord().match(line).hasMatch();
+}
+
+// The lines of a text with comments, strings and attribute instances blanked.
+QStringList CleanLines(const QString& text) {
+    QString cleaned = HdlTextCleaner::Clean(text);
+    HdlTextCleaner::BlankAttributes(cleaned);
+    return TextLines::Split(cleaned);
 }
 
 qsizetype NextNonBlank(const QStringList& lines, qsizetype from) {
@@ -216,7 +227,7 @@ const QStringList& HierarchyParser::StatementWords() {
     static const QStringList words{
         "unique", "unique0", "priority", "assert", "assume", "cover", "restrict", "property", "sequence", "disable",
         "nmos", "pmos", "cmos", "rnmos", "rpmos", "rcmos", "tranif0", "tranif1", "rtranif0", "rtranif1",
-        "fork", "join", "join_any", "join_none", "wait", "force", "release", "deassign", "default", "do"};
+        "fork", "join", "join_any", "join_none", "wait", "force", "release", "deassign", "default", "do", "modport"};
     return words;
 }
 
@@ -252,7 +263,7 @@ ReadText Read(const QString& text, CondCompContext& context) {
     const auto reader = context.ReadInclude;
     if (!reader || !text.contains(QLatin1String("`include"))) {
         out.Skipped = HdlTextCleaner::SkippedLines(text, &context, &out.InEffect);
-        out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
+        out.Lines = CleanLines(text);
     } else {
         // The files the analysis reads for this text itself, in the order of their lines, with
         // the macros in effect at each.
@@ -275,7 +286,7 @@ ReadText Read(const QString& text, CondCompContext& context) {
         bool any = false;
         for (std::size_t i = 0; i < out.Skipped.size(); ++i)
             if (cc.InactiveLines[i] || cc.DirectiveLines[i]) out.Skipped[i] = any = true;
-        out.Lines = TextLines::Split(HdlTextCleaner::Clean(text));
+        out.Lines = CleanLines(text);
         const QStringList raw = TextLines::Split(text);
         static const auto includeLine = HdlPattern(R"re(^[ \t]*`include[ \t]*(?:"([^"]*)"|<([^>]*)>))re");
         std::size_t next = 0;
@@ -337,15 +348,16 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
     auto include = read.Includes.cbegin();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        if (!MayBeginWith(line, u'm')) continue;
+        if (!MayBeginWith(line, u'm') && !MayBeginWith(line, u'i')) continue;
         const QRegularExpressionMatch m = ReModuleLine().match(line);
         if (!m.hasMatch()) continue;
         ModuleDef def;
-        def.Name = Unescaped(m.capturedView(1));
+        def.Name = Unescaped(m.capturedView(2));
         def.File = path;
         def.Line = static_cast<int>(i + 1);
+        def.IsInterface = m.capturedView(1).compare(QLatin1String("interface"), Qt::CaseInsensitive) == 0;
         // "module a; endmodule": nothing after the header line belongs to it.
-        if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(1)))) {
+        if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(2)))) {
             qsizetype position = i + 1;
             ScanBody(lines, position, def, scanMacros);
             // The files the body includes hold instances of it too, in the place of their line.
@@ -410,7 +422,7 @@ void HierarchyParser::CollectMacroWords(const QString& text, MacroWords& macros)
 
 QStringList HierarchyParser::ModulePorts(const QString& text, int line, const std::vector<bool>* skipped) {
     QStringList ports;
-    QStringList lines = TextLines::Split(HdlTextCleaner::Clean(text));
+    QStringList lines = CleanLines(text);
     if (skipped) HdlTextCleaner::BlankLines(lines, *skipped);
     if (line < 1 || line > lines.size()) return ports;
     QString body;
@@ -434,8 +446,8 @@ QStringList HierarchyParser::ModulePorts(const QString& text, int line, const st
     const QRegularExpressionMatch header = ReModuleLine().match(body);
     if (!header.hasMatch()) return ports;
     const QStringList bodyLines = body.split(u'\n');
-    Cursor h{bodyLines, 0, header.capturedEnd(1)};
-    qsizetype listEnd = header.capturedEnd(1);  // offset in `body` after the header's list
+    Cursor h{bodyLines, 0, header.capturedEnd(2)};
+    qsizetype listEnd = header.capturedEnd(2);  // offset in `body` after the header's list
     const auto offset = [&](const Cursor& k) {
         qsizetype o = 0;
         for (qsizetype i = 0; i < k.Line; ++i) o += bodyLines[i].size() + 1;

@@ -20,11 +20,12 @@ struct InstInfo {
     int Line = 0;  // 1-based line of the module type
 };
 
-// One module definition of a source text.
+// One module or interface definition of a source text.
 struct ModuleDef {
-    QString Name;  // as written after "module"
+    QString Name;  // as written after "module" or "interface"
     QString File;  // the path handed to Parse, as given
     int Line = 0;  // 1-based header line
+    bool IsInterface = false;
     std::vector<InstInfo> Instances;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -61,6 +62,87 @@ QString FreeName(const QString& base, const QStringList& taken) {
     return name;
 }
 
+// The parameters whose values name only what the testbench declares or sees: the parameters kept
+// before them, system functions, the macros the module's own text defines (read ahead of the
+// testbench), and, where it imports a package, the names the package may hold. The others (a value
+// naming a macro or a name of the module's `include) keep the module's default.
+VerilogParser::ParamTable Declarable(const VerilogParser::ParamTable& params, const QStringList& imports,
+                                     const QString& text) {
+    QStringList macros;
+    static const QRegularExpression define(QStringLiteral("^[ \\t]*`define[ \\t]+(\\w+)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto it = define.globalMatch(VerilogParser::StripCommentsInternal(text)); it.hasNext();)
+        macros << u'`' + it.next().captured(1);
+    bool wildcard = false;
+    QStringList imported;
+    static const QRegularExpression importItem(QStringLiteral("(\\w+)\\s*::\\s*(\\*|\\w+)"));
+    for (const QString& statement : imports)
+        for (auto it = importItem.globalMatch(statement); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(2) == QLatin1String("*")) wildcard = true;
+            else imported << m.captured(2);
+        }
+    VerilogParser::ParamTable kept;
+    for (qsizetype i = 0; i < params.Names.size(); ++i) {
+        const QStringList names = VerilogParser::IdentifiersOf(params.Values[i]);
+        const bool visible = std::all_of(names.cbegin(), names.cend(), [&](const QString& n) {
+            if (n.startsWith(u'$') || kept.Names.contains(n) || imported.contains(n) || macros.contains(n)) return true;
+            return wildcard && !n.startsWith(u'`') && !params.Names.contains(n);
+        });
+        if (!visible) continue;
+        kept.Names << params.Names[i];
+        kept.Values << params.Values[i];
+        kept.Local << params.Local.value(i);
+        kept.Type << params.Type.value(i);
+    }
+    return kept;
+}
+
+// The testbench's instance of the interface an interface port names: given the parameters of the
+// testbench that the interface takes, its ports connected to the testbench's signals of their
+// names. Where it cannot be made whole, a comment says which port and why.
+QStringList InterfaceLines(const VerilogParser::PortInfo& port, const VerilogParser::PortTable& ports,
+                           const VerilogParser::ParamTable& params, const QString& text,
+                           const VerilogParser::IncludeSource& includes) {
+    const QString instance = VerilogParser::InterfaceInstance(port);
+    if (instance.isEmpty())
+        return {QStringLiteral("// ") + port.Name +
+                QStringLiteral(": 通用 interface 端口未指明接口类型，无法声明与之连接的接口实例")};
+    // the interface of the module's own text or its includes, else the file beside it named after it
+    std::optional<VerilogParser::InterfaceHeader> header =
+        VerilogParser::FindInterfaceInternal(text, port.Interface, includes);
+    for (const char* ext : {".sv", ".svh", ".v"}) {
+        if (header || !includes.Read) break;
+        if (const auto file = includes.Read(port.Interface + QLatin1StringView(ext), includes.File))
+            header = VerilogParser::FindInterfaceInternal(file->Text, port.Interface, {file->Path, includes.Read});
+    }
+    if (!header)
+        return {QStringLiteral("// ") + port.Name + QStringLiteral(": 未找到接口 ") + port.Interface +
+                    QStringLiteral(" 的定义，按无参数、无端口例化"),
+                instance + u';'};
+    QStringList lines;
+    QStringList overrides;
+    for (qsizetype i = 0; i < header->Params.Names.size(); ++i) {
+        const QString& n = header->Params.Names[i];
+        if (!header->Params.Local.value(i) && params.Names.contains(n)) overrides << u'.' + n + u'(' + n + u')';
+    }
+    QStringList connections;
+    for (const VerilogParser::PortInfo& p : header->Ports) {
+        const qsizetype k = ports.Names.indexOf(p.Name);
+        if (k >= 0 && ports.Ports[k].Interface.isEmpty()) {
+            connections << u'.' + p.Name + u'(' + p.Name + u')';
+        } else {
+            connections << u'.' + p.Name + QStringLiteral("()");
+            lines << QStringLiteral("// ") + port.Name + QStringLiteral(": 接口 ") + port.Interface +
+                         QStringLiteral(" 的端口 ") + p.Name + QStringLiteral(" 在 testbench 中无同名信号，未连接");
+        }
+    }
+    lines << port.Interface + (overrides.isEmpty() ? QString() : QStringLiteral(" #(") + overrides.join(QStringLiteral(", ")) + u')') +
+                 instance.mid(port.Interface.size()).chopped(2) + u'(' + connections.join(QStringLiteral(", ")) +
+                 QStringLiteral(");");
+    return lines;
+}
+
 }  // namespace
 
 QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList& widths, const QStringList& directions,
@@ -88,8 +170,10 @@ QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList&
 QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options,
                               const VerilogParser::IncludeSource& includes) {
     const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text, includes);
-    const VerilogParser::ParamTable params = VerilogParser::FindRangeParamsInternal(text, includes);
     const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text, includes);
+    const QStringList imports = VerilogParser::FindImportsInternal(text, includes);
+    const VerilogParser::ParamTable params =
+        Declarable(VerilogParser::FindRangeParamsInternal(text, includes), imports, text);
 
     QStringList clocks;
     QString reset;
@@ -108,11 +192,19 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
     }
     QStringList declared;
     QStringList namedTypes;
+    QStringList widths;
+    QStringList directions;
+    QStringList interfaceLines;  // the interfaces the ports name, each an instance
     for (const VerilogParser::PortInfo& p : ports.Ports) {
+        if (!p.Interface.isEmpty()) {
+            interfaceLines << InterfaceLines(p, ports, params, text, includes);
+            continue;
+        }
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + u' ' + p.Unpacked);
         namedTypes << VerilogParser::NamedTypeOf(p);
+        widths << p.Width;
+        directions << p.Direction;
     }
-    const QStringList imports = VerilogParser::FindImportsInternal(text, includes);
     const int period = ClockPeriod(params, options.ClockPeriod);
     const QStringList taken = ports.Names + params.Names;
     const QString cycle = FreeName(QStringLiteral("CYCLE"), taken);
@@ -132,10 +224,15 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
             line(QStringLiteral("    ") + VerilogParser::LocalparamDeclaration(params, i));
         line({});
     }
-    for (const QString& decl :
-         BuildTbSigDecl(declared, ports.Widths, ports.Directions, ports.UsesLogic, namedTypes).split(u'\n'))
-        line(RightTrimmed(QStringLiteral("    ") + decl));
-    line({});
+    if (!declared.isEmpty()) {
+        for (const QString& decl : BuildTbSigDecl(declared, widths, directions, ports.UsesLogic, namedTypes).split(u'\n'))
+            line(RightTrimmed(QStringLiteral("    ") + decl));
+        line({});
+    }
+    if (!interfaceLines.isEmpty()) {
+        for (const QString& l : interfaceLines) line(QStringLiteral("    ") + l);
+        line({});
+    }
     line(QStringLiteral("    parameter ") + cycle + QStringLiteral(" = ") + QString::number(period) + u';');
     line({});
     for (const QString& c : clocks) {

@@ -1,5 +1,7 @@
 #include "Tools/VerilogParser.h"
 
+#include "Hierarchy/HdlTextCleaner.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -273,9 +275,9 @@ private:
                 const qsizetype end = m_s.indexOf(QStringLiteral("*/"), i + 2);
                 i = end < 0 || end + 2 > n ? n : end + 2;
                 space = true;
-            } else if (c == u'(' && At(i + 1) == u'*' && At(i + 2) != u')') {
-                const qsizetype end = m_s.indexOf(QStringLiteral("*)"), i + 2);
-                i = end < 0 || end + 2 > n ? n : end + 2;
+            } else if (const qsizetype attrEnd = c == u'(' ? HdlTextCleaner::AttributeEnd(m_s, i) : -1;
+                       attrEnd >= 0 && attrEnd <= n) {
+                i = attrEnd;
                 space = true;
             } else if (c == u'"') {
                 qsizetype j = i + 1;
@@ -415,6 +417,19 @@ Expanded Expand(const QString& text, const VerilogParser::IncludeSource& include
 
 // ---- the header -------------------------------------------------------------------------------
 
+// The words of the built-in net and data types, in any letter case.
+bool IsBuiltInTypeWord(const QString& word) {
+    static const QSet<QString> builtIn = {
+        QStringLiteral("wire"),     QStringLiteral("wand"),      QStringLiteral("wor"),     QStringLiteral("tri"),
+        QStringLiteral("tri0"),     QStringLiteral("tri1"),      QStringLiteral("triand"),  QStringLiteral("trior"),
+        QStringLiteral("trireg"),   QStringLiteral("uwire"),     QStringLiteral("supply0"), QStringLiteral("supply1"),
+        QStringLiteral("var"),      QStringLiteral("reg"),       QStringLiteral("logic"),   QStringLiteral("bit"),
+        QStringLiteral("byte"),     QStringLiteral("shortint"),  QStringLiteral("int"),     QStringLiteral("longint"),
+        QStringLiteral("integer"),  QStringLiteral("time"),      QStringLiteral("real"),    QStringLiteral("shortreal"),
+        QStringLiteral("realtime"), QStringLiteral("string"),    QStringLiteral("interconnect"), QStringLiteral("const")};
+    return builtIn.contains(word.toLower());
+}
+
 using Toks = QList<Token>;
 
 struct Param {
@@ -433,12 +448,16 @@ struct Header {
     QList<VerilogParser::PortInfo> ports;
     bool listClosed = false;  // the port list (when there is one) ends with its ")"
     bool usesLogic = false;
+    QSet<QString> interfaces;  // the interfaces the text defines ahead of the module
 };
 
 class HeaderReader {
 public:
-    explicit HeaderReader(const QString& text, const VerilogParser::IncludeSource& includes = {})
-        : m_source(Expand(text, includes)), m_lexer(m_source.text), m_s(m_lexer.Source()), m_t(m_lexer.Tokens()) {
+    // The first module's header, or with `interfaceName` that interface's.
+    explicit HeaderReader(const QString& text, const VerilogParser::IncludeSource& includes = {},
+                          const QString& interfaceName = {})
+        : m_source(Expand(text, includes)), m_lexer(m_source.text), m_s(m_lexer.Source()), m_t(m_lexer.Tokens()),
+          m_interface(interfaceName) {
         Read();
     }
     const Header& Result() const { return m_h; }
@@ -448,6 +467,7 @@ private:
     Lexer m_lexer;
     const QString& m_s;
     const Toks& m_t;
+    const QString m_interface;
     Header m_h;
 
     QStringView Text(const Token& t) const { return QStringView(m_s).mid(t.pos, t.len); }
@@ -558,6 +578,7 @@ private:
     // Without its own direction it carries the previous port's; without its own type and range also
     // its type, signedness and range. False when the item names no port.
     bool ReadPortItem(qsizetype a, qsizetype b, VerilogParser::PortInfo& carried, bool& haveCarried) {
+        if (!IsDirectionAt(a) && ReadInterfacePort(a, b, carried, haveCarried)) return true;
         VerilogParser::PortInfo p;
         qsizetype i = a;
         const bool ownDirection = IsDirectionAt(i);
@@ -610,6 +631,48 @@ private:
                 p.Signed = carried.Signed;
             }
         }
+        carried = p;
+        haveCarried = true;
+        m_h.ports.append(p);
+        return true;
+    }
+
+    // An interface port [a, b): «I.mp name», «interface[.mp] name», or «I name» where I is an
+    // interface of the text or no direction is carried (a type name with none is an interface's);
+    // a bare name after an interface port is one of the same interface. Unpacked dimensions may follow.
+    bool ReadInterfacePort(qsizetype a, qsizetype b, VerilogParser::PortInfo& carried, bool& haveCarried) {
+        qsizetype end = b;
+        while (end > a && PunctAt(end - 1) == u']') {
+            int depth = 0;
+            qsizetype k = end - 1;
+            for (; k >= a; --k) {
+                if (Closes(PunctAt(k))) ++depth;
+                if (Opens(PunctAt(k)) && --depth == 0) break;
+            }
+            if (k < a) return false;
+            end = k;
+        }
+        const auto ident = [&](qsizetype k) { return k < end && m_t[k].kind == Token::Ident; };
+        VerilogParser::PortInfo p;
+        if (end == a + 1 && ident(a)) {
+            if (!haveCarried || carried.Interface.isEmpty()) return false;
+            p = carried;
+        } else if (end == a + 4 && ident(a) && IsPunct(a + 1, '.') && ident(a + 2) && ident(a + 3)) {
+            p.Interface = Text(m_t[a]).toString();
+            p.Modport = Text(m_t[a + 2]).toString();
+        } else if (end == a + 2 && ident(a) && ident(a + 1)) {
+            const QString type = Text(m_t[a]).toString();
+            if (IsBuiltInTypeWord(type) || type == QLatin1StringView("signed") ||
+                type == QLatin1StringView("unsigned") || type == QLatin1StringView("event") || type.startsWith(u'`'))
+                return false;
+            const bool known = type == QLatin1StringView("interface") || m_h.interfaces.contains(type);
+            if (!known && haveCarried && carried.Interface.isEmpty()) return false;
+            p.Interface = type;
+        } else {
+            return false;
+        }
+        p.Name = Text(m_t[end - 1]).toString();
+        p.Unpacked = end < b ? Join(end, b) : QString();
         carried = p;
         haveCarried = true;
         m_h.ports.append(p);
@@ -719,9 +782,20 @@ private:
                    (Text(m_t[k]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
                     Text(m_t[k]) == QLatin1StringView("macromodule"));
         };
+        const auto interfaceAt = [&](qsizetype k) {
+            return Is(k, QLatin1StringView("interface")) && k + 1 < n && m_t[k + 1].kind == Token::Ident &&
+                   !Is(k + 1, QLatin1StringView("class"));
+        };
+        const auto wanted = [&](qsizetype k) {
+            if (m_interface.isEmpty()) return moduleWord(k);
+            if (!interfaceAt(k)) return false;
+            const qsizetype name = Is(k + 1, QLatin1StringView("static")) || Is(k + 1, QLatin1StringView("automatic")) ? k + 2 : k + 1;
+            return name < n && Text(m_t[name]) == m_interface;
+        };
         while (i < n) {
-            if (moduleWord(i)) {
-                if (!Included(m_t[i].pos)) break;
+            if (m_interface.isEmpty() && unitDepth == 0 && interfaceAt(i)) m_h.interfaces.insert(Text(m_t[i + 1]).toString());
+            if (wanted(i)) {
+                if (!m_interface.isEmpty() || !Included(m_t[i].pos)) break;
                 // a module that an included file holds is not this file's
                 while (i < n && !Is(i, QLatin1StringView("endmodule"))) ++i;
             } else if (m_t[i].kind == Token::Ident) {
@@ -778,8 +852,9 @@ private:
             }
             i = e + 1;
         }
+        const QLatin1StringView endWord(m_interface.isEmpty() ? "endmodule" : "endinterface");
         qsizetype end = i;
-        while (end < n && !(m_t[end].kind == Token::Ident && Text(m_t[end]) == QLatin1StringView("endmodule"))) ++end;
+        while (end < n && !(m_t[end].kind == Token::Ident && Text(m_t[end]) == endWord)) ++end;
         ReadBody(i, end, !hasParamList, listNames);
     }
 };
@@ -959,7 +1034,26 @@ VerilogParser::PortTable VerilogParser::FindPortsInternal(const QString& text, c
 }
 
 QList<VerilogParser::PortInfo> VerilogParser::GetPortList(const QString& text) {
-    return FindPortsInternal(text).Ports;
+    QList<PortInfo> ports = FindPortsInternal(text).Ports;
+    ports.removeIf([](const PortInfo& p) { return !p.Interface.isEmpty(); });
+    if (ports.isEmpty()) throw HdlError(QStringLiteral("未找到 I/O 端口声明"));
+    return ports;
+}
+
+std::optional<VerilogParser::InterfaceHeader> VerilogParser::FindInterfaceInternal(const QString& text,
+                                                                                   const QString& name,
+                                                                                   const IncludeSource& includes) {
+    if (name.isEmpty()) return std::nullopt;
+    const HeaderReader reader(text, includes, name);
+    const Header& h = reader.Result();
+    if (!h.hasModule) return std::nullopt;
+    return InterfaceHeader{ParamTableOf(h.params), h.ports};
+}
+
+QString VerilogParser::InterfaceInstance(const PortInfo& port) {
+    if (port.Interface.isEmpty() || port.Interface == QLatin1StringView("interface")) return {};
+    return port.Interface + u' ' + port.Name + (port.Unpacked.isEmpty() ? QString() : u' ' + port.Unpacked) +
+           QStringLiteral(" ()");
 }
 
 VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QString& text) {
@@ -968,6 +1062,7 @@ VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QStr
     DetailedPorts result{ModuleOf(h), {}};
     if (!h.listClosed) return result;
     for (const PortInfo& p : h.ports) {
+        if (!p.Interface.isEmpty()) continue;
         PortDetail d{p.Name, p.Direction.toLower(), p.Width,
                      p.Width.isEmpty() ? QStringLiteral("1") : SizeText(p.Width), false};
         if (!p.Unpacked.isEmpty()) {
@@ -1037,17 +1132,9 @@ QString VerilogParser::LocalparamDeclaration(const ParamTable& params, qsizetype
 }
 
 QString VerilogParser::NamedTypeOf(const PortInfo& port) {
-    static const QSet<QString> builtIn = {
-        QStringLiteral("wire"),     QStringLiteral("wand"),      QStringLiteral("wor"),     QStringLiteral("tri"),
-        QStringLiteral("tri0"),     QStringLiteral("tri1"),      QStringLiteral("triand"),  QStringLiteral("trior"),
-        QStringLiteral("trireg"),   QStringLiteral("uwire"),     QStringLiteral("supply0"), QStringLiteral("supply1"),
-        QStringLiteral("var"),      QStringLiteral("reg"),       QStringLiteral("logic"),   QStringLiteral("bit"),
-        QStringLiteral("byte"),     QStringLiteral("shortint"),  QStringLiteral("int"),     QStringLiteral("longint"),
-        QStringLiteral("integer"),  QStringLiteral("time"),      QStringLiteral("real"),    QStringLiteral("shortreal"),
-        QStringLiteral("realtime"), QStringLiteral("string"),    QStringLiteral("interconnect"), QStringLiteral("const")};
     QStringList named;
     for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
-        if (!builtIn.contains(w.toLower())) named << w;
+        if (!IsBuiltInTypeWord(w)) named << w;
     return named.join(u' ');
 }
 
@@ -1067,18 +1154,28 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
     if (!imports.isEmpty() || !used.Names.isEmpty()) out += QLatin1Char('\n');
 
     QStringList declared;
-    QStringList types;  // a wire, or a signal of the port's own named type
+    QStringList types;  // a wire, a signal of the port's own named type, or an interface's instance
+    QStringList widths;
     for (const PortInfo& p : ports.Ports) {
+        if (!p.Interface.isEmpty()) {
+            // a generic interface port names no interface to declare
+            if (InterfaceInstance(p).isEmpty()) continue;
+            types << p.Interface;
+            declared << InterfaceInstance(p).mid(p.Interface.size() + 1);
+            widths << QString();
+            continue;
+        }
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + QLatin1Char(' ') + p.Unpacked);
         const QString named = NamedTypeOf(p);
         types << (named.isEmpty() ? QStringLiteral("wire") : named);
+        widths << p.Width;
     }
     const qsizetype a = Stop(Longest(types) + 5);
-    const qsizetype c = Stop(a + std::max<qsizetype>(Longest(ports.Widths), 1) + 5);
+    const qsizetype c = Stop(a + std::max<qsizetype>(Longest(widths), 1) + 5);
     const qsizetype f = Stop(c + Longest(declared) + 4);
     for (qsizetype i = 0; i < declared.size(); ++i) {
         const QString line = Pad(types[i], a - 2) + QStringLiteral("  ") +
-                             Pad(ports.Widths[i], c - a - 2) + QStringLiteral("  ") + Pad(declared[i], f - c - 1) +
+                             Pad(widths[i], c - a - 2) + QStringLiteral("  ") + Pad(declared[i], f - c - 1) +
                              QStringLiteral(" ;");
         out += RightTrimmed(line) + QLatin1Char('\n');
     }

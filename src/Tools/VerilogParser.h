@@ -16,14 +16,17 @@
 // parentheses balanced); it is not a full parser.
 class VerilogParser {
 public:
-    // One declared port.
+    // One declared port: a port with a direction, or an interface port («bus_if.s b», «bus_if b»,
+    // «interface b») with none.
     struct PortInfo {
         QString Name;       // the bare name
         QString Width;      // the packed ranges as written ("[7:0]", "[WIDTH-1:0]", "[3:0][7:0]") or empty
-        QString Direction;  // "input", "output" or "inout" in the source's letter case
+        QString Direction;  // "input", "output" or "inout" in the source's letter case; empty for an interface port
         QString Type;       // the type words as written ("wire", "reg", "logic", "var logic") or empty
         bool Signed = false;
         QString Unpacked;   // the unpacked dimensions of an array port ("[0:3]") or empty
+        QString Interface;  // an interface port's interface ("interface" for a generic one), else empty
+        QString Modport;    // the modport an interface port names, or empty
         bool operator==(const PortInfo&) const = default;
     };
 
@@ -72,6 +75,12 @@ public:
         QList<PortDetail> Ports;
     };
 
+    // The header of an interface: its parameters and ports.
+    struct InterfaceHeader {
+        ParamTable Params;
+        QList<PortInfo> Ports;
+    };
+
     // Where the files that a text's `include directives name come from: the text's own path and
     // the reader (the shape of CondCompContext::ReadInclude). Without a reader, or for a file it
     // does not find, the directive is skipped; a module an included file holds is not the text's.
@@ -92,7 +101,11 @@ public:
     // The package imports that apply to the module, each a whole statement ("import p::*;"):
     // those of the file before the module and those of its header, in source order.
     static QStringList FindImportsInternal(const QString& text, const IncludeSource& includes = {});
+    // The ports with a direction (interface ports are no pins); HdlError when there is none.
     static QList<PortInfo> GetPortList(const QString& text);
+    // The header of the interface `name` that the text (with its includes) defines, or none.
+    static std::optional<InterfaceHeader> FindInterfaceInternal(const QString& text, const QString& name,
+                                                                const IncludeSource& includes = {});
     static DetailedPorts FindPortsDetailedInternal(const QString& text);
     static QString GenHdlInst(const QString& text, const IncludeSource& includes = {});
     // Pieces of the template: " #(" + the overridable parameters + ")" (empty without any), and
@@ -116,6 +129,9 @@ public:
     // The simple identifiers of an expression text, in order (package names, the names after
     // "::" and member names after "." are none).
     static QStringList IdentifiersOf(const QString& expression);
+
+    // "bus_if b ()": an interface port's instance, or empty for a generic one.
+    static QString InterfaceInstance(const PortInfo& port);
 
     // Testbench net type by exact direction text: input -> reg, output and inout -> wire.
     static const QHash<QString, QString>& TbNetTypes();

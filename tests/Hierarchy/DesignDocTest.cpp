@@ -302,3 +302,18 @@ TEST(PortListService, ModelsAndDefaultNames) {
     for (const Row& r : rows)
         EXPECT_EQ(PortListService::GetDefaultFileName(r.path, QString::fromUtf8(r.text)), QString::fromUtf8(r.name)) << r.text;
 }
+
+// An instance of an interface of the design is resolved, not a black box; an undefined one still is.
+TEST(DocModelBuilder, InterfaceInstancesAreNoBlackBoxes) {
+    const HierarchyResult result = HierarchyBuilder().Build(
+        {{"/p/top.sv", "module top;\n  bus_if u_b ();\n  gone_if u_g ();\nendmodule\n"},
+         {"/p/bus_if.sv", "interface bus_if;\n  logic v;\nendinterface\n"}},
+        QString());
+    const std::optional<DesignDocModel> m = DocModelBuilder::Build(result.Root(), &result, QStringLiteral("V1.42"));
+    ASSERT_TRUE(m);
+    const QString doc = MarkdownRenderer::Render(m);
+    EXPECT_TRUE(doc.contains(QStringLiteral("| bus_if | /p/bus_if.sv | 1 | ✅ |"))) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(QStringLiteral("| gone_if |  | 1 | ❓ 黑盒 |"))) << doc.toStdString();
+    ASSERT_EQ(m->UndefinedInstances.size(), 1);
+    EXPECT_EQ(m->UndefinedInstances[0].ModuleName, QStringLiteral("gone_if"));
+}

@@ -16,8 +16,9 @@
 namespace {
 
 std::unique_ptr<HierarchyNode> Node(const QString& module, const QString& instance, const QString& file,
-                                    NodeStatus status = NodeStatus::Ok, int children = 0) {
+                                    NodeStatus status = NodeStatus::Ok, int children = 0, bool isInterface = false) {
     auto n = std::make_unique<HierarchyNode>();
+    n->Interface = isInterface;
     n->Module = module;
     n->Instance = instance;
     n->File = file;
@@ -48,6 +49,9 @@ TEST(DesignSourcesPanelLabel, Table) {
         {Node("alu", "u_alu", "/p/core.v", NodeStatus::Ok, 2), true, "u_alu : alu (core.v)(2)"},
         {Node("core", "u_core", "/p/core.v"), false, "core.v"},
         {Node("ram_2p", "u_ram", "", NodeStatus::UndefinedModule), false, "ram_2p (???)"},
+        {Node("bus_if", "u_b", "/p/bus_if.sv", NodeStatus::Ok, 0, true), true, "u_b : interface bus_if.sv"},
+        {Node("bus_if", "u_b", "/p/lib.v", NodeStatus::Ok, 0, true), true, "u_b : interface bus_if (lib.v)"},
+        {Node("bus_if", "", "/p/bus_if.sv", NodeStatus::Ok, 1, true), false, "interface bus_if.sv(1)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

@@ -34,6 +34,7 @@ const char* StatusName(NodeStatus s) {
 void DumpNode(const HierarchyNode& n, int depth, QStringList& out) {
     QString line = QString(depth * 2, ' ') +
                    QStringLiteral("%1:%2:%3:%4").arg(n.Module, n.Instance, StatusName(n.Status)).arg(n.Line);
+    if (n.Interface) line += QStringLiteral(" [interface]");
     if (!n.File.isEmpty()) line += QStringLiteral(" @") + n.File;
     out.append(line);
     for (const auto& c : n.Children) DumpNode(*c, depth + 1, out);
@@ -264,6 +265,18 @@ TEST(HierarchyBuilder, BuildsTreesByTheTable) {
          "检测到例化环，已在 'c1' 处截断，不再向下展开\n"
          "顶层为 'top'；另有 1 个与之无例化隶属关系的并行模块（c1），已并列显示",
          ""},
+        {"interfaces resolve and are marked; an attribute hides no instance",
+         {{"/p/top.sv", "module top;\n  bus_if u_b (.clk(c));\n  (* keep = \"true\" *) leaf u1 (.b(u_b));\nendmodule"},
+          {"/p/bus_if.sv", "interface bus_if (input logic clk);\n  modport s (input clk);\nendinterface"},
+          {"/p/leaf.sv", "module leaf (bus_if.s b);\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/top.sv\n  bus_if:u_b:Ok:2 [interface] @/p/bus_if.sv\n  leaf:u1:Ok:3 @/p/leaf.sv", "top",
+         true, "", ""},
+        {"twin: a module, not the interface nothing instantiates, is the top",
+         {{"/p/a_if.sv", "interface a_if;\n  b_if u1 ();\n  b_if u2 ();\nendinterface\ninterface b_if;\nendinterface"},
+          {"/p/top.sv", "module top;\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/top.sv\na_if::Ok:1 [interface] @/p/a_if.sv\n  b_if:u1:Ok:2 [interface] @/p/a_if.sv\n"
+         "  b_if:u2:Ok:3 [interface] @/p/a_if.sv",
+         "top", true, "顶层为 'top'；另有 1 个与之无例化隶属关系的并行模块（a_if），已并列显示", ""},
         {"statements and assertions are no modules",
          {{"/p/x.v", "module top;\nalways_comb begin\n  unique case (sel)\n    0: y = a;\n  endcase\nend\n"
                      "assert property (@(posedge clk) disable iff (!rst_n) a |-> b);\nnmos n1 (o, i, c);\nendmodule"}},

@@ -19,7 +19,11 @@ std::string Dump(const std::vector<ModuleDef>& modules) {
             for (const auto& [key, value] : i.PortMap) ports.append(key + '=' + value);
             insts.append(QStringLiteral("%1 %2@%3 {%4}").arg(i.ModuleType, i.InstanceName).arg(i.Line).arg(ports.join(',')));
         }
-        out.append(QStringLiteral("%1@%2: %3").arg(m.Name).arg(m.Line).arg(insts.join(QStringLiteral("; "))));
+        out.append(QStringLiteral("%1@%2%3: %4")
+                       .arg(m.Name)
+                       .arg(m.Line)
+                       .arg(m.IsInterface ? QStringLiteral(" [interface]") : QString())
+                       .arg(insts.join(QStringLiteral("; "))));
     }
     return out.join('\n').toStdString();
 }
@@ -103,10 +107,44 @@ TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
     }
 }
 
+TEST(HierarchyParser, AttributesAreSkippedAndInterfacesAreDefinitions) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* modules;
+    } rows[] = {
+        {"an attribute before an instance", "module m;\n  (* keep = \"true\" *) leaf u1 (.a(x));\nendmodule",
+         "m@1: leaf u1@2 {a=x}"},
+        {"attributes on the lines above, one over two lines",
+         "module m;\n  (* dont_touch *)\n  leaf u1 (.a(x));\n  (* a = 1,\n     b *) sub #(4) u2 (.c(y));\nendmodule",
+         "m@1: leaf u1@3 {a=x}; sub u2@5 {c=y}"},
+        {"attributes before the header, a port and a connection",
+         "(* keep_hierarchy = \"yes\" *) module m ((* mark *) input a);\n  leaf u1 ((* k *) .a(a));\nendmodule",
+         "m@1: leaf u1@2 {a=a}"},
+        {"twin: (*) and @(* ) are event controls, not attributes",
+         "module m;\n  always @(*) y = a;\n  always @(* ) z = b;\n  leaf u1 (.a(x));\n  always @ (*)\n  sub u2 (.c(y));\n"
+         "endmodule",
+         "m@1: leaf u1@4 {a=x}; sub u2@6 {c=y}"},
+        {"twin: a (* without its *) hides nothing", "module m;\n  (* broken\n  leaf u1 (.a(x));\nendmodule",
+         "m@1: leaf u1@3 {a=x}"},
+        {"an interface is a definition; its modports are no instances",
+         "interface bus_if #(parameter W = 8) (input logic clk);\n  logic [W-1:0] d;\n  modport s (input d, clk);\n"
+         "  other_if u_o ();\nendinterface : bus_if\nmodule m;\n  bus_if u_b (.clk(c));\nendmodule",
+         "bus_if@1 [interface]: other_if u_o@4 {}\nm@6: bus_if u_b@7 {clk=c}"},
+        {"twin: an interface class is none, endinterface on the header line ends it",
+         "interface class C;\n  pure virtual function void f();\nendclass\nINTERFACE e_if; endinterface\nmodule m;\nendmodule",
+         "e_if@4 [interface]: \nm@5: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Parse(QString::fromUtf8(r.text)), r.modules);
+    }
+}
+
 TEST(HierarchyParser, KeywordSetsKeepEveryWordOnce) {
     EXPECT_EQ(HierarchyParser::Keywords().size(), 61);
     EXPECT_EQ(QSet<QString>(HierarchyParser::StatementWords().begin(), HierarchyParser::StatementWords().end()).size(),
-              30);
+              31);
     EXPECT_TRUE(HierarchyParser::IsKeyword(u"Always_FF"));
     EXPECT_FALSE(HierarchyParser::IsKeyword(u"Unique"));
 }

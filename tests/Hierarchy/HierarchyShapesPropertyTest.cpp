@@ -1,6 +1,7 @@
 // Generated multi-file projects, their instantiations written in every shape, instances and whole
 // modules inside `ifdef / `ifndef / `elsif / `else with decoys in the branches not taken, and
-// directive lines inside instantiations: the builder's modules and tree equal what the generator
+// directive lines inside instantiations, attributes before headers, instances and connections, and
+// interfaces that modules instantiate: the builder's modules and tree equal what the generator
 // wrote to be compiled, each node with its instantiation line and its module's compiled header.
 #include "Hierarchy/HierarchyBuilder.h"
 
@@ -25,6 +26,7 @@ struct GenModule {
     std::string Name;
     std::string File;
     int Line = 0;  // of its compiled header
+    bool Interface = false;
     std::vector<GenInst> Insts;
 };
 
@@ -32,14 +34,18 @@ struct GenModule {
 // file that the module body `include`s, or in one that file includes.
 class Project {
 public:
-    explicit Project(unsigned seed) : m_rng(seed), m_more(seed * 7919u + 1u) {
+    explicit Project(unsigned seed) : m_rng(seed), m_more(seed * 7919u + 1u), m_extra(seed * 104729u + 3u) {
         // Macros C0..C4: some defined by the set, some by a `define atop every file, some never.
         for (int k = 0; k < kMacros; ++k) {
             m_state[k] = Pick(3);
             if (m_state[k] == 1) m_defines.append({QStringLiteral("C%1").arg(k), QStringLiteral("1")});
         }
         const int n = 3 + Pick(10);
-        m_modules.resize(static_cast<std::size_t>(n));
+        // Interfaces ifc_0.., each instantiated by one module at least.
+        const int interfaces = Extra(3);
+        std::vector<int> hosts;
+        for (int k = 0; k < interfaces; ++k) hosts.push_back(Extra(n));
+        m_modules.resize(static_cast<std::size_t>(n + interfaces));
         for (int i = 0; i < n; ++i) m_escaped.push_back(More(4) == 0);
         std::vector<std::vector<int>> children(static_cast<std::size_t>(n));
         for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
@@ -64,6 +70,7 @@ public:
                 realFirst = Open(text);
                 if (!realFirst) text += DecoyModule(i, n) + "`else\n";
             }
+            if (Extra(5) == 0) text += Extra(2) ? "(* keep_hierarchy = \"yes\" *)\n" : "(* keep_hierarchy *) ";
             m.File = path;
             m.Line = Lines(text) + 1;
             text += Header(i);
@@ -105,6 +112,7 @@ public:
                     defines += "`define " + macro + " " + Mod(j) + (Pick(2) ? "  // its type\n" : "\n");
                     type = "`" + macro;
                 }
+                if (Extra(4) == 0) out += Attribute();
                 if (!behind) inst.Line = Lines(text) + 1;
                 out += "  " + type;
                 if (Pick(6) == 0) {
@@ -124,9 +132,34 @@ public:
                 m.Insts.push_back(std::move(inst));
                 if (inBranch) text += instFirst ? "`else\n" + DecoyInst(n) + "`endif\n" : "`endif\n";
             }
+            for (int k = 0; k < interfaces; ++k) {
+                if (hosts[static_cast<std::size_t>(k)] != i && Extra(4) != 0) continue;
+                GenInst inst;
+                inst.Child = n + k;
+                inst.Name = "u_ifc_" + std::to_string(k) + "_" + std::to_string(Extra(100));
+                if (Extra(3) == 0) text += Attribute();
+                if (Extra(3) == 0) text += "  always @(*) y = a;\n  always @( * )\n    z = b;\n";
+                inst.Line = Lines(text) + 1;
+                text += "  ifc_" + std::to_string(k) + " " + inst.Name + " (.clk(clk));\n";
+                inst.Ports = {"clk=clk"};
+                m.Insts.push_back(std::move(inst));
+            }
             Noise(text);
             text += "endmodule\n\n";
             if (wrapped) text += realFirst ? "`else\n" + DecoyModule(i, n) + "`endif\n" : "`endif\n";
+        }
+        for (int k = 0; k < interfaces; ++k) {
+            if (Extra(2) == 0) {
+                Flush(path, text);
+                path = "/p/rtl" + std::to_string(Extra(3)) + "/ifc" + std::to_string(k) + ".sv";
+            }
+            GenModule& g = m_modules[static_cast<std::size_t>(n + k)];
+            g.Name = "ifc_" + std::to_string(k);
+            g.File = path;
+            g.Interface = true;
+            g.Line = Lines(text) + 1;
+            text += "interface " + g.Name + " (input clk);\n  logic v;\n  modport s (input v, clk);\n"
+                    "  always @(*) v = clk;\nendinterface : " + g.Name + "\n\n";
         }
         Flush(path, text);
         if (!defines.empty()) m_units.push_back({QStringLiteral("/p/inc/defs.vh"), QString::fromStdString(defines)});
@@ -174,6 +207,14 @@ private:
     }
 
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+    // Attributes and interfaces draw from a third stream.
+    int Extra(int n) { return static_cast<int>(m_extra() % static_cast<unsigned>(n)); }
+    // An attribute instance before an instantiation: on its line, above it, or over two lines.
+    std::string Attribute() {
+        static const char* const forms[] = {"  (* keep = \"true\" *)", "  (* dont_touch *)\n",
+                                            "  (* a = 1,\n     b = \"*)\" *)"};
+        return forms[Extra(3)];
+    }
     // The choices added later draw from a stream of their own, so the others stay as they were.
     int More(int n) { return static_cast<int>(m_more() % static_cast<unsigned>(n)); }
     // The name of module i; some are escaped identifiers, always followed by a blank.
@@ -248,6 +289,7 @@ private:
 
     std::mt19937 m_rng;
     std::mt19937 m_more;
+    std::mt19937 m_extra;
     std::vector<bool> m_escaped;
     std::vector<std::string> m_includes;  // the files holding an instantiation, by a body `include
     int m_state[kMacros] = {};  // 0 never defined, 1 by the set, 2 by a `define atop every file
@@ -265,6 +307,7 @@ std::set<std::string> PortsOf(const InstInfo& inst) {
 void ExpectTree(const HierarchyNode& node, const std::vector<GenModule>& modules, int index) {
     const GenModule& m = modules[static_cast<std::size_t>(index)];
     ASSERT_EQ(node.Module.toStdString(), m.Name);
+    EXPECT_EQ(node.Interface, m.Interface) << m.Name;
     EXPECT_EQ(node.File.toStdString(), m.File);
     EXPECT_EQ(node.ModuleLine, m.Line) << m.Name;
     ASSERT_EQ(node.Children.size(), m.Insts.size()) << m.Name;
@@ -290,6 +333,7 @@ TEST(HierarchyShapes, GeneratedProjectsBuildTheWrittenTree) {
             const auto def = std::find_if(result.Modules.begin(), result.Modules.end(),
                                           [&](const ModuleDef& d) { return d.Name.toStdString() == g.Name; });
             ASSERT_NE(def, result.Modules.end()) << g.Name;
+            EXPECT_EQ(def->IsInterface, g.Interface) << g.Name;
             ASSERT_EQ(def->Instances.size(), g.Insts.size()) << g.Name;
             for (std::size_t k = 0; k < g.Insts.size(); ++k) {
                 const InstInfo& inst = def->Instances[k];

@@ -373,3 +373,120 @@ TEST(TbGenerator, ArrayInputsGetNoScalarStimulus) {
     EXPECT_FALSE(tb.contains("mem = 0") || tb.contains("mem [0:3] = 0"));
     EXPECT_TRUE(tb.contains("        .mem   (mem),\r\n"));
 }
+
+namespace {
+
+// Lints the files (in this order) with Verilator, the `beside` files in their folder, `top` the
+// top module: empty when it passes, else its output.
+QString VerilatorErrors(const QStringList& texts, const QString& top, const Files& beside = {}) {
+    QTemporaryDir dir;
+    QStringList args{"--lint-only", "-Wno-fatal", "--timing", "--top-module", top, "-I" + dir.path()};
+    for (const auto& [name, text] : beside) TestFiles::Write(dir, name.toUtf8().constData(), text.toUtf8());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        args << TestFiles::Write(dir, ("f" + QString::number(i) + ".sv").toUtf8().constData(), texts[i].toUtf8());
+    for (const auto& [name, text] : beside)
+        if (name.endsWith(".sv")) args << dir.filePath(name);
+    QProcess lint;
+    lint.start("verilator", args);
+    if (!lint.waitForFinished(60000)) return "verilator hung";
+    if (lint.exitCode() == 0) return {};
+    return QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput());
+}
+
+const QString kBusIf = "interface bus_if #(parameter W = 8) (input logic clk);\n  logic [W-1:0] d;\n"
+                       "  modport s (input d, input clk);\n  modport m (output d, input clk);\nendinterface\n";
+
+}  // namespace
+
+// A module whose ports are interfaces or modports: the template connects them by name and declares
+// an instance of each interface; the testbench declares one too, with the module's parameters the
+// interface takes and its ports on the testbench's signals, or says which port it cannot connect.
+TEST(TbGenerator, InterfacePortsAreConnectedToInterfaceInstances) {
+    struct Row {
+        const char* what;
+        QString module;
+        Files beside;
+        QStringList inTemplate;
+        QStringList inTestbench;
+        bool lints;  // the template and the testbench pass Verilator's lint with the module
+    } rows[] = {
+        {"a modport port first, the interface beside the module",
+         "module leaf #(parameter W = 4) (bus_if.s b, input logic clk, output logic [W-1:0] q);\n"
+         "  assign q = b.d;\nendmodule\n",
+         {{"bus_if.sv", kBusIf}},
+         {"bus_if              b ()    ;\nwire                clk     ;\n", "    .b     (b  ),\n"},
+         {"    bus_if #(.W(W)) b (.clk(clk));\r\n", "        .b     (b  ),\r\n"},
+         true},
+        {"interface ports only, the interface in the module's file",
+         kBusIf + "module pair (bus_if.m tx, bus_if rx);\n  assign tx.d = rx.d;\nendmodule\n",
+         {},
+         {"bus_if      tx ()   ;\nbus_if      rx ()   ;\n", "    .tx(tx ),\n    .rx(rx ) \n"},
+         {"// tx: 接口 bus_if 的端口 clk 在 testbench 中无同名信号，未连接\r\n", "    bus_if tx (.clk());\r\n",
+          "    bus_if rx (.clk());\r\n"},
+         true},
+        {"a bare name after a modport port has its interface",
+         "module two (input logic clk, bus_if.s a, b);\nendmodule\n",
+         {{"bus_if.sv", kBusIf}},
+         {"bus_if      a ()    ;\nbus_if      b ()    ;\n", "    .a     (a  ),\n    .b     (b  ) \n"},
+         {"    bus_if b (.clk(clk));\r\n"},
+         true},
+        {"the interface's definition is nowhere", "module lone (input clk, far_if.s f);\nendmodule\n", {},
+         {"far_if      f ()    ;\n", "    .f     (f  ) \n"},
+         {"    // f: 未找到接口 far_if 的定义，按无参数、无端口例化\r\n", "    far_if f ();\r\n"}, false},
+        {"a generic interface port names no interface", "module gen (interface.s g, input clk);\nendmodule\n", {},
+         {"wire        clk ;\n\ngen inst1 (\n    .g     (g  ),\n"}, {"    // g: 通用 interface 端口未指明接口类型，无法声明与之连接的接口实例\r\n"}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const VerilogParser::IncludeSource includes = FilesBeside(r.beside);
+        const QString inst = VerilogParser::GenHdlInst(r.module, includes);
+        for (const QString& l : r.inTemplate) EXPECT_TRUE(inst.contains(l)) << inst.toStdString();
+        const QString tb = TbGenerator::Generate(r.module, {}, includes);
+        for (const QString& l : r.inTestbench) EXPECT_TRUE(tb.contains(l)) << tb.toStdString();
+        if (!r.lints) continue;
+        const QString module = VerilogParser::FindModuleInternal(r.module);
+        EXPECT_EQ(VerilatorErrors({r.module, tb}, module + "_tb", r.beside), "") << tb.toStdString();
+        // the template's declarations and instance, inside a module of its own
+        EXPECT_EQ(VerilatorErrors({r.module, "module wrapper;\n" + inst + "endmodule\n"}, "wrapper", r.beside), "")
+            << inst.toStdString();
+    }
+}
+
+// A default naming a macro or a name the testbench cannot see (one of the module's `include) is not
+// copied: the module keeps it. Defaults naming what the testbench declares are copied as before.
+TEST(TbGenerator, DefaultsTheTestbenchCannotSeeStayTheModules) {
+    struct Row {
+        const char* what;
+        QString module;
+        Files beside;
+        QStringList inTestbench;
+        QStringList notInTestbench;
+    } rows[] = {
+        {"a macro of the module's include",
+         "`include \"defs.vh\"\nmodule dly #(parameter PERT = `TDLY, parameter W = 4) (input clk, output [W-1:0] q);\n"
+         "  assign q = PERT;\nendmodule\n",
+         {{"defs.vh", "`define TDLY 3\n"}},
+         {"    localparam W = 4;\r\n", "    .W (4  ) \n) uut (\n"},
+         {"PERT"}},
+        {"a name of the include, and a default that names it in turn",
+         "`include \"unit.vh\"\nmodule dly2 #(parameter PERT = TDLY, parameter P2 = PERT * 2, parameter N = 2)\n"
+         "  (input clk, output [N-1:0] q);\n  assign q = P2;\nendmodule\n",
+         {{"unit.vh", "localparam TDLY = 2;\n"}},
+         {"    localparam N = 2;\r\n"},
+         {"PERT", "P2"}},
+        {"twin: defaults naming parameters and system functions are copied",
+         "module fifo #(parameter DEPTH = 16, parameter AW = $clog2(DEPTH), parameter PERT = AW + 1)\n"
+         "  (input clk, output [AW-1:0] q);\n  assign q = PERT;\nendmodule\n",
+         {},
+         {"    localparam AW = $clog2(DEPTH);\r\n", "    localparam PERT = AW + 1;\r\n", "    .PERT  (AW + 1         ) \n"},
+         {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString tb = TbGenerator::Generate(r.module, {}, FilesBeside(r.beside));
+        for (const QString& l : r.inTestbench) EXPECT_TRUE(tb.contains(l)) << tb.toStdString();
+        for (const QString& w : r.notInTestbench) EXPECT_FALSE(tb.contains(w)) << tb.toStdString();
+        // the testbench first, so the module's macros are not yet defined where it is read
+        EXPECT_EQ(CompileErrors({tb, r.module}, r.beside), "") << tb.toStdString();
+    }
+}

@@ -92,6 +92,10 @@ TEST(VerilogParser, PortsByTable) {
          {P("input", "a"), P("output", "b", "[WIDTH-1:0]")}},
         {"an attribute, a string with comment marks", "module m #(parameter S = \"//*\") ((* keep *) input a);",
          {P("input", "a")}},
+        {"attributes before ports; @(* ) is an event control, not an attribute",
+         "module m (a, y, (* k *) z);\n  (* mark_debug = \"true\" *) input a;\n  always @(* ) y2 = a;\n  output y;\n"
+         "  (* keep *) output z;\nendmodule\n",
+         {P("input", "a"), P("output", "y"), P("output", "z")}},
         {"task and function ports are no module ports",
          "module m (input a);\n  task t;\n    input b;\n  endtask\n  function f(input c);\n    f = c;\n  endfunction\n",
          {P("input", "a")}},
@@ -103,6 +107,45 @@ TEST(VerilogParser, PortsByTable) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(VP::GetPortList(c.text), c.ports);
     }
+}
+
+// Interface ports: "name:interface.modport" or "name:direction"; pins only for the port list.
+TEST(VerilogParser, InterfacePortsByTable) {
+    const auto dump = [](const QList<Port>& ports) {
+        QStringList out;
+        for (const Port& p : ports)
+            out << p.Name + u':' + (p.Interface.isEmpty() ? p.Direction + u' ' + p.Type : p.Interface + u'.' + p.Modport);
+        return out.join(", ").toStdString();
+    };
+    struct Case {
+        const char* text;
+        const char* ports;
+        const char* pins;  // GetPortList, or its error
+    } cases[] = {
+        {"module m (bus_if.s b, input clk);", "b:bus_if.s, clk:input ", "clk:input "},
+        {"module m (bus_if b);", "b:bus_if.", "未找到 I/O 端口声明"},
+        {"module m (input clk, bus_if.m a, c, output q);", "clk:input , a:bus_if.m, c:bus_if.m, q:output ",
+         "clk:input , q:output "},
+        {"module m (interface.mp g, interface h, axi_if s [2]);", "g:interface.mp, h:interface., s:axi_if.",
+         "未找到 I/O 端口声明"},
+        {"interface bus_if; endinterface\nmodule m (input clk, bus_if b);", "clk:input , b:bus_if.", "clk:input "},
+        // twins: a type name after a direction is a typed port; a data type first is no interface
+        {"module m (input clk, my_t b);", "clk:input , b:input my_t", "clk:input , b:input my_t"},
+        {"module m (logic a, input b);", "b:input ", "b:input "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(dump(VP::FindPortsInternal(c.text).Ports), c.ports);
+        std::string pins;
+        try {
+            pins = dump(VP::GetPortList(c.text));
+        } catch (const VP::HdlError& e) {
+            pins = e.Message().toStdString();
+        }
+        EXPECT_EQ(pins, c.pins);
+    }
+    EXPECT_TRUE(VP::FindPortsDetailedInternal("module m (bus_if.s b, input [3:0] d);").Ports ==
+                QList<Detail>({{"d", "input", "[3:0]", "4", false}}));
 }
 
 TEST(VerilogParser, LogicFlag) {
