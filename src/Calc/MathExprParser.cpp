@@ -253,6 +253,8 @@ double Binary(const QString& name, double x, double y) {
     return MathExprParser::Perm(NumConvert::ToInt32(x), NumConvert::ToInt32(y));  // perm, p
 }
 
+void RefuseGluedNumbers(const QString& expression);
+
 }  // namespace
 
 // ---- integer side ----
@@ -286,6 +288,7 @@ RadixValue MathExprParser::Evaluate(const QString& expression, std::optional<mpq
     if (expression.trimmed().isEmpty()) throw Fail("请输入表达式");
     QStringList tokens = Tokenize(expression);
     if (tokens.isEmpty()) throw Fail("表达式为空");
+    RefuseGluedNumbers(expression);
     tokens = PreprocessUnary(tokens);
     RadixValue r;
     r.Radix = DetectRadix(tokens);
@@ -296,7 +299,7 @@ RadixValue MathExprParser::Evaluate(const QString& expression, std::optional<mpq
     const bool plainDecimal = std::all_of(tokens.cbegin(), tokens.cend(), [](const QString& t) {
         if (notNumbers.contains(t)) return true;
         const QStringView digits = t.startsWith(u'-') ? QStringView(t).mid(1) : QStringView(t);
-        return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'_'; });
     });
     if (!plainDecimal || !tokens.contains(QStringLiteral("/"))) {
         r.Value = Eval(tokens, r.Radix);
@@ -320,11 +323,24 @@ const QRegularExpression& IntegerToken() {
     static const QRegularExpression token(QStringLiteral(
         "\\d+'[hbodHBOD][0-9A-Fa-f_]+"
         "|'[hbodHBOD][0-9A-Fa-f_]+"
-        "|\\b0[xX][0-9A-Fa-f]+\\b"
-        "|0[bB][0-9_]+"
-        "|\\d+[ULul]*"
+        "|\\b0[xX][0-9A-Fa-f][0-9A-Fa-f_]*\\b"
+        "|0[bB][0-9][0-9_]*"
+        "|\\d[\\d_]*[ULul]*"
         "|\\*\\*|<<|>>|[+\\-*/%&|^~()]"));
     return token;
+}
+
+// A number straight followed by a letter, digit, quote or point that no token takes (0x1FG, 12abc,
+// 5'x) would lose those characters: the expression is refused instead.
+void RefuseGluedNumbers(const QString& expression) {
+    for (const QRegularExpressionMatch& m : IntegerToken().globalMatch(expression)) {
+        const QChar first = m.captured().at(0);
+        if (!first.isDigit() && first != u'\'') continue;
+        const qsizetype end = m.capturedEnd();
+        if (end >= expression.size()) continue;
+        const QChar next = expression.at(end);
+        if (next.isLetterOrNumber() || next == u'_' || next == u'\'' || next == u'.') throw Fail("表达式语法错误");
+    }
 }
 
 }  // namespace

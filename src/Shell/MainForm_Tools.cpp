@@ -22,6 +22,7 @@
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"
 #include "Tools/PinoutLoaderFactory.h"
+#include "Tools/XilinxPinoutLoader.h"
 #include "Tools/PortExtractorFactory.h"
 #include "Tools/PythonLinter.h"
 #include "Tools/PythonRunner.h"
@@ -1032,13 +1033,15 @@ void MainForm::RefreshDeviceMenu(QMenu* menu) {
     QAction* clear = menu->addAction(QStringLiteral("取消选择"));
 
     const auto refill = [devices, list, filter] {
-        const QString part = filter->text();
+        // A part typed or set as Vivado writes it (xc7a100tfgg484-2) stands for its device.
+        const QString part = XilinxPinoutLoader::DeviceOfPart(filter->text());
         const std::optional<QString> current = XilinxDeviceChecker::CurrentDevice();
         list->clear();
         for (const QString& d : devices) {
             if (!d.contains(part, Qt::CaseInsensitive)) continue;
             list->addItem(d);
-            if (current && d.compare(*current, Qt::CaseInsensitive) == 0) list->setCurrentRow(list->count() - 1);
+            if (current && d.compare(XilinxPinoutLoader::DeviceOfPart(*current), Qt::CaseInsensitive) == 0)
+                list->setCurrentRow(list->count() - 1);
         }
     };
     const auto choose = [this, menu](const QString& device) {
@@ -1049,13 +1052,16 @@ void MainForm::RefreshDeviceMenu(QMenu* menu) {
     };
     connect(filter, &QLineEdit::textChanged, list, refill);
     filter->installEventFilter(new EnterKeyFilter(
-        [filter, devices, choose, refill] {
+        [this, filter, devices, choose, refill] {
             const QString wanted = filter->text().trimmed();
-            for (const QString& d : devices) {
-                if (d.compare(wanted, Qt::CaseInsensitive) != 0) continue;
-                choose(d);
-                break;
-            }
+            const QString device = XilinxPinoutLoader::DeviceOfPart(wanted);
+            const auto found = std::find_if(devices.cbegin(), devices.cend(), [&device](const QString& d) {
+                return d.compare(device, Qt::CaseInsensitive) == 0;
+            });
+            if (found != devices.cend())
+                choose(*found);
+            else if (!wanted.isEmpty())
+                SetTimedStatus(QStringLiteral("⚠️ no pin data for ") + wanted, kWarning);
             refill();
         },
         filter));

@@ -24,6 +24,12 @@ const QRegularExpression& PinPattern() {
     return re;
 }
 
+// A package pin that is only a number (QFP and QFN packages: 52); Xilinx balls always carry letters.
+const QRegularExpression& NumberedPinPattern() {
+    static const QRegularExpression re(QStringLiteral("^\\d{1,4}$"));
+    return re;
+}
+
 const QRegularExpression& HeaderPattern() {
     static const QRegularExpression re(QStringLiteral("^(net|name|pin|number|signal|port|iostandard|direction)$"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -94,6 +100,21 @@ QString XdcGenerator::WrittenName(const QString& name, NameForm names) {
     return names == NameForm::Constraint ? PortToXdcFormat(name) : name;
 }
 
+bool XdcGenerator::NumbersPins(XdcVendor vendor) {
+    switch (vendor) {
+    case XdcVendor::Altera:
+    case XdcVendor::Anlogic:
+    case XdcVendor::Gowin:
+    case XdcVendor::Pango: return true;
+    case XdcVendor::Xilinx: break;
+    }
+    return false;
+}
+
+bool XdcGenerator::IsPin(const QString& pin, XdcVendor vendor) {
+    return PinPattern().match(pin).hasMatch() || (NumbersPins(vendor) && NumberedPinPattern().match(pin).hasMatch());
+}
+
 QString XdcGenerator::IoStandardOf(const PortRow& row) { return row.IoStandard.value_or(kDefaultIoStandard); }
 
 XdcGenerator::ColData XdcGenerator::PrepareColumns(QList<PortRow>& rows, NameForm names) {
@@ -112,10 +133,11 @@ XdcGenerator::ColData XdcGenerator::PrepareColumns(QList<PortRow>& rows, NameFor
 
 QString XdcGenerator::Generate(const QString& text) {
     QList<PortRow> rows = ParsePortTable(text);
+    const XdcVendor vendor = CurrentVendor();
     const bool anyValid =
-        std::any_of(rows.cbegin(), rows.cend(), [](const PortRow& r) { return PinPattern().match(r.Pin).hasMatch(); });
+        std::any_of(rows.cbegin(), rows.cend(), [vendor](const PortRow& r) { return IsPin(r.Pin, vendor); });
     if (!anyValid) return kNoTable;
-    switch (CurrentVendor()) {
+    switch (vendor) {
     case XdcVendor::Xilinx: return XdcXilinx::Generate(rows, false);
     case XdcVendor::Altera: return XdcAltera::Generate(rows, false);
     case XdcVendor::Anlogic: return XdcAnlogic::Generate(rows);

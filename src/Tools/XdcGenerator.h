@@ -52,6 +52,10 @@ public:
 
     // The name as a writer prints it.
     static QString WrittenName(const QString& name, NameForm names);
+    // Whether the vendor's packages number their pins (52, written PIN_52 for Altera).
+    static bool NumbersPins(XdcVendor vendor);
+    // A package pin of the vendor: a ball such as E3 or AA13, or a number where the vendor numbers pins.
+    static bool IsPin(const QString& pin, XdcVendor vendor);
     // "LVCMOS33" for a row without a standard.
     static QString IoStandardOf(const PortRow& row);
 };

@@ -334,7 +334,7 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
 }
 
 std::optional<QString> XilinxDeviceChecker::DetectDevice(const QString& text) {
-    static const QRegularExpression comment(QStringLiteral("#\\s*(?:device|part|fpga|芯片|器件)\\s*[:=]?\\s*(xc\\w+)"),
+    static const QRegularExpression comment(QStringLiteral("#\\s*(?:device|part|fpga|芯片|器件)\\s*[:=：]?\\s*(xc[\\w-]*\\w)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = comment.match(text);
     if (!m.hasMatch()) return std::nullopt;

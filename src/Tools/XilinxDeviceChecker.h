@@ -46,7 +46,7 @@ public:
                                               ConstraintComments comments = ConstraintComments::Hash);
     // The comment syntax of a constraint file, by its extension.
     static ConstraintComments CommentsOf(const QString& path);
-    // The device of a comment such as "# part: xc7a35tcsg324", as written.
+    // The device of a comment such as "# part: xc7a35tcsg324" or "# part: xc7a35tcsg324-1", as written.
     static std::optional<QString> DetectDevice(const QString& text);
     // The report, lines ending in CR LF.
     static QString FormatResult(const FpgaCheckResult& result);

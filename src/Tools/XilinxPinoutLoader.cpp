@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -138,7 +139,17 @@ bool XilinxPinoutLoader::IsEmbeddedDevice(const QString& device) {
     return false;
 }
 
-std::optional<QString> XilinxPinoutLoader::FindCsv(const QString& device, const QString& root) {
+QString XilinxPinoutLoader::DeviceOfPart(const QString& part) {
+    // -<speed>[temperature and voltage letters] or -L<speed>, then an optional -<temperature>
+    // (-2, -1I, -2LI, -3E, -L1, -2-e).
+    static const QRegularExpression grade(QStringLiteral("-(?:\\d[A-Z]{0,3}|L\\d[A-Z]?)(?:-[A-Z]{1,2})?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = grade.match(part);
+    return m.hasMatch() && m.capturedStart() > 0 ? part.left(m.capturedStart()) : part;
+}
+
+std::optional<QString> XilinxPinoutLoader::FindCsv(const QString& part, const QString& root) {
+    const QString device = DeviceOfPart(part);
     if (root.isEmpty() || !IsPlainName(device)) return std::nullopt;
     if (IsEmbeddedDevice(device)) return kEmbeddedRoot + device;
     if (root == kEmbeddedRoot) return std::nullopt;

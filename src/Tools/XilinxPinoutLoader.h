@@ -25,7 +25,11 @@ public:
     QString ResolvePinoutRoot() override;
     // Sorted ignoring case, duplicates (ignoring case) removed.
     QStringList ListDevices(const QString& root) override;
-    // Embedded data wins over a folder file; a name that could leave the folder gives none.
+    // The device of a part as Vivado writes it: the speed and temperature grade dropped
+    // (xc7a100tfgg484-2L and xc7z020clg400-1I give xc7a100tfgg484 and xc7z020clg400).
+    static QString DeviceOfPart(const QString& part);
+    // A part's grade is no part of its pinout: the device's data is found without it. Embedded
+    // data wins over a folder file; a name that could leave the folder gives none.
     std::optional<QString> FindCsv(const QString& device, const QString& root) override;
     PinMap Load(const QString& key) override;
 

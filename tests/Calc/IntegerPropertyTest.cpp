@@ -4,6 +4,8 @@
 #include "Calc/CalcDisplay.h"
 #include "Calc/MathCalc.h"
 #include "Calc/MixedArithSteps.h"
+#include "Calc/MathExprParser.h"
+#include "Calc/RadixConverter.h"
 
 #include "CalcTestUtil.h"
 
@@ -162,7 +164,7 @@ private:
     mpz_class Number() {
         Blank();
         static const QRegularExpression literal(
-            QStringLiteral("\\G(?:(\\d*)'([hdob])([0-9A-Fa-f_]+)|0x([0-9A-Fa-f_]+)|0b([01_]+)|(\\d+))"));
+            QStringLiteral("\\G(?:(\\d*)'([hdob])([0-9A-Fa-f_]+)|0x([0-9A-Fa-f_]+)|0b([01_]+)|(\\d[\\d_]*))"));
         const QString text = QString::fromStdString(m_text);
         const QRegularExpressionMatch m = literal.match(text, static_cast<qsizetype>(m_pos));
         if (!m.hasMatch()) throw Refused{};
@@ -191,9 +193,24 @@ public:
     // decimalOnly: plain decimal literals only, the text the real side reads too.
     explicit Generator(unsigned seed, bool decimalOnly = false) : m_rng(seed), m_decimalOnly(decimalOnly) {}
 
+    // C literals (decimal, 0x, 0b) with underscores between their digits.
+    static Generator Underscored(unsigned seed) {
+        Generator g(seed);
+        g.m_underscores = true;
+        return g;
+    }
+
     std::string Next() {
-        m_style = m_decimalOnly ? 0 : Pick(7);
+        static const size_t cStyles[] = {0, 1, 6};
+        m_style = m_decimalOnly ? 0 : m_underscores ? cStyles[Pick(3)] : Pick(7);
         return Expr(static_cast<int>(Pick(4)));
+    }
+
+    // One literal of the current style, of 1 to 300 bits.
+    std::string NextLiteral(mpz_class& value) {
+        Next();
+        value = Random(1 + static_cast<int>(Pick(300)));
+        return Literal(value);
     }
 
 private:
@@ -205,14 +222,26 @@ private:
         const size_t bits = mpz_sizeinbase(v.get_mpz_t(), 2);
         const std::string width = std::to_string(bits + Pick(8));
         switch (m_style) {
-        case 1: return "0x" + v.get_str(16);
+        case 1: return "0x" + Digits(v, 16);
         case 2: return width + "'h" + v.get_str(16);
         case 3: return width + "'d" + v.get_str(10);
         case 4: return "'o" + v.get_str(8);
         case 5: return width + "'b" + v.get_str(2);
-        case 6: return "0b" + v.get_str(2);
-        default: return v.get_str(10);
+        case 6: return "0b" + Digits(v, 2);
+        default: return Digits(v, 10);
         }
+    }
+
+    // The digits, with runs of underscores after any of them when underscored.
+    std::string Digits(const mpz_class& v, int base) {
+        const std::string digits = v.get_str(base);
+        if (!m_underscores) return digits;
+        std::string out;
+        for (const char d : digits) {
+            out += d;
+            if (Pick(3) == 0) out += Pick(4) == 0 ? "__" : "_";
+        }
+        return out;
     }
 
     mpz_class Random(int bits) {
@@ -256,6 +285,7 @@ private:
 
     std::mt19937 m_rng;
     bool m_decimalOnly = false;
+    bool m_underscores = false;
     size_t m_style = 0;
 };
 
@@ -326,12 +356,11 @@ std::pair<QString, QString> InputAndDecRows(const QStringList& report, const QSt
     return {input, decRow};
 }
 
-}  // namespace
-
-TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
-    Generator gen(20261216);
+// Checks up to `wanted` readable expressions of the generator in the window and the report;
+// returns how many it checked.
+int CheckWindowAndReport(Generator& gen, int wanted) {
     int checked = 0;
-    for (int n = 0; n < 3000 && checked < 1500; ++n) {
+    for (int n = 0; n < 2 * wanted && checked < wanted; ++n) {
         const std::string expr = gen.Next();
         const std::optional<Reference::Value> both = Reference::EvalBoth(expr);
         if (!both) continue;  // division by zero, or a value the reference keeps out
@@ -350,10 +379,12 @@ TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
             }
             return QString();
         };
-        ASSERT_EQ(row("   Dec : ").toStdString(), dec) << window.join(u'\n').toStdString();
+        const std::string shownDec = row("   Dec : ").toStdString();
+        EXPECT_EQ(shownDec, dec) << window.join(u'\n').toStdString();
         const QString hex = row("   Hex : ");
         const qsizetype quote = hex.indexOf(u'\'');
-        ASSERT_GT(quote, 0) << hex.toStdString();
+        EXPECT_GT(quote, 0) << hex.toStdString();
+        if (shownDec != dec || quote <= 0) return checked;
         const unsigned long width = hex.left(quote).toULong();
         const mpz_class digits(hex.mid(quote + 2).remove(u'_').toStdString(), 16);
         EXPECT_EQ(digits, *want >= 0 ? *want : mpz_class(*want + CalcTest::TwoTo(width))) << hex.toStdString();
@@ -369,7 +400,30 @@ TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
         for (const QString& l : report) body << l.mid(22);
         ExpectStepsGive(body, QStringLiteral("  "), *want);
     }
-    EXPECT_GE(checked, 1000);
+    return checked;
+}
+
+}  // namespace
+
+TEST(IntegerProperty, WindowAndReportGiveTheExactValue) {
+    Generator gen(20261216);
+    EXPECT_GE(CheckWindowAndReport(gen, 1500), 1000);
+}
+
+// 0xFFFF_FFFF + 1 once read as 0 + 1: every C literal with underscores reads its whole value, in
+// expressions (window, report, evaluator) and alone (radix conversion).
+TEST(IntegerProperty, UnderscoredCLiteralsReadWhole) {
+    Generator gen = Generator::Underscored(6601);
+    EXPECT_GE(CheckWindowAndReport(gen, 800), 500);
+    for (int n = 0; n < 600; ++n) {
+        mpz_class value;
+        const std::string literal = gen.NextLiteral(value);
+        SCOPED_TRACE(literal);
+        const QString text = QString::fromStdString(literal);
+        EXPECT_EQ(RadixConverter::Parse(text).Value, value);
+        EXPECT_EQ(MathExprParser::Evaluate(text).Value, value);
+        EXPECT_EQ(MathExprParser::Evaluate(text + " + 1").Value, value + 1);
+    }
 }
 
 // Plain decimal text with divisions: the window's centre and the report's Input row keep the

@@ -101,6 +101,21 @@ TEST(MathExprParser, IntegerGoldenTable) {
         {"abc", 0, 0, "", "表达式为空"},
         {"１２", 0, 0, "", "表达式为空"},
         {"64'hFFFF_FFFF_FFFF_FFFF", 16, 64, "18446744073709551615", ""},
+        // Underscores in C literals are read as in Verilog ones; characters glued to a number that
+        // no literal takes refuse the expression instead of being dropped.
+        {"0xFFFF_FFFF + 1", 16, 0, "4294967296", ""},
+        {"0xdead_beef_ & 0xFFFF", 16, 0, "48879", ""},
+        {"0b1010_1010 | 0b1", 2, 0, "171", ""},
+        {"1_000_000UL * 3", 10, 0, "3000000", ""},
+        {"-1__0 / 3", 10, 0, "-3", ""},
+        {"0x_FF + 1", 0, 0, "", "表达式语法错误"},
+        {"0x1FG + 1", 0, 0, "", "表达式语法错误"},
+        {"0x + 1", 0, 0, "", "表达式语法错误"},
+        {"0b_1 + 1", 0, 0, "", "表达式语法错误"},
+        {"12abc + 1", 0, 0, "", "表达式语法错误"},
+        {"12ULx**2", 0, 0, "", "表达式语法错误"},
+        {"5'x + 1", 0, 0, "", "表达式语法错误"},
+        {"8'hFFG", 0, 0, "", "表达式语法错误"},
     };
     for (const IntRow& row : rows) CheckInt(row);
 }
@@ -237,6 +252,7 @@ TEST(MathExprParser, RealGoldenTable) {
         {"sqrt((4))", 0, "无法识别: sqrt((4))"},
         {"foo(2)", 0, "无法识别: foo(2)"},
         {"0x10", 0, "无法识别: 0x10"},
+        {"1_000.5 + 1", 0, "无法识别: 1_000.5 + 1"},
         {"log(0)", 0, "无法识别: log(0)"},
         {"sqrt(-1)", 0, "无法识别: sqrt(-1)"},
         {"exp(1000)", 0, "无法识别: exp(1000)"},

@@ -340,6 +340,22 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
         {"a device without data", e3, QString("xc7k999tffg999"), XdcVendor::Xilinx,
          "⚠️ Pin data CSV not found for device xc7k999tffg999",
          "# ⚠️ Pin data CSV not found for device xc7k999tffg999"},
+        // Parts as Vivado writes them are checked against their device's data.
+        {"a part with its grade in the comment", e3 + "# part: xc7a35tcsg324-1\n", QString("xc7k999tffg999"),
+         XdcVendor::Xilinx, "✅ Device check passed(xc7a35tcsg324-1): 1 pin(s) all valid",
+         "# ✅ All pin constraints are valid"},
+        {"a part with its grade in the menu", e3, QString("xc7a35tcsg324-2L"), XdcVendor::Xilinx,
+         "✅ Device check passed(xc7a35tcsg324-2L): 1 pin(s) all valid", "# ✅ All pin constraints are valid"},
+        {"a part without data", e3, QString("xc7k999tffg999-2"), XdcVendor::Xilinx,
+         "⚠️ Pin data CSV not found for device xc7k999tffg999-2",
+         "# ⚠️ Pin data CSV not found for device xc7k999tffg999-2"},
+        // The file's own device, without data, is named; the menu's device is not checked instead.
+        {"a dashed part without data", e3 + "# part: xc7a35t-csg324-1\n", QString("xc7a35tcsg324"),
+         XdcVendor::Xilinx, "⚠️ Pin data CSV not found for device xc7a35t-csg324-1",
+         "# ⚠️ Pin data CSV not found for device xc7a35t-csg324-1"},
+        {"a full-width colon", e3 + "# 器件：xc7k999tffg999\n", QString("xc7a35tcsg324"), XdcVendor::Xilinx,
+         "⚠️ Pin data CSV not found for device xc7k999tffg999",
+         "# ⚠️ Pin data CSV not found for device xc7k999tffg999"},
         {"an empty file", " \n", QString("xc7a35tcsg324"), XdcVendor::Xilinx, "⚠️ Constraint file is empty",
          "# ⚠️ Constraint file is empty"},
     };

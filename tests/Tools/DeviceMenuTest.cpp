@@ -126,6 +126,36 @@ TEST_F(DeviceMenu, TheFilterNarrowsAndEnterOnAFullNameSelectsIt) {
     EXPECT_EQ(Selected(), "XC7A35TCSG3");
 }
 
+// A part as Vivado writes it, grade and all, finds its device; one without data says so.
+TEST_F(DeviceMenu, APartWithItsGradeSelectsItsDevice) {
+    OpenMenu();
+    QTest::keyClicks(Filter(), "xc7z020clg400-1");
+    EXPECT_EQ(Listed(), QStringList({"xc7z020clg400"}));
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7z020clg400");
+    EXPECT_EQ(Status(), "🔬 默认器件: xc7z020clg400");
+
+    for (const char* part : {"xc7a100tfgg484-2L", "XC7A100TFGG484-1I", "xc7a100tfgg484-2LI", "xc7a100tfgg484-3E"}) {
+        Filter()->clear();
+        XilinxDeviceChecker::SetCurrentDevice(QStringLiteral("xc7z020clg400"));
+        QTest::keyClicks(Filter(), part);
+        QTest::keyClick(Filter(), Qt::Key_Return);
+        EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7a100tfgg484") << part;
+    }
+
+    Filter()->clear();
+    QTest::keyClicks(Filter(), "xc7k999tffg999-2");
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7a100tfgg484");
+    EXPECT_EQ(Status(), "⚠️ no pin data for xc7k999tffg999-2");
+
+    // A part kept in the settings selects its device's entry.
+    menu()->hide();
+    XilinxDeviceChecker::SetCurrentDevice(QStringLiteral("xc7a35tcsg324-1"));
+    OpenMenu();
+    EXPECT_EQ(Selected(), "xc7a35tcsg324");
+}
+
 TEST_F(DeviceMenu, AClickOrEnterInTheListSelectsAndCancelClears) {
     OpenMenu();
     QListWidget* list = List();

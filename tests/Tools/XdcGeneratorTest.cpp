@@ -98,7 +98,6 @@ TEST(XdcGenerator, SortsByPaddedIndex) {
         EXPECT_EQ(NamesIn(rows), c.sorted) << "sorted in place";
     }
 
-    // Equal keys keep their order.
     Rows same = {{"led3", "A1", {}}, {"led[3]", "B2", {}}, {"led3", "C3", {}}};
     XdcGenerator::Sorted(same);
     EXPECT_EQ(same[0].Pin, "A1");
@@ -231,6 +230,45 @@ TEST(XdcGenerator, NoValidPinGivesTheHintAlone) {
                                 QString("Port\tPin\nclk\tE33333")}) {
         EXPECT_EQ(XdcGenerator::Generate(text), kHint) << text.toStdString();
     }
+}
+
+// QFP and QFN packages number their pins (a Gowin board file: clk 52 LVCMOS33); only Xilinx,
+// whose balls always carry letters, still refuses a table of numbers.
+TEST(XdcGenerator, NumberedPinsAreThePinsOfVendorsThatNumberThem) {
+    const QString table = "Port\tPin\tIOSTANDARD\nclk\t52\tLVCMOS33\nled0  10\n";
+    const struct {
+        XdcVendor vendor;
+        const char* expected;  // the whole output
+    } rows[] = {
+        {XdcVendor::Gowin,
+         "IO_LOC \"clk\"    52;    IO_PORT \"clk\"    IO_TYPE=LVCMOS33;\n"
+         "IO_LOC \"led[0]\" 10;    IO_PORT \"led[0]\" IO_TYPE=LVCMOS33;\n"},
+        {XdcVendor::Altera,
+         "set_location_assignment PIN_52 -to clk\n"
+         "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
+         "set_location_assignment PIN_10 -to led[0]\n"
+         "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to led[0]\n"},
+        {XdcVendor::Anlogic,
+         "set_pin_assignment {clk   } {LOCATION=52; IOSTANDARD=LVCMOS33;}\n"
+         "set_pin_assignment {led[0]} {LOCATION=10; IOSTANDARD=LVCMOS33;}\n"},
+        {XdcVendor::Pango,
+         "set_pin_assignment { clk    } { LOCATION = 52; IOSTANDARD = LVCMOS33; }\n"
+         "set_pin_assignment { led[0] } { LOCATION = 10; IOSTANDARD = LVCMOS33; }\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(XdcVendorName(row.vendor).toStdString());
+        VendorIs vendor(row.vendor);
+        EXPECT_EQ(XdcGenerator::Generate(table).toStdString(), row.expected);
+        // Five digits are no pin.
+        EXPECT_EQ(XdcGenerator::Generate("clk  52000"), kHint);
+    }
+    for (const XdcVendor refusing : {XdcVendor::Xilinx, static_cast<XdcVendor>(7)}) {
+        VendorIs vendor(refusing);
+        EXPECT_EQ(XdcGenerator::Generate("clk  52\nrst  7"), kHint);
+    }
+    EXPECT_TRUE(XdcGenerator::IsPin("52", XdcVendor::Gowin));
+    EXPECT_FALSE(XdcGenerator::IsPin("52", XdcVendor::Xilinx));
+    EXPECT_TRUE(XdcGenerator::IsPin("AA13", XdcVendor::Xilinx));
 }
 
 TEST(XdcGenerator, InvalidPinsAreWrittenNextToAValidOne) {

@@ -257,6 +257,12 @@ TEST(XilinxDeviceChecker, DetectsTheDeviceOfAComment) {
         {"# part: ../x.json", std::nullopt},
         {"part: xc7a35t", std::nullopt},
         {"# chip: xc7a35t", std::nullopt},
+        // A part with its grade, or with dashes, is named whole; a full-width colon is a colon.
+        {"# part: xc7a100tfgg484-2L\n", QString("xc7a100tfgg484-2L")},
+        {"# Part = xc7z020clg400-1 (board)", QString("xc7z020clg400-1")},
+        {"# part: xc7a100t-fgg484-2", QString("xc7a100t-fgg484-2")},
+        {"# device: xc7a35tcsg324- next", QString("xc7a35tcsg324")},
+        {"# 器件：xc7z010clg400", QString("xc7z010clg400")},
     };
     for (const Case& c : cases) EXPECT_EQ(XilinxDeviceChecker::DetectDevice(c.text), c.device) << c.text.toStdString();
 }

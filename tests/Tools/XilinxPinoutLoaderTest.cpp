@@ -154,6 +154,39 @@ TEST_F(PinoutLoader, MalformedDataFailsTheLoad) {
     fails("embedded:xcnothere", "Embedded pin data not found for device xcnothere");
 }
 
+// Vivado writes a part with its speed and temperature grade; the pinout is the device's.
+TEST(PinoutResource, APartAsVivadoWritesItFindsItsDevice) {
+    const struct {
+        const char* part;
+        const char* device;
+    } rows[] = {
+        {"xc7a100tfgg484-2", "xc7a100tfgg484"},  {"xc7a100tfgg484-2L", "xc7a100tfgg484"},
+        {"xc7z020clg400-1", "xc7z020clg400"},    {"XC7A35TCSG324-1I", "XC7A35TCSG324"},
+        {"xc7k325tffg900-3E", "xc7k325tffg900"}, {"xc7a50tcsg324-2LI", "xc7a50tcsg324"},
+        {"xc7s25csga225-1Q", "xc7s25csga225"},   {"xc7a100tcsg324-L1", "xc7a100tcsg324"},
+        {"xc7z030fbg676-2-i", "xc7z030fbg676"},  {"xc7a15tftg256-1LV", "xc7a15tftg256"},
+        // No grade: unchanged.
+        {"xc7a35tcsg324", "xc7a35tcsg324"},      {"xc7a35t-csg324", "xc7a35t-csg324"},
+        {"xc7a35tcsg324-12", "xc7a35tcsg324-12"}, {"-2", "-2"}, {"", ""},
+    };
+    XilinxPinoutLoader& shipped = XilinxPinoutLoader::Shared();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.part);
+        EXPECT_EQ(XilinxPinoutLoader::DeviceOfPart(row.part), row.device);
+    }
+    for (const char* part : {"xc7a100tfgg484-2", "xc7a100tfgg484-2L", "XC7A100TFGG484-1I", "xc7a100tfgg484-3E",
+                             "xc7a100tfgg484-2LI"}) {
+        SCOPED_TRACE(part);
+        const std::optional<QString> key = shipped.FindCsv(part, "embedded:");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(shipped.Load(*key).value("Y16").PinName, "IO_L1P_T0_13");
+    }
+    EXPECT_EQ(shipped.FindCsv("xc7z020clg400-1", "embedded:"), "embedded:xc7z020clg400");
+    // A device the data lacks stays without data, whatever its grade.
+    EXPECT_EQ(shipped.FindCsv("xc7k999tffg999-2", "embedded:"), std::nullopt);
+    EXPECT_EQ(shipped.FindCsv("xc7a100tfgg48-2", "embedded:"), std::nullopt);
+}
+
 TEST(PinoutResource, ShipsEveryBallOfThirtyFourDevices) {
     XilinxPinoutLoader& shipped = XilinxPinoutLoader::Shared();
     EXPECT_EQ(&PinoutLoaderFactory::Create(XdcVendor::Xilinx), &shipped);
