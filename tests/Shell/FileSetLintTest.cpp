@@ -4,26 +4,19 @@
 
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Tools/CoreEngine.h"
-#include "Tools/LintService.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
-class FileSetLint : public project_test::ProjectFixture {
+class FileSetLint : public project_test::CompilerProjectFixture {
 protected:
     void SetUp() override {
-        ProjectFixture::SetUp();
-        const QString iverilog = QStandardPaths::findExecutable("iverilog");
-        ASSERT_FALSE(iverilog.isEmpty()) << "iverilog is not on PATH (scripts/install-deps.sh installs it)";
-        CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
-        Open();
-        w->Lint()->Runner().SetIverilogPath(iverilog);
+        CompilerProjectFixture::SetUp();
+        if (HasFatalFailure()) return;
         Write("include/common/assertions.svh", "`define ASSERT_WIDTH(w) (w)\n");
         const QByteArray source = "`include \"common/assertions.svh\"\n"
                                   "module top(input [`WIDTH-1:0] a, output [`ASSERT_WIDTH(`WIDTH)-1:0] y);\n"
@@ -32,10 +25,6 @@ protected:
         alone = Write("other/top.sv", source);
         w->OnFilelistDropped({Write("lists/design.f", "+incdir+../include\n+define+WIDTH=4\n../rtl/top.sv\n")});
         WaitIdle();
-    }
-    void TearDown() override {
-        ProjectFixture::TearDown();
-        CoreEngine::SetLibraryPath({});
     }
     QString LintReport(const QString& path) {
         w->OpenOrSwitchFile(path);
