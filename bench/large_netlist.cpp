@@ -167,6 +167,8 @@ void BM_NetlistReplaceAllOnePercent(benchmark::State& state) {
         wall.start();
         const double t = CpuMs();
         form->ReplaceAllButton()->click();
+        // The replacement itself, then with the work it starts on the window's thread and beside it.
+        state.counters["cpu_ms_click"] = CpuMs() - t;
         Settle(200);
         state.counters["cpu_ms"] = CpuMs() - t;
         state.counters["wall_ms"] = double(wall.elapsed());
