@@ -72,13 +72,15 @@ bool CondCompAnalyzer::IsDirectiveWord(QStringView word) {
     return words.contains(word.toString());
 }
 
-CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) {
+CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) { return AnalyzeLineViews(Views(lines)); }
+
+CondCompResult CondCompAnalyzer::AnalyzeLineViews(const std::vector<QStringView>& lines) {
     CondCompResult result;
     MacroTable macros;
     State st;
     st.macros = &macros;
     st.result = &result;
-    Run(st, Views(lines));
+    Run(st, lines);
     return result;
 }
 

@@ -63,6 +63,8 @@ class CondCompAnalyzer {
 public:
     // `lines` is the text split at line feeds; a trailing carriage return is ignored.
     static CondCompResult AnalyzeLines(const QStringList& lines);
+    // The same over views of the lines, without a copy of each.
+    static CondCompResult AnalyzeLineViews(const std::vector<QStringView>& lines);
     // As a file of a design: starts from the context's macros, follows `include, takes a
     // `define's continued lines as part of it, and leaves the macros in effect at the end in the
     // context.

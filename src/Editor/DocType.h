@@ -39,7 +39,7 @@ public:
     // The language label: "📄 " + the extension's language, else the content's language.
     static QString FileTypeLabel(const QString& path, const QString& text);
     // The file-name label: the file name, or the title of an untitled tab ("🔍 " before it when
-    // its text is recognised).
+    // its text is recognised). The text may be only its first kContentHeadChars characters.
     static QString StatusFileName(const QString& path, const QString& title, const QString& text);
     // "行:" + line + "  列:" + column, both 1-based from a 0-based line and a byte column.
     static QString CursorLabel(int line0, int byteColumn0);

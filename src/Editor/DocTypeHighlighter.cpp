@@ -71,8 +71,8 @@ QString DocTypeHighlighter::GetFileTypeLabel() const {
     if (!r) return {};
     const QString byExt = DocType::DetectByExtension(r->FilePath);
     if (!byExt.isEmpty()) return QString::fromUtf8("📄 ") + byExt;
-    if (Sci* shown = r->Text.BoundEditor()) return DocType::DetectByContent(ContentHead(shown));
-    return DocType::DetectByContent(!r->Text.isEmpty() ? r->Text.ToString() : ContentHead(editor));
+    if (!r->Text.isEmpty()) return DocType::DetectByContent(r->Text.Head(DocType::kContentHeadChars));
+    return DocType::DetectByContent(ContentHead(editor));
 }
 
 void DocTypeHighlighter::UpdateFileTypeHint(bool force) {
@@ -93,7 +93,9 @@ void DocTypeHighlighter::UpdateStatusFileName() {
         label->clear();
         return;
     }
-    label->setText(DocType::StatusFileName(r->FilePath, r->Title, r->Text));
+    // A name needs the path; only an untitled tab's head is read for its content.
+    const QString head = r->FilePath.isEmpty() ? r->Text.Head(DocType::kContentHeadChars) : QString();
+    label->setText(DocType::StatusFileName(r->FilePath, r->Title, head));
 }
 
 void DocTypeHighlighter::UpdateCursorStatus() {

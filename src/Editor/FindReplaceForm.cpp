@@ -131,8 +131,8 @@ void FindReplaceForm::ReplaceAll() {
     m_editor->DF(SB::SCI_SETSEARCHFLAGS, static_cast<uintptr_t>(SearchFlags()));
     const QByteArray replacement = m_replace->text().toUtf8();
     const QByteArray search = text.toUtf8();
-    // The matches first, then one replacement of the span they cover: every change of the text
-    // costs the component a count from the start of the document.
+    // The matches of the text as it stands; then each is replaced where it lies, the last first,
+    // so the places found stay true and no replacement decides whether a later match is one.
     std::vector<std::pair<int, int>> matches;
     const int length = m_editor->TextLength();
     m_editor->SetTargetStart(0);
@@ -147,20 +147,16 @@ void FindReplaceForm::ReplaceAll() {
         m_editor->SetTargetEnd(length);
     }
     if (!matches.empty()) {
-        const int first = matches.front().first;
-        const int last = matches.back().second;
-        const QByteArray span = m_editor->TextBytes().mid(first, last - first);
-        QByteArray out;
-        out.reserve(span.size() + static_cast<qsizetype>(matches.size()) * (replacement.size() - search.size()) + 16);
-        int at = first;
-        for (const auto& [start, end] : matches) {
-            out += span.mid(at - first, start - at);
-            out += replacement;
-            at = end;
+        // One change for the window and one step of the history.
+        const Sci::ChangeBatch batch(m_editor);
+        m_editor->DF(SB::SCI_BEGINUNDOACTION);
+        for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
+            m_editor->SetTargetStart(m->first);
+            m_editor->SetTargetEnd(m->second);
+            m_editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(replacement.size()),
+                         reinterpret_cast<intptr_t>(replacement.constData()));
         }
-        m_editor->SetTargetStart(first);
-        m_editor->SetTargetEnd(last);
-        m_editor->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(out.size()), reinterpret_cast<intptr_t>(out.constData()));
+        m_editor->DF(SB::SCI_ENDUNDOACTION);
     }
     if (m_status) m_status(QStringLiteral("已替换 ") + QString::number(matches.size()) + QStringLiteral(" 处"));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -236,7 +237,10 @@ void PreprocShading::RefreshLarge(Sci* editor, const QString* text) {
         }
         return;
     }
-    AnalyzeAndDrawVisible(editor, text ? *text : editor->Text());
+    if (text)
+        AnalyzeAndDrawVisible(editor, *text);
+    else
+        AnalyzeAndDrawVisible(editor);
 }
 
 void PreprocShading::Debounce(Sci* editor) {
@@ -267,7 +271,7 @@ void PreprocShading::Settle(Sci* editor) {
     const auto cached = s.PreprocCache.constFind(editor);
     if (cached == s.PreprocCache.constEnd()) {
         // The analysis under way applies the edits when it arrives, unless they need a new one.
-        if (e->structural) AnalyzeAndDrawVisible(editor, editor->Text());
+        if (e->structural) AnalyzeAndDrawVisible(editor);
         return;
     }
     if (!e->structural && e->lineDelta == 0 && cached->use_count() == 1) {
@@ -283,7 +287,7 @@ void PreprocShading::Settle(Sci* editor) {
     const std::shared_ptr<const PreprocAnalysis> analysis = *cached;
     auto patched = std::make_shared<PreprocAnalysis>();
     if (e->structural || !Patch(editor, *analysis, *e, *patched)) {
-        AnalyzeAndDrawVisible(editor, editor->Text());
+        AnalyzeAndDrawVisible(editor);
         return;
     }
     s.edits[editor] = Edits{true};
@@ -351,7 +355,13 @@ void PreprocShading::RefreshPreprocHighlight(Sci* editor, const QString& text) {
     Invalidate(editor);
 }
 
-void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
+void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) { Analyze(editor, text, QByteArray()); }
+
+void PreprocShading::AnalyzeAndDrawVisible(Sci* editor) {
+    if (editor) Analyze(editor, QString(), editor->TextBytes());
+}
+
+void PreprocShading::Analyze(Sci* editor, const QString& text, const QByteArray& utf8) {
     if (!editor) return;
     S().PreprocCache.remove(editor);
     S().DrawnRanges.remove(editor);
@@ -360,11 +370,12 @@ void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) {
     S().edits[editor] = Edits{true};
     if (QTimer* timer = S().timers.value(editor)) timer->stop();
     QPointer<Sci> guard(editor);
-    (void)QtConcurrent::run([guard, request, text] {
+    (void)QtConcurrent::run([guard, request, text, bytes = utf8]() mutable {
         std::shared_ptr<const PreprocAnalysis> analysis;
         try {
+            const QString decoded = bytes.isNull() ? text : QString::fromUtf8(std::exchange(bytes, QByteArray()));
             // Made writable: a later patch may move it along where it is.
-            analysis = std::make_shared<PreprocAnalysis>(PreprocAnalysis::Build(text));
+            analysis = std::make_shared<PreprocAnalysis>(PreprocAnalysis::Build(decoded));
         } catch (...) {
             analysis.reset();
         }

@@ -2,6 +2,7 @@
 
 #include "Editor/PreprocAnalysis.h"
 
+#include <QByteArray>
 #include <QString>
 
 class Sci;
@@ -26,6 +27,8 @@ public:
     static void RefreshPreprocHighlight(Sci* editor, const QString& text);
     // Large documents: analyse in the background, then draw around the view.
     static void AnalyzeAndDrawVisible(Sci* editor, const QString& text);
+    // The same for the editor's text: its bytes are copied here, decoded and analysed in the background.
+    static void AnalyzeAndDrawVisible(Sci* editor);
     // Draws the lines of a cached analysis around the view, unless they are drawn already.
     static void DrawVisible(Sci* editor, const PreprocAnalysis& analysis);
     // Forgets the cached analysis and drawn range; any running analysis becomes stale.
@@ -45,4 +48,6 @@ private:
     static void Debounce(Sci* editor);
     // Brings the shading up to date after the changes since the last analysis.
     static void Settle(Sci* editor);
+    // The analysis of `text`, or of `utf8` when that is not null, on a background task.
+    static void Analyze(Sci* editor, const QString& text, const QByteArray& utf8);
 };

@@ -53,12 +53,19 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
     });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+                const bool text = type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+                if (text) {
                     m_cachedTextValid = false;
                     m_cachedText = QString();
                     ++m_changeCount;
-                    Q_EMIT TextChanged();
+                    m_batchChanged = true;
                 }
+                // The steps of one undo or redo are one change, raised with the last.
+                if (!text && !(type & SC_LASTSTEPINUNDOREDO)) return;
+                const bool midStep = (type & SC_MULTISTEPUNDOREDO) && !(type & SC_LASTSTEPINUNDOREDO);
+                if (m_batchDepth > 0 || midStep || !m_batchChanged) return;
+                m_batchChanged = false;
+                Q_EMIT TextChanged();
             });
     connect(this, &QsciScintillaBase::SCN_HOTSPOTCLICK, this, [this](int position, int modifiers) {
         Q_EMIT HotspotClick(HotspotClickEventArgs{position, modifiers});
@@ -70,6 +77,14 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
 }
 
 Sci::~Sci() { Q_EMIT Destroying(); }
+
+Sci::ChangeBatch::ChangeBatch(Sci* editor) : m_editor(editor) { ++m_editor->m_batchDepth; }
+
+Sci::ChangeBatch::~ChangeBatch() {
+    if (--m_editor->m_batchDepth > 0 || !m_editor->m_batchChanged) return;
+    m_editor->m_batchChanged = false;
+    Q_EMIT m_editor->TextChanged();
+}
 
 namespace {
 
@@ -246,6 +261,7 @@ void Sci::SetScrollWidthTracking(bool v) { m_scrollWidthTracking = v; DF(SCI_SET
 QByteArray Sci::TextBytes() {
     const int len = int(DF(SCI_GETTEXTLENGTH));
     if (len <= 0) return {};
+    ++m_wholeTextCopies;
     QByteArray buf(len + 1, '\0');
     DF(SCI_GETTEXT, uintptr_t(len + 1), reinterpret_cast<intptr_t>(buf.data()));
     buf.resize(len);
@@ -255,6 +271,7 @@ QByteArray Sci::TextBytes() {
 QString Sci::Text() {
     const BytesInPlace b = TextInPlace();
     if (b.size == 0) return QString();
+    ++m_wholeTextCopies;
     const bool whole = (b.gap == 0 || b.before) && (b.gap == b.size || b.after);
     const auto ascii = [](const char* c) { return !c || static_cast<unsigned char>(*c) < 0x80; };
     const char* last = b.size == 0 ? nullptr : b.gap == b.size ? b.before + b.size - 1 : b.after + (b.size - b.gap - 1);

@@ -104,6 +104,8 @@ public:
     QString CachedText();
     // Raised by every insertion or deletion of text: equal counts mean the same text.
     std::uint64_t ChangeCount() const { return m_changeCount; }
+    // How often the whole text has been copied out of the component (Text, TextBytes).
+    std::uint64_t WholeTextCopies() const { return m_wholeTextCopies; }
     // The document's bytes where they lie, on both sides of the component's gap: [0, gap) at
     // `before`, [gap, size) at `after`. Reading them moves nothing; they stay valid until a change.
     struct BytesInPlace {
@@ -283,6 +285,19 @@ public:
     // The menu a right click opens (null: none); the component's own popup is off then.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
 
+    // Text changes made while a batch is open raise TextChanged once, when the last batch closes:
+    // many edits that make one change (a replace-all) are handled as one.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(Sci* editor);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        Sci* m_editor;
+    };
+
     // True once the creation sequence has run.
     bool IsHandleCreated() const { return m_created; }
     // Runs the creation sequence now when it has not run yet.
@@ -347,4 +362,7 @@ private:
     long m_cachedTextDoc = 0;
     long m_cachedTextBytes = 0;
     std::uint64_t m_changeCount = 0;
+    std::uint64_t m_wholeTextCopies = 0;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
 };

@@ -41,6 +41,8 @@ public:
     QByteArray toUtf8() const;
     bool isEmpty() const;
     QString trimmed() const { return ToString().trimmed(); }
+    // The first `chars` characters or a little more, without reading the rest of a shown text.
+    QString Head(int chars) const;
     bool operator==(const DocText& other) const { return ToString() == other.ToString(); }
     bool operator==(const QString& text) const { return ToString() == text; }
     bool operator==(const char* text) const { return ToString() == QString::fromUtf8(text); }

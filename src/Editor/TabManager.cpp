@@ -38,6 +38,8 @@ QString DocText::ToString() const { return m_editor ? m_editor->Text() : m_text;
 
 QByteArray DocText::toUtf8() const { return m_editor ? m_editor->TextBytes() : m_text.toUtf8(); }
 
+QString DocText::Head(int chars) const { return m_editor ? m_editor->TextHead(chars) : m_text.left(chars); }
+
 bool DocText::isEmpty() const { return m_editor ? m_editor->TextLength() == 0 : m_text.isEmpty(); }
 
 void DocText::Bind(Sci* editor) {

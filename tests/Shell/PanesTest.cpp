@@ -1,10 +1,13 @@
 #include "PanesFixture.h"
 
 #include "Editor/EditorActionMap.h"
+#include "Editor/PreprocShading.h"
+#include "Editor/SciResources.h"
 #include "Shell/UiPrefs.h"
 
 #include <QFocusEvent>
 #include <QLabel>
+#include <QThreadPool>
 
 using namespace panes_test;
 
@@ -112,6 +115,65 @@ TEST_F(PanesTest, FocusDecidesTheActivePaneExceptOnTheOutputTab) {
     EXPECT_EQ(w->ActiveTabMgr(), Right());
     FocusIn(LeftEd());
     EXPECT_EQ(TabManager::LastActive(), Left());
+}
+
+// The name of a file needs its path and an untitled tab's content only its head: going back to the
+// window or an editor copies no document out of the component.
+TEST_F(PanesTest, FocusAndWindowActivationCopyNoText) {
+    QString body;
+    for (int i = 0; i < 3000; ++i) body += QStringLiteral("  FDRE u_ff_%1 (.C(clk), .D(n_%1), .Q(q_%1));\n").arg(i);
+    QTemporaryDir dir;
+    const QString file = TestFiles::Write(dir, "net.v", ("module m;\n" + body + "endmodule\n").toUtf8());
+    w->OpenOrSwitchFile(file);
+    Left()->AddTab("new 9", "module m;\n" + body, QString(), false);
+    QWidget other;
+    other.show();
+    QLabel* name = w->StatusLabel(MainForm::StatusSlot::FileName);
+    const struct {
+        int tab;
+        const char* label;
+    } rows[] = {{1, "net.v"}, {2, "🔍 new 9"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        Left()->SwitchTo(r.tab, true, false);
+        QTest::qWait(100);  // the shading of the tab shown
+        const std::uint64_t before = LeftEd()->WholeTextCopies();
+        other.activateWindow();
+        QApplication::processEvents();
+        w->activateWindow();
+        LeftEd()->setFocus();
+        QApplication::processEvents();
+        FocusIn(LeftEd());
+        EXPECT_EQ(LeftEd()->WholeTextCopies(), before);
+        EXPECT_EQ(name->text(), QString::fromUtf8(r.label));
+    }
+}
+
+// Keys typed inside a word of a large file, each followed by the pause that lets the caret word's
+// marks, the shading and the rest settle: none of it copies the document out of the component.
+TEST_F(PanesTest, TypingInAWordCopiesNoText) {
+    QByteArray text = "module m;\n";
+    for (int i = 0; i < 12000; ++i) text += QStringLiteral("  LUT4 u_lut_%1 (.I0(n_%1), .O(o_%1));\n").arg(i).toUtf8();
+    text += "endmodule\n";
+    QTemporaryDir dir;
+    w->OpenOrSwitchFile(TestFiles::Write(dir, "net.v", text));
+    const int line = 6001;
+    const int at = int(LeftEd()->PositionFromLine(line) + LeftEd()->GetTextRange(LeftEd()->PositionFromLine(line), 80).indexOf("u_lut") + 2);
+    LeftEd()->setFocus();
+    LeftEd()->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(at));
+    QTest::qWait(300);
+    QThreadPool::globalInstance()->waitForDone();
+    const std::uint64_t before = LeftEd()->WholeTextCopies();
+    for (const char c : std::string("xyz")) {
+        QTest::keyClick(LeftEd(), c);
+        QTest::qWait(2 * MainForm::kTrackDelayMs + PreprocShading::kDebounceMs);
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(LeftEd()->GetTextRange(at - 2, 8).toStdString(), "u_xyzlut");
+    // The word was tracked: its one place is marked.
+    EXPECT_EQ(IndicatorRuns(LeftEd(), SciRes::IndicSignal).size(), 1u);
+    EXPECT_EQ(LeftEd()->WholeTextCopies(), before);
 }
 
 TEST_F(PanesTest, DragFlagNeedsMoreThanFourPixels) {

@@ -1,0 +1,190 @@
+// A gate-level netlist of 2 000, 200 000 and 1 000 000 lines opened in the real window: the focus
+// going out of the window and back, ten keys typed inside a word with the caret word's tracking
+// run to its end after each, and replace-all of 1 % of the lines. CPU time of the process, all
+// threads.
+#include "common/Generators.h"
+#include "common/QtBenchMain.h"
+#include "common/Typing.h"
+#include "Editor/FindReplaceForm.h"
+#include "Editor/Sci.h"
+#include "Shell/MainForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using SB = QsciScintillaBase;
+using BenchTyping::CpuMs;
+using BenchTyping::Settle;
+using BenchTyping::TypeChar;
+
+// Resident and peak resident memory in MB, from /proc/self/status.
+double StatusMb(const char* key) {
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t n = std::strlen(key);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, key, n) == 0) kb = std::atof(line + n + 1);
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
+// Starts a new peak of the resident memory from what is resident now.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+const QString& NetlistPath(int lines) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> paths;
+    QString& p = paths[lines];
+    if (p.isEmpty()) {
+        p = dir.filePath(QStringLiteral("netlist_%1.v").arg(lines));
+        const std::string text = BenchGen::Netlist(lines);
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), qint64(text.size()));
+    }
+    return p;
+}
+
+struct Session {
+    std::unique_ptr<MainForm> w;
+    Sci* ed = nullptr;
+};
+
+// The window with the netlist opened from disk, focused, the caret at the start of its middle line.
+Session Open(int lines) {
+    Session s;
+    s.w = std::make_unique<MainForm>();
+    s.w->resize(1200, 800);
+    s.w->show();
+    s.w->activateWindow();
+    Settle(100);
+    s.w->OpenOrSwitchFile(NetlistPath(lines));
+    s.ed = s.w->LeftEditor();
+    Settle();
+    s.ed->setFocus();
+    s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(s.ed->PositionFromLine(s.ed->LinesCount() / 2)));
+    Settle(200);
+    return s;
+}
+
+// Another window takes the focus, then the main window takes it back.
+void BM_NetlistFocusOutAndBack(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    double out = 0, back = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        double t = CpuMs();
+        other.activateWindow();
+        Settle(50);
+        out += CpuMs() - t;
+        t = CpuMs();
+        s.w->activateWindow();
+        Settle(50);
+        back += CpuMs() - t;
+        ++rounds;
+    }
+    state.counters["cpu_ms_focus_out"] = out / rounds;
+    state.counters["cpu_ms_focus_back"] = back / rounds;
+    state.counters["focus_back_in_editor"] = QApplication::focusWidget() == s.ed;
+}
+BENCHMARK(BM_NetlistFocusOutAndBack)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Ten letters typed inside an instance name of the middle line; after each key the loop runs
+// until the caret word's marks and its tracking across files have finished.
+void BM_NetlistTenKeysInWord(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    const int lineStart = s.ed->PositionFromLine(s.ed->LinesCount() / 2);
+    const QByteArray middle = s.ed->GetTextRange(lineStart, 200).toUtf8();
+    const int name = int(middle.indexOf(" u_"));
+    if (name < 0) {
+        state.SkipWithError("no instance name on the middle line");
+        return;
+    }
+    s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(lineStart + name + 3));
+    Settle(300);
+    const QString typed = QStringLiteral("q7w3e9r1t5");
+    double keys = 0, all = 0;
+    for (auto _ : state) {
+        for (QChar c : typed) {
+            const double t = CpuMs();
+            TypeChar(s.ed, c);
+            keys += CpuMs() - t;
+            Settle(2 * MainForm::kTrackDelayMs + 100);
+            all += CpuMs() - t;
+        }
+    }
+    const double n = double(typed.size()) * double(state.iterations());
+    // The key's own handling, then with everything it starts once the caret rests.
+    state.counters["cpu_ms_key"] = keys / n;
+    state.counters["cpu_ms_per_char"] = all / n;
+}
+BENCHMARK(BM_NetlistTenKeysInWord)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "全部替换" in the find window: every instance whose number ends in 00, one line in a hundred.
+void BM_NetlistReplaceAllOnePercent(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    s.w->ShowFind();
+    FindReplaceForm* form = s.w->FindForm();
+    if (!form) {
+        state.SkipWithError("no find window");
+        return;
+    }
+    form->FindBox()->setText(QStringLiteral("00 (."));
+    form->ReplaceBox()->setText(QStringLiteral("00_r (."));
+    Settle(100);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = StatusMb("VmRSS:");
+        ResetPeak();
+        QElapsedTimer wall;
+        wall.start();
+        const double t = CpuMs();
+        form->ReplaceAllButton()->click();
+        // The replacement itself, then with the work it starts on the window's thread and beside it.
+        state.counters["cpu_ms_click"] = CpuMs() - t;
+        Settle(200);
+        state.counters["cpu_ms"] = CpuMs() - t;
+        state.counters["wall_ms"] = double(wall.elapsed());
+        state.counters["peak_rss_per_rss_before"] = StatusMb("VmHWM:") / before;
+        state.counters["rss_before_MB"] = before;
+        // The undo of the whole replacement is a single step.
+        state.PauseTiming();
+        s.ed->DF(SB::SCI_UNDO);
+        Settle(100);
+        state.counters["undo_restores"] = s.ed->DF(SB::SCI_CANUNDO) == 0;
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = double(state.range(0)) / 100.0;
+}
+BENCHMARK(BM_NetlistReplaceAllOnePercent)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }
