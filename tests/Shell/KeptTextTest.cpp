@@ -55,24 +55,6 @@ protected:
         PanesFixture::TearDown();
     }
 
-    static void SetTime(const QString& path, const QDateTime& t) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
-    }
-    // A file written an hour ago, opened in the left pane.
-    QString OpenOld(const QString& name, const QByteArray& text) {
-        const QString path = Write(name, text);
-        SetTime(path, QDateTime::currentDateTimeUtc().addSecs(-3600));
-        w->OpenOrSwitchFile(path);
-        Settle();
-        return path;
-    }
-    // Another program writes the file now.
-    void ChangeOnDisk(const QString& path, const QByteArray& text) {
-        Write(QFileInfo(path).fileName(), text);
-        SetTime(path, QDateTime::currentDateTimeUtc());
-    }
     static QPoint PointAt(Sci* ed, int line, int column) {
         const int pos = ed->PositionFromLine(line) + column;
         return {int(ed->DF(SB::SCI_POINTXFROMPOSITION, 0, pos)), int(ed->DF(SB::SCI_POINTYFROMPOSITION, 0, pos)) + 2};
@@ -89,7 +71,6 @@ protected:
         QTest::qWaitFor([&] { return modal.Log().size() > asked; }, 1000);
         Settle();
     }
-    static void Settle() { QTest::qWait(20); }
     static void Undo(Sci* ed) {
         ed->setFocus();
         QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);

@@ -36,25 +36,11 @@ protected:
         Settle();
     }
 
-    static void Settle() { QTest::qWait(20); }
-    static void SetTime(const QString& path, const QDateTime& t) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
-    }
     // A file written an hour ago, opened in the left pane, edited there.
     QString OpenEdited(const QString& name, const QByteArray& text) {
-        const QString path = Write(name, text);
-        SetTime(path, QDateTime::currentDateTimeUtc().addSecs(-3600));
-        w->OpenOrSwitchFile(path);
-        Settle();
+        const QString path = OpenOld(name, text);
         Type(LeftEd(), QStringLiteral("X"));
         return path;
-    }
-    // Another program writes the file now.
-    void ChangeOnDisk(const QString& path, const QByteArray& text) {
-        Write(QFileInfo(path).fileName(), text);
-        SetTime(path, QDateTime::currentDateTimeUtc());
     }
     // Away to another window and back, as Alt+Tab does; the reload question of a change is answered.
     void AltTabBack(std::optional<A> reload) {

@@ -6,7 +6,9 @@
 #include "Shell/MainForm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +136,26 @@ protected:
     }
     QString Write(const QString& name, const QByteArray& bytes) { return TestFiles::Write(dir, name, bytes); }
     static QByteArray Read(const QString& p) { return TestFiles::Read(p); }
+
+    static void Settle() { QTest::qWait(20); }
+    static void SetTime(const QString& path, const QDateTime& t) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    }
+    // A file written an hour ago, opened in the left pane.
+    QString OpenOld(const QString& name, const QByteArray& text) {
+        const QString path = Write(name, text);
+        SetTime(path, QDateTime::currentDateTimeUtc().addSecs(-3600));
+        w->OpenOrSwitchFile(path);
+        Settle();
+        return path;
+    }
+    // Another program writes the file now.
+    void ChangeOnDisk(const QString& path, const QByteArray& text) {
+        Write(QFileInfo(path).fileName(), text);
+        SetTime(path, QDateTime::currentDateTimeUtc());
+    }
 
     QTemporaryDir dir;
     ScriptedPrompt prompt;
