@@ -72,7 +72,8 @@ void BM_TypeInsideNetName(benchmark::State& state) {
             pause.exec();
         }
         ed->DF(SB::SCI_ENDUNDOACTION);
-        Settle(0);
+        // A tracking that waited for the one before it starts when that one's end arrives.
+        for (int step = 0; step < 3; ++step) Settle(0);
         state.counters["cpu_ms_per_char"] = (CpuMs() - before) / typed.size();
     }
     w.reset();

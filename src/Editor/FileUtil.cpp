@@ -195,15 +195,12 @@ TextEncoding FileUtil::DetectEncoding(const QByteArray& bytes) {
     return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
 }
 
-bool FileUtil::AsciiWithout(const QByteArray& bytes, const QString& word) {
-    if (word.isEmpty()) return false;
-    for (QChar c : word)
-        if (c.unicode() >= 0x80) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (FirstHighByte(p, n) != n) return false;
-    const QByteArray w = word.toLatin1().toLower();
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+namespace {
+
+// Whether the ASCII `word` occurs in the ASCII characters, ignoring case.
+template <typename C>
+bool HoldsAsciiWord(const C* p, qsizetype n, const QByteArray& w) {
+    const auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
     const auto at = [&](qsizetype i) {
         for (qsizetype k = 1; k < w.size(); ++k)
             if (lower(p[i + k]) != w[k]) return false;
@@ -211,17 +208,46 @@ bool FileUtil::AsciiWithout(const QByteArray& bytes, const QString& word) {
     };
     const char first = w[0];
     const char other = first >= 'a' && first <= 'z' ? char(first - 32) : first;
-    for (const char c : {first, other}) {
-        for (qsizetype i = 0; i + w.size() <= n;) {
-            const void* hit = std::memchr(p + i, c, size_t(n - w.size() + 1 - i));
-            if (!hit) break;
-            i = static_cast<const unsigned char*>(hit) - p;
-            if (at(i)) return false;
-            ++i;
+    if constexpr (sizeof(C) == 1) {
+        for (const char c : {first, other}) {
+            for (qsizetype i = 0; i + w.size() <= n;) {
+                const void* hit = std::memchr(p + i, c, size_t(n - w.size() + 1 - i));
+                if (!hit) break;
+                i = static_cast<const C*>(hit) - p;
+                if (at(i)) return true;
+                ++i;
+            }
+            if (other == first) break;
         }
-        if (other == first) break;
+    } else {
+        for (qsizetype i = 0; i + w.size() <= n; ++i)
+            if ((p[i] == C(first) || p[i] == C(other)) && at(i)) return true;
     }
-    return true;
+    return false;
+}
+
+// The word lower-cased, or empty when it is empty or not ASCII.
+QByteArray AsciiLower(const QString& word) {
+    for (QChar c : word)
+        if (c.unicode() >= 0x80) return {};
+    return word.toLatin1().toLower();
+}
+
+}  // namespace
+
+bool FileUtil::AsciiWithout(const QByteArray& bytes, const QString& word) {
+    const QByteArray w = AsciiLower(word);
+    if (w.isEmpty()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (FirstHighByte(p, n) != n) return false;
+    return !HoldsAsciiWord(p, n, w);
+}
+
+bool FileUtil::AsciiWithout(QStringView asciiText, const QString& word) {
+    const QByteArray w = AsciiLower(word);
+    if (w.isEmpty()) return false;
+    return !HoldsAsciiWord(asciiText.utf16(), asciiText.size(), w);
 }
 
 QString FileUtil::DecodeText(const QByteArray& bytes) {

@@ -301,8 +301,13 @@ TEST(FileUtilDecode, TellsAnAsciiFileThatLacksAWord) {
         {QByteArray("wire \xc3\xa9;\n"), "x", false},  // not ASCII: the bytes are not looked into
         {text, "数据", false},
     };
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
         EXPECT_EQ(FileUtil::AsciiWithout(r.bytes, QString::fromUtf8(r.word)), r.without) << r.bytes.constData() << " / " << r.word;
+        // The decoded text of ASCII bytes answers the same.
+        if (FileUtil::DetectEncoding(r.bytes) == TextEncoding::Ascii)
+            EXPECT_EQ(FileUtil::AsciiWithout(QString::fromLatin1(r.bytes), QString::fromUtf8(r.word)), r.without)
+                << r.bytes.constData() << " / " << r.word;
+    }
 }
 
 TEST(FileUtilLineEnds, TheFirstBreakNamesTheTextsLineEndAndEveryBreakTakesIt) {
