@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -195,33 +196,75 @@ TextEncoding FileUtil::DetectEncoding(const QByteArray& bytes) {
     return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
 }
 
-bool FileUtil::AsciiWithout(const QByteArray& bytes, const QString& word) {
-    if (word.isEmpty()) return false;
+namespace {
+
+// Whether the ASCII `word` occurs in the ASCII characters, ignoring case.
+template <typename C>
+bool HoldsAsciiWord(const C* p, qsizetype n, const QByteArray& w) {
+    if constexpr (sizeof(C) == 1) {
+        const auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+        const auto at = [&](qsizetype i) {
+            for (qsizetype k = 1; k < w.size(); ++k)
+                if (lower(p[i + k]) != w[k]) return false;
+            return true;
+        };
+        const char first = w[0];
+        const char other = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+        for (const char c : {first, other}) {
+            for (qsizetype i = 0; i + w.size() <= n;) {
+                const void* hit = std::memchr(p + i, c, size_t(n - w.size() + 1 - i));
+                if (!hit) break;
+                i = static_cast<const C*>(hit) - p;
+                if (at(i)) return true;
+                ++i;
+            }
+            if (other == first) break;
+        }
+    } else {
+        // Skips ahead by up to the word's length at a time (Horspool): most characters are never
+        // looked at.
+        const auto fold = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        const qsizetype m = w.size();
+        qsizetype skip[128];
+        std::fill(std::begin(skip), std::end(skip), m);
+        for (qsizetype k = 0; k + 1 < m; ++k) {
+            const unsigned c = static_cast<unsigned char>(w[k]);
+            skip[c] = m - 1 - k;
+            if (c >= 'a' && c <= 'z') skip[c - 32] = m - 1 - k;
+        }
+        for (qsizetype i = 0; i + m <= n;) {
+            qsizetype k = m - 1;
+            while (k >= 0 && fold(p[i + k]) == static_cast<unsigned char>(w[k])) --k;
+            if (k < 0) return true;
+            const unsigned last = p[i + m - 1];
+            i += last < 128 ? skip[last] : m;
+        }
+    }
+    return false;
+}
+
+// The word lower-cased, or empty when it is empty or not ASCII.
+QByteArray AsciiLower(const QString& word) {
     for (QChar c : word)
-        if (c.unicode() >= 0x80) return false;
+        if (c.unicode() >= 0x80) return {};
+    return word.toLatin1().toLower();
+}
+
+}  // namespace
+
+bool FileUtil::AsciiWithout(const QByteArray& bytes, const QString& word) {
+    const QByteArray w = AsciiLower(word);
+    if (w.isEmpty()) return false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     if (FirstHighByte(p, n) != n) return false;
-    const QByteArray w = word.toLatin1().toLower();
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
-    const auto at = [&](qsizetype i) {
-        for (qsizetype k = 1; k < w.size(); ++k)
-            if (lower(p[i + k]) != w[k]) return false;
-        return true;
-    };
-    const char first = w[0];
-    const char other = first >= 'a' && first <= 'z' ? char(first - 32) : first;
-    for (const char c : {first, other}) {
-        for (qsizetype i = 0; i + w.size() <= n;) {
-            const void* hit = std::memchr(p + i, c, size_t(n - w.size() + 1 - i));
-            if (!hit) break;
-            i = static_cast<const unsigned char*>(hit) - p;
-            if (at(i)) return false;
-            ++i;
-        }
-        if (other == first) break;
-    }
-    return true;
+    return !HoldsAsciiWord(p, n, w);
+}
+
+bool FileUtil::AsciiWithout(QStringView asciiText, const QString& word) {
+    const QByteArray w = AsciiLower(word);
+    if (w.isEmpty()) return false;
+    return !HoldsAsciiWord(asciiText.utf16(), asciiText.size(), w);
 }
 
 QString FileUtil::DecodeText(const QByteArray& bytes) {

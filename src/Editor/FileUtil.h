@@ -42,6 +42,8 @@ public:
     // Whether the bytes are plain ASCII text in which the ASCII `word` does not occur, ignoring case:
     // then no decoding of them holds it either.
     static bool AsciiWithout(const QByteArray& bytes, const QString& word);
+    // The same for the text decoded from such bytes, which the caller knows to be ASCII only.
+    static bool AsciiWithout(QStringView asciiText, const QString& word);
     // Reads only the first 4096 bytes when they decide; otherwise the whole file. Throws FileError.
     static TextEncoding DetectEncodingSmart(const QString& path);
     // 0: the first `length` bytes are valid UTF-8; 1: an invalid sequence starts within them;

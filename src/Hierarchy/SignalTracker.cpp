@@ -3,6 +3,7 @@
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Editor/SavedText.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
@@ -348,7 +349,9 @@ SignalTracker::PortRole SignalTracker::DerivePortRole(const QString& text, const
 QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& signal, const QStringList& files,
                                                               const SignalChainResult* chain,
                                                               const QString& activeFile,
-                                                              const FileSetReading* reading) {
+                                                              const FileSetReading* reading,
+                                                              const std::function<bool()>& stopped) {
+    const auto stop = [&] { return stopped && stopped(); };
     QList<TrackResult> results;
     for (const char* supply : {"gnd", "vcc", "vdd", "vss"})
         if (Same(signal, supply)) return results;
@@ -362,10 +365,12 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
     std::optional<IncludeReader> includes;
     if (reading) includes.emplace(reading->Includes());
     for (const QString& file : files) {
+        if (stop()) return {};
         QString text;
         try {
-            if (!QFileInfo::exists(file)) continue;
-            const QString raw = FileUtil::DecodeText(FileUtil::ReadAllBytes(file));
+            const std::shared_ptr<const SavedText::Content> saved = SavedText::Read(file);
+            if (!saved) continue;
+            const QString& raw = saved->Text;
             text = FileSetReading::Compiled(reading, file, raw, includes ? &*includes : nullptr);
             raws.insert(PathUtil::NormPath(file), raw);
         } catch (...) {
@@ -415,6 +420,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
     QString overall;
     bool anyChain = false;
     for (const QString& file : files) {
+        if (stop()) return {};
         const QString key = PathUtil::NormPath(file);
         const auto textIt = texts.constFind(key);
         if (textIt == texts.cend()) continue;

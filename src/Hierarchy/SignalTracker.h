@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct FileSetReading;
 struct SignalChainResult;
 
@@ -79,7 +81,8 @@ public:
     // without a reading, or for a file of no set, as a text alone.
     static QList<TrackResult> TrackCrossFile(const QString& signal, const QStringList& files,
                                              const SignalChainResult* chain, const QString& activeFile,
-                                             const FileSetReading* reading = nullptr);
+                                             const FileSetReading* reading = nullptr,
+                                             const std::function<bool()>& stopped = {});
 
 private:
     static PortRole DerivePortRole(const QString& text, const QString& sig, const ModuleTexts* moduleTexts,

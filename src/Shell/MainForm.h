@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -909,8 +910,14 @@ private:
     // Closes the file's tab in the left pane, else the right one; false when none was closed.
     bool CloseTabOfFile(const QString& path);
     QString m_trackedSignal;
-    // Raised by each cross-file tracking request and by clearing the marks: older results are dropped.
-    std::uint64_t m_crossFileGeneration = 0;
+    // Raised by each cross-file tracking request and by clearing the marks: an older request does
+    // not start, a running one stops at its next check and older results are dropped. Read by the
+    // tracking task.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_crossFileGeneration = std::make_shared<std::atomic<std::uint64_t>>(0);
+    bool m_crossFileRunning = false;
+    // Starts the newest cross-file tracking waiting for the running one.
+    std::function<void()> m_crossFileNext;
+    void StartNextCrossFile();
     QList<int> m_trackedPositions;
     int m_trackedIndex = -1;
     bool m_jumpInProgress = false;

@@ -5,6 +5,7 @@
 #include "Editor/CaretWordIndex.h"
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
+#include "Editor/SavedText.h"
 #include "Editor/TabManager.h"
 #include "Editor/WordOccurrences.h"
 #include "Editor/SciResources.h"
@@ -36,6 +37,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <functional>
 #include <limits>
@@ -260,7 +262,7 @@ struct CrossFileRequest {
 };
 
 struct CrossFileOutcome {
-    enum { Keep, Clear, Show } what = Keep;
+    enum { Keep, Clear, Show, Stopped } what = Keep;
     QList<SignalTracker::TrackResult> results;
 };
 
@@ -275,17 +277,16 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
 }
 
 // Which three-letter runs (ASCII, case ignored) a large saved file holds, kept while the file on
-// disk is the same: a word just typed is told absent from it without reading it again.
+// disk is the same: a word just typed is told absent from it without a scan.
 class SavedFileRuns {
 public:
-    // True when the file as last read is plain ASCII and lacks a run of the ASCII word, so the
-    // word is not in it, in any case.
-    static bool Lacks(const QFileInfo& info, const QString& word) {
+    // True when the content as last noted is plain ASCII and lacks a run of the ASCII word, so
+    // the word is not in it, in any case.
+    static bool Lacks(const SavedText::Content* content, const QString& word) {
         if (word.size() < 3) return false;
         QMutexLocker lock(&Mutex());
         const Entry& e = Kept();
-        if (!e.ascii || e.path != info.absoluteFilePath() || e.size != info.size() || e.written != info.lastModified())
-            return false;
+        if (!e.ascii || e.content != content) return false;
         for (qsizetype i = 0; i + 3 <= word.size(); ++i) {
             const char16_t a = word[i].unicode(), b = word[i + 1].unicode(), c = word[i + 2].unicode();
             if (a >= 0x80 || b >= 0x80 || c >= 0x80) return false;
@@ -293,30 +294,30 @@ public:
         }
         return false;
     }
-    // Notes the runs of the file's bytes, read just now.
-    static void Note(const QFileInfo& info, const QByteArray& bytes) {
-        auto e = std::make_unique<Entry>();
-        e->path = info.absoluteFilePath();
-        e->size = info.size();
-        e->written = info.lastModified();
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const qsizetype n = bytes.size();
-        unsigned char high = 0;
-        for (qsizetype i = 0; i + 3 <= n; ++i) {
-            high |= p[i];
-            e->runs[Index(Lower(p[i]), Lower(p[i + 1]), Lower(p[i + 2]))] = true;
+    // Notes the runs of the content unless they are noted already.
+    static void Note(const std::shared_ptr<const SavedText::Content>& content) {
+        {
+            QMutexLocker lock(&Mutex());
+            if (Slot() && Slot()->content == content.get()) return;
         }
-        for (qsizetype i = std::max<qsizetype>(0, n - 2); i < n; ++i) high |= p[i];
-        e->ascii = high < 0x80;
+        auto e = std::make_unique<Entry>();
+        e->keep = content;
+        e->content = content.get();
+        e->ascii = content->Ascii;
+        if (e->ascii) {
+            const auto* p = reinterpret_cast<const char16_t*>(content->Text.utf16());
+            const qsizetype n = content->Text.size();
+            for (qsizetype i = 0; i + 3 <= n; ++i) e->runs[Index(Lower(p[i]), Lower(p[i + 1]), Lower(p[i + 2]))] = true;
+        }
         QMutexLocker lock(&Mutex());
         Slot() = std::move(e);
     }
 
 private:
     struct Entry {
-        QString path;
-        qint64 size = -1;
-        QDateTime written;
+        // Held so that the address names no other content while it is noted.
+        std::shared_ptr<const SavedText::Content> keep;
+        const SavedText::Content* content = nullptr;
         bool ascii = false;
         std::bitset<128 * 128 * 128> runs;
     };
@@ -336,32 +337,45 @@ private:
     }
 };
 
-// The design panel's tracking of a word from the files on disk; touches no widget.
-CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
+// The design panel's tracking of a word from the saved files; touches no widget. `stopped` is
+// asked between the steps; once it answers true the outcome is Stopped.
+CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::function<bool()>& stopped = {}) {
     CrossFileOutcome out;
+    const auto stop = [&] {
+        if (!stopped || !stopped()) return false;
+        out = {};
+        out.what = CrossFileOutcome::Stopped;
+        return true;
+    };
     try {
-        const QFileInfo info(in.path);
         const SignalChainResult chain =
             SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
-        if (chain.Files.size() < 2 && SavedFileRuns::Lacks(info, in.word)) {
-            out.what = CrossFileOutcome::Clear;
-            return out;
-        }
-        QFile file(in.path);
-        if (!file.open(QIODevice::ReadOnly)) return out;
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() > kTrackInBackgroundBytes) SavedFileRuns::Note(info, bytes);
+        if (stop()) return out;
+        const std::shared_ptr<const SavedText::Content> saved = SavedText::Read(in.path);
+        if (!saved || stop()) return out;
+        const bool large = saved->Text.size() > kTrackInBackgroundBytes;
         out.what = CrossFileOutcome::Clear;
         // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
-        if (chain.Files.size() < 2 && FileUtil::AsciiWithout(bytes, in.word)) return out;
+        if (chain.Files.size() < 2) {
+            if (large && SavedFileRuns::Lacks(saved.get(), in.word)) return out;
+            if (large) SavedFileRuns::Note(saved);
+            if (saved->Ascii && FileUtil::AsciiWithout(saved->Text, in.word)) return out;
+        }
+        if (stop()) return out;
         const FileSetReading* reading = in.hierarchy ? &in.hierarchy->Reading : nullptr;
-        const QString content = FileSetReading::Compiled(reading, in.path, FileUtil::DecodeText(bytes));
+        const QString content = FileSetReading::Compiled(reading, in.path, saved->Text);
         QString dir = SignalTracker::FindSignalDirection(content, in.word);
+        if (stop()) return out;
         if (dir.isEmpty()) dir = SignalTracker::FindPortDirectionAnsi(content, in.word);
+        if (stop()) return out;
         // A «.*» connection shows only in the port maps, which know the child's ports.
-        if (dir.isEmpty() && !SignalTracker::IsSignalInAnyInstPort(content, in.word) && chain.Files.size() < 2) return out;
+        if (dir.isEmpty() && chain.Files.size() < 2 && !SignalTracker::IsSignalInAnyInstPort(content, in.word)) {
+            stop();
+            return out;
+        }
         QList<SignalTracker::TrackResult> results =
-            SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path, reading);
+            SignalTracker::TrackCrossFile(in.word, in.related, &chain, in.path, reading, stopped);
+        if (stop()) return out;
         const bool hasActive = std::any_of(results.cbegin(), results.cend(), [&](const SignalTracker::TrackResult& r) {
             return r.File.compare(in.path, Qt::CaseInsensitive) == 0;
         });
@@ -377,6 +391,7 @@ CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in) {
                            SignalTracker::IsOutputSource(content, in.word);
             results.append(own);
         }
+        if (stop()) return out;
         out.what = CrossFileOutcome::Show;
         out.results = ReachedThroughPorts(results, in.hierarchy.get(), chain);
     } catch (const std::exception&) {
@@ -394,7 +409,7 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return;
     const CrossFileRequest request{word, path, count, CurrentResultFor(path), m_designSources->GetRelatedFiles(path)};
-    const std::uint64_t generation = ++m_crossFileGeneration;
+    const std::uint64_t generation = ++*m_crossFileGeneration;
     const auto apply = [this, request](const CrossFileOutcome& out) {
         if (out.what == CrossFileOutcome::Clear) m_designSources->ClearSignalTracking();
         if (out.what != CrossFileOutcome::Show) return;
@@ -405,19 +420,34 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
         apply(TrackAcrossFiles(request));
         return;
     }
-    // A result for a word or file tracking has moved on from is dropped.
+    // One task at a time. A newer request takes the waiting one's place and stops the running one
+    // at its next check; a result for a word or file tracking has moved on from is dropped.
     QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, request, generation, apply] {
-        const CrossFileOutcome out = TrackAcrossFiles(request);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, request, generation, apply, out] {
-            // Reading a large file leaves much memory behind.
-            FreedMemory::ReturnWhenIdle();
-            if (!self || self->m_crossFileGeneration != generation || !self->m_designSources || !self->m_leftTabs ||
-                self->m_leftTabs->ActiveFile() != request.path || self->m_trackedSignal != request.word)
-                return;
-            apply(out);
+    const std::shared_ptr<std::atomic<std::uint64_t>> latest = m_crossFileGeneration;
+    m_crossFileNext = [self, latest, request, generation, apply] {
+            if (!self || latest->load() != generation) return;
+        self->m_crossFileRunning = true;
+        (void)QtConcurrent::run([self, latest, request, generation, apply] {
+            const CrossFileOutcome out = TrackAcrossFiles(request, [&] { return latest->load() != generation; });
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, latest, request, generation, apply, out] {
+                // Reading a large file leaves much memory behind.
+                FreedMemory::ReturnWhenIdle();
+                if (!self) return;
+                self->m_crossFileRunning = false;
+                if (out.what != CrossFileOutcome::Stopped && latest->load() == generation && self->m_designSources &&
+                    self->m_leftTabs && self->m_leftTabs->ActiveFile() == request.path &&
+                    self->m_trackedSignal == request.word)
+                    apply(out);
+                self->StartNextCrossFile();
+            });
         });
-    });
+    };
+    StartNextCrossFile();
+}
+
+void MainForm::StartNextCrossFile() {
+    if (m_crossFileRunning || !m_crossFileNext) return;
+    std::exchange(m_crossFileNext, {})();
 }
 
 void MainForm::UpdateCrossFileStatus(const QString&, int, const QList<SignalTracker::TrackResult>& results) {
@@ -435,7 +465,7 @@ void MainForm::UpdateCrossFileStatus(const QString&, int, const QList<SignalTrac
 }
 
 void MainForm::ClearTreeSignalMarks() {
-    ++m_crossFileGeneration;
+    ++*m_crossFileGeneration;
     if (m_designSources) m_designSources->ClearSignalTracking();
 }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -301,8 +303,31 @@ TEST(FileUtilDecode, TellsAnAsciiFileThatLacksAWord) {
         {QByteArray("wire \xc3\xa9;\n"), "x", false},  // not ASCII: the bytes are not looked into
         {text, "数据", false},
     };
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
         EXPECT_EQ(FileUtil::AsciiWithout(r.bytes, QString::fromUtf8(r.word)), r.without) << r.bytes.constData() << " / " << r.word;
+        // The decoded text of ASCII bytes answers the same.
+        if (FileUtil::DetectEncoding(r.bytes) == TextEncoding::Ascii)
+            EXPECT_EQ(FileUtil::AsciiWithout(QString::fromLatin1(r.bytes), QString::fromUtf8(r.word)), r.without)
+                << r.bytes.constData() << " / " << r.word;
+    }
+}
+
+TEST(FileUtilDecode, TellsAnAsciiTextThatLacksAWordAsAPlainSearchDoes) {
+    // Few letters, so that words occur, nearly occur and overlap; both cases of each.
+    std::mt19937 rng(7);
+    const char alphabet[] = "aAbB_1";
+    const auto pick = [&](int length) {
+        QByteArray s;
+        for (int i = 0; i < length; ++i) s += alphabet[rng() % 6];
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray text = pick(int(rng() % 40));
+        const QString word = QString::fromLatin1(pick(1 + int(rng() % 5)));
+        const bool without = !QString::fromLatin1(text).contains(word, Qt::CaseInsensitive);
+        ASSERT_EQ(FileUtil::AsciiWithout(QString::fromLatin1(text), word), without) << text.constData() << " / " << qPrintable(word);
+        ASSERT_EQ(FileUtil::AsciiWithout(text, word), without) << text.constData() << " / " << qPrintable(word);
+    }
 }
 
 TEST(FileUtilLineEnds, TheFirstBreakNamesTheTextsLineEndAndEveryBreakTakesIt) {

@@ -1,11 +1,15 @@
 // Cross-file signal tracking in the real window over a small project on disk.
 #include "ProjectFixture.h"
 
+#include "Editor/SavedText.h"
 #include "Editor/SciResources.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QThreadPool>
+
+#include <functional>
 
 namespace {
 
@@ -180,4 +184,64 @@ TEST_F(LargeFileCrossFileTracking, TypingIntoTheWordCountsAtOnceAndDropsTheOlder
     EXPECT_TRUE(panel->TrackedSignal().isEmpty());
     EXPECT_TRUE(panel->MarkedItems().isEmpty());
     EXPECT_EQ(w->StatusLabel(MainForm::StatusSlot::CrossFile)->text(), QString());
+}
+
+namespace {
+
+// Lets the tracking tasks run one after the other to their end; `each` is asked after every turn
+// of the event loop, where their results arrive.
+void SettleTracking(const std::function<void()>& each = [] {}) {
+    for (int step = 0; step < 4; ++step) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        each();
+    }
+}
+
+}  // namespace
+
+TEST_F(LargeFileCrossFileTracking, ReadsEachSavedFileOncePerChangeOnDisk) {
+    DesignSourcesPanel* panel = w->DesignSources();
+    const auto trackClk = [&] {
+        CaretOn("u_child", 2);
+        CaretOn("input clk", 7);
+        SettleTracking();
+        EXPECT_EQ(panel->TrackedSignal(), "clk");
+    };
+    const long long reads = SavedText::DiskReads();
+    trackClk();
+    const long long once = SavedText::DiskReads();
+    EXPECT_LE(once - reads, 4);  // the four files of the design, each once
+    ASSERT_NE(panel->TrackedResultFor(parent), nullptr);
+    EXPECT_EQ(panel->TrackedResultFor(parent)->Direction, "input");
+    trackClk();
+    trackClk();
+    EXPECT_EQ(SavedText::DiskReads(), once);
+    EXPECT_EQ(w->StatusLabel(MainForm::StatusSlot::CrossFile)->text(), QStringLiteral("| 3个文件 2处"));
+
+    // The parent changes on disk: it alone is read again, and the tracking sees the change.
+    Write("parent.v", "module parent(inout sys_clk, output q);\nmid u_mid (.clk(sys_clk), .q(q));\n"
+                      "other u_o (.en(sys_clk));\nendmodule\n");
+    trackClk();
+    EXPECT_EQ(SavedText::DiskReads(), once + 1);
+    const SignalTracker::TrackResult* up = panel->TrackedResultFor(parent);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->LocalName, "sys_clk");
+    EXPECT_EQ(up->Direction, "inout");
+}
+
+TEST_F(LargeFileCrossFileTracking, AStoppedTrackingPostsNothing) {
+    DesignSourcesPanel* panel = w->DesignSources();
+    CaretOn("input clk", 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->TrackedSignal() == "clk"; }, 20000));
+    // A word whose tracking would clear the marks, left at once for the signal again: the first
+    // tracking is stopped or never starts, and the marks are never cleared on its account.
+    for (int round = 0; round < 5; ++round) {
+        CaretOn("u_child", 2 + round % 2);
+        CaretOn("input clk", 7 + round % 2);
+        bool cleared = false;
+        SettleTracking([&] { cleared = cleared || panel->TrackedSignal().isEmpty(); });
+        EXPECT_FALSE(cleared) << round;
+        EXPECT_EQ(panel->TrackedSignal(), "clk");
+    }
 }
