@@ -316,6 +316,7 @@ QString DesignSourcesPanel::NormCached(const QString& path) {
 
 void DesignSourcesPanel::DisplayFileSets(const QList<FileSetGroup>& groups) {
     CloseOpenMenu();
+    ++m_displays;
     m_selection.clear();
     m_anchor = nullptr;
     FileUtil::ClearEncodingCache();
@@ -526,6 +527,7 @@ QColor DesignSourcesPanel::StateColorForNode(const HierarchyNode& node, const QC
 
 void DesignSourcesPanel::ClearTree() {
     CloseOpenMenu();
+    ++m_displays;
     m_selection.clear();
     m_anchor = nullptr;
     m_groups.clear();
@@ -846,6 +848,21 @@ QMenu* DesignSourcesPanel::NewMenu() {
     return menu;
 }
 
+QAction* DesignSourcesPanel::AddPick(QMenu* menu, const QString& caption, std::function<void()> pick) {
+    // A pick may run the event loop (a dialog), which frees the closed menu; inside the menu's own
+    // click that leaves the menu's code on freed memory. A tree replaced meanwhile drops the pick,
+    // as it would have closed the menu.
+    const quint64 shown = m_displays;
+    return menu->addAction(caption, this, [this, shown, pick = std::move(pick)] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown, pick] {
+                if (shown == m_displays) pick();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void DesignSourcesPanel::ShowMenu(QMenu* menu, const QPoint& globalPos) {
     CloseOpenMenu();
     m_openMenu = menu;
@@ -857,16 +874,16 @@ void DesignSourcesPanel::ShowMenu(QMenu* menu, const QPoint& globalPos) {
 
 void DesignSourcesPanel::AddSharedItems(QMenu* menu, bool instanceSwitch) {
     if (instanceSwitch) {
-        menu->addAction(Theme::UiPrefs::TreeShowInstance ? QStringLiteral("隐藏例化名") : QStringLiteral("显示例化名"),
-                        this, [this] {
-                            Theme::UiPrefs::TreeShowInstance = !Theme::UiPrefs::TreeShowInstance;
-                            Theme::UiPrefs::Save();
-                            Redisplay();
-                        });
+        AddPick(menu, Theme::UiPrefs::TreeShowInstance ? QStringLiteral("隐藏例化名") : QStringLiteral("显示例化名"),
+                [this] {
+                    Theme::UiPrefs::TreeShowInstance = !Theme::UiPrefs::TreeShowInstance;
+                    Theme::UiPrefs::Save();
+                    Redisplay();
+                });
     }
     QMenu* sizes = menu->addMenu(QStringLiteral("字体大小"));
     for (int size = 9; size <= 12; ++size) {
-        QAction* a = sizes->addAction(QStringLiteral("%1 pt").arg(size), this, [this, size] { SetTreeFontSize(size); });
+        QAction* a = AddPick(sizes, QStringLiteral("%1 pt").arg(size), [this, size] { SetTreeFontSize(size); });
         a->setCheckable(true);
         a->setChecked(size == Theme::UiPrefs::TreeFontSize);
     }
@@ -875,13 +892,13 @@ void DesignSourcesPanel::AddSharedItems(QMenu* menu, bool instanceSwitch) {
 QMenu* DesignSourcesPanel::BuildGroupMenu(QTreeWidgetItem* item) {
     QMenu* menu = NewMenu();
     const FileSetGroup* group = GroupOf(item);
-    menu->addAction(QStringLiteral("重新加载该文件集"), this, [this, group] { Q_EMIT ReloadFileSetRequested(&group->Set); });
-    menu->addAction(QStringLiteral("移出整个文件集"), this, [this, group] { Q_EMIT RemoveFileSetRequested(&group->Set); });
+    AddPick(menu, QStringLiteral("重新加载该文件集"), [this, group] { Q_EMIT ReloadFileSetRequested(&group->Set); });
+    AddPick(menu, QStringLiteral("移出整个文件集"), [this, group] { Q_EMIT RemoveFileSetRequested(&group->Set); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("展开本节点"), this, [item] { item->setExpanded(true); });
-    menu->addAction(QStringLiteral("折叠本节点"), this, [item] { item->setExpanded(false); });
+    AddPick(menu, QStringLiteral("展开本节点"), [item] { item->setExpanded(true); });
+    AddPick(menu, QStringLiteral("折叠本节点"), [item] { item->setExpanded(false); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("刷新"), this, [this] { Q_EMIT RefreshClicked(); });
+    AddPick(menu, QStringLiteral("刷新"), [this] { Q_EMIT RefreshClicked(); });
     AddSharedItems(menu, false);
     return menu;
 }
@@ -910,7 +927,7 @@ QMenu* DesignSourcesPanel::BuildNodeMenu(QTreeWidgetItem* item) {
             if (m_nonUtf8.contains(PathUtil::NormPath(f))) nonUtf8 = true;
     }
     auto add = [&](const QString& caption, bool enabled, std::function<void()> action) {
-        QAction* a = menu->addAction(caption, this, std::move(action));
+        QAction* a = AddPick(menu, caption, std::move(action));
         a->setEnabled(enabled);
     };
     add(QStringLiteral("打开文件"), hasFile && !open, [this, node] { ActivateNode(node, false); });
@@ -953,33 +970,33 @@ QMenu* DesignSourcesPanel::BuildMultiMenu() {
     QList<HierarchyNode*> nodes;
     for (QTreeWidgetItem* item : m_selection)
         if (HierarchyNode* n = NodeOf(item)) nodes.append(n);
-    menu->addAction(QStringLiteral("移出选中 %1 个节点").arg(nodes.size()), this,
-                    [this, nodes] { Q_EMIT RemoveFilesRequested(nodes); });
+    AddPick(menu, QStringLiteral("移出选中 %1 个节点").arg(nodes.size()),
+            [this, nodes] { Q_EMIT RemoveFilesRequested(nodes); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("刷新"), this, [this] { Q_EMIT RefreshClicked(); });
+    AddPick(menu, QStringLiteral("刷新"), [this] { Q_EMIT RefreshClicked(); });
     return menu;
 }
 
 QMenu* DesignSourcesPanel::BuildBlankMenu() {
     QMenu* menu = NewMenu();
-    menu->addAction(QStringLiteral("添加文件..."), this, [this] { Q_EMIT AddFilesClicked(); });
-    menu->addAction(QStringLiteral("添加文件夹..."), this, [this] { Q_EMIT AddFolderClicked(); });
-    menu->addAction(QStringLiteral("添加 filelist(.f)..."), this, [this] { Q_EMIT AddFilelistClicked(); });
-    menu->addAction(QStringLiteral("刷新"), this, [this] { Q_EMIT RefreshClicked(); });
+    AddPick(menu, QStringLiteral("添加文件..."), [this] { Q_EMIT AddFilesClicked(); });
+    AddPick(menu, QStringLiteral("添加文件夹..."), [this] { Q_EMIT AddFolderClicked(); });
+    AddPick(menu, QStringLiteral("添加 filelist(.f)..."), [this] { Q_EMIT AddFilelistClicked(); });
+    AddPick(menu, QStringLiteral("刷新"), [this] { Q_EMIT RefreshClicked(); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("展开所有"), this, [this] { m_tree->expandAll(); });
-    menu->addAction(QStringLiteral("折叠所有"), this, [this] { m_tree->collapseAll(); });
+    AddPick(menu, QStringLiteral("展开所有"), [this] { m_tree->expandAll(); });
+    AddPick(menu, QStringLiteral("折叠所有"), [this] { m_tree->collapseAll(); });
     HierarchyNode* selected = NodeOf(m_tree->currentItem() && m_tree->currentItem()->isSelected() ? m_tree->currentItem()
                                                                                                    : nullptr);
-    menu->addAction(QStringLiteral("转码 GBK 文件为 UTF-8"), this, [this, selected] { Q_EMIT BatchConvertRequested(selected); })
+    AddPick(menu, QStringLiteral("转码 GBK 文件为 UTF-8"), [this, selected] { Q_EMIT BatchConvertRequested(selected); })
         ->setEnabled(selected != nullptr);
-    menu->addAction(m_hideUndefined ? QStringLiteral("显示未定义模块") : QStringLiteral("不显示未定义模块"), this, [this] {
-            m_hideUndefined = !m_hideUndefined;
-            ApplyUndefinedNodesVisibility();
-        })->setEnabled(HasUndefinedModule());
+    AddPick(menu, m_hideUndefined ? QStringLiteral("显示未定义模块") : QStringLiteral("不显示未定义模块"), [this] {
+        m_hideUndefined = !m_hideUndefined;
+        ApplyUndefinedNodesVisibility();
+    })->setEnabled(HasUndefinedModule());
     menu->addSeparator();
-    menu->addAction(QStringLiteral("清空面板"), this, [this] { Q_EMIT ClearPanelRequested(); });
-    menu->addAction(QStringLiteral("关闭面板"), this, [this] { Q_EMIT ClosePanelRequested(); });
+    AddPick(menu, QStringLiteral("清空面板"), [this] { Q_EMIT ClearPanelRequested(); });
+    AddPick(menu, QStringLiteral("关闭面板"), [this] { Q_EMIT ClosePanelRequested(); });
     menu->addSeparator();
     AddSharedItems(menu, true);
     return menu;

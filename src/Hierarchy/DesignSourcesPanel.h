@@ -175,6 +175,9 @@ private:
     void OnItemDoubleClicked(QTreeWidgetItem* item);
     void ShowMenu(QMenu* menu, const QPoint& globalPos);
     QMenu* NewMenu();
+    // A menu item whose pick runs once the menu has finished with its click, while the tree it was
+    // built over is still shown.
+    QAction* AddPick(QMenu* menu, const QString& caption, std::function<void()> pick);
     void AddSharedItems(QMenu* menu, bool instanceSwitch);
     void Redisplay();
     QList<QTreeWidgetItem*> PreOrderItems() const;
@@ -196,6 +199,7 @@ private:
     QString m_linked;
     bool m_hideUndefined = false;
     QMenu* m_openMenu = nullptr;
+    quint64 m_displays = 0;  // trees shown so far: a rebuild or a clear frees the nodes of the one before
     QList<QTreeWidgetItem*> m_selection;
     QTreeWidgetItem* m_anchor = nullptr;
     // Signal tracking.

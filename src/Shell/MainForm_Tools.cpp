@@ -11,6 +11,7 @@
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HierarchyNode.h"
 #include "Shell/ColorTheme.h"
@@ -172,7 +173,7 @@ void RunLintJob(MainForm& window, Lint lint, Show show) {
     const int ticket = window.NextFullLintTicket();
     QPointer<MainForm> self(&window);
     (void)QtConcurrent::run([self, ticket, lint = std::move(lint), show = std::move(show)]() mutable {
-        std::optional<LintResult> result;
+        std::optional<decltype(lint())> result;
         QString failure;
         try {
             auto job = std::move(lint);  // goes, with a temporary file it holds, when the lint ends
@@ -460,27 +461,51 @@ void MainForm::RunLintAll(HierarchyNode* node) {
     }
     QStringList all;
     DesignSourcesPanel::CollectFiles(node, all);
-    QStringList files;
+    QStringList part;
     for (const QString& f : all)
-        if (f.endsWith(QLatin1StringView(".v"), Qt::CaseInsensitive) ||
-            f.endsWith(QLatin1StringView(".sv"), Qt::CaseInsensitive))
-            files << f;
-    if (files.isEmpty()) {
+        if (FileService::IsVerilogFile(f)) part << f;
+    if (part.isEmpty()) {
         SetTimedStatus(QStringLiteral("⚠️ 无 Verilog 文件"), kWarning);
         return;
     }
     // The node's own set, else the set of its first file.
     const FileSetGroup* group = m_designSources ? m_designSources->GroupHoldingNode(node) : nullptr;
-    if (!group && m_designSources) group = m_designSources->FindGroupForFile(files.first());
+    if (!group && m_designSources) group = m_designSources->FindGroupForFile(part.first());
     const IverilogOptions options = SetOptions(group);
-    SetTimedStatus(QStringLiteral("🔍 Lint 所有：%1 个文件...").arg(files.size()));
+    // Copies only: the worker never sees the panel's groups, which a rebuild replaces.
+    QStringList setFiles;
+    if (group)
+        for (const QString& f : group->Set.Files)
+            if (FileService::IsVerilogFile(f)) setFiles << f;
+    const std::shared_ptr<const HierarchyResult> built = group ? group->Result : nullptr;
+    SetTimedStatus(QStringLiteral("🔍 Lint 所有：%1 个文件...").arg(part.size()));
+    struct Run {
+        QStringList files;
+        LintResult result;
+    };
     RunLintJob(
-        *this, [service = m_lint, files, options] { return service->Runner().RunIverilogMulti(files, options); },
-        [files](MainForm& w, const LintResult& r) {
+        *this,
+        [service = m_lint, part, setFiles, built, options] {
+            // The packages and interfaces the subtree uses come first, as the set's own compile
+            // reads them.
+            const FileSetReading* reading = built ? &built->Reading : nullptr;
+            Run run;
+            run.files = DesignUnits::ForPart(setFiles, part, [reading](const QString& path) -> std::optional<QString> {
+                try {
+                    return FileSetReading::Compiled(reading, path, FileService::ReadTextFile(path));
+                } catch (...) {
+                    return std::nullopt;
+                }
+            });
+            run.result = service->Runner().RunIverilogMulti(run.files, options);
+            return run;
+        },
+        [](MainForm& w, const Run& run) {
+            const LintResult& r = run.result;
             w.EnsureRightPanelOpen();
-            w.SetOutput(LintOutputFormatter::FormatMulti(r, files, w.LintFileMap()), 0);
+            w.SetOutput(LintOutputFormatter::FormatMulti(r, run.files, w.LintFileMap()), 0);
             w.ApplyLintHighlighting(!r.Errors.isEmpty(), !r.Warnings.isEmpty());
-            const auto [text, colour] = LintAllStatus(r, files.size());
+            const auto [text, colour] = LintAllStatus(r, run.files.size());
             w.SetTimedStatus(text, colour);
         });
 }

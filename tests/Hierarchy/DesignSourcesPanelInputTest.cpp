@@ -5,6 +5,7 @@
 
 #include "common/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -34,9 +35,14 @@ bool Enabled(const QMenu* menu, const QString& caption) {
     return false;
 }
 
+// A pick runs once the menu has finished with its click.
 void Trigger(QMenu* menu, const QString& caption) {
     for (QAction* a : menu->actions())
-        if (a->text() == caption) return a->trigger();
+        if (a->text() == caption) {
+            a->trigger();
+            QCoreApplication::processEvents();
+            return;
+        }
     ADD_FAILURE() << "no item " << caption.toStdString();
 }
 
@@ -205,7 +211,9 @@ TEST_F(PanelInputTest, BlankMenuAndSwitches) {
     EXPECT_NE(Find("sub.v"), nullptr);
     Theme::UiPrefs::TreeShowInstance = true;
     QSignalSpy close(&panel, &DesignSourcesPanel::ClosePanelRequested);
-    Trigger(again.get(), "关闭面板");
+    // A menu of the tree before the redisplay is closed by it; a new one is shown.
+    std::unique_ptr<QMenu> shown(panel.BuildBlankMenu());
+    Trigger(shown.get(), "关闭面板");
     EXPECT_EQ(close.count(), 1);
     // The header's "✕" closes the panel too.
     QTest::mouseClick(panel.CloseButton(), Qt::LeftButton);
@@ -254,6 +262,7 @@ TEST_F(PanelInputTest, RightClicksChooseTheMenu) {
     EXPECT_EQ(panel.OpenMenu()->actions().front()->text(), "移出选中 3 个节点");
     QSignalSpy removed(&panel, &DesignSourcesPanel::RemoveFilesRequested);
     panel.OpenMenu()->actions().front()->trigger();
+    QCoreApplication::processEvents();
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed[0][0].value<QList<HierarchyNode*>>().size(), 3);
 

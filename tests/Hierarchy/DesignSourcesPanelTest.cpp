@@ -5,6 +5,7 @@
 
 #include "common/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -262,7 +263,11 @@ TEST_F(DesignSourcesPanelTest, InstancesOpenAtTheirModuleHeader) {
     const auto open = [&](QTreeWidgetItem* it) {
         std::unique_ptr<QMenu> menu(panel.BuildNodeMenu(it));
         for (QAction* a : menu->actions())
-            if (a->text() == QStringLiteral("打开文件")) return a->trigger();
+            if (a->text() == QStringLiteral("打开文件")) {
+                a->trigger();
+                QCoreApplication::processEvents();  // the pick runs after the menu's click
+                return;
+            }
         ADD_FAILURE() << "no 打开文件";
     };
     QTreeWidgetItem* ub = item("u_b : lib_b (lib.v)");

@@ -4,23 +4,19 @@
 
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Tools/CoreEngine.h"
-#include "Tools/LintService.h"
 
+#include <QAction>
 #include <QLabel>
-#include <QStandardPaths>
+#include <QMenu>
+#include <QRegularExpression>
 
 namespace {
 
-class FileSetLint : public project_test::ProjectFixture {
+class FileSetLint : public project_test::CompilerProjectFixture {
 protected:
     void SetUp() override {
-        ProjectFixture::SetUp();
-        const QString iverilog = QStandardPaths::findExecutable("iverilog");
-        ASSERT_FALSE(iverilog.isEmpty()) << "iverilog is not on PATH (scripts/install-deps.sh installs it)";
-        CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
-        Open();
-        w->Lint()->Runner().SetIverilogPath(iverilog);
+        CompilerProjectFixture::SetUp();
+        if (HasFatalFailure()) return;
         Write("include/common/assertions.svh", "`define ASSERT_WIDTH(w) (w)\n");
         const QByteArray source = "`include \"common/assertions.svh\"\n"
                                   "module top(input [`WIDTH-1:0] a, output [`ASSERT_WIDTH(`WIDTH)-1:0] y);\n"
@@ -29,10 +25,6 @@ protected:
         alone = Write("other/top.sv", source);
         w->OnFilelistDropped({Write("lists/design.f", "+incdir+../include\n+define+WIDTH=4\n../rtl/top.sv\n")});
         WaitIdle();
-    }
-    void TearDown() override {
-        ProjectFixture::TearDown();
-        CoreEngine::SetLibraryPath({});
     }
     QString LintReport(const QString& path) {
         w->OpenOrSwitchFile(path);
@@ -100,4 +92,84 @@ TEST_F(FileSetLint, TreeLintOfAFileAndOfASetPassTheSetsFoldersAndDefines) {
     Q_EMIT w->DesignSources()->LintAllRequested(group->Result->Root());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !status().startsWith("🔍"); }, 20000));
     EXPECT_EQ(status(), QStringLiteral("✅ Lint all: 2 files passed")) << w->RightEditor()->Text().toStdString();
+}
+
+namespace {
+
+// A package, an interface, a module that imports the one and instantiates the other, and a top.
+const char* const kPackage = "package cfg_pkg;\n"
+                             "  typedef logic [3:0] word_t;\n"
+                             "  function automatic word_t twice(input word_t v);\n"
+                             "    return v << 1;\n"
+                             "  endfunction\n"
+                             "endpackage\n";
+const char* const kInterface = "interface bus_if;\n  logic [3:0] data;\nendinterface\n";
+const char* const kCore = "module core\n"
+                          "  import cfg_pkg::*;\n"
+                          "(\n"
+                          "  input  word_t a,\n"
+                          "  output word_t q\n"
+                          ");\n"
+                          "  bus_if bus();\n"
+                          "  assign bus.data = twice(a);\n"
+                          "  assign q = bus.data;\n"
+                          "endmodule\n";
+const char* const kTopOfCore = "module sv_top(input logic [3:0] a, output logic [3:0] q);\n"
+                               "  core u_core(.a(a), .q(q));\n"
+                               "endmodule\n";
+
+}  // namespace
+
+// "Lint 所有" on a top hands the compiler the packages and interfaces of the set that its subtree
+// uses, ahead of the subtree's files, so the verdict is the compiler's own.
+TEST_F(FileSetLint, LintAllOnATopCompilesThePackagesAndInterfacesItUses) {
+    const auto lintTop = [&](const QByteArray& package) {
+        Write("sv/other.sv", "module other;\nendmodule\n");
+        Write("sv/cfg_pkg.sv", package);
+        Write("sv/bus_if.sv", kInterface);
+        Write("sv/core.sv", kCore);
+        Write("sv/sv_top.sv", kTopOfCore);
+        w->OnFilelistDropped({Write("sv/sv.f", "other.sv\ncfg_pkg.sv\nbus_if.sv\ncore.sv\nsv_top.sv\n")});
+        WaitIdle();
+        const FileSetGroup* group = GroupOf(*w, QStringLiteral("sv.f"));
+        EXPECT_TRUE(group && group->Result);
+        HierarchyNode* top = nullptr;
+        if (group && group->Result)
+            for (const auto& root : group->Result->Roots)
+                if (root->Module == u"sv_top") top = root.get();
+        EXPECT_TRUE(top && !top->Children.empty());
+        if (!top) return QString();
+        // Through the node's own menu, as the user picks it.
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItem* i : w->DesignSources()->ItemsForFile(top->File))
+            if (DesignSourcesPanel::NodeOf(i) == top) item = i;
+        EXPECT_TRUE(item);
+        if (!item) return QString();
+        std::unique_ptr<QMenu> menu(w->DesignSources()->BuildNodeMenu(item));
+        QAction* lintAll = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Lint 所有") lintAll = a;
+        EXPECT_TRUE(lintAll && lintAll->isEnabled());
+        if (!lintAll) return QString();
+        w->RightEditor()->SetText("");
+        lintAll->trigger();
+        const auto status = [&] { return w->StatusLabel(MainForm::StatusSlot::Main)->text(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->RightEditor()->Text().contains("Lint all:"); }, 20000));
+        return status() + u'\n' + w->RightEditor()->Text();
+    };
+
+    const QString clean = lintTop(kPackage);
+    EXPECT_TRUE(clean.startsWith("✅ Lint all: 4 files passed")) << clean.toStdString();
+    EXPECT_FALSE(clean.contains("other.sv")) << clean.toStdString();
+    // The files in the order the compiler read them: the set's order for the package and the
+    // interface, then the subtree.
+    EXPECT_LT(clean.indexOf("1. cfg_pkg.sv"), clean.indexOf("2. bus_if.sv")) << clean.toStdString();
+    EXPECT_LT(clean.indexOf("2. bus_if.sv"), clean.indexOf("3. sv_top.sv")) << clean.toStdString();
+
+    // A real syntax error in the package is the compiler's verdict too.
+    QByteArray broken = kPackage;
+    broken.replace("typedef logic [3:0] word_t;", "typedef logic [3:0] word_t");
+    const QString faulty = lintTop(broken);
+    EXPECT_TRUE(faulty.startsWith("❌ Lint 所有：")) << faulty.toStdString();
+    EXPECT_TRUE(faulty.contains(QRegularExpression("  cfg_pkg\\.sv:[23]: error: syntax error"))) << faulty.toStdString();
 }

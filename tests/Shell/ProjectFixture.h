@@ -3,12 +3,15 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
 #include "Shell/HierarchyRefresh.h"
+#include "Tools/CoreEngine.h"
+#include "Tools/LintService.h"
 
 #include "PanesFixture.h"
 #include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +59,24 @@ protected:
     QTemporaryDir program, proj, data;
     ScriptedPrompt prompt;
     std::unique_ptr<panes_test::Window> w;
+};
+
+// The window with the engine library and the iverilog on PATH.
+class CompilerProjectFixture : public ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const QString iverilog = QStandardPaths::findExecutable("iverilog");
+        ASSERT_FALSE(iverilog.isEmpty()) << "iverilog is not on PATH (scripts/install-deps.sh installs it)";
+        CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
+        Open();
+        w->Lint()->Runner().SetIverilogPath(iverilog);
+    }
+    void TearDown() override {
+        ProjectFixture::TearDown();
+        CoreEngine::SetLibraryPath({});
+    }
 };
 
 }  // namespace project_test
