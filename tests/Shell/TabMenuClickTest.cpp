@@ -1,5 +1,7 @@
 // The tab strip's menus picked with the mouse in the real window, where a pick asks the save
-// question in a real message box: the menu it came from must outlive its own click.
+// question in a real message box. A hand-over that lands while the box is open rebuilds the strip,
+// and the box's loop frees the labels with the tab menu under them: the pick must not be running
+// inside that menu's click by then.
 #include "PanesFixture.h"
 
 #include "Editor/TabStrip.h"
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -40,16 +43,20 @@ protected:
         QAction* item = nullptr;
         for (QAction* a : menu->actions())
             if (a->text() == caption) item = a;
-        QStringList texts;
-        for (QAction* a : menu->actions()) texts.append(a->text());
-        ASSERT_NE(item, nullptr) << caption.toStdString() << " in " << texts.join("|").toStdString();
+        ASSERT_NE(item, nullptr) << caption.toStdString();
         QTimer answering;
         answering.setInterval(10);
+        QPointer<QMessageBox> seen;
         QObject::connect(&answering, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
-            asked.append(box->text());
-            if (whileAsked) whileAsked();
+            if (box != seen) {
+                // The box's own loop runs on between what happens meanwhile and the answer.
+                seen = box;
+                asked.append(box->text());
+                if (whileAsked) whileAsked();
+                return;
+            }
             QTest::mouseClick(box->button(answer), Qt::LeftButton);
         });
         answering.start();
