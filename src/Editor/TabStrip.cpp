@@ -1,6 +1,7 @@
 #include "Editor/TabStrip.h"
 
 #include "Editor/FileUtil.h"
+#include "Editor/MenuPick.h"
 #include "Editor/PathUtil.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
@@ -506,8 +507,9 @@ QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     TabManager* mgr = m_manager;
     QPointer<TabManager> guard(mgr);
     const bool fixed = m_manager->IsFixed(index);
-    const auto add = [menu](const QString& text, std::function<void()> action) {
-        QObject::connect(menu->addAction(text), &QAction::triggered, menu, std::move(action));
+    // The strip outlives the menu, which a rebuild of the labels frees with its label.
+    const auto add = [this, menu](const QString& text, std::function<void()> action) {
+        MenuPick::Add(menu, text, this, std::move(action));
     };
     // The record at the time of the click, found again when the item runs.
     const TabInfo* record = mgr->GetTabDataNoSave(index);
@@ -600,11 +602,11 @@ QMenu* TabStrip::BuildStripMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     TemplateMenuBuilder::AttachItem(menu);
     QPointer<TabManager> guard(m_manager);
-    QObject::connect(menu->addAction(QStringLiteral("📄 新建文件")), &QAction::triggered, menu, [guard] {
+    MenuPick::Add(menu, QStringLiteral("📄 新建文件"), this, [guard] {
         if (guard) guard->AddUntitledTab();
     });
     menu->addSeparator();
-    QObject::connect(menu->addAction(QStringLiteral("🚫 关闭所有")), &QAction::triggered, menu, [guard] {
+    MenuPick::Add(menu, QStringLiteral("🚫 关闭所有"), this, [guard] {
         if (guard) guard->CloseAll();
     });
     return menu;

@@ -1,6 +1,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 
 #include "Editor/FileUtil.h"
+#include "Editor/MenuPick.h"
 #include "Editor/PathUtil.h"
 #include "Platform/Prompt.h"
 #include "Hierarchy/HdlName.h"
@@ -853,13 +854,8 @@ QAction* DesignSourcesPanel::AddPick(QMenu* menu, const QString& caption, std::f
     // click that leaves the menu's code on freed memory. A tree replaced meanwhile drops the pick,
     // as it would have closed the menu.
     const quint64 shown = m_displays;
-    return menu->addAction(caption, this, [this, shown, pick = std::move(pick)] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, shown, pick] {
-                if (shown == m_displays) pick();
-            },
-            Qt::QueuedConnection);
+    return MenuPick::Add(menu, caption, this, [this, shown, pick = std::move(pick)] {
+        if (shown == m_displays) pick();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Shell/FileService.h"
 
 #include "Editor/FileUtil.h"
+#include "Editor/MenuPick.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Shell/UIHelpers.h"
@@ -75,9 +76,8 @@ void FileService::RefreshRecentMenu() {
     }
     menu->menuAction()->setEnabled(true);
     for (const QString& path : m_recent) {
-        QAction* item = menu->addAction(MenuCaption(QFileInfo(path).fileName()));
-        // Queued: opening rebuilds this menu, which deletes the item still being triggered.
-        QObject::connect(item, &QAction::triggered, menu, [this, path] { OpenRecent(path); }, Qt::QueuedConnection);
+        // After the click: opening rebuilds this menu, which deletes the item still being triggered.
+        MenuPick::Add(menu, MenuCaption(QFileInfo(path).fileName()), menu, [this, path] { OpenRecent(path); });
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/FileUtil.h"
+#include "Editor/MenuPick.h"
 #include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
@@ -769,10 +770,8 @@ struct ToolMenu {
     QString setCaption, emptyCaption, emptyItem, resetItem;
 };
 
-// Queued: each handler rebuilds the menu, which deletes the item still being triggered.
-void AddItem(QMenu* menu, const QString& text, const std::function<void()>& run) {
-    QObject::connect(menu->addAction(text), &QAction::triggered, menu, run, Qt::QueuedConnection);
-}
+// After the click: each handler rebuilds the menu, which deletes the item still being triggered.
+void AddItem(QMenu* menu, const QString& text, const std::function<void()>& run) { MenuPick::Add(menu, text, menu, run); }
 
 void FillToolMenu(QMenu* menu, const QString& path, const ToolMenu& m, const std::function<void()>& choose,
                   const std::function<void()>& reset) {

@@ -164,6 +164,13 @@ protected:
             if (a->text() == text) return a;
         return nullptr;
     }
+    // Picks the item; its action runs once the menu has finished with the click.
+    static void Pick(QMenu* menu, const QString& text) {
+        QAction* a = Item(menu, text);
+        ASSERT_TRUE(a) << text.toStdString();
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
     bool SendDrop(QScrollArea* strip, QMimeData* data) {
         const QPointF at(20, 10);
         QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -248,16 +255,14 @@ TEST_F(TabStripTest, NewWindowKeepsTheTabWhenTheStartFails) {
         return succeed;
     };
     std::unique_ptr<QMenu> menu(left->StripView()->BuildTabMenu(0));
-    QAction* item = Item(menu.get(), "🆕 新窗口打开");
-    ASSERT_TRUE(item);
-    item->trigger();
+    Pick(menu.get(), "🆕 新窗口打开");
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(Titles(left.get()), QStringList{"a.v"});
     EXPECT_EQ(left->GetTabDataNoSave(0)->FilePath, "/tmp/handed/a.v");
 
     succeed = true;
     menu.reset(left->StripView()->BuildTabMenu(0));
-    Item(menu.get(), "🆕 新窗口打开")->trigger();
+    Pick(menu.get(), "🆕 新窗口打开");
     EXPECT_EQ(left->Count(), 0);
 }
 
@@ -265,12 +270,12 @@ TEST_F(TabStripTest, MoveToOtherPaneRemovesOnlyWhatWasTaken) {
     left->AddTab("a.v", "a", QString(), false);
     left->AddTab("b.v", "b", QString(), false);
     std::unique_ptr<QMenu> menu(left->StripView()->BuildTabMenu(0));
-    Item(menu.get(), "📤 移到另一窗口")->trigger();
+    Pick(menu.get(), "📤 移到另一窗口");
     EXPECT_EQ(Titles(left.get()), QStringList{"b.v"});
     EXPECT_EQ(Titles(right.get()), (QStringList{"📋 输出", "a.v"}));
     left->TabDraggedOut = [](const TabInfo&) { return false; };
     menu.reset(left->StripView()->BuildTabMenu(0));
-    Item(menu.get(), "📤 移到另一窗口")->trigger();
+    Pick(menu.get(), "📤 移到另一窗口");
     EXPECT_EQ(Titles(left.get()), QStringList{"b.v"});
 }
 
@@ -312,7 +317,7 @@ TEST_F(TabStripTest, SaveAsWritesTheOutputTextUnderTheCleanedTitle) {
     right->SwitchAndSetText(0, "line 1\n");
     prompt.ExpectPath(target);
     std::unique_ptr<QMenu> menu(right->StripView()->BuildTabMenu(0));
-    Item(menu.get(), "📄 另存为")->trigger();
+    Pick(menu.get(), "📄 另存为");
     ASSERT_FALSE(prompt.Log().empty());
     EXPECT_EQ(prompt.Log().back().text, "输出.log");
     QFile f(target);

@@ -177,6 +177,7 @@ TEST_F(CompareTest, ActionsDuringAComparisonSeeTheDocumentsOwnTexts) {
              std::unique_ptr<QMenu> menu(Left()->StripView()->BuildTabMenu(Left()->FindTabByPath(pathA)));
              for (QAction* a : menu->actions())
                  if (a->text() == "📤 移到另一窗口") a->trigger();
+             QCoreApplication::processEvents();  // the pick runs after the menu's click
          }, kA},
         {"exit, yes", [this] {
              prompt.ExpectAnswer(Prompt::Answer::Yes);

@@ -99,6 +99,7 @@ protected:
         for (QAction* a : menu->actions())
             if (a->text() == text) {
                 a->trigger();
+                QCoreApplication::processEvents();  // the pick runs after the menu's click
                 return;
             }
         ADD_FAILURE() << "no item " << text.toStdString();

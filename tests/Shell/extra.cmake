@@ -1,9 +1,10 @@
 # The design-tree tests again under memcheck: a rebuild that lands while the export's dialog is
-# open must leave no read of a freed node. Qt's pattern JIT is off there, as memcheck misreads
+# open must leave no read of a freed node; a tab menu's pick that asks the save question must leave
+# no write into the freed menu. Qt's pattern JIT is off there, as memcheck misreads
 # the code it generates.
 find_program(VALGRIND_PROGRAM valgrind REQUIRED)
 add_test(NAME test_Shell_memcheck
   COMMAND ${VALGRIND_PROGRAM} --tool=memcheck --undef-value-errors=no --leak-check=no --error-exitcode=3
-          $<TARGET_FILE:${TEST_TARGET}> --gtest_filter=DesignGroups.*)
+          $<TARGET_FILE:${TEST_TARGET}> --gtest_filter=DesignGroups.*:TabMenuClick.*)
 set_tests_properties(test_Shell_memcheck PROPERTIES TIMEOUT ${TARVIK_TEST_TIMEOUT}
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0")
