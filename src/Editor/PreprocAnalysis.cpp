@@ -29,8 +29,8 @@ PreprocScanner::Hit PreprocScanner::ScanLine(QStringView line) {
 }
 
 PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
-    const QStringList lines = text.split(u'\n');
-    CondCompResult cc = CondCompAnalyzer::AnalyzeLines(lines);
+    const std::vector<QStringView> lines = CondCompAnalyzer::LineViews(text);
+    CondCompResult cc = CondCompAnalyzer::AnalyzeViews(lines);
     PreprocAnalysis a;
     const int n = static_cast<int>(lines.size());
     a.InactiveLines = std::move(cc.InactiveLines);
@@ -42,7 +42,7 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
     a.DirectiveLength.assign(n, 0);
     int pos = 0;
     for (int i = 0; i < n; ++i) {
-        const QStringView line(lines[i]);
+        const QStringView line = lines[i];
         a.LineStart[i] = pos;
         a.LineLength[i] = Utf8Length(line);
         pos += a.LineLength[i] + 1;
