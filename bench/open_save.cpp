@@ -1,23 +1,62 @@
-// Opening and saving a 100 000-line Verilog file through the main window's file commands.
+// Opening and saving a 100 000-line Verilog file through the main window's file commands, and
+// opening gate-level netlists of growing size until the window is idle.
+#include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 #include "common/Generators.h"
 #include "common/QtBenchMain.h"
+#include "common/Typing.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 QString g_file;
+QString g_home;
+
+// A netlist of `lines` lines written once per size.
+const QString& NetlistFile(int lines) {
+    static std::map<int, QString> files;
+    QString& path = files[lines];
+    if (path.isEmpty()) {
+        path = QDir(g_home).filePath(QStringLiteral("netlist_%1.v").arg(lines));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            const std::string text = BenchGen::Netlist(lines);
+            f.write(text.data(), static_cast<qint64>(text.size()));
+        }
+    }
+    return path;
+}
+
+// Resident and peak resident memory of the process in MB (/proc/self/status).
+double StatusMb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts a new peak of the resident memory from what is resident now.
+void ResetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
 
 std::unique_ptr<MainForm> MakeWindow() {
     auto w = std::make_unique<MainForm>();
@@ -70,8 +109,49 @@ static void BM_SaveFile_100kLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFile_100kLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A netlist opened until the window is idle: the process's CPU time (all threads) with the work the
+// opening leaves behind, the window thread's time in the opening call, and the memory it costs.
+static void BM_OpenNetlist(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const QString& path = NetlistFile(lines);
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    auto w = MakeWindow();
+    BenchTyping::Settle(200);
+    double cpu = 0, call = 0, peak = 0, held = 0;
+    for (auto _ : state) {
+        const double before = StatusMb("VmRSS:");
+        ResetPeak();
+        const double start = BenchTyping::CpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        w->OpenOrSwitchFile(path);
+        call = double(clock.nsecsElapsed()) / 1e6;
+        BenchTyping::Settle(1000);
+        cpu = BenchTyping::CpuMs() - start;
+        peak = StatusMb("VmHWM:") - before;
+        held = StatusMb("VmRSS:") - before;
+        state.SetIterationTime(cpu / 1e3);
+        TabManager* mgr = w->ActiveTabMgr();
+        if (!mgr || mgr->ActiveFile() != PathUtil::NormPath(path)) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        CloseActive(*w);
+        BenchTyping::Settle(200);
+    }
+    state.counters["file_MB"] = fileMb;
+    state.counters["cpu_ms_to_idle"] = cpu;
+    state.counters["open_call_ms"] = call;
+    state.counters["peak_rss_delta_MB"] = peak;
+    state.counters["rss_held_MB"] = held;
+}
+BENCHMARK(BM_OpenNetlist)
+    ->Arg(2000)->Arg(200000)->Arg(1000000)
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     return BenchMain::RunQt(argc, argv, [](const QString& home) {
+        g_home = home;
         g_file = QDir(home).filePath("big.v");
         QFile f(g_file);
         if (!f.open(QIODevice::WriteOnly)) return 1;

@@ -72,9 +72,9 @@ bool CondCompAnalyzer::IsDirectiveWord(QStringView word) {
     return words.contains(word.toString());
 }
 
-CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) { return AnalyzeLineViews(Views(lines)); }
+CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) { return AnalyzeViews(Views(lines)); }
 
-CondCompResult CondCompAnalyzer::AnalyzeLineViews(const std::vector<QStringView>& lines) {
+CondCompResult CondCompAnalyzer::AnalyzeViews(const std::vector<QStringView>& lines) {
     CondCompResult result;
     MacroTable macros;
     State st;
@@ -82,6 +82,19 @@ CondCompResult CondCompAnalyzer::AnalyzeLineViews(const std::vector<QStringView>
     st.result = &result;
     Run(st, lines);
     return result;
+}
+
+std::vector<QStringView> CondCompAnalyzer::LineViews(QStringView text) {
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) break;
+        lines.emplace_back(text.mid(start, end - start));
+        start = end + 1;
+    }
+    lines.emplace_back(text.mid(start));
+    return lines;
 }
 
 CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines, CondCompContext& context) {

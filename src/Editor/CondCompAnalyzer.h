@@ -63,8 +63,10 @@ class CondCompAnalyzer {
 public:
     // `lines` is the text split at line feeds; a trailing carriage return is ignored.
     static CondCompResult AnalyzeLines(const QStringList& lines);
-    // The same over views of the lines, without a copy of each.
-    static CondCompResult AnalyzeLineViews(const std::vector<QStringView>& lines);
+    // The same over views of the lines (LineViews), which copy nothing.
+    static CondCompResult AnalyzeViews(const std::vector<QStringView>& lines);
+    // The text cut at each line feed, as QString::split cuts it, as views into the text.
+    static std::vector<QStringView> LineViews(QStringView text);
     // As a file of a design: starts from the context's macros, follows `include, takes a
     // `define's continued lines as part of it, and leaves the macros in effect at the end in the
     // context.

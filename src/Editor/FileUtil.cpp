@@ -166,6 +166,28 @@ bool FileUtil::IsValidUtf8(const QByteArray& bytes) {
     return true;
 }
 
+bool FileUtil::IsExactUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        i += FirstHighByte(p + i, n - i);
+        if (i >= n) break;
+        const unsigned char b = p[i];
+        const int len = SequenceLength(b);
+        if (len == 0 || i + len > n) return false;
+        for (int k = 1; k < len; ++k)
+            if (!IsContinuation(p[i + k])) return false;
+        const unsigned char c = p[i + 1];
+        // Overlong three- and four-byte forms, surrogates, code points above U+10FFFF.
+        if ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || b > 0xF4 ||
+            (b == 0xF4 && c > 0x8F))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 int FileUtil::ValidateUtf8Prefix(const QByteArray& bytes, qsizetype length) {
     if (length <= 0) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -288,6 +310,21 @@ QString FileUtil::DecodeText(const QByteArray& bytes, bool* lossy) {
     }
     *lossy = true;
     return DecodeText(bytes);
+}
+
+QByteArray FileUtil::DecodeToUtf8(const QByteArray& bytes, bool* lossy) {
+    if (lossy) *lossy = false;
+    switch (DetectEncoding(bytes)) {
+    case TextEncoding::Ascii: return bytes;
+    case TextEncoding::Utf8:
+        if (IsExactUtf8(bytes)) return bytes;
+        break;
+    case TextEncoding::Utf8Bom:
+        if (IsExactUtf8(QByteArrayView(bytes).sliced(3))) return bytes.sliced(3);
+        break;
+    default: break;
+    }
+    return DecodeText(bytes, lossy).toUtf8();
 }
 
 void FileUtil::SetLossyDecode(const QString& path, bool lossy) {
@@ -413,6 +450,14 @@ QString FileUtil::LineEndOf(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n') return QStringLiteral("\n");
         if (text[i] == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
+}
+
+QString FileUtil::LineEndOfUtf8(QByteArrayView utf8) {
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\n') return QStringLiteral("\n");
+        if (utf8[i] == '\r') return i + 1 < utf8.size() && utf8[i + 1] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
     }
     return QStringLiteral("\n");
 }

@@ -32,6 +32,9 @@ public:
     static QString DecodeText(const QByteArray& bytes);
     // The same text; *lossy tells whether some bytes could not be decoded (they became stand-ins).
     static QString DecodeText(const QByteArray& bytes, bool* lossy);
+    // DecodeText's text as UTF-8 bytes, decoded once: bytes that already are that text come back
+    // as they are (without their mark), others go through the codec.
+    static QByteArray DecodeToUtf8(const QByteArray& bytes, bool* lossy = nullptr);
 
     // Files whose last decode for a document was lossy: writing the document over them would
     // replace the undecodable bytes. A write of the path (WriteText) ends the entry.
@@ -50,6 +53,9 @@ public:
     // 2: a multi-byte sequence is cut off by the end of the prefix.
     static int ValidateUtf8Prefix(const QByteArray& bytes, qsizetype length);
     static bool IsValidUtf8(const QByteArray& bytes);
+    // Valid UTF-8 that the codec decodes without a stand-in: shortest forms only, no surrogates,
+    // nothing above U+10FFFF.
+    static bool IsExactUtf8(QByteArrayView bytes);
 
     // DetectEncodingSmart through the per-file cache. Throws FileError.
     static TextEncoding DetectEncodingCached(const QString& path);
@@ -87,6 +93,7 @@ public:
     // The line end a text was written with: that of its first line break (CR LF, LF or CR); LF
     // for a text without one.
     static QString LineEndOf(const QString& text);
+    static QString LineEndOfUtf8(QByteArrayView utf8);
     // The text with every line break (CR LF, LF or a lone CR) written as `eol`.
     static QString WithLineEnds(const QString& text, const QString& eol);
 

@@ -29,15 +29,8 @@ PreprocScanner::Hit PreprocScanner::ScanLine(QStringView line) {
 }
 
 PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
-    // Views of the lines at line feeds: a large text is not copied line by line.
-    std::vector<QStringView> lines;
-    for (qsizetype start = 0;;) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        lines.emplace_back(QStringView(text).mid(start, end < 0 ? -1 : end - start));
-        if (end < 0) break;
-        start = end + 1;
-    }
-    CondCompResult cc = CondCompAnalyzer::AnalyzeLineViews(lines);
+    const std::vector<QStringView> lines = CondCompAnalyzer::LineViews(text);
+    CondCompResult cc = CondCompAnalyzer::AnalyzeViews(lines);
     PreprocAnalysis a;
     const int n = static_cast<int>(lines.size());
     a.InactiveLines = std::move(cc.InactiveLines);
@@ -49,7 +42,7 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
     a.DirectiveLength.assign(n, 0);
     int pos = 0;
     for (int i = 0; i < n; ++i) {
-        const QStringView line = lines[size_t(i)];
+        const QStringView line = lines[i];
         a.LineStart[i] = pos;
         a.LineLength[i] = Utf8Length(line);
         pos += a.LineLength[i] + 1;

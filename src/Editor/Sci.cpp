@@ -280,7 +280,8 @@ QString Sci::Text() {
     // open, so the two sides decode as the whole does; other splits and ends take the plain way.
     if (!whole || !ascii(last) || !ascii(beforeGap)) return QString::fromUtf8(TextBytes());
     QString out(b.size, Qt::Uninitialized);
-    QStringDecoder decode(QStringDecoder::Utf8);
+    // A mark at the start is text, as QString::fromUtf8 keeps it.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QChar* end = out.data();
     if (b.gap > 0) end = decode.appendToBuffer(end, QByteArrayView(b.before, b.gap));
     if (b.gap < b.size) end = decode.appendToBuffer(end, QByteArrayView(b.after, b.size - b.gap));
@@ -320,16 +321,44 @@ namespace {
 constexpr qsizetype kTypingRoom = 1 << 20;
 }  // namespace
 
-void Sci::SetTextBytes(const QByteArray& bytes) {
-    // SCI_SETTEXT stops at the first NUL byte; appending with the length keeps every byte.
-    DF(SCI_BEGINUNDOACTION);
+void Sci::ReplaceAllBytes(const QByteArray& bytes) {
     DF(SCI_CLEARALL);
     // Room to type into from the start: the component would otherwise fill its buffer exactly and
     // copy all of it, text and styles, a few keys later. A sixth is what it grows by itself; a
     // very large text gets no more than a person types, as the room is memory held.
     DF(SCI_ALLOCATE, uintptr_t(bytes.size() + std::min<qsizetype>(bytes.size() / 6, kTypingRoom) + 64));
-    if (!bytes.isEmpty()) DF(SCI_APPENDTEXT, uintptr_t(bytes.size()), reinterpret_cast<intptr_t>(bytes.constData()));
+    if (bytes.isEmpty()) return;
+    // The component's own notice would have its accessibility support decode the whole text into
+    // a string; the listeners here get the same notice without that.
+    const long mask = DF(SCI_GETMODEVENTMASK);
+    const int at = int(DF(SCI_GETLENGTH));
+    const int line = int(DF(SCI_LINEFROMPOSITION, uintptr_t(at)));
+    const long lines = DF(SCI_GETLINECOUNT);
+    const int size = int(bytes.size());
+    if (mask & (SC_MOD_BEFOREINSERT | SC_PERFORMED_USER))
+        Q_EMIT SCN_MODIFIED(at, SC_MOD_BEFOREINSERT | SC_PERFORMED_USER, nullptr, size, 0, line, 0, 0, 0, 0);
+    DF(SCI_SETMODEVENTMASK, 0);
+    // SCI_SETTEXT stops at the first NUL byte; appending with the length keeps every byte.
+    DF(SCI_APPENDTEXT, uintptr_t(bytes.size()), reinterpret_cast<intptr_t>(bytes.constData()));
+    DF(SCI_SETMODEVENTMASK, uintptr_t(mask));
+    if (mask & (SC_MOD_INSERTTEXT | SC_PERFORMED_USER))
+        Q_EMIT SCN_MODIFIED(at, SC_MOD_INSERTTEXT | SC_PERFORMED_USER, nullptr, size, int(DF(SCI_GETLINECOUNT) - lines),
+                            line, 0, 0, 0, 0);
+}
+
+void Sci::SetTextBytes(const QByteArray& bytes) {
+    DF(SCI_BEGINUNDOACTION);
+    ReplaceAllBytes(bytes);
     DF(SCI_ENDUNDOACTION);
+}
+
+void Sci::LoadTextBytes(const QByteArray& bytes) {
+    // The history is emptied afterwards: recording the insertion would only copy the text.
+    const bool collect = DF(SCI_GETUNDOCOLLECTION) != 0;
+    DF(SCI_SETUNDOCOLLECTION, 0);
+    ReplaceAllBytes(bytes);
+    DF(SCI_SETUNDOCOLLECTION, collect);
+    DF(SCI_EMPTYUNDOBUFFER);
 }
 
 void Sci::SetText(const QString& text) { SetTextBytes(text.toUtf8()); }

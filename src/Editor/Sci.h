@@ -121,6 +121,8 @@ public:
     // The raw bytes, for callers that must not lose anything to decoding.
     QByteArray TextBytes();
     void SetTextBytes(const QByteArray& bytes);
+    // A text loaded anew: no undo step is recorded and the history is emptied.
+    void LoadTextBytes(const QByteArray& bytes);
     int TextLength();
     QString SelectedText();
     void InsertText(int position, const QString& text);
@@ -326,6 +328,8 @@ protected:
     void childEvent(QChildEvent* e) override;
 
 private:
+    // Clears the document and takes the bytes in one insertion.
+    void ReplaceAllBytes(const QByteArray& bytes);
     void Create();
     QString ReadText(unsigned int lengthMsg, unsigned int textMsg);
     void SetRectCorners(int anchor, int caret);

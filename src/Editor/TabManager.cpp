@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -183,7 +184,8 @@ void TabManager::RestoreCurrent() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
     // The record the editor showed keeps its text before the editor takes this one.
-    const QString text = t.Text;
+    const QByteArray* utf8 = std::exchange(m_loadUtf8, nullptr);
+    const QString text = utf8 ? QString() : QString(t.Text);
     DetachShown();
     m_aside = false;
     KeepFirstVisibleLine = true;
@@ -203,7 +205,7 @@ void TabManager::RestoreCurrent() {
         EdScrollWidthTracking(m_editor, false);
         EdScrollWidth(m_editor, 600);
     } else {
-        const bool track = HasLongLine(text, 300);
+        const bool track = utf8 ? HasLongLineUtf8(*utf8, 300) : HasLongLine(text, 300);
         EdScrollWidthTracking(m_editor, track);
         if (!track) EdScrollWidth(m_editor, 3000);
     }
@@ -211,8 +213,7 @@ void TabManager::RestoreCurrent() {
     // it was last shown replaces what the document held.
     if (!ShowDocumentOf(t)) {
         EdSetReadOnly(m_editor, false);
-        EdSetText(m_editor, text);
-        EdEmptyUndo(m_editor);
+        m_editor->LoadTextBytes(utf8 ? *utf8 : text.toUtf8());
     }
     BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
@@ -291,6 +292,8 @@ void TabManager::ClearSavedSelection() {
 int TabManager::AddTab(const QString& title, const QString& text, const QString& path, bool isOutput,
                        const std::shared_ptr<void>& document) {
     NotifyTabChanging();
+    // The text, when AddTabUtf8 gave it as bytes.
+    const QByteArray* utf8 = m_loadUtf8;
     const QString norm = PathUtil::NormPath(path);
     if (!DisableTabReuse && Count() == 1) {
         TabInfo& only = *m_tabs[0];
@@ -298,12 +301,12 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
             only.Title = title;
             only.Text = text;
             only.FilePath = norm;
-            only.LineEnd = FileUtil::LineEndOf(text);
+            only.LineEnd = utf8 ? FileUtil::LineEndOfUtf8(*utf8) : FileUtil::LineEndOf(text);
             only.XOffset = 0;
             MarkActive(0);
             m_activeIndex = 0;
             RestoreCurrent();
-            only.SavedText = text;
+            only.SavedText = utf8 ? TextDigest(*utf8) : TextDigest(text);
             only.Dirty = false;
             UpdateTabLabels();
             ScrollTabIntoView(0);
@@ -318,8 +321,8 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     t->Title = title;
     t->Text = text;
     t->FilePath = norm;
-    t->SavedText = text;
-    t->LineEnd = FileUtil::LineEndOf(text);
+    t->SavedText = utf8 ? TextDigest(*utf8) : TextDigest(text);
+    t->LineEnd = utf8 ? FileUtil::LineEndOfUtf8(*utf8) : FileUtil::LineEndOf(text);
     t->IsOutput = isOutput;
     t->ReadOnly = isOutput;
     // A document handed over holds this text already, with its history; the tab takes its own
@@ -333,6 +336,16 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     SwitchTo(Count() - 1, true, false);
     if (!document) EdEmptyUndo(m_editor);
     return Count() - 1;
+}
+
+int TabManager::AddTabUtf8(const QString& title, const QByteArray& utf8, const QString& path) {
+    m_loadUtf8 = &utf8;
+    // Whatever the host's callbacks do, the bytes are not used after this call.
+    struct Drop {
+        const QByteArray*& bytes;
+        ~Drop() { bytes = nullptr; }
+    } drop{m_loadUtf8};
+    return AddTab(title, QString(), path, false);
 }
 
 int TabManager::AddReadOnlyTab(const QString& title, const QString& text, bool isOutput) {
@@ -617,6 +630,28 @@ bool TabManager::HasLongLine(const QString& text, int limit) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0) end = n;
         if (end - start > limit) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool TabManager::HasLongLineUtf8(QByteArrayView utf8, int limit) {
+    const char* p = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype start = 0;
+    while (start <= n) {
+        const void* nl = start < n ? std::memchr(p + start, '\n', size_t(n - start)) : nullptr;
+        const qsizetype end = nl ? static_cast<const char*>(nl) - p : n;
+        // A line can be long in UTF-16 units only when it has more bytes than the limit.
+        if (end - start > limit) {
+            qsizetype units = 0;
+            for (qsizetype i = start; i < end; ++i) {
+                const auto b = static_cast<unsigned char>(p[i]);
+                if ((b & 0xC0) != 0x80) ++units;
+                if (b >= 0xF0) ++units;  // a surrogate pair
+            }
+            if (units > limit) return true;
+        }
         start = end + 1;
     }
     return false;

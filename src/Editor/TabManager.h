@@ -77,6 +77,8 @@ public:
     // it must hold `text`.
     int AddTab(const QString& title, const QString& text, const QString& path, bool isOutput,
                const std::shared_ptr<void>& document = {});
+    // AddTab of a file's text given as UTF-8 bytes, which the editor takes without a decoded copy.
+    int AddTabUtf8(const QString& title, const QByteArray& utf8, const QString& path);
     int AddReadOnlyTab(const QString& title, const QString& text, bool isOutput);
     // "new N", numbered by this strip.
     int AddUntitledTab();
@@ -121,6 +123,8 @@ public:
     int GetScrollPosNoSave(int index) const;
     int FindTabByPath(const QString& path) const;
     static bool HasLongLine(const QString& text, int limit);
+    // HasLongLine of the text the UTF-8 bytes hold, its lengths counted in UTF-16 units as there.
+    static bool HasLongLineUtf8(QByteArrayView utf8, int limit);
     // Whether the host holds the tab in its place; without a FixedTabTest none is.
     bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
 
@@ -161,6 +165,8 @@ private:
     bool m_aside = false;
     TabStrip* m_view = nullptr;
     TabInfo* m_shown = nullptr;
+    // Bytes the next RestoreCurrent loads in place of the record's text (AddTabUtf8).
+    const QByteArray* m_loadUtf8 = nullptr;
     struct Match {
         bool valid = false;
         const TabInfo* record = nullptr;

@@ -228,22 +228,32 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     if (m_setStatus) m_setStatus(QStringLiteral("🔄 已重载: ") + title);
 }
 
-QString FileService::ReadTextFile(const QString& path) {
+namespace {
+
+// The bytes of a regular file. Throws FileError: a FIFO or device would block the window, and a
+// folder is not a document.
+QByteArray ReadRegularFile(const QString& path) {
     const QFileInfo info(path);
-    // A FIFO or device would block the window; a folder is not a document.
     if (!info.isFile()) {
         throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
     }
-    return FileUtil::DecodeText(FileUtil::ReadAllBytes(path));
+    return FileUtil::ReadAllBytes(path);
 }
 
+}  // namespace
+
+QString FileService::ReadTextFile(const QString& path) { return FileUtil::DecodeText(ReadRegularFile(path)); }
+
 QString FileService::ReadDocumentFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
-    }
     bool lossy = false;
-    QString text = FileUtil::DecodeText(FileUtil::ReadAllBytes(path), &lossy);
+    QString text = FileUtil::DecodeText(ReadRegularFile(path), &lossy);
     FileUtil::SetLossyDecode(path, lossy);
     return text;
+}
+
+QByteArray FileService::ReadDocumentBytes(const QString& path) {
+    bool lossy = false;
+    QByteArray utf8 = FileUtil::DecodeToUtf8(ReadRegularFile(path), &lossy);
+    FileUtil::SetLossyDecode(path, lossy);
+    return utf8;
 }

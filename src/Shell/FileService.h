@@ -79,6 +79,8 @@ public:
     static QString ReadTextFile(const QString& path);
     // ReadTextFile for a document: also records whether the decode was lossy (FileUtil).
     static QString ReadDocumentFile(const QString& path);
+    // ReadDocumentFile's text as UTF-8 bytes, decoded once (FileUtil::DecodeToUtf8).
+    static QByteArray ReadDocumentBytes(const QString& path);
 
     // Asks once per change of the active file of `mgr` whether to reload it.
     void CheckExternalChange(TabManager* mgr);

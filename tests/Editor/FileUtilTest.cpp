@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <random>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -209,6 +213,67 @@ TEST(FileUtilDecode, TellsWhetherADecodeLostBytes) {
         const QString text = FileUtil::DecodeText(r.bytes, &lossy);
         EXPECT_EQ(lossy, r.lossy);
         EXPECT_EQ(text, FileUtil::DecodeText(r.bytes));  // the same text either way
+    }
+}
+
+// The bytes an opened file gives the editor: what the codec makes of them, byte for byte, whether
+// they pass as they are or go through the codec.
+static void ExpectSameAsCodec(const QByteArray& bytes) {
+    bool lossy = false, codecLossy = false;
+    const QByteArray utf8 = FileUtil::DecodeToUtf8(bytes, &lossy);
+    EXPECT_EQ(utf8, FileUtil::DecodeText(bytes, &codecLossy).toUtf8());
+    EXPECT_EQ(lossy, codecLossy);
+    QStringDecoder codec(QStringConverter::Utf8,
+                         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const QString decoded = codec.decode(bytes);
+    EXPECT_EQ(FileUtil::IsExactUtf8(bytes), !codec.hasError());
+}
+
+TEST(FileUtilDecode, Utf8BytesAreWhatTheCodecMakes) {
+    const QByteArray rows[] = {
+        QByteArray(),
+        QByteArray("module m;\r\nendmodule\r\n"),
+        QByteArray("a\0b\n", 4),                                   // a NUL byte
+        Bytes({'a', 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80}),      // three and four bytes
+        Bytes({0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD}),                 // mark
+        Bytes({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'a'}),            // a second mark is text
+        Bytes({0xEF, 0xBB, 0xBF, 'a', 0xE0, 0x80, 0xAF}),            // overlong after the mark
+        Bytes({'a', 0xC0, 0xAF}),                                    // overlong two bytes
+        Bytes({'a', 0xE0, 0x9F, 0xBF}),                              // overlong three bytes
+        Bytes({'a', 0xED, 0xA0, 0x80}),                              // a surrogate
+        Bytes({'a', 0xED, 0x9F, 0xBF}),                              // U+D7FF
+        Bytes({'a', 0xF0, 0x8F, 0xBF, 0xBF}),                        // overlong four bytes
+        Bytes({'a', 0xF4, 0x8F, 0xBF, 0xBF}),                        // U+10FFFF
+        Bytes({'a', 0xF4, 0x90, 0x80, 0x80}),                        // above U+10FFFF
+        Bytes({'a', 0xF5, 0x80, 0x80, 0x80}),
+        Bytes({'a', 0xEF, 0xBF, 0xBE}),                              // U+FFFE
+        Bytes({0xD6, 0xD0, 0xCE, 0xC4, '\n'}),                       // GBK
+        Bytes({0xFF, 0xFE, 'a', 0, 0x2D, 0x4E}),                     // UTF-16 LE
+        Bytes({0xFE, 0xFF, 0x4E, 0x2D, 0, 'a'}),                     // UTF-16 BE
+        Bytes({0xFF, 0xFE, 0x00, 0xD8, 'a', 0}),                     // a lone surrogate in UTF-16
+        Bytes({0xFF, 0xFE, 'a', 0, 'b'}),                            // UTF-16 of odd length
+    };
+    for (const QByteArray& r : rows) {
+        SCOPED_TRACE(r.toHex(' ').toStdString());
+        ExpectSameAsCodec(r);
+    }
+    // Text that needs no decoding is handed on without a copy.
+    const QByteArray plain("module m;\nendmodule\n");
+    EXPECT_EQ(FileUtil::DecodeToUtf8(plain).constData(), plain.constData());
+}
+
+TEST(FileUtilDecode, Utf8BytesAreWhatTheCodecMakesForGeneratedBytes) {
+    // Bytes around every boundary of the UTF-8 rules, marks and GBK pairs among ASCII.
+    const int alphabet[] = {'a', '\n', '\r', 0, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0, 0xC1, 0xC2,
+                            0xD6, 0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFE, 0xFF};
+    std::mt19937 rng(64);
+    for (int n = 0; n < 20000; ++n) {
+        QByteArray b;
+        const int len = int(rng() % 12);
+        for (int i = 0; i < len; ++i) b.append(char(alphabet[rng() % std::size(alphabet)]));
+        SCOPED_TRACE(b.toHex(' ').toStdString());
+        ExpectSameAsCodec(b);
+        if (::testing::Test::HasFailure()) break;
     }
 }
 

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -286,6 +288,61 @@ TEST_F(TabManagerTest, ScrollWidthFollowsLongestLine) {
     EXPECT_TRUE(EditorReadOnly());
     manager->SwitchTo(0, true, false);
     EXPECT_FALSE(EditorReadOnly());
+}
+
+TEST_F(TabManagerTest, TabFromUtf8BytesIsLikeOneFromText) {
+    const QString text = QString::fromUtf8("// 中文\r\nmodule m;\r\n") + QString(301, 'x') + "\r\n";
+    const QByteArray utf8 = text.toUtf8();
+    manager->AddTab("a", "module a;\n", QString(), false);
+    const int b = manager->AddTabUtf8("b", utf8, dir.filePath("b.v"));
+    const TabInfo* r = manager->GetTabDataNoSave(b);
+    ASSERT_EQ(manager->ActiveIndex(), b);
+    EXPECT_EQ(editor->TextBytes(), utf8);
+    // The document holds the text; the record keeps no copy of it beside.
+    EXPECT_EQ(r->Text.BoundEditor(), editor);
+    EXPECT_TRUE(r->SavedText == TextDigest(utf8));
+    EXPECT_EQ(r->LineEnd, "\r\n");
+    EXPECT_EQ(r->FilePath, PathUtil::NormPath(dir.filePath("b.v")));
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 1);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+    EXPECT_FALSE(manager->IsModified(b));
+    editor->DF(SB::SCI_DOCUMENTEND);
+    Type("q");
+    EXPECT_TRUE(manager->ActiveDirty());
+    editor->DF(SB::SCI_UNDO);
+    EXPECT_FALSE(manager->ActiveDirty());
+    Type("z");
+    manager->SwitchTo(0, true, false);
+    EXPECT_TRUE(manager->IsModified(b));
+    manager->SwitchTo(b, true, false);
+    EXPECT_EQ(editor->TextBytes(), utf8 + "z");
+    editor->DF(SB::SCI_UNDO);
+    EXPECT_EQ(editor->TextBytes(), utf8);
+    EXPECT_FALSE(manager->IsModified(b));
+}
+
+TEST(TabManagerLines, LongLinesOfUtf8BytesCountUtf16Units) {
+    // Pieces of one, two and three UTF-8 bytes for one unit, four bytes for two, and breaks.
+    const QString pieces[] = {"x", QString::fromUtf8("é"), QString::fromUtf8("中"), QString::fromUtf8("😀"), "\n", "\r"};
+    const auto same = [](const QString& s, int limit) {
+        SCOPED_TRACE(s.toStdString());
+        EXPECT_EQ(TabManager::HasLongLineUtf8(s.toUtf8(), limit), TabManager::HasLongLine(s, limit)) << limit;
+    };
+    same(QString(301, 'x'), 300);
+    same(QString(300, 'x') + "\r", 300);
+    same(QString(300, 'x') + "\nshort", 300);
+    same(QString(150, QChar(0x4E2D)), 300);
+    same(QString(301, QChar(0x4E2D)), 300);
+    same(QString::fromUtf8("😀").repeated(150) + "\n", 300);
+    same(QString::fromUtf8("😀").repeated(151), 300);
+    same(QString(), 0);
+    std::mt19937 rng(64);
+    for (int n = 0; n < 5000 && !::testing::Test::HasFailure(); ++n) {
+        QString s;
+        const int len = int(rng() % 16);
+        for (int i = 0; i < len; ++i) s += pieces[rng() % std::size(pieces)];
+        same(s, int(rng() % 8));
+    }
 }
 
 TEST_F(TabManagerTest, CaretAndScrollComeBackAfterRoundTrip) {
