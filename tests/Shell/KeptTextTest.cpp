@@ -76,16 +76,6 @@ protected:
         QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
     }
     static int IndexOf(TabManager* mgr, const QString& path) { return mgr->FindTabByPath(path); }
-    void RunTabMenuItem(TabManager* mgr, int index, const QString& text) {
-        std::unique_ptr<QMenu> menu(mgr->StripView()->BuildTabMenu(index));
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                a->trigger();
-                Settle();
-                return;
-            }
-        ADD_FAILURE() << "no item " << text.toStdString();
-    }
 
     ModalPrompt modal;
 };

@@ -94,21 +94,11 @@ protected:
         QApplication::sendEvent(w.get(), &enter);
         EXPECT_TRUE(enter.isAccepted());
     }
-    void RunMenuItem(TabManager* mgr, int index, const QString& text) {
-        std::unique_ptr<QMenu> menu(mgr->StripView()->BuildTabMenu(index));
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                a->trigger();
-                QCoreApplication::processEvents();  // the pick runs after the menu's click
-                return;
-            }
-        ADD_FAILURE() << "no item " << text.toStdString();
-    }
     void Move(Way way, int index) {
         switch (way) {
-        case Way::StripMove: RunMenuItem(w->LeftTabs(), index, QStringLiteral("📤 移到另一窗口")); break;
+        case Way::StripMove: RunTabMenuItem(w->LeftTabs(), index, QStringLiteral("📤 移到另一窗口")); break;
         case Way::DragRight: DropOnWindow(DragOut(w->LeftTabs(), index), true); break;
-        case Way::MoveBack: RunMenuItem(w->RightTabs(), index, QStringLiteral("⬅ 退回左窗")); break;
+        case Way::MoveBack: RunTabMenuItem(w->RightTabs(), index, QStringLiteral("⬅ 退回左窗")); break;
         case Way::CloseRight: w->RightTabs()->CloseTab(index); break;
         case Way::DragLeft: DropOnWindow(DragOut(w->RightTabs(), index), false); break;
         }

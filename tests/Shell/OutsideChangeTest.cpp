@@ -83,16 +83,6 @@ protected:
         EXPECT_EQ(q.text, QStringLiteral("「") + title + QStringLiteral("」") + kOverwrite);
         EXPECT_EQ(q.defaultAnswer, std::optional(A::No));
     }
-    void RunTabMenuItem(TabManager* mgr, int index, const QString& text) {
-        std::unique_ptr<QMenu> menu(mgr->StripView()->BuildTabMenu(index));
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                a->trigger();
-                Settle();
-                return;
-            }
-        ADD_FAILURE() << "no item " << text.toStdString();
-    }
 };
 
 TEST_F(OutsideChange, CtrlSAfterAltTabAsksBeforeOverwriting) {

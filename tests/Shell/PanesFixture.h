@@ -2,6 +2,7 @@
 
 #include "common/TestFiles.h"
 #include "Editor/TabManager.h"
+#include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +157,17 @@ protected:
     void ChangeOnDisk(const QString& path, const QByteArray& text) {
         Write(QFileInfo(path).fileName(), text);
         SetTime(path, QDateTime::currentDateTimeUtc());
+    }
+    // Picks an item of a tab's menu; the pick runs after the menu's click.
+    void RunTabMenuItem(TabManager* mgr, int index, const QString& text) {
+        std::unique_ptr<QMenu> menu(mgr->StripView()->BuildTabMenu(index));
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                a->trigger();
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no item " << text.toStdString();
     }
 
     QTemporaryDir dir;
