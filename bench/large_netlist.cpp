@@ -3,6 +3,7 @@
 // run to its end after each, and replace-all of 1 % of the lines. CPU time of the process, all
 // threads.
 #include "common/Generators.h"
+#include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 #include "Editor/FindReplaceForm.h"
@@ -29,45 +30,14 @@
 #include <string>
 
 namespace {
+using BenchNetlist::NetlistFile;
+using BenchNetlist::ResetPeak;
+using BenchNetlist::StatusMb;
 
 using SB = QsciScintillaBase;
 using BenchTyping::CpuMs;
 using BenchTyping::Settle;
 using BenchTyping::TypeChar;
-
-// Resident and peak resident memory in MB, from /proc/self/status.
-double StatusMb(const char* key) {
-    double kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const std::size_t n = std::strlen(key);
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, key, n) == 0) kb = std::atof(line + n + 1);
-        std::fclose(f);
-    }
-    return kb / 1024.0;
-}
-
-// Starts a new peak of the resident memory from what is resident now.
-void ResetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-const QString& NetlistPath(int lines) {
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    QString& p = paths[lines];
-    if (p.isEmpty()) {
-        p = dir.filePath(QStringLiteral("netlist_%1.v").arg(lines));
-        const std::string text = BenchGen::Netlist(lines);
-        QFile f(p);
-        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), qint64(text.size()));
-    }
-    return p;
-}
 
 struct Session {
     std::unique_ptr<MainForm> w;
@@ -82,7 +52,7 @@ Session Open(int lines) {
     s.w->show();
     s.w->activateWindow();
     Settle(100);
-    s.w->OpenOrSwitchFile(NetlistPath(lines));
+    s.w->OpenOrSwitchFile(NetlistFile(lines));
     s.ed = s.w->LeftEditor();
     Settle();
     s.ed->setFocus();

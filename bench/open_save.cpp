@@ -5,6 +5,7 @@
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 #include "common/Generators.h"
+#include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 
@@ -24,39 +25,11 @@
 #include <string>
 
 namespace {
+using BenchNetlist::NetlistFile;
+using BenchNetlist::ResetPeak;
+using BenchNetlist::StatusMb;
 QString g_file;
 QString g_home;
-
-// A netlist of `lines` lines written once per size.
-const QString& NetlistFile(int lines) {
-    static std::map<int, QString> files;
-    QString& path = files[lines];
-    if (path.isEmpty()) {
-        path = QDir(g_home).filePath(QStringLiteral("netlist_%1.v").arg(lines));
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly)) {
-            const std::string text = BenchGen::Netlist(lines);
-            f.write(text.data(), static_cast<qint64>(text.size()));
-        }
-    }
-    return path;
-}
-
-// Resident and peak resident memory of the process in MB (/proc/self/status).
-double StatusMb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// Starts a new peak of the resident memory from what is resident now.
-void ResetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
 
 std::unique_ptr<MainForm> MakeWindow() {
     auto w = std::make_unique<MainForm>();

@@ -2,6 +2,7 @@
 // (the in-editor marks and the tracking of the saved file) run to its end: the program's CPU time
 // (all threads) per typed character.
 #include "common/Generators.h"
+#include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 #include "Editor/Sci.h"
@@ -17,24 +18,12 @@
 #include <memory>
 
 namespace {
+using BenchNetlist::NetlistFile;
 
 using SB = QsciScintillaBase;
 using BenchTyping::CpuMs;
 using BenchTyping::Settle;
 using BenchTyping::TypeChar;
-
-QString NetlistFile(int lines) {
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    QString& path = paths[lines];
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("netlist_%1.v").arg(lines));
-        QFile f(path);
-        const std::string text = BenchGen::Netlist(lines);
-        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), qint64(text.size()));
-    }
-    return path;
-}
 
 // Ten keys 300 ms apart, the caret resting in between so that each word is tracked; the
 // tracking after the last key is waited for.
