@@ -1,8 +1,9 @@
-// Opening and saving a 100 000-line Verilog file through the main window's file commands, and
-// opening gate-level netlists of growing size until the window is idle.
+// Opening and saving a 100 000-line Verilog file through the main window's file commands; opening
+// gate-level netlists of growing size until the window is idle; reloading one another program changed.
 #include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
+#include "Shell/FileService.h"
 #include "Shell/MainForm.h"
 #include "common/Generators.h"
 #include "common/Netlist.h"
@@ -10,6 +11,7 @@
 #include "common/Typing.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,6 +123,72 @@ static void BM_OpenNetlist(benchmark::State& state) {
 BENCHMARK(BM_OpenNetlist)
     ->Arg(2000)->Arg(200000)->Arg(1000000)
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+namespace {
+void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& time) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write(bytes);
+    f.setFileTime(time, QFileDevice::FileModificationTime);
+}
+}  // namespace
+
+// An open netlist that another program changed, reloaded by Yes to the question: the process's CPU
+// time until idle, the window thread's time in the check, the memory the reload costs at its peak
+// and what it holds afterwards. The file alternates between two versions a few lines apart.
+static void BM_ReloadChangedNetlist(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    QByteArray original;
+    if (QFile in(NetlistFile(lines)); in.open(QIODevice::ReadOnly)) original = in.readAll();
+    QByteArray changed = original;
+    const qsizetype middle = changed.indexOf('\n', changed.size() / 2) + 1;
+    changed.insert(middle, "  // changed by another program\n");
+    const QString path = QDir(g_home).filePath(QStringLiteral("reload_netlist.v"));
+    QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    WriteFile(path, original, time);
+    auto w = MakeWindow();
+    w->OpenOrSwitchFile(path);
+    BenchTyping::Settle(1000);
+    TabManager* left = w->LeftTabs();
+    if (left->ActiveFile() != PathUtil::NormPath(path)) {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    ScriptedPrompt prompt;
+    prompt.Install();
+    double cpu = 0, call = 0, peak = 0, held = 0;
+    bool toChanged = true;
+    for (auto _ : state) {
+        const QByteArray& next = toChanged ? changed : original;
+        time = time.addSecs(10);
+        WriteFile(path, next, time);
+        prompt.ExpectAnswer(Prompt::Answer::Yes);
+        BenchTyping::Settle(200);
+        const double before = StatusMb("VmRSS:");
+        ResetPeak();
+        const double start = BenchTyping::CpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        w->Files().CheckExternalChange(left);
+        call = double(clock.nsecsElapsed()) / 1e6;
+        BenchTyping::Settle(1000);
+        cpu = BenchTyping::CpuMs() - start;
+        peak = StatusMb("VmHWM:") - before;
+        held = StatusMb("VmRSS:") - before;
+        state.SetIterationTime(cpu / 1e3);
+        if (!prompt.Done() || w->LeftEditor()->TextLength() != next.size() || left->ActiveDirty()) {
+            state.SkipWithError("the file was not reloaded");
+            break;
+        }
+        toChanged = !toChanged;
+    }
+    state.counters["file_MB"] = double(original.size()) / (1024.0 * 1024.0);
+    state.counters["cpu_ms_to_idle"] = cpu;
+    state.counters["reload_call_ms"] = call;
+    state.counters["peak_rss_delta_MB"] = peak;
+    state.counters["rss_held_MB"] = held;
+}
+BENCHMARK(BM_ReloadChangedNetlist)->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return BenchMain::RunQt(argc, argv, [](const QString& home) {
