@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -276,6 +277,80 @@ void TabManager::SwitchAndSetText(int index, const QString& text, bool undoable)
     // The replacement is one step of the history, which only a document that held this tab's
     // text can have.
     if (!undoable || !kept) EdEmptyUndo(m_editor);
+    m_editor->SetLineEnd(t.LineEnd);
+    UpdateTabLabels();
+    if (TabChanged) TabChanged();
+}
+
+namespace {
+
+// How many bytes the document and `to` share at their start; the document lies in two pieces.
+qsizetype SharedStart(const Sci::BytesInPlace& d, QByteArrayView to) {
+    const qsizetype n = std::min(d.size, to.size());
+    const qsizetype first = std::min(d.gap, n);
+    const char* p = to.data();
+    const qsizetype a = std::mismatch(d.before, d.before + first, p).first - d.before;
+    if (a < first) return a;
+    return first + (std::mismatch(d.after, d.after + (n - first), p + first).first - d.after);
+}
+
+// How many bytes they share at their end, at most `limit`.
+qsizetype SharedEnd(const Sci::BytesInPlace& d, QByteArrayView to, qsizetype limit) {
+    using Back = std::reverse_iterator<const char*>;
+    const Back toEnd(to.data() + to.size());
+    const qsizetype tail = std::min(d.size - d.gap, limit);
+    const Back afterEnd(d.after + (d.size - d.gap));
+    const qsizetype a = std::distance(afterEnd, std::mismatch(afterEnd, afterEnd + tail, toEnd).first);
+    if (a < tail || a == limit) return a;
+    const Back beforeEnd(d.before + d.gap);
+    const qsizetype rest = std::min(d.gap, limit - a);
+    return a + std::distance(beforeEnd, std::mismatch(beforeEnd, beforeEnd + rest, toEnd + a).first);
+}
+
+// The document becomes `to` by one replacement of the bytes that differ, one step of the history.
+void ReplaceDiffering(Sci* e, const QByteArray& to) {
+    const Sci::BytesInPlace d = e->TextInPlace();
+    qsizetype start = SharedStart(d, to);
+    qsizetype end = SharedEnd(d, to, std::min(d.size, to.size()) - start);
+    if (start == d.size && start == to.size()) return;
+    // Whole characters: no UTF-8 sequence is cut at either side of the replacement.
+    const auto inside = [](char c) { return (uchar(c) & 0xC0) == 0x80; };
+    const auto docAt = [&d](qsizetype i) { return i < d.gap ? d.before[i] : d.after[i - d.gap]; };
+    while (start > 0 && ((start < to.size() && inside(to[start])) || (start < d.size && inside(docAt(start))))) --start;
+    while (end > 0 && inside(to[to.size() - end])) --end;
+    const Sci::ChangeBatch batch(e);
+    e->BeginUndoAction();
+    e->SetTargetStart(int(start));
+    e->SetTargetEnd(int(d.size - end));
+    e->DF(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(to.size() - end - start),
+          reinterpret_cast<intptr_t>(to.constData() + start));
+    e->EndUndoAction();
+}
+
+}  // namespace
+
+void TabManager::SwitchAndSetTextUtf8(int index, const QByteArray& utf8, bool undoable) {
+    if (index < 0 || index >= Count()) return;
+    NotifyTabChanging();
+    if (index != m_activeIndex) {
+        SaveCurrent();
+        m_activeIndex = index;
+    }
+    TabInfo& t = *m_tabs[index];
+    // The text the editor shows for this tab is replaced, so it is not copied out first.
+    if (m_shown != &t) DetachShown();
+    m_aside = false;
+    const bool kept = ShowDocumentOf(t);
+    EdSetReadOnly(m_editor, false);
+    if (undoable && kept) {
+        ReplaceDiffering(m_editor, utf8);
+        m_editor->DF(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0);
+        EdSetFirstVisibleLine(m_editor, 0);
+    } else {
+        m_editor->LoadTextBytes(utf8);
+    }
+    BindShown(t);
+    EdSetReadOnly(m_editor, t.ReadOnly);
     m_editor->SetLineEnd(t.LineEnd);
     UpdateTabLabels();
     if (TabChanged) TabChanged();

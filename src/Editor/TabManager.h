@@ -94,6 +94,10 @@ public:
     void SwitchPrev();
     // Undoable: the replacement is one step of the tab's undo history instead of emptying it.
     void SwitchAndSetText(int index, const QString& text, bool undoable = false);
+    // SwitchAndSetText of a text given as UTF-8 bytes, which the editor takes without a decoded
+    // copy. Undoable, only the bytes that differ are replaced: the history keeps just those, and
+    // the same text adds no step. The caret goes to the start, as with a text loaded anew.
+    void SwitchAndSetTextUtf8(int index, const QByteArray& utf8, bool undoable = false);
     void SaveCurrent();
     void RestoreCurrent();
     // Shows another document, holding `text`, in place of the active tab's own: the tab keeps its
