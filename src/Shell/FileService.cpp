@@ -203,11 +203,11 @@ void FileService::CheckExternalChange(TabManager* mgr) {
                                               Prompt::Buttons::YesNo, Prompt::Icon::Warning,
                                               modified ? std::optional(Prompt::Answer::No) : std::nullopt);
     if (answer != Prompt::Answer::Yes) return;
-    QString text;
+    QByteArray utf8;
     // Taken before the read, as at opening: a change while reading is asked about later.
     const FileStamp read = StampOf(path);
     try {
-        text = ReadDocumentFile(path);
+        utf8 = ReadDocumentBytes(path);
     } catch (const FileError& e) {
         // The document stays as it was; only the change was noted.
         if (m_setStatus) m_setStatus(QStringLiteral("❌ ") + e.Message());
@@ -218,13 +218,11 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     if (at < 0 || at != mgr->ActiveIndex()) return;
     tab = mgr->GetTabDataNoSave(at);
     RecordStamp(*tab, read);
-    tab->SavedText = text;
-    tab->Dirty = false;
-    tab->LineEnd = FileUtil::LineEndOf(text);
+    tab->LineEnd = FileUtil::LineEndOfUtf8(utf8);
     // One step of the tab's history: Ctrl+Z brings back the text from before the reload.
-    mgr->SwitchAndSetText(at, text, true);
+    mgr->SwitchAndSetTextUtf8(at, utf8, true);
     // The editor's change notice marked the tab dirty again; the reloaded text is the saved one.
-    mgr->SetActiveDirty(false);
+    mgr->RestoreSavedState(at, TextDigest(utf8), false);
     if (m_setStatus) m_setStatus(QStringLiteral("🔄 已重载: ") + title);
 }
 
@@ -243,13 +241,6 @@ QByteArray ReadRegularFile(const QString& path) {
 }  // namespace
 
 QString FileService::ReadTextFile(const QString& path) { return FileUtil::DecodeText(ReadRegularFile(path)); }
-
-QString FileService::ReadDocumentFile(const QString& path) {
-    bool lossy = false;
-    QString text = FileUtil::DecodeText(ReadRegularFile(path), &lossy);
-    FileUtil::SetLossyDecode(path, lossy);
-    return text;
-}
 
 QByteArray FileService::ReadDocumentBytes(const QString& path) {
     bool lossy = false;

@@ -77,9 +77,8 @@ public:
     static bool ConfirmOverwrite(const TabInfo& tab, QWidget* parent);
     // Reads and decodes a regular file whole. Throws FileError (a FIFO, device or folder too).
     static QString ReadTextFile(const QString& path);
-    // ReadTextFile for a document: also records whether the decode was lossy (FileUtil).
-    static QString ReadDocumentFile(const QString& path);
-    // ReadDocumentFile's text as UTF-8 bytes, decoded once (FileUtil::DecodeToUtf8).
+    // ReadTextFile's text as UTF-8 bytes, decoded once (FileUtil::DecodeToUtf8), for a document:
+    // also records whether the decode was lossy (FileUtil).
     static QByteArray ReadDocumentBytes(const QString& path);
 
     // Asks once per change of the active file of `mgr` whether to reload it.

@@ -527,19 +527,21 @@ void MainForm::RecordWriteTimes(const QStringList& paths) {
     }
 }
 
-// Step 4 of the single conversion: the file's text into the editor, caret and scroll kept, clean.
+// Step 4 of the single conversion: the file's text into the editor as one step of its history,
+// caret and scroll kept, clean.
 void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
+    const int index = mgr->ActiveIndex();
     const QString path = mgr->ActiveFile();
     const int caret = CaretOf(editor);
     const int first = static_cast<int>(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE));
-    const QString text = FileService::ReadDocumentFile(path);
-    if (TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex())) t->LineEnd = FileUtil::LineEndOf(text);
-    mgr->SwitchAndSetText(mgr->ActiveIndex(), text);
+    const QByteArray utf8 = FileService::ReadDocumentBytes(path);
+    if (TabInfo* t = mgr->GetTabDataNoSave(index)) t->LineEnd = FileUtil::LineEndOfUtf8(utf8);
+    mgr->SwitchAndSetTextUtf8(index, utf8, true);
     const int length = static_cast<int>(editor->SendScintilla(SB::SCI_GETLENGTH));
     editor->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(std::min(caret, length)));
     editor->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(first));
     editor->SendScintilla(SB::SCI_SETSAVEPOINT);
-    mgr->MarkClean();
+    mgr->RestoreSavedState(index, TextDigest(utf8), false);
 }
 
 void MainForm::ConvertCurrentFileToUtf8() {

@@ -1,6 +1,7 @@
 // The file service over real tab managers and editors.
 #include "Shell/FileService.h"
 
+#include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "common/TestEnv.h"
@@ -13,6 +14,9 @@
 #include "Editor/Sci.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -155,6 +159,68 @@ TEST_F(FileServiceTabs, ExternalChangeSkipsAndFailedReread) {
     QFile::remove(path);
     service.CheckExternalChange(&left);
     EXPECT_EQ(prompt.Log().size(), 1u);
+}
+
+// A reload from any text to any other, wherever the editor's gap lies, is one step of the history:
+// Ctrl+Z gives back the text before and Ctrl+Y the file's; the file's own text adds no step.
+TEST_F(FileServiceTabs, ReloadIsOneUndoStepBetweenAnyTwoTexts) {
+    std::mt19937 rng(64);
+    const auto pick = [&](qsizetype n) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, n - 1)(rng)); };
+    // Few pieces, so that the two texts share runs around the gap.
+    const QString pieces[] = {"a", "b", "\n", "\r\n", "\r", "中", "é"};
+    const auto random = [&](int most) {
+        QString s;
+        for (qsizetype k = pick(most + 1); k > 0; --k) s += pieces[pick(std::size(pieces))];
+        return s;
+    };
+    const QString path = dir + "/p.v";
+    QDateTime time = t0;
+    WriteFile(path, "", time);
+    left.AddTab("p.v", "", path, false);
+    TabInfo* tab = left.GetTabDataNoSave(0);
+    for (int round = 0; round < 1000; ++round) {
+        const QString before = random(12);
+        QString after = before;
+        switch (pick(4)) {
+        case 0: after = random(12); break;
+        case 1: after.insert(pick(after.size() + 1), random(3)); break;
+        case 2:
+            if (!after.isEmpty()) {
+                const qsizetype at = pick(after.size());
+                after.remove(at, 1 + pick(after.size() - at));
+            }
+            break;
+        default: break;  // the same text
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << before.toStdString() << " -> "
+                                        << after.toStdString());
+        leftEd->SetText(before);
+        // The gap where an edit left it, then a history of nothing but the reload.
+        const int gap = int(before.left(pick(before.size() + 1)).toUtf8().size());
+        leftEd->DF(SB::SCI_INSERTTEXT, uintptr_t(gap), reinterpret_cast<intptr_t>("x"));
+        leftEd->DF(SB::SCI_DELETERANGE, uintptr_t(gap), 1);
+        leftEd->EmptyUndoBuffer();
+        FileService::RecordStamp(*tab);
+        time = time.addSecs(10);
+        WriteFile(path, after.toUtf8(), time);
+        prompt.ExpectAnswer(Prompt::Answer::Yes);
+        service.CheckExternalChange(&left);
+
+        const QByteArray shown = FileUtil::DecodeToUtf8(after.toUtf8());
+        ASSERT_EQ(leftEd->TextBytes(), shown);
+        EXPECT_EQ(leftEd->CurrentPosition(), 0);
+        EXPECT_FALSE(left.IsModified(0));
+        EXPECT_TRUE(tab->SavedText == TextDigest(shown));
+        EXPECT_EQ(tab->LineEnd, FileUtil::LineEndOfUtf8(shown));
+        const bool step = shown != before.toUtf8();
+        ASSERT_EQ(leftEd->DF(SB::SCI_CANUNDO) != 0, step);
+        if (!step) continue;
+        leftEd->Undo();
+        EXPECT_EQ(leftEd->TextBytes(), before.toUtf8());
+        EXPECT_EQ(leftEd->DF(SB::SCI_CANUNDO), 0);
+        leftEd->Redo();
+        EXPECT_EQ(leftEd->TextBytes(), shown);
+    }
 }
 
 TEST_F(FileServiceTabs, SaveButtonColours) {
