@@ -35,7 +35,7 @@ QString FileService::GetModuleName(const QString& text) {
     if (text.isEmpty()) return {};
     static const QRegularExpression re(QStringLiteral("^module\\s+(\\w+)\\s*[#(;]"),
                                        QRegularExpression::UseUnicodePropertiesOption);
-    for (QStringView piece : QStringView(text).split(u'\n')) {
+    for (QStringView piece : QStringView(text).tokenize(u'\n')) {
         qsizetype i = 0;
         while (i < piece.size() && piece.at(i).isSpace()) ++i;
         const QStringView line = piece.mid(i);

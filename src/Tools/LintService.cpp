@@ -81,7 +81,7 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result, 
             for (const LintResultItem& item : ruleItems) sink.Add(item);
         });
 
-        const CondCompResult cond = CondCompAnalyzer::AnalyzeLines(text.split(u'\n'));
+        const CondCompResult cond = CondCompAnalyzer::AnalyzeViews(CondCompAnalyzer::LineViews(text));
         for (const auto& [name, line] : cond.Unclosed)
             sink.Add(Programmatic(QStringLiteral("warning"),
                                   "conditional directive `" + name + " unclosed (missing `endif)",

@@ -231,11 +231,11 @@ void SignalUsageCounter::Analyze(const QString& text, const ModuleSink& sink) {
 
     // Inactive conditional-compilation lines become blanks; line breaks stay.
     QString masked;
-    const QStringList lines = text.split(u'\n');
-    const CondCompResult cc = CondCompAnalyzer::AnalyzeLines(lines);
+    const std::vector<QStringView> lines = CondCompAnalyzer::LineViews(text);
+    const CondCompResult cc = CondCompAnalyzer::AnalyzeViews(lines);
     qsizetype start = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i < qsizetype(cc.InactiveLines.size()) && cc.InactiveLines[size_t(i)]) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i < cc.InactiveLines.size() && cc.InactiveLines[i]) {
             if (masked.isNull()) masked = text;
             for (qsizetype k = start; k < start + lines[i].size(); ++k)
                 if (masked[k] != u'\r') masked[k] = u' ';
