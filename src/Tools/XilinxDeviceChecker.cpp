@@ -322,7 +322,8 @@ void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {
 void CheckValues(const QStringList& lines, FpgaCheckResult& r) {
     static const QRegularExpression value(QStringLiteral("PACKAGE_PIN\\s+(\\S+)"),
                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression validPin(QStringLiteral("^(?:PIN_)?[A-Z]{1,3}\\d{1,4}$"),
+    // A ball (K2, AA13), or Quartus's form of a ball or a numbered pin (PIN_K2, PIN_22).
+    static const QRegularExpression validPin(QStringLiteral("^(?:[A-Z]{1,3}|PIN_[A-Z]{0,3})\\d{1,4}$"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression emptyPorts(QStringLiteral("get_ports\\s*[\\]\\}]"),
                                                QRegularExpression::CaseInsensitiveOption);

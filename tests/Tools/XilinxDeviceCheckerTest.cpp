@@ -163,6 +163,20 @@ TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
     EXPECT_EQ(r.ConstrainedPins, 3);
 }
 
+// Quartus's "PIN_" names the same pin as the bare form.
+TEST(XilinxDeviceChecker, APinInEitherFormIsOnePin) {
+    struct Case {
+        const char* first;
+        const char* second;
+        QString pin;
+    } cases[] = {{"PIN_22", "pin_22", "22"}, {"PIN_E3", "e3", "E3"}, {"AA13", "Pin_aa13", "AA13"}};
+    for (const Case& c : cases) {
+        const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("a", c.first) + Pin("b", c.second));
+        EXPECT_EQ(Messages(r), QStringList({"ERROR: Pin " + c.pin +
+                                            " is already assigned to port a, cannot assign to port b again"}));
+    }
+}
+
 TEST(XilinxDeviceChecker, APortOnSeveralPinsIsReportedAtItsFirstConflict) {
     const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("clk", "E3") + "\n" + Pin("clk", "B2") +
                                                                       Pin("clk", "C2") + Pin("clk", "e3"));
@@ -203,6 +217,10 @@ TEST(XilinxDeviceChecker, SyntaxFindsBracketsValuesAndEmptyPortLists) {
          {"WARNING: PACKAGE_PIN value 'E3_X' is not a valid pin name (expect e.g. K2 / AA13 / PIN_22)"}},
         {"braces around a pin are stripped", "set_property PACKAGE_PIN {E3} [get_ports x]", {}},
         {"PIN_ prefix", "set_property PACKAGE_PIN PIN_A22 [get_ports x]", {}},
+        {"a numbered pin in Quartus's form", "set_property PACKAGE_PIN pin_22 [get_ports x]", {}},
+        {"a prefix without a pin",
+         "set_property PACKAGE_PIN PIN_ [get_ports x]",
+         {"WARNING: PACKAGE_PIN value 'PIN_' is not a valid pin name (expect e.g. K2 / AA13 / PIN_22)"}},
         {"an empty port list",
          "set_property PACKAGE_PIN E3 [get_ports ]",
          {"WARNING: Empty get_ports with no port name"}},
