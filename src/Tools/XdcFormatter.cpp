@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -275,13 +276,15 @@ void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines,
 
 void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
                                       const QList<bool>& held, const QList<int>& depths) {
-    // Groups by body depth, then dictionary, key-value and other lines.
-    std::map<std::pair<int, int>, QList<ParsedLine>> groups;
+    // Groups by body depth, then dictionary, key-value and other lines; other lines by their
+    // command, as the words of two commands mean different things.
+    std::map<std::tuple<int, int, QString>, QList<ParsedLine>> groups;
     for (int i = block.First; i <= block.Last; ++i) {
         if (held.at(i) || !IsAlignable(lines.at(i))) continue;
         ParsedLine p = ParseLine(lines.at(i), i);
         const int kind = IsDictLine(p) ? 0 : IsKeyValueLine(p) ? 1 : 2;
-        groups[{depths.at(i), kind}].append(std::move(p));
+        const QString command = kind == 2 ? p.Tokens.value(0) : QString();
+        groups[{depths.at(i), kind, command}].append(std::move(p));
     }
     QMap<int, QString> aligned;
     for (const auto& [key, group] : groups) {

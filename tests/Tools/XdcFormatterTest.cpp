@@ -164,9 +164,9 @@ TEST(XdcFormatter, AlignedBlocksKeepEveryWordAndComment) {
                                    "set_location_assignment PIN_AB12 -to LEDR[10]\n"
                                    "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\n")
                   .toStdString(),
-              Lines({"set_location_assignment PIN_A8   -to         LEDR[0]",
-                     "set_location_assignment PIN_AB12 -to         LEDR[10]",
-                     "set_instance_assignment -name    IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]"})
+              Lines({"set_location_assignment PIN_A8   -to LEDR[0]",
+                     "set_location_assignment PIN_AB12 -to LEDR[10]",
+                     "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]"})
                   .toStdString());
     EXPECT_EQ(XdcFormatter::Format(
                   "set_property -dict { PACKAGE_PIN J15   IOSTANDARD LVCMOS33 } [get_ports { sw[0] }]; "
@@ -186,7 +186,7 @@ TEST(XdcFormatter, TextOfAnEarlierCommandIsCopied) {
         {"a quoted string over lines",
          "set_property DESCRIPTION \"two\nset  x  1\n\n\n\n# ======\n  done\" [get_cells u]\nset  y  2",
          Lines({"set_property DESCRIPTION \"two", "set  x  1", "", "", "", "# ======", "  done\" [get_cells u]",
-                "set          y           2"})},
+                "set y 2"})},
         {"a backslash continues the command", "set_property PACKAGE_PIN E3 \\\n  set_x  [get_ports clk]",
          Lines({"set_property PACKAGE_PIN E3 \\", "  set_x  [get_ports clk]"})},
         {"a backslash continues a comment", "# note \\\nset  x  1\nset  y  2",
@@ -486,15 +486,20 @@ QList<int> WordStarts(const QString& line) {
 
 }  // namespace
 
-// A word far longer than the rest of its column no longer pads every other line out to it.
-TEST(XdcFormatter, AnOverlongWordLeavesTheColumns) {
+// Lines of other commands line up only with lines of their own command; a word far longer than
+// the rest of its column no longer pads every other line out to it.
+TEST(XdcFormatter, ColumnsHoldTheWordsOfOneCommand) {
     const QString path(60, u'p');
     ExpectFormats({
+        {"two commands keep apart",
+         "set_time_format -unit ns -decimal_places 3\nset_max_delay -from $a -to $b 2\nset dest [get_cells u]\n"
+         "set_max_delay -from $source -to $d 3\nset n 1",
+         Lines({"set_time_format -unit ns -decimal_places 3", "set_max_delay -from $a      -to $b 2",
+                "set dest [get_cells u ]", "set_max_delay -from $source -to $d 3", "set n    1"})},
         {"a long word is left out of its column",
-         "set_time_format -unit ns -decimal_places 3\nset_clock_groups -asynchronous -group [get_clocks {" + path +
+         "set_clock_groups -asynchronous -group [get_clocks {" + path +
              "}]\nset_clock_groups -asynchronous -group [get_clocks {a}]",
-         Lines({"set_time_format  -unit         ns     -decimal_places 3",
-                ("set_clock_groups -asynchronous -group [get_clocks {" + path + "} ]").toUtf8().constData(),
+         Lines({("set_clock_groups -asynchronous -group [get_clocks {" + path + "} ]").toUtf8().constData(),
                 "set_clock_groups -asynchronous -group [get_clocks {a} ]"})},
         {"the semicolon column counts only lines in the columns",
          "set a 1;\nset b [x " + path + "];",
