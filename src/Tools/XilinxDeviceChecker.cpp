@@ -124,8 +124,18 @@ private:
             std::nullopt, LineOf(at));
     }
 
+    // How deep scripts nest before a "[" is read as a letter and a body no more as a script.
+    static constexpr int kMaxNesting = 200;
+
     // The commands from i to end; inside "[" (opened at bracket) up to and past its "]".
     qsizetype Script(qsizetype i, qsizetype end, qsizetype bracket) {
+        ++nesting_;
+        const qsizetype past = Commands(i, end, bracket);
+        --nesting_;
+        return past;
+    }
+
+    qsizetype Commands(qsizetype i, qsizetype end, qsizetype bracket) {
         const bool nested = bracket >= 0;
         for (;;) {
             while (i < end && (IsBlank(s_[i]) || s_[i] == u'\n' || s_[i] == u';' || JoinsLines(i, end)))
@@ -190,7 +200,7 @@ private:
             const QChar c = s_[j];
             if (c == u'"') return j + 1;
             if (c == u'\\') j += 2;
-            else if (c == u'[') j = Script(j + 1, end, j);
+            else if (c == u'[' && nesting_ < kMaxNesting) j = Script(j + 1, end, j);
             else if (c == u'$') j = Variable(j, end);
             else ++j;
         }
@@ -208,7 +218,7 @@ private:
                 j += 2;
                 continue;
             }
-            if (c == u'[') {
+            if (c == u'[' && nesting_ < kMaxNesting) {
                 j = Script(j + 1, end, j);
                 continue;
             }
@@ -283,6 +293,7 @@ private:
                 else if (is(k, "finally")) bodies.push_back(++k);
             }
         }
+        if (nesting_ >= kMaxNesting) return;
         for (const qsizetype k : bodies)
             if (k > 0 && k < n && words[k].Braced) Script(words[k].Start + 1, words[k].End - 1, -1);
     }
@@ -291,6 +302,7 @@ private:
     QString blanked_;
     FpgaCheckResult& r_;
     std::vector<qsizetype> lineStarts_;
+    int nesting_ = 0;
 };
 
 void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {

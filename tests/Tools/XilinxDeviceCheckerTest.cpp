@@ -313,6 +313,9 @@ TEST(XilinxDeviceChecker, TclBracketsFollowTheWordsOfTcl) {
         {"a braced variable name", "puts ${a\n", {"Unclosed bracket '{' @0"}},
     };
     for (const Case& c : cases) EXPECT_EQ(TclIssues(c.text), c.issues) << c.name;
+    // Nesting deeper than any real file is read without running out of stack.
+    EXPECT_FALSE(TclIssues(QString("[").repeated(100000)).isEmpty());
+    EXPECT_TRUE(TclIssues(QString("if 1 {").repeated(3000) + QString("}").repeated(3000)).isEmpty());
 }
 
 // Writes random legal Tcl of every shape of word and body, and where it cuts the text, what is
