@@ -298,7 +298,7 @@ private:
             if (k > 0 && k < n && words[k].Braced) Script(words[k].Start + 1, words[k].End - 1, -1);
     }
 
-    const QString& s_;
+    const QString s_;
     QString blanked_;
     FpgaCheckResult& r_;
     std::vector<qsizetype> lineStarts_;
