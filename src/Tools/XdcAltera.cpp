@@ -31,13 +31,15 @@ QString XdcAltera::IoStandardName(const QString& standard) {
 QString XdcAltera::Generate(QList<XdcGenerator::PortRow> rows, bool keepOrder, XdcGenerator::NameForm names) {
     if (!keepOrder) XdcGenerator::Sorted(rows);
     int pinWidth = 0;
-    for (const XdcGenerator::PortRow& row : rows) pinWidth = std::max(pinWidth, static_cast<int>(row.Pin.size()));
+    for (const XdcGenerator::PortRow& row : rows)
+        pinWidth = std::max(pinWidth, static_cast<int>(XdcGenerator::PackagePin(row.Pin).size()));
     // Two commands a port, each on its own line: Tcl takes one command a line.
     QString out;
     for (const XdcGenerator::PortRow& row : rows) {
         const QString name = XdcGenerator::WrittenName(row.Name, names);
-        out += QStringLiteral("set_location_assignment PIN_") + row.Pin.leftJustified(pinWidth) +
-               QStringLiteral(" -to ") + name + QLatin1Char('\n');
+        out += QStringLiteral("set_location_assignment PIN_") +
+               XdcGenerator::PackagePin(row.Pin).leftJustified(pinWidth) + QStringLiteral(" -to ") + name +
+               QLatin1Char('\n');
         out += QStringLiteral("set_instance_assignment -name IO_STANDARD \"") +
                IoStandardName(XdcGenerator::IoStandardOf(row)) + QStringLiteral("\" -to ") + name + QLatin1Char('\n');
     }

@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The number of blank lines that ends a block, as its line ends.
 constexpr int kBlockBlankRun = 3;
 const QString kBlockGap = kCrLf.repeated(kBlockBlankRun);
+
+// The most blanks one gap between words may hold after alignment.
+constexpr int kMaxGap = 40;
+
+// Whether every word of the line fits its column.
+bool InColumns(const XdcFormatter::ParsedLine& p, const QList<int>& widths) {
+    for (qsizetype i = 0; i < p.Tokens.size(); ++i)
+        if (p.Tokens[i].size() > widths.at(i)) return false;
+    return true;
+}
 
 // A banner comment such as "# =====" starts a block of its own.
 bool IsSeparator(const QString& line) {
@@ -264,16 +276,21 @@ void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines,
 
 void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
                                       const QList<bool>& held, const QList<int>& depths) {
-    // Groups by body depth, then dictionary, key-value and other lines.
-    std::map<std::pair<int, int>, QList<ParsedLine>> groups;
+    // Groups by body depth, then dictionary, key-value and other lines; other lines by their
+    // command, as the words of two commands mean different things.
+    std::map<std::tuple<int, int, QString>, QList<ParsedLine>> groups;
     for (int i = block.First; i <= block.Last; ++i) {
         if (held.at(i) || !IsAlignable(lines.at(i))) continue;
         ParsedLine p = ParseLine(lines.at(i), i);
         const int kind = IsDictLine(p) ? 0 : IsKeyValueLine(p) ? 1 : 2;
-        groups[{depths.at(i), kind}].append(std::move(p));
+        const QString command = kind == 2 ? p.Tokens.value(0) : QString();
+        groups[{depths.at(i), kind, command}].append(std::move(p));
     }
     QMap<int, QString> aligned;
-    for (const auto& [key, group] : groups) AlignGroup(aligned, group, CalcColWidths(group), MaxSemiCol(group));
+    for (const auto& [key, group] : groups) {
+        const QList<int> widths = CalcColWidths(group);
+        AlignGroup(aligned, group, widths, MaxSemiCol(group, widths));
+    }
     for (int i = block.First; i <= block.Last; ++i) {
         const auto it = aligned.constFind(i);
         if (it == aligned.cend()) {
@@ -341,17 +358,32 @@ bool XdcFormatter::IsKeyValueLine(const ParsedLine& line) {
 
 QList<int> XdcFormatter::CalcColWidths(const QList<ParsedLine>& group) {
     QList<int> widths;
-    for (const ParsedLine& p : group) {
-        if (widths.size() < p.Tokens.size()) widths.resize(p.Tokens.size(), 0);
-        for (int i = 0; i < p.Tokens.size(); ++i) widths[i] = std::max(widths[i], int(p.Tokens.at(i).size()));
+    for (const ParsedLine& p : group) widths.resize(std::max(widths.size(), p.Tokens.size()), 0);
+    // Column by column over the lines still in the columns: a word too long for the rest of its
+    // column takes its line out of the columns from there.
+    std::vector<bool> inColumns(group.size(), true);
+    for (qsizetype col = 0; col < widths.size(); ++col) {
+        int shortest = std::numeric_limits<int>::max();
+        for (qsizetype k = 0; k < group.size(); ++k)
+            if (inColumns[k] && col < group[k].Tokens.size())
+                shortest = std::min(shortest, int(group[k].Tokens[col].size()));
+        int width = 0;
+        for (qsizetype k = 0; k < group.size(); ++k) {
+            if (!inColumns[k] || col >= group[k].Tokens.size()) continue;
+            const int size = int(group[k].Tokens[col].size());
+            if (size - shortest < kMaxGap) width = std::max(width, size);
+        }
+        for (qsizetype k = 0; k < group.size(); ++k)
+            if (inColumns[k] && col < group[k].Tokens.size() && group[k].Tokens[col].size() > width) inColumns[k] = false;
+        widths[col] = width;
     }
     return widths;
 }
 
-int XdcFormatter::MaxSemiCol(const QList<ParsedLine>& group) {
+int XdcFormatter::MaxSemiCol(const QList<ParsedLine>& group, const QList<int>& widths) {
     int col = 0;
     for (const ParsedLine& p : group) {
-        if (!p.HasSemicolon) continue;
+        if (!p.HasSemicolon || !InColumns(p, widths)) continue;
         int sum = 0;
         for (const QString& t : p.Tokens) sum += int(t.size()) + 1;
         col = std::max(col, sum);
@@ -364,13 +396,21 @@ void XdcFormatter::AlignGroup(QMap<int, QString>& result, const QList<ParsedLine
     for (const ParsedLine& p : group) {
         QString s;
         const int count = int(p.Tokens.size());
+        bool inColumns = true;  // until a word wider than its column
         for (int i = 0; i < count; ++i) {
             if (i > 0) s += u' ';
             s += p.Tokens.at(i);
-            if (i + 1 < count || p.HasSemicolon) s += QString(std::max(0, widths.at(i) - int(p.Tokens.at(i).size())), u' ');
+            inColumns = inColumns && p.Tokens.at(i).size() <= widths.at(i);
+            if (inColumns && (i + 1 < count || p.HasSemicolon))
+                s += QString(widths.at(i) - int(p.Tokens.at(i).size()), u' ');
         }
         if (p.HasSemicolon) {
-            if (s.size() < semiCol) s += QString(semiCol - s.size(), u' ');
+            qsizetype blanks = 0;  // the padding of the last word
+            while (blanks < s.size() && s.at(s.size() - 1 - blanks) == u' ') ++blanks;
+            if (inColumns && s.size() < semiCol && blanks + semiCol - s.size() <= kMaxGap)
+                s += QString(semiCol - s.size(), u' ');
+            else if (!inColumns && blanks == 0)
+                s += u' ';  // as a line of its own has it
             s += u';';
             s += p.Tail;
         }

@@ -46,8 +46,12 @@ public:
     static QStringList Tokenize(const QString& line);
     static bool IsDictLine(const ParsedLine& line);
     static bool IsKeyValueLine(const ParsedLine& line);
+    // The width of each word position. A word 40 or more columns longer than the shortest of its
+    // position is left out: its line leaves the columns there and goes on with single blanks, so
+    // no gap holds more than 40 blanks.
     static QList<int> CalcColWidths(const QList<ParsedLine>& group);
-    static int MaxSemiCol(const QList<ParsedLine>& group);
+    // Over the lines whose words all fit the widths.
+    static int MaxSemiCol(const QList<ParsedLine>& group, const QList<int>& widths);
     // Puts the aligned text of every line of the group into result, keyed by line index.
     static void AlignGroup(QMap<int, QString>& result, const QList<ParsedLine>& group, const QList<int>& widths,
                            int semiCol);

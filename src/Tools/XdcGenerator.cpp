@@ -112,7 +112,17 @@ bool XdcGenerator::NumbersPins(XdcVendor vendor) {
 }
 
 bool XdcGenerator::IsPin(const QString& pin, XdcVendor vendor) {
-    return PinPattern().match(pin).hasMatch() || (NumbersPins(vendor) && NumberedPinPattern().match(pin).hasMatch());
+    const QString bare = PackagePin(pin);
+    return PinPattern().match(bare).hasMatch() ||
+           (NumbersPins(vendor) && NumberedPinPattern().match(bare).hasMatch());
+}
+
+QString XdcGenerator::PackagePin(const QString& pin) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString bare = pin;
+    bare.remove(blanks);
+    if (bare.startsWith(QLatin1String("PIN_"), Qt::CaseInsensitive)) bare.remove(0, 4);
+    return bare;
 }
 
 QString XdcGenerator::IoStandardOf(const PortRow& row) { return row.IoStandard.value_or(kDefaultIoStandard); }
@@ -122,10 +132,10 @@ XdcGenerator::ColData XdcGenerator::PrepareColumns(QList<PortRow>& rows, NameFor
     ColData c;
     for (const PortRow& row : rows) {
         c.Names.append(WrittenName(row.Name, names));
-        c.Pins.append(row.Pin);
+        c.Pins.append(PackagePin(row.Pin));
         c.IoStandards.append(IoStandardOf(row));
         c.NameWidth = std::max(c.NameWidth, static_cast<int>(c.Names.last().size()));
-        c.PinWidth = std::max(c.PinWidth, static_cast<int>(row.Pin.size()));
+        c.PinWidth = std::max(c.PinWidth, static_cast<int>(c.Pins.last().size()));
         c.IoStandardWidth = std::max(c.IoStandardWidth, static_cast<int>(c.IoStandards.last().size()));
     }
     return c;

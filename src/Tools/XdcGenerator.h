@@ -56,6 +56,9 @@ public:
     static bool NumbersPins(XdcVendor vendor);
     // A package pin of the vendor: a ball such as E3 or AA13, or a number where the vendor numbers pins.
     static bool IsPin(const QString& pin, XdcVendor vendor);
+    // The pin as the writers print it: without blanks and without the "PIN_" (any case) of Quartus,
+    // which the Altera writer puts back.
+    static QString PackagePin(const QString& pin);
     // "LVCMOS33" for a row without a standard.
     static QString IoStandardOf(const PortRow& row);
 };

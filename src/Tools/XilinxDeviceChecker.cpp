@@ -33,26 +33,16 @@ QChar OpenerOf(QChar closer) {
     return closer == u')' ? QLatin1Char('(') : closer == u']' ? QLatin1Char('[') : QLatin1Char('{');
 }
 
-// The lines with every comment blanked and, in Tcl, every escaped character too; quotes open
-// strings that end at their line, and a comment starts only outside one.
+// The lines with every comment blanked; quotes open strings that end at their line, and a
+// comment starts only outside one.
 QStringList BlankComments(const QStringList& lines, ConstraintComments comments) {
     QStringList out = lines;
-    const bool tcl = comments == ConstraintComments::Tcl;
-    bool inBlock = false;      // inside "/* */"
-    bool continued = false;    // Tcl: the line before ended in a backslash
-    bool inComment = false;    // Tcl: ... and was a comment
+    const bool vendor = comments == ConstraintComments::Vendor;
+    bool inBlock = false;  // inside "/* */"
     for (QString& line : out) {
         QChar* s = line.data();
         const qsizetype n = line.size();
         const auto blank = [&](qsizetype from, qsizetype to) { std::fill(s + from, s + to, QChar(u' ')); };
-        const bool endsEscaped = tcl && n > 0 && s[n - 1] == u'\\';
-        if (tcl && continued && inComment) {
-            blank(0, n);
-            continued = endsEscaped;
-            continue;
-        }
-        bool commandStart = !(tcl && continued);
-        inComment = false;
         bool inString = false;
         for (qsizetype i = 0; i < n; ++i) {
             const QChar c = s[i];
@@ -67,37 +57,253 @@ QStringList BlankComments(const QStringList& lines, ConstraintComments comments)
                 }
                 continue;
             }
-            if (tcl && c == u'\\') {
-                blank(i, std::min(n, i + 2));
-                ++i;
-                commandStart = false;
-                continue;
-            }
             if (c == u'"') {
                 inString = !inString;
-                commandStart = false;
                 continue;
             }
             if (inString) continue;
-            const bool hash = c == u'#' && (!tcl || commandStart);
-            if (hash || (comments == ConstraintComments::Vendor && c == u'/' && next == u'/')) {
+            if (c == u'#' || (vendor && c == u'/' && next == u'/')) {
                 blank(i, n);
-                inComment = true;
                 break;
             }
-            if (comments == ConstraintComments::Vendor && c == u'/' && next == u'*') {
+            if (vendor && c == u'/' && next == u'*') {
                 blank(i, i + 2);
                 inBlock = true;
                 ++i;
-                continue;
             }
-            if (c == u';') commandStart = true;
-            else if (c != u' ' && c != u'\t') commandStart = false;
         }
-        continued = endsEscaped;
     }
     return out;
 }
+
+// Reads a script as the Tcl interpreter does and reports what it cannot close. A braced word
+// holds everything literally (only braces nest); a quoted word holds braces, and "[" substitutes
+// a command in it and in a bare word; a backslash escapes one character; "#" starts a comment
+// only where a command starts; parentheses mean nothing. The bodies of the control commands are
+// read as scripts in turn, so what is open in them is found too. A "]" or "}" that closes nothing
+// in a bare word is reported as well: Tcl takes it as a letter, a constraint file never means it.
+class TclReader {
+public:
+    TclReader(const QString& text, FpgaCheckResult& r) : s_(text), blanked_(text), r_(r) {
+        lineStarts_.push_back(0);
+        for (qsizetype i = 0; i < s_.size(); ++i)
+            if (s_[i] == u'\n') lineStarts_.push_back(i + 1);
+        Script(0, s_.size(), -1);
+    }
+    // The text with its comments blanked.
+    const QString& Blanked() const { return blanked_; }
+
+private:
+    struct Word {
+        qsizetype Start = 0;
+        qsizetype End = 0;
+        bool Braced = false;  // a closed "{...}"
+    };
+
+    static bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v'; }
+    bool JoinsLines(qsizetype i, qsizetype end) const {
+        return s_[i] == u'\\' && i + 1 < end && s_[i + 1] == u'\n';
+    }
+    qsizetype SkipBlanks(qsizetype i, qsizetype end) const {
+        while (i < end) {
+            if (IsBlank(s_[i])) ++i;
+            else if (JoinsLines(i, end)) i += 2;
+            else break;
+        }
+        return i;
+    }
+    int LineOf(qsizetype pos) const {
+        return int(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), pos) - lineStarts_.begin()) - 1;
+    }
+    void Unclosed(QChar opener, qsizetype at) {
+        const QString what = opener == u'"' ? QStringLiteral("quote") : QStringLiteral("bracket");
+        Add(r_, kError, QStringLiteral("Unclosed %1 '%2'").arg(what, opener), std::nullopt, LineOf(at));
+    }
+    void Unmatched(QChar closer, qsizetype at) {
+        Add(r_, kError, QStringLiteral("Unmatched bracket '%1' (expecting '%2')").arg(closer).arg(OpenerOf(closer)),
+            std::nullopt, LineOf(at));
+    }
+
+    // How deep scripts nest before a "[" is read as a letter and a body no more as a script.
+    static constexpr int kMaxNesting = 200;
+
+    // The commands from i to end; inside "[" (opened at bracket) up to and past its "]".
+    qsizetype Script(qsizetype i, qsizetype end, qsizetype bracket) {
+        ++nesting_;
+        const qsizetype past = Commands(i, end, bracket);
+        --nesting_;
+        return past;
+    }
+
+    qsizetype Commands(qsizetype i, qsizetype end, qsizetype bracket) {
+        const bool nested = bracket >= 0;
+        for (;;) {
+            while (i < end && (IsBlank(s_[i]) || s_[i] == u'\n' || s_[i] == u';' || JoinsLines(i, end)))
+                i += JoinsLines(i, end) ? 2 : 1;
+            if (i >= end) break;
+            if (nested && s_[i] == u']') return i + 1;
+            if (s_[i] == u'#') {
+                i = Comment(i, end);
+                continue;
+            }
+            QList<Word> words;
+            for (;;) {
+                words.append(ReadWord(i, end, nested));
+                i = SkipBlanks(words.last().End, end);
+                if (i >= end || s_[i] == u'\n' || s_[i] == u';' || (nested && s_[i] == u']')) break;
+            }
+            ReadBodies(words);
+        }
+        if (nested) Unclosed(u'[', bracket);
+        return end;
+    }
+
+    // A comment runs to a line end that no backslash escapes.
+    qsizetype Comment(qsizetype i, qsizetype end) {
+        const qsizetype from = i;
+        while (i < end && s_[i] != u'\n') i += s_[i] == u'\\' ? 2 : 1;
+        i = std::min(i, end);
+        for (qsizetype k = from; k < i; ++k)
+            if (s_[k] != u'\n') blanked_[k] = u' ';
+        return i;
+    }
+
+    Word ReadWord(qsizetype i, qsizetype end, bool nested) {
+        if (s_[i] == u'{') {
+            const qsizetype close = MatchBrace(i, end);
+            if (close < 0) {
+                Unclosed(u'{', i);
+                return {i, end, false};
+            }
+            // "{*}" expands the word that follows it.
+            if (close == i + 2 && s_[i + 1] == u'*' && close + 1 < end && !IsBlank(s_[close + 1]) &&
+                s_[close + 1] != u'\n' && s_[close + 1] != u';')
+                return ReadWord(close + 1, end, nested);
+            return {i, close + 1, true};
+        }
+        if (s_[i] == u'"') return {i, Quoted(i, end), false};
+        return {i, Bare(i, end, nested), false};
+    }
+
+    qsizetype MatchBrace(qsizetype i, qsizetype end) const {
+        int depth = 0;
+        for (; i < end; ++i) {
+            if (s_[i] == u'\\') ++i;
+            else if (s_[i] == u'{') ++depth;
+            else if (s_[i] == u'}' && --depth == 0) return i;
+        }
+        return -1;
+    }
+
+    qsizetype Quoted(qsizetype i, qsizetype end) {
+        for (qsizetype j = i + 1; j < end;) {
+            const QChar c = s_[j];
+            if (c == u'"') return j + 1;
+            if (c == u'\\') j += 2;
+            else if (c == u'[' && nesting_ < kMaxNesting) j = Script(j + 1, end, j);
+            else if (c == u'$') j = Variable(j, end);
+            else ++j;
+        }
+        Unclosed(u'"', i);
+        return end;
+    }
+
+    qsizetype Bare(qsizetype i, qsizetype end, bool nested) {
+        int braces = 0;  // "{" inside a word is a letter; a later "}" closes it
+        qsizetype j = i;
+        while (j < end) {
+            const QChar c = s_[j];
+            if (IsBlank(c) || c == u'\n' || c == u';' || (nested && c == u']') || JoinsLines(j, end)) break;
+            if (c == u'\\') {
+                j += 2;
+                continue;
+            }
+            if (c == u'[' && nesting_ < kMaxNesting) {
+                j = Script(j + 1, end, j);
+                continue;
+            }
+            if (c == u'$') {
+                j = Variable(j, end);
+                continue;
+            }
+            if (c == u'{') ++braces;
+            else if (c == u'}' && braces > 0) --braces;
+            else if (c == u'}' || c == u']') Unmatched(c, j);
+            ++j;
+        }
+        return std::min(j, end);
+    }
+
+    // "${name}" takes everything to the next "}"; any other "$" is a letter here.
+    qsizetype Variable(qsizetype j, qsizetype end) {
+        if (j + 1 >= end || s_[j + 1] != u'{') return j + 1;
+        const qsizetype close = s_.indexOf(u'}', j + 2);
+        if (close < 0 || close >= end) {
+            Unclosed(u'{', j + 1);
+            return end;
+        }
+        return close + 1;
+    }
+
+    QString Text(const Word& w) const { return s_.mid(w.Start, w.End - w.Start); }
+
+    // Reads the braced script and condition words of a control command as scripts.
+    void ReadBodies(const QList<Word>& words) {
+        const qsizetype n = words.size();
+        QString name = Text(words[0]);
+        if (name.startsWith(QLatin1String("::"))) name.remove(0, 2);
+        const auto is = [&](qsizetype k, const char* text) { return k < n && Text(words[k]) == QLatin1String(text); };
+        std::vector<qsizetype> bodies;
+        const auto from = [&](qsizetype k) {
+            for (; k < n; ++k) bodies.push_back(k);
+        };
+        if (name == QLatin1String("proc")) {
+            if (n == 4) bodies.push_back(3);
+        } else if (name == QLatin1String("foreach") || name == QLatin1String("lmap")) {
+            if (n >= 4) bodies.push_back(n - 1);
+        } else if (name == QLatin1String("while") || name == QLatin1String("for") ||
+                   name == QLatin1String("catch") || name == QLatin1String("eval") ||
+                   name == QLatin1String("expr") || name == QLatin1String("time")) {
+            from(1);
+        } else if (name == QLatin1String("uplevel")) {
+            bodies.push_back(n - 1);
+        } else if (name == QLatin1String("namespace") && is(1, "eval")) {
+            if (n >= 4) bodies.push_back(n - 1);
+        } else if (name == QLatin1String("dict") &&
+                   (is(1, "for") || is(1, "map") || is(1, "with") || is(1, "update"))) {
+            bodies.push_back(n - 1);
+        } else if (name == QLatin1String("if")) {
+            // if cond ?then? body ?elseif cond ?then? body ...? ?else? ?body?
+            for (qsizetype k = 1; k < n;) {
+                bodies.push_back(k++);
+                if (is(k, "then")) ++k;
+                bodies.push_back(k++);
+                if (is(k, "elseif")) {
+                    ++k;
+                    continue;
+                }
+                if (is(k, "else")) ++k;
+                bodies.push_back(k);
+                break;
+            }
+        } else if (name == QLatin1String("try")) {
+            bodies.push_back(1);
+            for (qsizetype k = 2; k < n; ++k) {
+                if (is(k, "on") || is(k, "trap")) bodies.push_back(k += 3);
+                else if (is(k, "finally")) bodies.push_back(++k);
+            }
+        }
+        if (nesting_ >= kMaxNesting) return;
+        for (const qsizetype k : bodies)
+            if (k > 0 && k < n && words[k].Braced) Script(words[k].Start + 1, words[k].End - 1, -1);
+    }
+
+    const QString s_;
+    QString blanked_;
+    FpgaCheckResult& r_;
+    std::vector<qsizetype> lineStarts_;
+    int nesting_ = 0;
+};
 
 void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {
     std::vector<std::pair<QChar, int>> stack;
@@ -128,7 +334,8 @@ void CheckBrackets(const QStringList& lines, FpgaCheckResult& r) {
 void CheckValues(const QStringList& lines, FpgaCheckResult& r) {
     static const QRegularExpression value(QStringLiteral("PACKAGE_PIN\\s+(\\S+)"),
                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression validPin(QStringLiteral("^(?:PIN_)?[A-Z]{1,3}\\d{1,4}$"),
+    // A ball (K2, AA13), or Quartus's form of a ball or a numbered pin (PIN_K2, PIN_22).
+    static const QRegularExpression validPin(QStringLiteral("^(?:[A-Z]{1,3}|PIN_[A-Z]{0,3})\\d{1,4}$"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression emptyPorts(QStringLiteral("get_ports\\s*[\\]\\}]"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -240,9 +447,15 @@ void XilinxDeviceChecker::CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCh
 }
 
 void XilinxDeviceChecker::CheckSyntax(const QString& text, FpgaCheckResult& r, ConstraintComments comments) {
-    const QStringList lines = BlankComments(TextLines::Split(text), comments);
-    CheckBrackets(lines, r);
-    CheckValues(lines, r);
+    const QStringList lines = TextLines::Split(text);
+    if (comments == ConstraintComments::Tcl) {
+        const TclReader tcl(lines.join(QLatin1Char('\n')), r);
+        CheckValues(tcl.Blanked().split(QLatin1Char('\n')), r);
+        return;
+    }
+    const QStringList blanked = BlankComments(lines, comments);
+    CheckBrackets(blanked, r);
+    CheckValues(blanked, r);
 }
 
 void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap& pins, const QString& device,

@@ -28,7 +28,7 @@ struct FpgaCheckResult {
 // How a constraint file writes its comments, by the file's own syntax.
 enum class ConstraintComments {
     Hash,    // "#" outside a string ends the line (.ucf, .pcf and text of no known file)
-    Tcl,     // "#" where a command starts, outside a string; a backslash escapes (.xdc .sdc .tcl .qsf)
+    Tcl,     // Tcl words: braces, quotes, "[" commands, "#" where a command starts (.xdc .sdc .tcl .qsf)
     Vendor,  // "//", "/* */" and "#" outside a string (.cst .adc .pdc .lpf)
 };
 

@@ -12,7 +12,8 @@ struct Patterns {
     QRegularExpression bracketForm{QStringLiteral("\\[\\s*get_ports\\s+([A-Za-z_]\\w*(?:\\[\\d+\\])?)\\s*\\]")};
     QRegularExpression name{QStringLiteral("\\b[A-Za-z_]\\w*(?:\\[\\d+\\])?(?!\\w)")};
     // On a port, Vivado reads LOC as its package pin.
-    QRegularExpression pin{QStringLiteral("(?:PACKAGE_PIN|\\bLOC)\\s+(?:PIN_)?([A-Z]{1,3}\\d{1,4})"),
+    // Quartus's prefix may stand before a ball and before a numbered pin (PIN_22).
+    QRegularExpression pin{QStringLiteral("(?:PACKAGE_PIN|\\bLOC)\\s+(?:PIN_(\\d{1,4})\\b|(?:PIN_)?([A-Z]{1,3}\\d{1,4}))"),
                            QRegularExpression::CaseInsensitiveOption};
     QRegularExpression blanks{QStringLiteral("\\s+")};
     QRegularExpression ioStandard{QStringLiteral("IOSTANDARD\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption};
@@ -51,7 +52,8 @@ QList<XdcPort> XilinxPortExtractor::Extract(const QString& text) const {
         if (names.isEmpty()) continue;
         const QRegularExpressionMatch pinMatch = P().pin.match(line);
         const std::optional<QString> pin =
-            pinMatch.hasMatch() ? std::optional<QString>(pinMatch.captured(1).toUpper()) : std::nullopt;
+            pinMatch.hasMatch() ? std::optional<QString>((pinMatch.captured(1) + pinMatch.captured(2)).toUpper())
+                                : std::nullopt;
         const QRegularExpressionMatch standardMatch = P().ioStandard.match(line);
         for (const QString& name : names) {
             auto it = index.constFind(name);

@@ -244,9 +244,9 @@ TEST_F(FormatCommand, F8KeepsWhatEachFileMeans) {
                          "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\n");
     Open("pins.qsf", qsf);
     PressF8();
-    ExpectFormatted("set_location_assignment PIN_V16  -to         LEDR[0]\r\n"
-                    "set_location_assignment PIN_AB12 -to         LEDR[10]\r\n"
-                    "set_instance_assignment -name    IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\r\n");
+    ExpectFormatted("set_location_assignment PIN_V16  -to LEDR[0]\r\n"
+                    "set_location_assignment PIN_AB12 -to LEDR[10]\r\n"
+                    "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\r\n");
 
     const QString tmpl = "T = \"\"\"module ${name} (\r\n    input  wire clk,   \r\nimport x\r\n);\r\n\"\"\"\r\n";
     Open("gen.py", (tmpl + "emit(T,a)\r\n").toUtf8());

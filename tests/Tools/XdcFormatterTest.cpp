@@ -164,9 +164,9 @@ TEST(XdcFormatter, AlignedBlocksKeepEveryWordAndComment) {
                                    "set_location_assignment PIN_AB12 -to LEDR[10]\n"
                                    "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]\n")
                   .toStdString(),
-              Lines({"set_location_assignment PIN_A8   -to         LEDR[0]",
-                     "set_location_assignment PIN_AB12 -to         LEDR[10]",
-                     "set_instance_assignment -name    IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]"})
+              Lines({"set_location_assignment PIN_A8   -to LEDR[0]",
+                     "set_location_assignment PIN_AB12 -to LEDR[10]",
+                     "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to LEDR[0]"})
                   .toStdString());
     EXPECT_EQ(XdcFormatter::Format(
                   "set_property -dict { PACKAGE_PIN J15   IOSTANDARD LVCMOS33 } [get_ports { sw[0] }]; "
@@ -186,7 +186,7 @@ TEST(XdcFormatter, TextOfAnEarlierCommandIsCopied) {
         {"a quoted string over lines",
          "set_property DESCRIPTION \"two\nset  x  1\n\n\n\n# ======\n  done\" [get_cells u]\nset  y  2",
          Lines({"set_property DESCRIPTION \"two", "set  x  1", "", "", "", "# ======", "  done\" [get_cells u]",
-                "set          y           2"})},
+                "set y 2"})},
         {"a backslash continues the command", "set_property PACKAGE_PIN E3 \\\n  set_x  [get_ports clk]",
          Lines({"set_property PACKAGE_PIN E3 \\", "  set_x  [get_ports clk]"})},
         {"a backslash continues a comment", "# note \\\nset  x  1\nset  y  2",
@@ -463,5 +463,78 @@ TEST(XdcFormatter, PropertyEveryWordAndCommentIsKept) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         ExpectMeaningKept(QString::fromUtf8(f.readAll()));
+    }
+}
+
+namespace {
+
+// The longest run of blanks between two words of the line.
+int WidestGap(const QString& line) {
+    int widest = 0;
+    static const QRegularExpression gap(QStringLiteral("\\S( +)(?=\\S)"));
+    for (auto it = gap.globalMatch(line); it.hasNext();) widest = std::max(widest, int(it.next().capturedLength(1)));
+    return widest;
+}
+
+// Where each word of an aligned line starts.
+QList<int> WordStarts(const QString& line) {
+    QList<int> starts;
+    for (int i = 0; i < line.size(); ++i)
+        if (line.at(i) != u' ' && (i == 0 || line.at(i - 1) == u' ')) starts.append(i);
+    return starts;
+}
+
+}  // namespace
+
+// Lines of other commands line up only with lines of their own command; a word far longer than
+// the rest of its column no longer pads every other line out to it.
+TEST(XdcFormatter, ColumnsHoldTheWordsOfOneCommand) {
+    const QString path(60, u'p');
+    ExpectFormats({
+        {"two commands keep apart",
+         "set_time_format -unit ns -decimal_places 3\nset_max_delay -from $a -to $b 2\nset dest [get_cells u]\n"
+         "set_max_delay -from $source -to $d 3\nset n 1",
+         Lines({"set_time_format -unit ns -decimal_places 3", "set_max_delay -from $a      -to $b 2",
+                "set dest [get_cells u ]", "set_max_delay -from $source -to $d 3", "set n    1"})},
+        {"a long word is left out of its column",
+         "set_clock_groups -asynchronous -group [get_clocks {" + path +
+             "}]\nset_clock_groups -asynchronous -group [get_clocks {a}]",
+         Lines({("set_clock_groups -asynchronous -group [get_clocks {" + path + "} ]").toUtf8().constData(),
+                "set_clock_groups -asynchronous -group [get_clocks {a} ]"})},
+        {"the semicolon column counts only lines in the columns",
+         "set a 1;\nset b [x " + path + "];",
+         Lines({"set a 1 ;", ("set b [x " + path + " ] ;").toUtf8().constData()})},
+    });
+}
+
+// Lines of random words, now and then one of 40 to 150 characters: no gap grows past 40 blanks;
+// with no such word every word of a position starts in one column, as before.
+TEST(XdcFormatter, PropertyAlignmentKeepsEveryGapNarrow) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        const auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const bool overlong = seed % 2 == 0;
+        QString text;
+        const int lines = in(2, 8);
+        const int words = in(2, 5);
+        for (int l = 0; l < lines; ++l) {
+            QString line = "set_x";
+            for (int w = 0; w < words; ++w) {
+                const int size = overlong && in(0, 4) == 0 ? in(40, 150) : in(1, 30);
+                line += " " + QString(size, QChar('a' + w));
+            }
+            if (in(0, 1)) line += " [get_ports {" + QString(overlong ? in(1, 120) : in(1, 20), u'q') + "}]";
+            if (in(0, 1)) line += ";";
+            text += line + "\n";
+        }
+        SCOPED_TRACE(text.toStdString());
+        ExpectMeaningKept(text);
+        const QStringList out = NonEmptyLines(XdcFormatter::Format(text));
+        for (const QString& line : out) EXPECT_LE(WidestGap(line), 40) << line.toStdString();
+        if (overlong) continue;
+        // Every line has the same number of words before any bracket part, so these share columns.
+        for (const QString& line : out)
+            EXPECT_EQ(WordStarts(line).mid(0, words + 1), WordStarts(out.first()).mid(0, words + 1))
+                << line.toStdString();
     }
 }

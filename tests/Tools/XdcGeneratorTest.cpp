@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <optional>
 
 namespace {
@@ -273,10 +274,10 @@ TEST(XdcGenerator, NumberedPinsAreThePinsOfVendorsThatNumberThem) {
 
 TEST(XdcGenerator, InvalidPinsAreWrittenNextToAValidOne) {
     VendorIs altera(XdcVendor::Altera);
-    EXPECT_EQ(XdcGenerator::Generate("a  PIN_22\nb  E3").toStdString(),
-              "set_location_assignment PIN_PIN_22 -to a\n"
+    EXPECT_EQ(XdcGenerator::Generate("a  TBD\nb  E3").toStdString(),
+              "set_location_assignment PIN_TBD -to a\n"
               "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to a\n"
-              "set_location_assignment PIN_E3     -to b\n"
+              "set_location_assignment PIN_E3  -to b\n"
               "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to b\n");
     // The four-cell row a / "" / "" is written with an empty pin and an empty standard.
     EXPECT_TRUE(XdcGenerator::Generate("a  \t  b\nc  e3").contains("IO_STANDARD \"\" -to a\n"));
@@ -299,6 +300,8 @@ proc set_property {args} {
         foreach p [lindex $args 2] { puts "$p [dict get $d PACKAGE_PIN] [dict get $d IOSTANDARD]" }
     }
 }
+proc set_location_assignment {pin to port} { set ::pin($port) $pin }
+proc set_instance_assignment {name what standard to port} { puts "$port $::pin($port) $standard" }
 proc set_pin_assignment {ports attributes} {
     set a [dict create]
     foreach item [split $attributes ";"] {
@@ -362,6 +365,60 @@ TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
         EXPECT_TRUE(altera.contains(QRegularExpression("-to " + QRegularExpression::escape(n) + "\\s*$",
                                                        QRegularExpression::MultilineOption)));
     }
+}
+
+// A pin may be pasted in Quartus's form (PIN_22, pin_e3) or with blanks (AA 13): every writer
+// prints it once, in its own vendor's form, as if it had been pasted bare.
+TEST(XdcWriters, APinPastedInAnyFormIsWrittenInTheVendorsForm) {
+    std::mt19937 rng(7);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    Rows written;
+    Rows bare;
+    for (int i = 0; i < 200; ++i) {
+        QString pin;
+        if (pick(2)) pin += QChar('A' + pick(26));
+        if (pick(2)) pin += QChar('A' + pick(26));
+        pin += QString::number(1 + pick(pick(2) ? 99 : 9999));
+        static const char* const forms[] = {"%1", "PIN_%1", "pin_%1", "Pin_%1", "PIN_ %1", " %1 "};
+        QString form = QString(forms[pick(6)]).arg(pin);
+        if (pick(4) == 0) form.insert(1 + pick(int(form.size()) - 1), ' ');
+        const std::optional<QString> standard = pick(2) ? std::optional<QString>("LVCMOS18") : std::nullopt;
+        const QString name = "p" + QString::number(i) + "_x";
+        written.append({name, form, standard});
+        bare.append({name, pin, standard});
+    }
+    const std::function<QString(const Rows&)> writers[] = {
+        [](const Rows& r) { return XdcXilinx::Generate(r, false); },
+        [](const Rows& r) { return XdcAltera::Generate(r, false); },
+        [](const Rows& r) { return XdcAnlogic::Generate(r); },
+        [](const Rows& r) { return XdcGowin::Generate(r); },
+        [](const Rows& r) { return XdcPango::Generate(r); },
+    };
+    for (const auto& writer : writers) EXPECT_EQ(writer(written).toStdString(), writer(bare).toStdString());
+
+    // What the vendor tools read: the bare pin, and for Quartus the pin behind one "PIN_".
+    QStringList plain;
+    QStringList quartus;
+    for (const Row& r : bare) {
+        plain << r.Name + " " + r.Pin + " " + XdcGenerator::IoStandardOf(r);
+        quartus << r.Name + " PIN_" + r.Pin + " " + XdcAltera::IoStandardName(XdcGenerator::IoStandardOf(r));
+    }
+    plain.sort();
+    quartus.sort();
+    EXPECT_EQ(RunTcl(XdcXilinx::Generate(written, true)), plain);
+    EXPECT_EQ(RunTcl(XdcPango::Generate(written)), plain);
+    EXPECT_EQ(RunTcl(XdcAnlogic::Generate(written)), plain);
+    EXPECT_EQ(RunTcl(XdcAltera::Generate(written, true)), quartus);
+
+    // The table counts a pin in any of these forms as a pin of the vendor.
+    QString table;
+    for (const Row& r : written) table += r.Name + "\t" + r.Pin + "\n";
+    for (const XdcVendor vendor : {XdcVendor::Altera, XdcVendor::Gowin}) {
+        VendorIs v(vendor);
+        EXPECT_NE(XdcGenerator::Generate(table), kHint);
+        EXPECT_EQ(XdcGenerator::Generate("a  pin_22"), XdcGenerator::Generate("a  22"));
+    }
+    EXPECT_EQ(XdcGenerator::Generate("a  PIN_22"), kHint);  // Xilinx balls carry letters
 }
 
 }  // namespace

@@ -2,7 +2,16 @@
 #include "Tools/XilinxDeviceChecker.h"
 #include "Tools/XilinxPinoutLoader.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -154,6 +163,20 @@ TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
     EXPECT_EQ(r.ConstrainedPins, 3);
 }
 
+// Quartus's "PIN_" names the same pin as the bare form.
+TEST(XilinxDeviceChecker, APinInEitherFormIsOnePin) {
+    struct Case {
+        const char* first;
+        const char* second;
+        QString pin;
+    } cases[] = {{"PIN_22", "pin_22", "22"}, {"PIN_E3", "e3", "E3"}, {"AA13", "Pin_aa13", "AA13"}};
+    for (const Case& c : cases) {
+        const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("a", c.first) + Pin("b", c.second));
+        EXPECT_EQ(Messages(r), QStringList({"ERROR: Pin " + c.pin +
+                                            " is already assigned to port a, cannot assign to port b again"}));
+    }
+}
+
 TEST(XilinxDeviceChecker, APortOnSeveralPinsIsReportedAtItsFirstConflict) {
     const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("clk", "E3") + "\n" + Pin("clk", "B2") +
                                                                       Pin("clk", "C2") + Pin("clk", "e3"));
@@ -194,6 +217,10 @@ TEST(XilinxDeviceChecker, SyntaxFindsBracketsValuesAndEmptyPortLists) {
          {"WARNING: PACKAGE_PIN value 'E3_X' is not a valid pin name (expect e.g. K2 / AA13 / PIN_22)"}},
         {"braces around a pin are stripped", "set_property PACKAGE_PIN {E3} [get_ports x]", {}},
         {"PIN_ prefix", "set_property PACKAGE_PIN PIN_A22 [get_ports x]", {}},
+        {"a numbered pin in Quartus's form", "set_property PACKAGE_PIN pin_22 [get_ports x]", {}},
+        {"a prefix without a pin",
+         "set_property PACKAGE_PIN PIN_ [get_ports x]",
+         {"WARNING: PACKAGE_PIN value 'PIN_' is not a valid pin name (expect e.g. K2 / AA13 / PIN_22)"}},
         {"an empty port list",
          "set_property PACKAGE_PIN E3 [get_ports ]",
          {"WARNING: Empty get_ports with no port name"}},
@@ -221,10 +248,10 @@ TEST(XilinxDeviceChecker, BracketsSkipTheCommentsOfTheFilesOwnSyntax) {
          "set_pin_assignment { clk } { LOCATION = P34; // }\n", {"ERROR: Unclosed bracket '{' @0"}},
         {"a.lpf", "LOCATE COMP \"clk\" SITE \"A9\"; # clock (12 MHz\n// pins [\n",
          "LOCATE COMP \"clk\" SITE \"A9\"; ) // (\n", {"ERROR: Unmatched bracket ')' (expecting '(') @0"}},
-        {"a.xdc", "puts \"say \\\"(\\\" ok\"\nset_property PACKAGE_PIN E3 [get_ports {d\\[0}]\n",
-         "puts \"say \\\"(\\\" ok\" (\n", {"ERROR: Unclosed bracket '(' @0"}},
-        {"a.sdc", "# a note \\\n  (that goes on\nset x 1 ;# (after a command\n",
-         "set x \\\n  # (no comment here\n", {"ERROR: Unclosed bracket '(' @1"}},
+        {"a.xdc", "puts \"say \\\"\\[\\\" ok\"\nset_property PACKAGE_PIN E3 [get_ports {d\\[0}]\n",
+         "puts \"say \\\"\\[\\\" ok\" [\n", {"ERROR: Unclosed bracket '[' @0"}},
+        {"a.sdc", "# a note \\\n  [that goes on\nset x 1 ;# [after a command\n",
+         "set x \\\n  # [no comment here\n", {"ERROR: Unclosed bracket '[' @1"}},
         {"a.tcl", "set_property USER_TAG #1 [get_ports {a}]\n", "set_property USER_TAG #1 [get_ports {a}\n",
          {"ERROR: Unclosed bracket '[' @0"}},
     };
@@ -244,6 +271,281 @@ TEST(XilinxDeviceChecker, BracketsSkipTheCommentsOfTheFilesOwnSyntax) {
     EXPECT_EQ(XilinxDeviceChecker::CommentsOf("/p/a.ucf"), ConstraintComments::Hash);
     EXPECT_EQ(XilinxDeviceChecker::CommentsOf(""), ConstraintComments::Hash);
     EXPECT_EQ(XilinxDeviceChecker::CommentsOf("/p/A.QSF"), ConstraintComments::Tcl);
+}
+
+QStringList TclIssues(const QString& text) {
+    QStringList out;
+    for (const FpgaCheckIssue& i : XilinxDeviceChecker::CheckWithoutDevice(text, ConstraintComments::Tcl).Issues)
+        out << i.Message + " @" + QString::number(i.Line);
+    return out;
+}
+
+// A constraint or Tcl file is read with Tcl's words: what a word holds literally is no bracket.
+TEST(XilinxDeviceChecker, TclBracketsFollowTheWordsOfTcl) {
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList issues;
+    } cases[] = {
+        {"parentheses in a braced word", "puts {| \\ \\_/ /| |_) ||}\nputs {(}\n", {}},
+        {"parentheses are no Tcl syntax", "set a(1) 2; puts )\nputs (\n", {}},
+        {"braces in a quoted word", "puts \"a { b\"\nputs \"}\"\n", {}},
+        {"quotes and brackets in a braced word",
+         "set_property -dict {NAME \"x [ ]] IOSTANDARD LVCMOS33} [get_ports a]\n", {}},
+        {"escaped braces, brackets and quotes", "puts \\{ ; puts \\[\\] ; puts \"a \\\" b\" ; puts {\\{}\n", {}},
+        {"a hash inside a command is a letter", "puts a#b #c ; # a note (with [ and \"\nputs x;#[\n", {}},
+        {"a comment goes on past a final backslash", "# note \\\n [ still a note\nputs ok\n", {}},
+        {"expansion, variables, array elements", "list {*}{a b} {*}[list c] ${a b}[x] $e(k)\n", {}},
+        {"multi-line bodies",
+         "proc f {a} {\n    foreach x {( ) [ ] \"} {\n        if {$x eq \"\\[\"} {\n            puts \"(open\"\n"
+         "        } elseif {$x ne \"\"} then { puts \")\" } else { puts {]} }\n    }\n}\n",
+         {}},
+        {"a quoted word over lines", "puts \"a\n[list b\n c]\n\"\n", {}},
+        {"a bracket that a quote substitutes", "puts \"a [b\"\n",
+         {"Unclosed bracket '[' @0", "Unclosed quote '\"' @0"}},
+        {"a hash inside a command opens no comment", "puts #[x\n", {"Unclosed bracket '[' @0"}},
+        {"an unclosed bracket in a body", "proc f {} {\n    set y [foo\n}\n", {"Unclosed bracket '[' @1"}},
+        {"an unclosed quote in a foreach body", "foreach x {a b} {\n    puts \"a\n}\n", {"Unclosed quote '\"' @1"}},
+        {"a brace in a body's comment counts", "proc f {} {\n    # {\n}\n", {"Unclosed bracket '{' @0"}},
+        {"an unclosed quote runs to the end", "puts \"abc\nset x 1\n", {"Unclosed quote '\"' @0"}},
+        {"a closer that closes nothing", "proc f {} {\n}\n}\nputs a]\n",
+         {"Unmatched bracket '}' (expecting '{') @2", "Unmatched bracket ']' (expecting '[') @3"}},
+        {"a braced variable name", "puts ${a\n", {"Unclosed bracket '{' @0"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TclIssues(c.text), c.issues) << c.name;
+    // Nesting deeper than any real file is read without running out of stack.
+    EXPECT_FALSE(TclIssues(QString("[").repeated(100000)).isEmpty());
+    EXPECT_TRUE(TclIssues(QString("if 1 {").repeated(3000) + QString("}").repeated(3000)).isEmpty());
+}
+
+// Writes random legal Tcl of every shape of word and body, and where it cuts the text, what is
+// then left open.
+class TclWriter {
+public:
+    struct Open {
+        char Kind;
+        int Line;
+    };
+    struct Cut {
+        qsizetype At;
+        std::vector<Open> Left;
+    };
+
+    explicit TclWriter(unsigned seed) : rng_(seed) { Script(0); }
+    QString Text;
+    std::vector<Cut> Cuts;
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    void Put(const QString& s) {
+        Text += s;
+        line_ += int(s.count('\n'));
+    }
+    void Opens(char c) {
+        Put(QString(QLatin1Char(c)));
+        open_.push_back({c, line_});
+        Cuts.push_back({Text.size(), open_});
+    }
+    void Closes(char c) {
+        Put(QString(QLatin1Char(c)));
+        open_.pop_back();
+    }
+    // Inside a braced word every brace counts, whatever holds it.
+    bool InBraces() const {
+        return std::any_of(open_.begin(), open_.end(), [](const Open& o) { return o.Kind == '{'; });
+    }
+    void Letters(const char* alphabet, int most) {
+        const int n = 1 + Pick(most);
+        const int size = int(std::strlen(alphabet));
+        for (int i = 0; i < n; ++i) Put(QString(QLatin1Char(alphabet[Pick(size)])));
+    }
+
+    void Script(int depth) {
+        const int commands = 1 + Pick(3);
+        for (int k = 0; k < commands; ++k) {
+            if (k > 0) Put(Pick(2) ? "\n" : " ; ");
+            if (Pick(4) == 0) {  // a comment holds anything but a brace in a body
+                Put("# ");
+                Letters(InBraces() ? "a ()[]\";#$" : "a ()[]{}\";#$", 8);
+                if (Pick(2)) {
+                    Put(" \\\n ");
+                    Letters("a ([\"", 4);
+                }
+                Put("\n");
+            }
+            Command(depth);
+        }
+    }
+
+    void Body(int depth) {
+        Opens('{');
+        Put(Pick(2) ? "\n    " : " ");
+        Script(depth + 1);
+        Put(Pick(2) ? "\n" : " ");
+        Closes('}');
+    }
+
+    void Command(int depth) {
+        switch (depth < 3 ? Pick(5) : 0) {
+        case 1:
+            Put("proc f {a b} ");
+            Body(depth);
+            return;
+        case 2:
+            Put("foreach x ");
+            BracedWord();
+            Put(" ");
+            Body(depth);
+            return;
+        case 3:
+            Put("if ");
+            Body(depth);
+            Put(" ");
+            Body(depth);
+            if (Pick(2)) {
+                Put(Pick(2) ? " else " : " elseif {$x} then ");
+                Body(depth);
+            }
+            return;
+        default:
+            static const char* const names[] = {"set_property", "puts", "set", "create_clock"};
+            Put(names[Pick(4)]);
+            const int words = 1 + Pick(3);
+            for (int w = 0; w < words; ++w) {
+                Put(" ");
+                Word(depth);
+            }
+        }
+    }
+
+    void Word(int depth) {
+        switch (Pick(4)) {
+        case 0: BracedWord(); return;
+        case 1: QuotedWord(depth); return;
+        case 2:
+            if (depth < 4) {
+                Substitution(depth);
+                return;
+            }
+            [[fallthrough]];
+        default: BareWord(depth);
+        }
+    }
+
+    void Substitution(int depth) {
+        Opens('[');
+        Put(Pick(2) ? "lindex" : "list");
+        for (int w = Pick(3); w > 0; --w) {
+            Put(Pick(4) ? " " : "\n ");
+            Word(depth + 1);
+        }
+        Closes(']');
+    }
+
+    void BracedWord() {
+        Opens('{');
+        for (int parts = Pick(4); parts > 0; --parts) {
+            switch (Pick(4)) {
+            case 0: Put(Pick(2) ? "\\{" : "\\}"); break;
+            case 1:
+                if (open_.size() < 8) {
+                    BracedWord();
+                    break;
+                }
+                [[fallthrough]];
+            default: Letters("a ()[]\";#$\n", 5);
+            }
+        }
+        Closes('}');
+    }
+
+    void QuotedWord(int depth) {
+        Opens('"');
+        for (int parts = Pick(4); parts > 0; --parts) {
+            switch (Pick(5)) {
+            case 0: Put(Pick(2) ? "\\\"" : "\\["); break;
+            case 1:
+                if (depth < 4) {
+                    Substitution(depth);
+                    break;
+                }
+                [[fallthrough]];
+            case 2: Put(InBraces() ? "{b}" : Pick(2) ? "{" : "}"); break;
+            default: Letters("a ()];#\n'", 5);
+            }
+        }
+        Closes('"');
+    }
+
+    void BareWord(int depth) {
+        Letters("abc", 2);
+        for (int parts = Pick(3); parts > 0; --parts) {
+            switch (Pick(5)) {
+            case 0: Put(Pick(2) ? "\\{" : "\\]"); break;
+            case 1:
+                if (depth < 4) {
+                    Substitution(depth);
+                    break;
+                }
+                [[fallthrough]];
+            case 2: Put(Pick(2) ? "{x}" : "${v w}"); break;
+            default: Letters("a()#\"'$.", 3);
+            }
+        }
+    }
+
+    std::mt19937 rng_;
+    std::vector<Open> open_;
+    int line_ = 0;
+};
+
+// tclsh's own verdict on each text: whether it is a complete script.
+std::vector<bool> TclComplete(const QStringList& texts) {
+    QTemporaryDir dir;
+    for (int i = 0; i < texts.size(); ++i) {
+        QFile f(dir.filePath(QString::number(i)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texts[i].toUtf8());
+    }
+    QFile script(dir.filePath("complete.tcl"));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("for {set i 0} {$i < [lindex $argv 1]} {incr i} {\n"
+                 "  set h [open [file join [lindex $argv 0] $i]]; puts [info complete [read $h]]; close $h\n}\n");
+    script.close();
+    QProcess tcl;
+    tcl.start("tclsh", {script.fileName(), dir.path(), QString::number(texts.size())});
+    EXPECT_TRUE(tcl.waitForFinished(60000));
+    std::vector<bool> complete;
+    for (const QByteArray& line : tcl.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty()) complete.push_back(line == "1");
+    return complete;
+}
+
+// Random legal Tcl gives no finding; cut inside a word it gives what is left open there, from
+// the innermost out, to the first brace, which holds the rest. tclsh judges the texts alike.
+TEST(XilinxDeviceChecker, TclBracketsOfRandomScripts) {
+    QStringList texts;
+    std::vector<bool> complete;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const TclWriter w(seed);
+        texts << w.Text;
+        complete.push_back(true);
+        EXPECT_EQ(TclIssues(w.Text), QStringList{}) << w.Text.toStdString();
+        for (size_t k = seed % 3; k < w.Cuts.size(); k += 3) {
+            const TclWriter::Cut& cut = w.Cuts[k];
+            const QString text = w.Text.left(cut.At);
+            QStringList expected;
+            for (const TclWriter::Open& o : cut.Left) {
+                const QString what = o.Kind == '"' ? "quote" : "bracket";
+                expected.prepend("Unclosed " + what + " '" + QChar(o.Kind) + "' @" + QString::number(o.Line));
+                if (o.Kind == '{') break;
+            }
+            EXPECT_EQ(TclIssues(text), expected) << text.toStdString();
+            texts << text;
+            complete.push_back(false);
+        }
+    }
+    EXPECT_EQ(TclComplete(texts), complete);
 }
 
 TEST(XilinxDeviceChecker, DetectsTheDeviceOfAComment) {
