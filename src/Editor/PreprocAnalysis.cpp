@@ -3,6 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 
 #include <algorithm>
+#include <cstring>
 
 
 int Utf8Length(QStringView s) {
@@ -52,6 +53,58 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
             a.DirectiveLength[i] = Utf8Length(line.mid(hit.start, hit.length));
         }
     }
+    return a;
+}
+
+PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes) {
+    const char* const data = utf8.data();
+    const qsizetype size = utf8.size();
+    const auto lineFeed = [&](qsizetype from, qsizetype to) -> qsizetype {
+        const void* p = from < to ? std::memchr(data + from, '\n', size_t(to - from)) : nullptr;
+        return p ? static_cast<const char*>(p) - data : -1;
+    };
+    const std::size_t lines = std::size_t(std::count(data, data + size, '\n')) + 1;
+    PreprocAnalysis a;
+    for (auto* v : {&a.LineStart, &a.LineLength, &a.DirectiveStart, &a.DirectiveLength}) v->reserve(lines);
+    CondCompAnalyzer::Stream cc(lines);
+    const auto add = [&](QStringView line, qsizetype start, qsizetype length) {
+        a.LineStart.push_back(int(start));
+        a.LineLength.push_back(int(length));
+        cc.Add(line);
+        const PreprocScanner::Hit hit = PreprocScanner::ScanLine(line);
+        a.DirectiveStart.push_back(hit.found ? Utf8Length(line.left(hit.start)) : -1);
+        a.DirectiveLength.push_back(hit.found ? Utf8Length(line.mid(hit.start, hit.length)) : 0);
+    };
+    sliceBytes = std::max<qsizetype>(1, sliceBytes);
+    for (qsizetype from = 0;;) {
+        // Whole lines: the slice ends after the first line feed from `sliceBytes` on, or at the end.
+        qsizetype end = size;
+        if (size - from > sliceBytes)
+            if (const qsizetype lf = lineFeed(from + sliceBytes - 1, size); lf >= 0) end = lf + 1;
+        const bool last = end == size;
+        const QString slice = QString::fromUtf8(data + from, end - from);
+        // A line feed is one byte and one character, so the slice's lines pair with its byte lines.
+        qsizetype c = 0;
+        qsizetype b = from;
+        for (;;) {
+            const qsizetype lfChar = slice.indexOf(u'\n', c);
+            const qsizetype lfByte = lineFeed(b, end);
+            if (lfChar < 0 || lfByte < 0) break;
+            add(QStringView(slice).mid(c, lfChar - c), b, lfByte - b);
+            c = lfChar + 1;
+            b = lfByte + 1;
+        }
+        if (last) {
+            // The text's last line, after its last line feed.
+            add(QStringView(slice).mid(c), b, size - b);
+            break;
+        }
+        from = end;
+    }
+    CondCompResult r = cc.Finish();
+    a.InactiveLines = std::move(r.InactiveLines);
+    a.CommentLines = std::move(r.CommentLines);
+    a.InCommentAtStart = std::move(r.InCommentAtStart);
     return a;
 }
 

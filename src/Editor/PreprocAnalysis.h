@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -31,6 +32,10 @@ struct PreprocAnalysis {
     int LineCount() const { return static_cast<int>(LineStart.size()); }
 
     static PreprocAnalysis Build(const QString& text);
+    // The same from the text's UTF-8 bytes, decoded a slice of whole lines (of about `sliceBytes`)
+    // at a time so that the text is never held as UTF-16 at once.
+    static PreprocAnalysis BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes = kSliceBytes);
+    static constexpr qsizetype kSliceBytes = 1 << 20;
     // Lines to draw around a view: one screen above it, the view and one screen below.
     static std::pair<int, int> VisibleRange(int first, int n, int count);
 };

@@ -373,9 +373,10 @@ void PreprocShading::Analyze(Sci* editor, const QString& text, const QByteArray&
     (void)QtConcurrent::run([guard, request, text, bytes = utf8]() mutable {
         std::shared_ptr<const PreprocAnalysis> analysis;
         try {
-            const QString decoded = bytes.isNull() ? text : QString::fromUtf8(std::exchange(bytes, QByteArray()));
             // Made writable: a later patch may move it along where it is.
-            analysis = std::make_shared<PreprocAnalysis>(PreprocAnalysis::Build(decoded));
+            analysis = std::make_shared<PreprocAnalysis>(bytes.isNull() ? PreprocAnalysis::Build(text)
+                                                                        : PreprocAnalysis::BuildUtf8(bytes));
+            bytes = QByteArray();
         } catch (...) {
             analysis.reset();
         }

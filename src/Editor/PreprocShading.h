@@ -27,7 +27,7 @@ public:
     static void RefreshPreprocHighlight(Sci* editor, const QString& text);
     // Large documents: analyse in the background, then draw around the view.
     static void AnalyzeAndDrawVisible(Sci* editor, const QString& text);
-    // The same for the editor's text: its bytes are copied here, decoded and analysed in the background.
+    // The same for the editor's text: its bytes are copied here and analysed in the background.
     static void AnalyzeAndDrawVisible(Sci* editor);
     // Draws the lines of a cached analysis around the view, unless they are drawn already.
     static void DrawVisible(Sci* editor, const PreprocAnalysis& analysis);
