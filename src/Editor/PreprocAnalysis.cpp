@@ -2,6 +2,8 @@
 
 #include "Editor/CondCompAnalyzer.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -82,7 +84,9 @@ PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceB
         if (size - from > sliceBytes)
             if (const qsizetype lf = lineFeed(from + sliceBytes - 1, size); lf >= 0) end = lf + 1;
         const bool last = end == size;
-        const QString slice = QString::fromUtf8(data + from, end - from);
+        // A byte-order mark is a character of the line, as the editor holds it.
+        const QString slice =
+            QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(QByteArrayView(data + from, end - from));
         // A line feed is one byte and one character, so the slice's lines pair with its byte lines.
         qsizetype c = 0;
         qsizetype b = from;

@@ -109,6 +109,23 @@ TEST_F(ShadedEditor, LargerDocumentIsDrawnAroundTheViewAfterTheBackgroundRun) {
     EXPECT_TRUE(Directive(PreprocShading::kSyncLineLimit)) << "the last line's `endif";
 }
 
+// A byte-order mark opening the text takes bytes of the first line: both paths shade where the lines are.
+TEST_F(ShadedEditor, AByteOrderMarkAtTheStartMovesNoShading) {
+    for (const int lines : {PreprocShading::kSyncLineLimit, PreprocShading::kSyncLineLimit + 1}) {
+        SCOPED_TRACE(lines);
+        PreprocShading::Invalidate(sci.get());
+        Load(QString(QChar(0xFEFF)) + "// c\n" + Inactive(lines - 1));
+        PreprocShading::RefreshPreproc(sci.get());
+        Settle();
+        EXPECT_TRUE(Directive(1, 0));
+        EXPECT_TRUE(Directive(1, 5));
+        EXPECT_FALSE(Dead(1, 13));
+        EXPECT_TRUE(Dead(2, 0));
+        EXPECT_TRUE(Dead(2, 6)) << "the end of the first inactive line";
+        EXPECT_FALSE(Dead(3, -1)) << "its line feed";
+    }
+}
+
 TEST_F(ShadedEditor, InvalidateDropsARunningAnalysis) {
     const QString text = Inactive(PreprocShading::kSyncLineLimit + 1);
     Load(text);
