@@ -5,8 +5,16 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstring>
 
+
+namespace {
+
+// A byte-order mark is a character of its line, as the editor holds it.
+QString Decode(QByteArrayView utf8) {
+    return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(utf8);
+}
+
+}  // namespace
 
 int Utf8Length(QStringView s) {
     int n = 0;
@@ -59,57 +67,73 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
 }
 
 PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes) {
-    const char* const data = utf8.data();
-    const qsizetype size = utf8.size();
-    const auto lineFeed = [&](qsizetype from, qsizetype to) -> qsizetype {
-        const void* p = from < to ? std::memchr(data + from, '\n', size_t(to - from)) : nullptr;
-        return p ? static_cast<const char*>(p) - data : -1;
-    };
-    const std::size_t lines = std::size_t(std::count(data, data + size, '\n')) + 1;
-    PreprocAnalysis a;
-    for (auto* v : {&a.LineStart, &a.LineLength, &a.DirectiveStart, &a.DirectiveLength}) v->reserve(lines);
-    CondCompAnalyzer::Stream cc(lines);
-    const auto add = [&](QStringView line, qsizetype start, qsizetype length) {
-        a.LineStart.push_back(int(start));
-        a.LineLength.push_back(int(length));
-        cc.Add(line);
-        const PreprocScanner::Hit hit = PreprocScanner::ScanLine(line);
-        a.DirectiveStart.push_back(hit.found ? Utf8Length(line.left(hit.start)) : -1);
-        a.DirectiveLength.push_back(hit.found ? Utf8Length(line.mid(hit.start, hit.length)) : 0);
-    };
+    PreprocAnalysisBuilder builder(std::size_t(std::count(utf8.begin(), utf8.end(), '\n')) + 1);
     sliceBytes = std::max<qsizetype>(1, sliceBytes);
-    for (qsizetype from = 0;;) {
-        // Whole lines: the slice ends after the first line feed from `sliceBytes` on, or at the end.
-        qsizetype end = size;
-        if (size - from > sliceBytes)
-            if (const qsizetype lf = lineFeed(from + sliceBytes - 1, size); lf >= 0) end = lf + 1;
-        const bool last = end == size;
-        // A byte-order mark is a character of the line, as the editor holds it.
-        const QString slice =
-            QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(QByteArrayView(data + from, end - from));
-        // A line feed is one byte and one character, so the slice's lines pair with its byte lines.
-        qsizetype c = 0;
-        qsizetype b = from;
-        for (;;) {
-            const qsizetype lfChar = slice.indexOf(u'\n', c);
-            const qsizetype lfByte = lineFeed(b, end);
-            if (lfChar < 0 || lfByte < 0) break;
-            add(QStringView(slice).mid(c, lfChar - c), b, lfByte - b);
-            c = lfChar + 1;
-            b = lfByte + 1;
+    for (qsizetype from = 0; from < utf8.size(); from += sliceBytes)
+        builder.Add(utf8.sliced(from, std::min(sliceBytes, utf8.size() - from)));
+    return builder.Finish();
+}
+
+PreprocAnalysisBuilder::PreprocAnalysisBuilder(std::size_t expectedLines) : m_cc(expectedLines) {
+    PreprocAnalysis& a = m_analysis;
+    for (auto* v : {&a.LineStart, &a.LineLength, &a.DirectiveStart, &a.DirectiveLength}) v->reserve(expectedLines);
+}
+
+void PreprocAnalysisBuilder::Add(QByteArrayView bytes) {
+    qsizetype from = 0;
+    if (!m_tail.isEmpty()) {
+        // The line begun by the pieces before.
+        const qsizetype lf = bytes.indexOf('\n');
+        if (lf < 0) {
+            m_tail += bytes;
+            return;
         }
-        if (last) {
-            // The text's last line, after its last line feed.
-            add(QStringView(slice).mid(c), b, size - b);
-            break;
-        }
-        from = end;
+        m_tail += bytes.first(lf + 1);
+        AddLines(m_tail);
+        m_tail.clear();
+        from = lf + 1;
     }
-    CondCompResult r = cc.Finish();
-    a.InactiveLines = std::move(r.InactiveLines);
-    a.CommentLines = std::move(r.CommentLines);
-    a.InCommentAtStart = std::move(r.InCommentAtStart);
-    return a;
+    const qsizetype end = bytes.lastIndexOf('\n') + 1;
+    if (end > from) AddLines(bytes.sliced(from, end - from));
+    m_tail = bytes.sliced(std::max(from, end)).toByteArray();
+}
+
+void PreprocAnalysisBuilder::AddLines(QByteArrayView lines) {
+    const QString text = Decode(lines);
+    // A line feed is one byte and one character, so the decoded lines pair with the byte lines.
+    qsizetype c = 0;
+    qsizetype b = 0;
+    for (;;) {
+        const qsizetype lfChar = text.indexOf(u'\n', c);
+        const qsizetype lfByte = lines.indexOf('\n', b);
+        if (lfChar < 0 || lfByte < 0) break;
+        AddLine(QStringView(text).mid(c, lfChar - c), lfByte - b);
+        c = lfChar + 1;
+        b = lfByte + 1;
+    }
+}
+
+void PreprocAnalysisBuilder::AddLine(QStringView line, qsizetype bytes) {
+    PreprocAnalysis& a = m_analysis;
+    a.LineStart.push_back(int(m_pos));
+    a.LineLength.push_back(int(bytes));
+    m_pos += bytes + 1;
+    m_cc.Add(line);
+    const PreprocScanner::Hit hit = PreprocScanner::ScanLine(line);
+    a.DirectiveStart.push_back(hit.found ? Utf8Length(line.left(hit.start)) : -1);
+    a.DirectiveLength.push_back(hit.found ? Utf8Length(line.mid(hit.start, hit.length)) : 0);
+}
+
+PreprocAnalysis PreprocAnalysisBuilder::Finish() {
+    // The last line, after the last line feed.
+    const QString last = Decode(m_tail);
+    AddLine(last, m_tail.size());
+    m_tail.clear();
+    CondCompResult r = m_cc.Finish();
+    m_analysis.InactiveLines = std::move(r.InactiveLines);
+    m_analysis.CommentLines = std::move(r.CommentLines);
+    m_analysis.InCommentAtStart = std::move(r.InCommentAtStart);
+    return std::move(m_analysis);
 }
 
 std::pair<int, int> PreprocAnalysis::VisibleRange(int first, int n, int count) {

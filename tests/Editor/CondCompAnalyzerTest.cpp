@@ -168,7 +168,7 @@ void ExpectSameAnalysis(const PreprocAnalysis& got, const PreprocAnalysis& want)
     EXPECT_EQ(got.DirectiveLength, want.DirectiveLength);
 }
 
-// Read from the bytes a slice at a time, every cut between lines gives the whole-text analysis.
+// Read from the bytes a piece at a time, cut anywhere, even inside a character: the whole-text analysis.
 TEST(PreprocAnalysis, BuildFromBytesInSlicesEqualsTheWholeText) {
     const struct {
         const char* name;
@@ -214,7 +214,7 @@ TEST(PreprocAnalysis, BuildFromBytesKeepsTheBytePositions) {
     EXPECT_EQ(broken.DirectiveStart, (std::vector<int>{-1, -1, 0, -1, 0}));
 }
 
-// Lines of every kind in random order, read in slices of random size.
+// Lines of every kind in random order, read in pieces of random size.
 TEST(PreprocAnalysis, BuildFromBytesEqualsTheWholeTextForGeneratedTexts) {
     const char* const pieces[] = {
         "`ifdef A", "`ifdef B", "  `ifndef C", "`elsif B", "`else", "`endif", "  `endif // e", "`define A",
