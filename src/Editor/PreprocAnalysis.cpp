@@ -99,7 +99,11 @@ void PreprocAnalysisBuilder::Add(QByteArrayView bytes) {
 }
 
 void PreprocAnalysisBuilder::AddLines(QByteArrayView lines) {
-    const QString text = Decode(lines);
+    // Into the same buffer for every piece: a UTF-8 byte makes at most one UTF-16 unit.
+    QString& text = m_text;
+    text.resize(lines.size());
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    text.truncate(decode.appendToBuffer(text.data(), lines) - text.constData());
     // A line feed is one byte and one character, so the decoded lines pair with the byte lines.
     qsizetype c = 0;
     qsizetype b = 0;
@@ -129,6 +133,7 @@ PreprocAnalysis PreprocAnalysisBuilder::Finish() {
     const QString last = Decode(m_tail);
     AddLine(last, m_tail.size());
     m_tail.clear();
+    m_text.clear();
     CondCompResult r = m_cc.Finish();
     m_analysis.InactiveLines = std::move(r.InactiveLines);
     m_analysis.CommentLines = std::move(r.CommentLines);

@@ -65,6 +65,7 @@ private:
     CondCompAnalyzer::Stream m_cc;
     qsizetype m_pos = 0;  // byte offset of the next line
     QByteArray m_tail;    // the start of a line whose line feed has not come yet
+    QString m_text;       // the lines being read, decoded
 };
 
 // UTF-8 byte count of UTF-16 text.

@@ -184,12 +184,12 @@ bool Patch(Sci* editor, const PreprocAnalysis& a, const Edits& e, PreprocAnalysi
     return true;
 }
 
-// Up to `count` of the editor's bytes from `from` on, read where they lie.
-QByteArray BytesAt(Sci* editor, qsizetype from, qsizetype count) {
+// Up to `count` of the editor's bytes from `from` on, read where they lie, into `out`.
+void CopyBytes(Sci* editor, qsizetype from, qsizetype count, QByteArray& out) {
     const Sci::BytesInPlace b = editor->TextInPlace();
     from = std::clamp<qsizetype>(from, 0, b.size);
     const qsizetype to = std::min(b.size, from + count);
-    QByteArray out(to - from, Qt::Uninitialized);
+    out.resize(to - from);
     char* at = out.data();
     if (from < b.gap) {
         const qsizetype n = std::min(to, b.gap) - from;
@@ -200,7 +200,6 @@ QByteArray BytesAt(Sci* editor, qsizetype from, qsizetype count) {
         const qsizetype start = std::max(from, b.gap);
         std::memcpy(at, b.after + (start - b.gap), size_t(to - start));
     }
-    return out;
 }
 
 int RaiseVersion(Sci* editor) {
@@ -388,8 +387,7 @@ void PreprocShading::Analyze(Sci* editor, const QString* text) {
     S().edits[editor] = Edits{true};
     if (QTimer* timer = S().timers.value(editor)) timer->stop();
     if (!text) {
-        ReadSlice(editor, request, editor->ChangeCount(), 0,
-                  std::make_shared<PreprocAnalysisBuilder>(std::size_t(editor->LinesCount())));
+        ReadSlice(editor, request, editor->ChangeCount(), 0, std::make_shared<SlicedRead>(editor->LinesCount()));
         return;
     }
     QPointer<Sci> guard(editor);
@@ -407,8 +405,15 @@ void PreprocShading::Analyze(Sci* editor, const QString* text) {
     });
 }
 
+// The state of one analysis whose text is read a slice at a time; used by one thread at a time.
+struct PreprocShading::SlicedRead {
+    explicit SlicedRead(int lines) : builder(std::size_t(std::max(0, lines))) {}
+    PreprocAnalysisBuilder builder;
+    QByteArray slice;  // the same buffer for every slice
+};
+
 void PreprocShading::ReadSlice(Sci* editor, int request, std::uint64_t changes, qsizetype from,
-                               std::shared_ptr<PreprocAnalysisBuilder> builder) {
+                               std::shared_ptr<SlicedRead> read) {
     ShadingState& s = S();
     if (!editor || s.PreprocVersions.value(editor) != request) return;
     if (editor->ChangeCount() != changes) {
@@ -420,27 +425,28 @@ void PreprocShading::ReadSlice(Sci* editor, int request, std::uint64_t changes, 
         Debounce(editor);
         return;
     }
-    const QByteArray slice = BytesAt(editor, from, kSliceBytes);
-    const qsizetype next = from + slice.size();
+    CopyBytes(editor, from, kSliceBytes, read->slice);
+    const qsizetype next = from + read->slice.size();
     const bool last = next >= editor->TextLength();
     QPointer<Sci> guard(editor);
-    (void)QtConcurrent::run([guard, request, changes, next, last, slice, builder = std::move(builder)] {
+    (void)QtConcurrent::run([guard, request, changes, next, last, read = std::move(read)] {
         std::shared_ptr<const PreprocAnalysis> analysis;
         bool failed = false;
         try {
-            builder->Add(slice);
+            read->builder.Add(read->slice);
             // Made writable: a later patch may move it along where it is.
-            if (last) analysis = std::make_shared<PreprocAnalysis>(builder->Finish());
+            if (last) analysis = std::make_shared<PreprocAnalysis>(read->builder.Finish());
         } catch (...) {
             failed = true;
         }
+        if (last || failed) read->slice = QByteArray();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, request, changes, next, last, failed, builder, analysis] {
+            [guard, request, changes, next, last, failed, read, analysis] {
                 if (last || failed)
                     Arrive(guard.data(), request, analysis);
                 else
-                    ReadSlice(guard.data(), request, changes, next, builder);
+                    ReadSlice(guard.data(), request, changes, next, read);
             },
             Qt::QueuedConnection);
     });

@@ -56,10 +56,11 @@ private:
     static void Settle(Sci* editor);
     // The analysis of `text`, or of the editor's text when that is null, on a background task.
     static void Analyze(Sci* editor, const QString* text);
+    struct SlicedRead;
     // Reads the editor's bytes from `from` on for the analysis `request` of the text as it was at
-    // `changes` and hands them to `builder` on a background task.
+    // `changes` and hands them to the read's builder on a background task.
     static void ReadSlice(Sci* editor, int request, std::uint64_t changes, qsizetype from,
-                          std::shared_ptr<PreprocAnalysisBuilder> builder);
+                          std::shared_ptr<SlicedRead> read);
     // Takes the finished analysis `request` on the user-interface thread; none when it failed.
     static void Arrive(Sci* editor, int request, std::shared_ptr<const PreprocAnalysis> analysis);
 };
