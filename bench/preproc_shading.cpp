@@ -1,5 +1,5 @@
-// Conditional-compilation analysis of a 100 000-line Verilog file and the synchronous shading of a
-// 10 000-line document.
+// Conditional-compilation analysis of a 100 000-line Verilog file, from its text and from its bytes,
+// and the synchronous shading of a 10 000-line document.
 #include "common/QtBenchMain.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
@@ -59,6 +59,13 @@ void BM_PreprocAnalysisBuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PreprocAnalysis::Build(Large()));
 }
 BENCHMARK(BM_PreprocAnalysisBuild)->Unit(benchmark::kMillisecond);
+
+// The same text from its UTF-8 bytes, decoded a slice at a time.
+void BM_PreprocAnalysisBuildUtf8(benchmark::State& state) {
+    const QByteArray bytes = Large().toUtf8();
+    for (auto _ : state) benchmark::DoNotOptimize(PreprocAnalysis::BuildUtf8(bytes));
+}
+BENCHMARK(BM_PreprocAnalysisBuildUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshPreproc10000(benchmark::State& state) {
     Sci sci;

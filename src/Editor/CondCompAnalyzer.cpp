@@ -75,13 +75,22 @@ bool CondCompAnalyzer::IsDirectiveWord(QStringView word) {
 CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) { return AnalyzeViews(Views(lines)); }
 
 CondCompResult CondCompAnalyzer::AnalyzeViews(const std::vector<QStringView>& lines) {
-    CondCompResult result;
-    MacroTable macros;
-    State st;
-    st.macros = &macros;
-    st.result = &result;
-    Run(st, lines);
-    return result;
+    Stream stream(lines.size());
+    for (const QStringView line : lines) stream.Add(line);
+    return stream.Finish();
+}
+
+CondCompAnalyzer::Stream::Stream(std::size_t expectedLines) {
+    m_state.macros = &m_macros;
+    m_state.result = &m_result;
+    for (auto* v : {&m_result.InactiveLines, &m_result.CommentLines, &m_result.InCommentAtStart,
+                    &m_result.DirectiveLines})
+        v->reserve(expectedLines);
+}
+
+CondCompResult CondCompAnalyzer::Stream::Finish() {
+    Close(m_state);
+    return std::move(m_result);
 }
 
 std::vector<QStringView> CondCompAnalyzer::LineViews(QStringView text) {
@@ -117,89 +126,88 @@ CondCompResult CondCompAnalyzer::AnalyzeFile(const std::vector<QStringView>& lin
 }
 
 void CondCompAnalyzer::Run(State& st, const std::vector<QStringView>& lines) {
-    CondCompResult* const result = st.result;
-    const int n = static_cast<int>(lines.size());
-    if (result) {
-        result->InactiveLines.assign(n, false);
-        result->CommentLines.assign(n, false);
-        result->InCommentAtStart.assign(n, false);
-        result->DirectiveLines.assign(n, false);
-    }
+    if (CondCompResult* const result = st.result)
+        for (auto* v : {&result->InactiveLines, &result->CommentLines, &result->InCommentAtStart,
+                        &result->DirectiveLines})
+            v->reserve(lines.size());
+    for (const QStringView line : lines) Step(st, line);
+    Close(st);
+}
+
+void CondCompAnalyzer::Step(State& st, QStringView line) {
+    const int i = st.line++;
+    if (line.endsWith(u'\r')) line.chop(1);
+    const bool inCommentAtStart = st.inComment;
     bool inactive = false;
     bool comment = false;
-    bool continuing = false;  // the line before is a `define that goes on
-    const auto mark = [&](int i) {
+    st.lineDirective = false;
+    st.lineDefine = false;
+    const auto mark = [&] {
+        CondCompResult* const result = st.result;
         if (!result) return;
-        result->InactiveLines[i] = inactive;
-        result->CommentLines[i] = comment;
-        if (st.lineDirective) result->DirectiveLines[i] = true;
+        result->InactiveLines.push_back(inactive);
+        result->CommentLines.push_back(comment);
+        result->InCommentAtStart.push_back(inCommentAtStart);
+        result->DirectiveLines.push_back(st.lineDirective);
     };
 
-    for (int i = 0; i < n; ++i) {
-        QStringView line = lines[static_cast<std::size_t>(i)];
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (result) result->InCommentAtStart[i] = st.inComment;
-        inactive = false;
-        comment = false;
-        st.lineDirective = false;
-        st.lineDefine = false;
-
-        if (continuing) {
-            st.lineDirective = true;
-            continuing = EndsWithBackslash(line);
-            if (st.context) {
-                // Part of the macro's value, not text of its own.
-                if (!st.continuedName.isEmpty()) {
-                    QString& value = (*st.macros)[st.continuedName];
-                    const QString more = MacroValueText(line);
-                    if (!more.isEmpty()) value += (value.isEmpty() ? QString() : QStringLiteral(" ")) + more;
-                }
-                if (!continuing) st.continuedName.clear();
-                inactive = LineInvalid(st);
-                mark(i);
-                continue;
+    if (st.continuing) {
+        st.lineDirective = true;
+        st.continuing = EndsWithBackslash(line);
+        if (st.context) {
+            // Part of the macro's value, not text of its own.
+            if (!st.continuedName.isEmpty()) {
+                QString& value = (*st.macros)[st.continuedName];
+                const QString more = MacroValueText(line);
+                if (!more.isEmpty()) value += (value.isEmpty() ? QString() : QStringLiteral(" ")) + more;
             }
+            if (!st.continuing) st.continuedName.clear();
+            inactive = LineInvalid(st);
+            mark();
+            return;
         }
-
-        if (st.inComment) {
-            const int close = static_cast<int>(line.indexOf(u"*/"));
-            if (close < 0) {
-                comment = true;
-                inactive = LineInvalid(st);
-                mark(i);
-                continue;
-            }
-            st.inComment = false;
-            int p = close + 2;
-            if (OnlyBlanksFrom(line, p)) comment = true;
-            p = SkipBlanks(line, p);
-            if (p < line.size() && line[p] == u'`')
-                inactive = ProcessDirective(st, line, p, i);
-            else
-                inactive = LineInvalid(st);
-            UpdateBlockState(st, line, p);
-        } else {
-            const int j = SkipBlanks(line, 0);
-            if (IsLineComment(line)) {
-                comment = true;
-                inactive = LineInvalid(st);
-                UpdateBlockState(st, line, 0);
-            } else if (j < line.size() && line[j] == u'`') {
-                inactive = ProcessDirective(st, line, j, i);
-                UpdateBlockState(st, line, j);
-            } else {
-                inactive = LineInvalid(st);
-                UpdateBlockState(st, line, 0);
-                if (IsBlockCommentStart(line) && (IsWholeBlockCommentLine(line) || st.inComment)) comment = true;
-            }
-        }
-        if (st.lineDefine) continuing = EndsWithBackslash(line);
-        mark(i);
     }
 
-    if (result)
+    if (st.inComment) {
+        const int close = static_cast<int>(line.indexOf(u"*/"));
+        if (close < 0) {
+            comment = true;
+            inactive = LineInvalid(st);
+            mark();
+            return;
+        }
+        st.inComment = false;
+        int p = close + 2;
+        if (OnlyBlanksFrom(line, p)) comment = true;
+        p = SkipBlanks(line, p);
+        if (p < line.size() && line[p] == u'`')
+            inactive = ProcessDirective(st, line, p, i);
+        else
+            inactive = LineInvalid(st);
+        UpdateBlockState(st, line, p);
+    } else {
+        const int j = SkipBlanks(line, 0);
+        if (IsLineComment(line)) {
+            comment = true;
+            inactive = LineInvalid(st);
+            UpdateBlockState(st, line, 0);
+        } else if (j < line.size() && line[j] == u'`') {
+            inactive = ProcessDirective(st, line, j, i);
+            UpdateBlockState(st, line, j);
+        } else {
+            inactive = LineInvalid(st);
+            UpdateBlockState(st, line, 0);
+            if (IsBlockCommentStart(line) && (IsWholeBlockCommentLine(line) || st.inComment)) comment = true;
+        }
+    }
+    if (st.lineDefine) st.continuing = EndsWithBackslash(line);
+    mark();
+}
+
+void CondCompAnalyzer::Close(State& st) {
+    if (st.result)
         for (int k = static_cast<int>(st.stack.size()) - 1; k >= 0; --k)
-            result->Unclosed.append({st.stack[k].Name, st.stack[k].Line});
+            st.result->Unclosed.append({st.stack[k].Name, st.stack[k].Line});
 }
 
 QString CondCompAnalyzer::ParseDirectiveName(QStringView line, int backtick, int* end) {

@@ -65,6 +65,8 @@ public:
     static CondCompResult AnalyzeLines(const QStringList& lines);
     // The same over views of the lines (LineViews), which copy nothing.
     static CondCompResult AnalyzeViews(const std::vector<QStringView>& lines);
+    // The same analysis fed a line at a time, so that a long text can be read in pieces.
+    class Stream;
     // The text cut at each line feed, as QString::split cuts it, as views into the text.
     static std::vector<QStringView> LineViews(QStringView text);
     // As a file of a design: starts from the context's macros, follows `include, takes a
@@ -94,11 +96,17 @@ private:
         QString continuedName;  // the macro whose value a `define's next line continues
         bool lineDirective = false;  // the line being read is a directive
         bool lineDefine = false;     // ... a `define
+        bool continuing = false;     // the line before is a `define that goes on
+        int line = 0;                // 0-based number of the next line
         bool SwitchedOff() const { return !stack.isEmpty() && !stack.last().Active; }
     };
 
     static CondCompResult AnalyzeFile(const std::vector<QStringView>& lines, CondCompContext& context);
     static void Run(State& st, const std::vector<QStringView>& lines);
+    // Reads the next line; a trailing carriage return is ignored.
+    static void Step(State& st, QStringView line);
+    // Lists the conditionals still open.
+    static void Close(State& st);
     static QString ParseDirectiveName(QStringView line, int backtick, int* end);
     static QString ParseMacroName(QStringView line, int from, int* end = nullptr);
     // Returns whether the directive line is inactive.
@@ -110,4 +118,22 @@ private:
     static bool IsBlockCommentStart(QStringView line);
     static bool IsWholeBlockCommentLine(QStringView line);
     static void UpdateBlockState(State& st, QStringView line, int from);
+};
+
+class CondCompAnalyzer::Stream {
+public:
+    // `expectedLines` only reserves room.
+    explicit Stream(std::size_t expectedLines = 0);
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // Reads the next line of the text (cut at its line feed); the view need not outlive the call.
+    void Add(QStringView line) { Step(m_state, line); }
+    // The result once every line is added, as AnalyzeViews gives it for all of them; called once.
+    CondCompResult Finish();
+
+private:
+    MacroTable m_macros;
+    CondCompResult m_result;
+    State m_state;
 };

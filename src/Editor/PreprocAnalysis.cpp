@@ -2,8 +2,19 @@
 
 #include "Editor/CondCompAnalyzer.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
+
+namespace {
+
+// A byte-order mark is a character of its line, as the editor holds it.
+QString Decode(QByteArrayView utf8) {
+    return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(utf8);
+}
+
+}  // namespace
 
 int Utf8Length(QStringView s) {
     int n = 0;
@@ -53,6 +64,81 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
         }
     }
     return a;
+}
+
+PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes) {
+    PreprocAnalysisBuilder builder(std::size_t(std::count(utf8.begin(), utf8.end(), '\n')) + 1);
+    sliceBytes = std::max<qsizetype>(1, sliceBytes);
+    for (qsizetype from = 0; from < utf8.size(); from += sliceBytes)
+        builder.Add(utf8.sliced(from, std::min(sliceBytes, utf8.size() - from)));
+    return builder.Finish();
+}
+
+PreprocAnalysisBuilder::PreprocAnalysisBuilder(std::size_t expectedLines) : m_cc(expectedLines) {
+    PreprocAnalysis& a = m_analysis;
+    for (auto* v : {&a.LineStart, &a.LineLength, &a.DirectiveStart, &a.DirectiveLength}) v->reserve(expectedLines);
+}
+
+void PreprocAnalysisBuilder::Add(QByteArrayView bytes) {
+    qsizetype from = 0;
+    if (!m_tail.isEmpty()) {
+        // The line begun by the pieces before.
+        const qsizetype lf = bytes.indexOf('\n');
+        if (lf < 0) {
+            m_tail += bytes;
+            return;
+        }
+        m_tail += bytes.first(lf + 1);
+        AddLines(m_tail);
+        m_tail.clear();
+        from = lf + 1;
+    }
+    const qsizetype end = bytes.lastIndexOf('\n') + 1;
+    if (end > from) AddLines(bytes.sliced(from, end - from));
+    m_tail = bytes.sliced(std::max(from, end)).toByteArray();
+}
+
+void PreprocAnalysisBuilder::AddLines(QByteArrayView lines) {
+    // Into the same buffer for every piece: a UTF-8 byte makes at most one UTF-16 unit.
+    QString& text = m_text;
+    text.resize(lines.size());
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    text.truncate(decode.appendToBuffer(text.data(), lines) - text.constData());
+    // A line feed is one byte and one character, so the decoded lines pair with the byte lines.
+    qsizetype c = 0;
+    qsizetype b = 0;
+    for (;;) {
+        const qsizetype lfChar = text.indexOf(u'\n', c);
+        const qsizetype lfByte = lines.indexOf('\n', b);
+        if (lfChar < 0 || lfByte < 0) break;
+        AddLine(QStringView(text).mid(c, lfChar - c), lfByte - b);
+        c = lfChar + 1;
+        b = lfByte + 1;
+    }
+}
+
+void PreprocAnalysisBuilder::AddLine(QStringView line, qsizetype bytes) {
+    PreprocAnalysis& a = m_analysis;
+    a.LineStart.push_back(int(m_pos));
+    a.LineLength.push_back(int(bytes));
+    m_pos += bytes + 1;
+    m_cc.Add(line);
+    const PreprocScanner::Hit hit = PreprocScanner::ScanLine(line);
+    a.DirectiveStart.push_back(hit.found ? Utf8Length(line.left(hit.start)) : -1);
+    a.DirectiveLength.push_back(hit.found ? Utf8Length(line.mid(hit.start, hit.length)) : 0);
+}
+
+PreprocAnalysis PreprocAnalysisBuilder::Finish() {
+    // The last line, after the last line feed.
+    const QString last = Decode(m_tail);
+    AddLine(last, m_tail.size());
+    m_tail.clear();
+    m_text.clear();
+    CondCompResult r = m_cc.Finish();
+    m_analysis.InactiveLines = std::move(r.InactiveLines);
+    m_analysis.CommentLines = std::move(r.CommentLines);
+    m_analysis.InCommentAtStart = std::move(r.InCommentAtStart);
+    return std::move(m_analysis);
 }
 
 std::pair<int, int> PreprocAnalysis::VisibleRange(int first, int n, int count) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Editor/CondCompAnalyzer.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -31,8 +35,37 @@ struct PreprocAnalysis {
     int LineCount() const { return static_cast<int>(LineStart.size()); }
 
     static PreprocAnalysis Build(const QString& text);
+    // The same from the text's UTF-8 bytes, handed to a Builder `sliceBytes` at a time so that the
+    // text is never held as UTF-16 at once.
+    static PreprocAnalysis BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes = 1 << 20);
     // Lines to draw around a view: one screen above it, the view and one screen below.
     static std::pair<int, int> VisibleRange(int first, int n, int count);
+};
+
+// Builds the analysis from a text's UTF-8 bytes given in pieces, cut anywhere; only the lines of
+// the piece at hand are decoded.
+class PreprocAnalysisBuilder {
+public:
+    // `expectedLines` only reserves room.
+    explicit PreprocAnalysisBuilder(std::size_t expectedLines = 0);
+    PreprocAnalysisBuilder(const PreprocAnalysisBuilder&) = delete;
+    PreprocAnalysisBuilder& operator=(const PreprocAnalysisBuilder&) = delete;
+
+    // The next bytes of the text.
+    void Add(QByteArrayView bytes);
+    // The analysis of all the bytes added; called once.
+    PreprocAnalysis Finish();
+
+private:
+    // Whole lines, each with its line feed.
+    void AddLines(QByteArrayView lines);
+    void AddLine(QStringView line, qsizetype bytes);
+
+    PreprocAnalysis m_analysis;
+    CondCompAnalyzer::Stream m_cc;
+    qsizetype m_pos = 0;  // byte offset of the next line
+    QByteArray m_tail;    // the start of a line whose line feed has not come yet
+    QString m_text;       // the lines being read, decoded
 };
 
 // UTF-8 byte count of UTF-16 text.

@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -181,6 +182,24 @@ bool Patch(Sci* editor, const PreprocAnalysis& a, const Edits& e, PreprocAnalysi
     copyRange(oldLast + 1, oldCount, e.byteDelta);
     if (last + 1 < count && out.LineStart[size_t(last + 1)] != editor->PositionFromLine(last + 1)) return false;
     return true;
+}
+
+// Up to `count` of the editor's bytes from `from` on, read where they lie, into `out`.
+void CopyBytes(Sci* editor, qsizetype from, qsizetype count, QByteArray& out) {
+    const Sci::BytesInPlace b = editor->TextInPlace();
+    from = std::clamp<qsizetype>(from, 0, b.size);
+    const qsizetype to = std::min(b.size, from + count);
+    out.resize(to - from);
+    char* at = out.data();
+    if (from < b.gap) {
+        const qsizetype n = std::min(to, b.gap) - from;
+        std::memcpy(at, b.before + from, size_t(n));
+        at += n;
+    }
+    if (to > b.gap) {
+        const qsizetype start = std::max(from, b.gap);
+        std::memcpy(at, b.after + (start - b.gap), size_t(to - start));
+    }
 }
 
 int RaiseVersion(Sci* editor) {
@@ -355,13 +374,11 @@ void PreprocShading::RefreshPreprocHighlight(Sci* editor, const QString& text) {
     Invalidate(editor);
 }
 
-void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) { Analyze(editor, text, QByteArray()); }
+void PreprocShading::AnalyzeAndDrawVisible(Sci* editor, const QString& text) { Analyze(editor, &text); }
 
-void PreprocShading::AnalyzeAndDrawVisible(Sci* editor) {
-    if (editor) Analyze(editor, QString(), editor->TextBytes());
-}
+void PreprocShading::AnalyzeAndDrawVisible(Sci* editor) { Analyze(editor, nullptr); }
 
-void PreprocShading::Analyze(Sci* editor, const QString& text, const QByteArray& utf8) {
+void PreprocShading::Analyze(Sci* editor, const QString* text) {
     if (!editor) return;
     S().PreprocCache.remove(editor);
     S().DrawnRanges.remove(editor);
@@ -369,40 +386,90 @@ void PreprocShading::Analyze(Sci* editor, const QString& text, const QByteArray&
     // Changes from here on are measured against this text.
     S().edits[editor] = Edits{true};
     if (QTimer* timer = S().timers.value(editor)) timer->stop();
+    if (!text) {
+        ReadSlice(editor, request, editor->ChangeCount(), 0, std::make_shared<SlicedRead>(editor->LinesCount()));
+        return;
+    }
     QPointer<Sci> guard(editor);
-    (void)QtConcurrent::run([guard, request, text, bytes = utf8]() mutable {
+    (void)QtConcurrent::run([guard, request, text = *text] {
         std::shared_ptr<const PreprocAnalysis> analysis;
         try {
-            const QString decoded = bytes.isNull() ? text : QString::fromUtf8(std::exchange(bytes, QByteArray()));
             // Made writable: a later patch may move it along where it is.
-            analysis = std::make_shared<PreprocAnalysis>(PreprocAnalysis::Build(decoded));
+            analysis = std::make_shared<PreprocAnalysis>(PreprocAnalysis::Build(text));
         } catch (...) {
             analysis.reset();
         }
         QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [guard, request, analysis] { Arrive(guard.data(), request, analysis); },
+            Qt::QueuedConnection);
+    });
+}
+
+// The state of one analysis whose text is read a slice at a time; used by one thread at a time.
+struct PreprocShading::SlicedRead {
+    explicit SlicedRead(int lines) : builder(std::size_t(std::max(0, lines))) {}
+    PreprocAnalysisBuilder builder;
+    QByteArray slice;  // the same buffer for every slice
+};
+
+void PreprocShading::ReadSlice(Sci* editor, int request, std::uint64_t changes, qsizetype from,
+                               std::shared_ptr<SlicedRead> read) {
+    ShadingState& s = S();
+    if (!editor || s.PreprocVersions.value(editor) != request) return;
+    if (editor->ChangeCount() != changes) {
+        // The slices still to read no longer continue those read: a new analysis after the pause.
+        if (const auto e = s.edits.find(editor); e != s.edits.end()) {
+            e->any = true;
+            e->structural = true;
+        }
+        Debounce(editor);
+        return;
+    }
+    CopyBytes(editor, from, kSliceBytes, read->slice);
+    const qsizetype next = from + read->slice.size();
+    const bool last = next >= editor->TextLength();
+    QPointer<Sci> guard(editor);
+    (void)QtConcurrent::run([guard, request, changes, next, last, read = std::move(read)] {
+        std::shared_ptr<const PreprocAnalysis> analysis;
+        bool failed = false;
+        try {
+            read->builder.Add(read->slice);
+            // Made writable: a later patch may move it along where it is.
+            if (last) analysis = std::make_shared<PreprocAnalysis>(read->builder.Finish());
+        } catch (...) {
+            failed = true;
+        }
+        if (last || failed) read->slice = QByteArray();
+        QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, request, analysis] {
-                Sci* ed = guard.data();
-                if (!ed) return;
-                ShadingState& s = S();
-                if (s.PreprocVersions.value(ed) != request) return;
-                if (!analysis || ed->TextLength() == 0) {
-                    // Nothing to move along: the next refresh analyses again.
-                    s.edits.remove(ed);
-                    return;
-                }
-                s.PreprocCache.insert(ed, analysis);
-                // The analysis of a large text leaves much memory behind.
-                FreedMemory::ReturnWhenIdle();
-                // Typed while the analysis ran: brought up to date after the pause.
-                if (s.edits.value(ed).any) {
-                    Settle(ed);
-                    return;
-                }
-                DrawVisible(ed, *analysis);
+            [guard, request, changes, next, last, failed, read, analysis] {
+                if (last || failed)
+                    Arrive(guard.data(), request, analysis);
+                else
+                    ReadSlice(guard.data(), request, changes, next, read);
             },
             Qt::QueuedConnection);
     });
+}
+
+void PreprocShading::Arrive(Sci* editor, int request, std::shared_ptr<const PreprocAnalysis> analysis) {
+    if (!editor) return;
+    ShadingState& s = S();
+    if (s.PreprocVersions.value(editor) != request) return;
+    if (!analysis || editor->TextLength() == 0) {
+        // Nothing to move along: the next refresh analyses again.
+        s.edits.remove(editor);
+        return;
+    }
+    s.PreprocCache.insert(editor, analysis);
+    // The analysis of a large text leaves much memory behind.
+    FreedMemory::ReturnWhenIdle();
+    // Typed while the analysis ran: brought up to date after the pause.
+    if (s.edits.value(editor).any) {
+        Settle(editor);
+        return;
+    }
+    DrawVisible(editor, *analysis);
 }
 
 void PreprocShading::DrawVisible(Sci* editor, const PreprocAnalysis& a) {

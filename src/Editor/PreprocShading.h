@@ -2,8 +2,10 @@
 
 #include "Editor/PreprocAnalysis.h"
 
-#include <QByteArray>
 #include <QString>
+
+#include <cstdint>
+#include <memory>
 
 class Sci;
 
@@ -16,6 +18,8 @@ public:
     static constexpr int kSyncLineLimit = 10000;
     // A large document is analysed again once typing has paused this long.
     static constexpr int kDebounceMs = 150;
+    // Bytes of a large document read at a time for its analysis.
+    static constexpr qsizetype kSliceBytes = 1 << 20;
 
     // Redraws the shading of an editor for its text; nothing for a null editor or an empty text.
     // For a large document whose changes since its last analysis touched no directive, backtick
@@ -27,7 +31,9 @@ public:
     static void RefreshPreprocHighlight(Sci* editor, const QString& text);
     // Large documents: analyse in the background, then draw around the view.
     static void AnalyzeAndDrawVisible(Sci* editor, const QString& text);
-    // The same for the editor's text: its bytes are copied here, decoded and analysed in the background.
+    // The same for the editor's text, read a slice at a time, each slice analysed in the background
+    // before the next is read, so that the text is never copied whole. A change while it is being
+    // read makes the analysis start afresh once typing pauses.
     static void AnalyzeAndDrawVisible(Sci* editor);
     // Draws the lines of a cached analysis around the view, unless they are drawn already.
     static void DrawVisible(Sci* editor, const PreprocAnalysis& analysis);
@@ -48,6 +54,13 @@ private:
     static void Debounce(Sci* editor);
     // Brings the shading up to date after the changes since the last analysis.
     static void Settle(Sci* editor);
-    // The analysis of `text`, or of `utf8` when that is not null, on a background task.
-    static void Analyze(Sci* editor, const QString& text, const QByteArray& utf8);
+    // The analysis of `text`, or of the editor's text when that is null, on a background task.
+    static void Analyze(Sci* editor, const QString* text);
+    struct SlicedRead;
+    // Reads the editor's bytes from `from` on for the analysis `request` of the text as it was at
+    // `changes` and hands them to the read's builder on a background task.
+    static void ReadSlice(Sci* editor, int request, std::uint64_t changes, qsizetype from,
+                          std::shared_ptr<SlicedRead> read);
+    // Takes the finished analysis `request` on the user-interface thread; none when it failed.
+    static void Arrive(Sci* editor, int request, std::shared_ptr<const PreprocAnalysis> analysis);
 };

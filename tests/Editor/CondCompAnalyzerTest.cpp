@@ -1,7 +1,11 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -147,6 +151,93 @@ TEST(PreprocAnalysis, BuildGivesByteOffsets) {
     EXPECT_EQ(b.DirectiveStart[1], 2);
     EXPECT_EQ(b.DirectiveLength[1], 6);
     EXPECT_EQ(b.InactiveLines, (std::vector<bool>{false, false, true, false}));
+}
+
+// The text as the editor gives it: a byte-order mark is kept as a character.
+QString Decoded(const QByteArray& bytes) {
+    return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(bytes);
+}
+
+void ExpectSameAnalysis(const PreprocAnalysis& got, const PreprocAnalysis& want) {
+    EXPECT_EQ(got.LineStart, want.LineStart);
+    EXPECT_EQ(got.LineLength, want.LineLength);
+    EXPECT_EQ(Flags(got.InactiveLines), Flags(want.InactiveLines));
+    EXPECT_EQ(Flags(got.CommentLines), Flags(want.CommentLines));
+    EXPECT_EQ(Flags(got.InCommentAtStart), Flags(want.InCommentAtStart));
+    EXPECT_EQ(got.DirectiveStart, want.DirectiveStart);
+    EXPECT_EQ(got.DirectiveLength, want.DirectiveLength);
+}
+
+// Read from the bytes a piece at a time, cut anywhere, even inside a character: the whole-text analysis.
+TEST(PreprocAnalysis, BuildFromBytesInSlicesEqualsTheWholeText) {
+    const struct {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"empty", ""},
+        {"one line feed", "\n"},
+        {"no final line feed", "`ifdef A\nx\n`endif"},
+        {"final line feed", "`ifdef A\nx\n`endif\n"},
+        {"block comment over many lines", "/* a\n`ifdef A\nb\n*/ `ifdef A\nx\n`endif\n"},
+        {"define continued over lines", "`define M(x) \\\n  `ifdef x \\\n  y\n`ifdef M\nz\n`endif"},
+        {"comment marks in strings", "s = \"/* // \\\" */\";\n`ifndef B\n  t = \"*/\"; /* c\n*/\n`endif\n"},
+        {"CR LF and a lone CR", "`ifdef A\r\nx\r\n\r\n`else\ry\r\n`endif\r\n"},
+        {"Chinese and 4-byte characters",
+         "// \xE6\x97\xB6\xE9\x92\x9F \xF0\x9F\x98\x80\n\xF0\x9D\x92\x9C`ifdef A\n  `ifdef \xE6\x97\xB6\n"
+         "\xE6\x97\xB6 \xF0\x9F\x98\x80;\n  `endif\n`endif"},
+        {"a byte-order mark at a line start", "\xEF\xBB\xBF`define A\n\xEF\xBB\xBF`ifdef A\nx\n`endif\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray bytes(row.text);
+        const PreprocAnalysis whole = PreprocAnalysis::Build(Decoded(bytes));
+        for (qsizetype slice = 1; slice <= bytes.size() + 1; ++slice) {
+            SCOPED_TRACE(slice);
+            ExpectSameAnalysis(PreprocAnalysis::BuildUtf8(bytes, slice), whole);
+        }
+        ExpectSameAnalysis(PreprocAnalysis::BuildUtf8(bytes), whole);
+    }
+}
+
+// The lines lie where the editor's bytes put them, also after a byte-order mark or a broken sequence.
+TEST(PreprocAnalysis, BuildFromBytesKeepsTheBytePositions) {
+    const PreprocAnalysis bom = PreprocAnalysis::BuildUtf8("\xEF\xBB\xBF// c\n`ifdef A\nx\n`endif", 4);
+    EXPECT_EQ(bom.LineStart, (std::vector<int>{0, 8, 17, 19}));
+    EXPECT_EQ(bom.LineLength, (std::vector<int>{7, 8, 1, 6}));
+    EXPECT_EQ(Flags(bom.CommentLines), "FFFF") << "the mark is text before the comment";
+    EXPECT_EQ(Flags(bom.InactiveLines), "FFTF");
+
+    const PreprocAnalysis broken = PreprocAnalysis::BuildUtf8("a\xE6\nb\xFF\xFE\r\n`ifdef A\nx\n`endif", 3);
+    EXPECT_EQ(broken.LineStart, (std::vector<int>{0, 3, 8, 17, 19}));
+    EXPECT_EQ(broken.LineLength, (std::vector<int>{2, 4, 8, 1, 6}));
+    EXPECT_EQ(Flags(broken.InactiveLines), "FFFTF");
+    EXPECT_EQ(broken.DirectiveStart, (std::vector<int>{-1, -1, 0, -1, 0}));
+}
+
+// Lines of every kind in random order, read in pieces of random size.
+TEST(PreprocAnalysis, BuildFromBytesEqualsTheWholeTextForGeneratedTexts) {
+    const char* const pieces[] = {
+        "`ifdef A", "`ifdef B", "  `ifndef C", "`elsif B", "`else", "`endif", "  `endif // e", "`define A",
+        "`define B 1 // b", "`define M(x) \\", "  x + 1 \\", "`undef A", "`undefineall", "`timescale 1ns/1ps",
+        "wire w;", "assign s = \"/* // \\\"\";", "/* open", "*/", "x; /* c */ y;", "a */ `ifdef B", "// only",
+        "  /* whole */", "\xE6\x97\xB6\xE9\x92\x9F = \xF0\x9F\x98\x80;", "`ifdef \xE6\x97\xB6", "\xF0\x9D\x92\x9C",
+        "`define \xE6\x97\xB6", "\xEF\xBB\xBF`ifdef A", "", "\\", "`",
+    };
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int lines = int(rng() % 60);
+        for (int i = 0; i < lines; ++i) {
+            bytes += pieces[rng() % std::size(pieces)];
+            if (rng() % 4 == 0) bytes += pieces[rng() % std::size(pieces)];
+            bytes += rng() % 3 == 0 ? "\r\n" : "\n";
+        }
+        if (rng() % 2) bytes += pieces[rng() % std::size(pieces)];
+        const qsizetype slice = 1 + qsizetype(rng() % 80);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", slice " << slice << ": " << bytes.toStdString());
+        ExpectSameAnalysis(PreprocAnalysis::BuildUtf8(bytes, slice), PreprocAnalysis::Build(Decoded(bytes)));
+        if (HasFailure()) break;
+    }
 }
 
 TEST(PreprocAnalysis, VisibleRange) {

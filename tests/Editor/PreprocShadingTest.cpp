@@ -109,6 +109,47 @@ TEST_F(ShadedEditor, LargerDocumentIsDrawnAroundTheViewAfterTheBackgroundRun) {
     EXPECT_TRUE(Directive(PreprocShading::kSyncLineLimit)) << "the last line's `endif";
 }
 
+// A byte-order mark opening the text takes bytes of the first line: both paths shade where the lines are.
+TEST_F(ShadedEditor, AByteOrderMarkAtTheStartMovesNoShading) {
+    for (const int lines : {PreprocShading::kSyncLineLimit, PreprocShading::kSyncLineLimit + 1}) {
+        SCOPED_TRACE(lines);
+        PreprocShading::Invalidate(sci.get());
+        Load(QString(QChar(0xFEFF)) + "// c\n" + Inactive(lines - 1));
+        PreprocShading::RefreshPreproc(sci.get());
+        Settle();
+        EXPECT_TRUE(Directive(1, 0));
+        EXPECT_TRUE(Directive(1, 5));
+        EXPECT_FALSE(Dead(1, 13));
+        EXPECT_TRUE(Dead(2, 0));
+        EXPECT_TRUE(Dead(2, 6)) << "the end of the first inactive line";
+        EXPECT_FALSE(Dead(3, -1)) << "its line feed";
+    }
+}
+
+// A text of more than one slice changed while it is being read: the slices left would not continue
+// those read, so it is analysed afresh and shaded where its lines now are.
+TEST_F(ShadedEditor, AChangeWhileALargeTextIsReadIsAnalysedAfresh) {
+    const int lines = int(PreprocShading::kSliceBytes / 8) * 2;  // "wire w;\n": two slices and more
+    Load(Inactive(lines));
+    PreprocShading::RefreshPreproc(sci.get());
+    // Before the second slice is read; one letter, so that a mixed read would hold as many lines.
+    sci->InsertText(sci->PositionFromLine(5), "a");
+    PreprocShading::RefreshPreproc(sci.get());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Settle();
+            return PreprocShading::HasCachedAnalysis(sci.get()) && PreprocShading::DrawnRange(sci.get()).second > 0;
+        },
+        10000));
+    EXPECT_TRUE(Dead(5, 7)) << "the end of the changed line";
+    const int far = lines - 10;
+    sci->SetFirstVisibleLine(far);
+    PreprocShading::OnScrolled(sci.get());
+    EXPECT_TRUE(Dead(far, 0));
+    EXPECT_TRUE(Dead(far, 6));
+    EXPECT_FALSE(Dead(far + 1, -1)) << "its line feed";
+}
+
 TEST_F(ShadedEditor, InvalidateDropsARunningAnalysis) {
     const QString text = Inactive(PreprocShading::kSyncLineLimit + 1);
     Load(text);
