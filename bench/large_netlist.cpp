@@ -7,6 +7,7 @@
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 #include "Editor/FindReplaceForm.h"
+#include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 #include "Shell/MainForm.h"
 
@@ -139,7 +140,13 @@ void BM_NetlistReplaceAllOnePercent(benchmark::State& state) {
         form->ReplaceAllButton()->click();
         // The replacement itself, then with the work it starts on the window's thread and beside it.
         state.counters["cpu_ms_click"] = CpuMs() - t;
+        // Until the shading's analysis of a large text has come back, then a moment more.
         Settle(200);
+        for (int waited = 0; s.ed->LinesCount() > PreprocShading::kSyncLineLimit &&
+                             !PreprocShading::HasCachedAnalysis(s.ed) && waited < 20000;
+             waited += 20)
+            Settle(20);
+        Settle(50);
         state.counters["cpu_ms"] = CpuMs() - t;
         state.counters["wall_ms"] = double(wall.elapsed());
         state.counters["peak_rss_per_rss_before"] = StatusMb("VmHWM:") / before;
