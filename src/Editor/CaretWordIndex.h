@@ -23,19 +23,48 @@ public:
     WordOccurrences::Result Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap, qsizetype caret);
     // How often a search has read the whole document for a word's part.
     int FullScans() const { return m_fullScans; }
+    // What is kept: the part (empty when none), where it stands, the positions outside comments.
+    const QByteArray& Part() const { return m_part; }
+    std::vector<qsizetype> PartPlaces() const { return m_partAt.Values(); }
+    std::vector<qsizetype> Checkpoints() const { return m_checkpoints.Values(); }
 
 private:
+    // Sorted positions that changes move. Those from one index on stand a common distance from
+    // where they are stored, so that changes at one place move none of them one by one.
+    class Positions {
+    public:
+        size_t Size() const { return m_at.size(); }
+        qsizetype At(size_t i) const { return m_at[i] + (i >= m_from ? m_delta : 0); }
+        // The first index whose position is at or after `p`.
+        size_t LowerBound(qsizetype p) const;
+        // Moves the positions from index `i` on by `d`.
+        void Shift(size_t i, qsizetype d);
+        void Erase(size_t from, size_t to);
+        // Puts positions, sorted, at index `i`, where they fit in order.
+        void Insert(size_t i, const std::vector<qsizetype>& positions);
+        void Truncate(size_t i);
+        void Assign(std::vector<qsizetype> positions);
+        std::vector<qsizetype> Values() const;
+
+    private:
+        void Move(size_t from, size_t to, qsizetype d);
+
+        std::vector<qsizetype> m_at;
+        size_t m_from = 0;
+        qsizetype m_delta = 0;
+    };
+
     explicit CaretWordIndex(Sci* editor);
-    void OnModified(int position, int type, int length);
+    void OnModified(int position, int type, const char* text, int length);
     void DropPart();
-    // Adds the places of the part starting in [from, to) of the editor's text, in order, at `at`.
-    void AddPartStarts(qsizetype from, qsizetype to, std::vector<qsizetype>::iterator at);
+    // Adds the places of the part starting in [from, to) of the editor's text, in order, at index `at`.
+    void AddPartStarts(const DocBytes& d, qsizetype from, qsizetype to, size_t at);
 
     Sci* m_editor;
     QByteArray m_part;
-    std::vector<qsizetype> m_partAt;  // sorted
+    Positions m_partAt;
     bool m_partValid = false;
-    std::vector<qsizetype> m_checkpoints;  // sorted
+    Positions m_checkpoints;
     long m_document = 0;
     qsizetype m_length = -1;
     int m_fullScans = 0;
