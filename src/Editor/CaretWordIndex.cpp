@@ -62,8 +62,36 @@ CaretWordIndex::~CaretWordIndex() { Indexes().remove(m_editor); }
 
 void CaretWordIndex::DropPart() {
     m_part.clear();
-    m_partAt.Assign({});
+    for (Positions& places : m_partAt) places.Assign({});
     m_partValid = false;
+}
+
+int CaretWordIndex::Beside(const DocBytes& d, qsizetype place) const {
+    const qsizetype at = m_besideBefore ? place - 1 : place + m_part.size();
+    return at >= 0 && at < d.size ? d.At(at) : kNoByte;
+}
+
+void CaretWordIndex::AddPlace(qsizetype place, int beside) {
+    Positions& places = m_partAt[size_t(beside)];
+    places.Insert(places.LowerBound(place), {place});
+}
+
+std::vector<qsizetype> CaretWordIndex::PartPlaces() const {
+    std::vector<qsizetype> all;
+    for (const Positions& places : m_partAt) {
+        const std::vector<qsizetype> v = places.Values();
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+void CaretWordIndex::Check(const DocBytes& doc, const QByteArray& w, qsizetype j, const Positions& places,
+                           std::vector<std::pair<qsizetype, qsizetype>>& all) const {
+    for (size_t i = 0; i < places.Size(); ++i) {
+        const qsizetype q = places.At(i) - j;
+        if (BytesAt(doc, q, w)) all.emplace_back(q, q + w.size());
+    }
 }
 
 WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap,
@@ -89,8 +117,12 @@ WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString&
             for (qsizetype p = doc.Find(0, part); p >= 0; p = doc.Find(p + 1, part)) at.push_back(p);
             ++m_fullScans;
             if (at.size() <= kKeptPlaces) {
+                DropPart();
                 m_part = part;
-                m_partAt.Assign(std::move(at));
+                m_besideBefore = caret < w.size() && part.size() == w.size() - caret;
+                std::array<std::vector<qsizetype>, kNoByte + 1> by;
+                for (const qsizetype q : at) by[size_t(Beside(doc, q))].push_back(q);
+                for (size_t b = 0; b < by.size(); ++b) m_partAt[b].Assign(std::move(by[b]));
                 m_partValid = true;
             } else {
                 DropPart();
@@ -98,9 +130,12 @@ WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString&
             }
             j = w.indexOf(m_part);
         }
-        for (size_t i = 0; i < m_partAt.Size(); ++i) {
-            const qsizetype q = m_partAt.At(i) - j;
-            if (BytesAt(doc, q, w)) all.emplace_back(q, q + w.size());
+        const qsizetype beside = m_besideBefore ? j - 1 : j + m_part.size();
+        if (beside >= 0 && beside < w.size()) {
+            Check(doc, w, j, m_partAt[static_cast<unsigned char>(w[beside])], all);
+        } else {
+            for (const Positions& places : m_partAt) Check(doc, w, j, places, all);
+            std::sort(all.begin(), all.end());
         }
     }
     // Comments are looked for from the last position before the first occurrence known to lie
@@ -123,11 +158,9 @@ WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString&
     return r;
 }
 
-void CaretWordIndex::AddPartStarts(const DocBytes& d, qsizetype from, qsizetype to, size_t at) {
-    std::vector<qsizetype> found;
+void CaretWordIndex::AddPartStarts(const DocBytes& d, qsizetype from, qsizetype to) {
     for (qsizetype s = std::max<qsizetype>(from, 0); s < to; ++s)
-        if (BytesAt(d, s, m_part)) found.push_back(s);
-    m_partAt.Insert(at, found);
+        if (BytesAt(d, s, m_part)) AddPlace(s, Beside(d, s));
 }
 
 void CaretWordIndex::OnModified(int position, int type, const char* text, int length) {
@@ -152,18 +185,34 @@ void CaretWordIndex::OnModified(int position, int type, const char* text, int le
         m_checkpoints.Truncate(m_checkpoints.LowerBound(p));
     }
     if (!m_partValid) return;
-    if (length > kLargeChange) {
+    if (length > kLargeChange || (!insert && !text)) {
         DropPart();
         return;
     }
     const qsizetype k = m_part.size();
     // Places that the change cut through go; those behind it move.
     const qsizetype cutTo = insert ? p : p + length;
-    const size_t first = m_partAt.LowerBound(p - k + 1);
-    m_partAt.Erase(first, m_partAt.LowerBound(cutTo));
-    m_partAt.Shift(first, shift);
+    for (Positions& places : m_partAt) {
+        const size_t first = places.LowerBound(p - k + 1);
+        places.Erase(first, places.LowerBound(cutTo));
+        places.Shift(first, shift);
+    }
+    // The place right behind the change has a new byte before it, the one ending at it a new
+    // byte after it.
+    const qsizetype moved = m_besideBefore ? p + (insert ? length : 0) : p - k;
+    int was = kNoByte;
+    if (m_besideBefore) was = insert ? (p > 0 ? d.At(p - 1) : kNoByte) : static_cast<unsigned char>(text[length - 1]);
+    else was = insert ? (p + length < d.size ? d.At(p + length) : kNoByte) : static_cast<unsigned char>(text[0]);
+    if (moved >= 0 && length > 0) {
+        Positions& from = m_partAt[size_t(was)];
+        const size_t i = from.LowerBound(moved);
+        if (i < from.Size() && from.At(i) == moved && was != Beside(d, moved)) {
+            from.Erase(i, i + 1);
+            AddPlace(moved, Beside(d, moved));
+        }
+    }
     // New places hold inserted bytes or meet across the deleted ones.
-    AddPartStarts(d, p - k + 1, insert ? p + length : p, first);
+    AddPartStarts(d, p - k + 1, insert ? p + length : p);
 }
 
 // ---- Positions

@@ -470,6 +470,89 @@ TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
     EXPECT_GT(carried, 10);
 }
 
+// Keys typed at a caret inside a word and deleted before it, with now and then changes elsewhere:
+// after each the index, which keeps the part of the word beside the caret, finds what a fresh
+// search finds, and keeps the places of its part that a fresh search gives.
+TEST(CaretWordInPlace, TypingInsideAWordFindsWhatAFreshSearchFinds) {
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    std::mt19937 rng(5);
+    static const char* const kTyped[] = {"s", "i", "g", "_", "1", "q", "x", "/", "\"", " ", "é"};
+    static const char* const kElsewhere[] = {"sig", "ig", "g_a", "sx", "q"};
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        for (int i = 0; i < 2; ++i) text += RandomDocument(rng);
+        ed.SetText(text);
+        int caret = -1;
+        for (int key = 0; key < 30; ++key) {
+            const QByteArray bytes = ed.TextBytes();
+            const auto ident = [&](qsizetype i) {
+                if (i < 0 || i >= bytes.size()) return false;
+                const char c = bytes[i];
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            };
+            if (caret < 0 || !ident(caret - 1) || !ident(caret)) {
+                caret = -1;
+                for (int tries = 0; tries < 200 && caret < 0; ++tries) {
+                    const int at = 1 + int(rng() % std::max<qsizetype>(1, bytes.size()));
+                    if (ident(at - 1) && ident(at)) caret = at;
+                }
+                if (caret < 0) break;
+            }
+            qsizetype start = caret, end = caret;
+            while (ident(start - 1)) --start;
+            while (ident(end)) ++end;
+            const QString word = QString::fromLatin1(bytes.mid(start, end - start));
+            SCOPED_TRACE(testing::Message() << "round " << round << " key " << key << " word " << word.toStdString()
+                                            << " caret " << caret - start << " text " << bytes.constData());
+            const Sci::BytesInPlace in = ed.TextInPlace();
+            const DocBytes doc{in.before, in.after, in.gap, in.size};
+            const WordOccurrences::Result got = index->Find(doc, word, true, 5000, caret - start);
+            const WordOccurrences::Result want = WordOccurrences::Find(doc, word, true, 5000);
+            ASSERT_EQ(got.Hits, want.Hits);
+            ASSERT_EQ(got.All, want.All);
+            if (!index->Part().isEmpty()) ASSERT_EQ(index->PartPlaces(), PlacesOf(doc, index->Part()));
+            // Changes elsewhere land most often right before or after another place of the part,
+            // where they may make or break an occurrence of the word.
+            const QByteArray part = index->Part();
+            const std::vector<qsizetype> places = index->PartPlaces();
+            const qsizetype j = word.toLatin1().indexOf(part);
+            int at = RandomPosition(ed, rng);
+            bool before = rng() % 2;
+            if (!places.empty() && j >= 0 && rng() % 4) {
+                const qsizetype q = places[rng() % places.size()];
+                at = int(before ? q : q + part.size());
+            }
+            const unsigned what = rng() % 7;
+            if (what == 0) {
+                ed.DF(SB::SCI_DELETERANGE, uintptr_t(caret - 1), 1);
+                --caret;
+            } else if (what == 1) {
+                int from = at, to = at;
+                for (int k = 1 + int(rng() % 3); k > 0; --k) {
+                    if (before) from = int(ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(from)));
+                    else to = int(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(to)));
+                }
+                if (to <= caret || from >= caret) {
+                    ed.DF(SB::SCI_DELETERANGE, uintptr_t(from), to - from);
+                    if (to <= caret) caret -= to - from;
+                }
+            } else if (what == 2) {
+                // The rest of the word beside the part, or a piece of text.
+                const QByteArray w = word.toLatin1();
+                QByteArray piece(kElsewhere[rng() % std::size(kElsewhere)]);
+                if (j >= 0 && rng() % 2) piece = before ? w.left(j) : w.mid(j + part.size());
+                ed.InsertText(at, QString::fromLatin1(piece));
+                if (at <= caret) caret += int(piece.size());
+            } else {
+                const QByteArray typed(kTyped[rng() % std::size(kTyped)]);
+                ed.InsertText(caret, QString::fromUtf8(typed));
+                caret += int(typed.size());
+            }
+        }
+    }
+}
+
 // A change right at a comment's or string's delimiter changes how everything behind it reads: the
 // word at the end, far behind the positions kept on the way to it, is found or hidden accordingly.
 TEST(CaretWordInPlace, AChangeAtADelimiterReadsWhatFollowsAgain) {
