@@ -35,8 +35,8 @@ std::uint64_t Mix(std::uint64_t h) {
 }  // namespace
 
 AsciiIdentifiers::AsciiIdentifiers(QStringView text) {
-    // About a bit per four characters: a few hundred thousand different names per 10 MB keep
-    // the false "may be one" answers near one in a hundred.
+    // About a bit per four characters: with a few hundred thousand different names per 10 MB of
+    // text, fewer than one absent word in a hundred is taken for one that may be there.
     const std::uint64_t bits = std::bit_ceil(std::max<std::uint64_t>(1 << 16, std::uint64_t(text.size()) / 4));
     m_bits.assign(bits / 64, 0);
     m_mask = bits - 1;
