@@ -193,6 +193,7 @@ void CaretWordIndex::OnModified(int position, int type, const char* text, int le
     // Places that the change cut through go; those behind it move.
     const qsizetype cutTo = insert ? p : p + length;
     for (Positions& places : m_partAt) {
+        if (places.Size() == 0) continue;
         const size_t first = places.LowerBound(p - k + 1);
         places.Erase(first, places.LowerBound(cutTo));
         places.Shift(first, shift);
