@@ -1,10 +1,12 @@
 // Typing inside a net name of a gate-level netlist in the real window, the caret word's tracking
 // (the in-editor marks and the tracking of the saved file) run to its end: the program's CPU time
-// (all threads) per typed character.
+// (all threads) per typed character. Then the caret word's search alone, after each key typed
+// inside a name that a fifth of the lines hold.
 #include "common/Generators.h"
 #include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
+#include "Editor/CaretWordIndex.h"
 #include "Editor/Sci.h"
 #include "Shell/MainForm.h"
 
@@ -69,6 +71,38 @@ void BM_TypeInsideNetName(benchmark::State& state) {
     Settle(0);
 }
 BENCHMARK(BM_TypeInsideNetName)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten keys typed inside the "clk" of a flip-flop's ".C(clk)" on the middle line, the search of
+// the editor's caret word index after each: its part "lk" stands on every such line. Time per
+// ten keys.
+void BM_IndexTypeInsideCommonName(benchmark::State& state) {
+    Sci ed;
+    ed.SetTextBytes(QByteArray::fromStdString(BenchGen::Netlist(static_cast<int>(state.range(0)))));
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    const QByteArray bytes = ed.TextBytes();
+    const int name = static_cast<int>(bytes.indexOf("(clk)", bytes.size() / 2)) + 1;
+    const auto find = [&](const QString& word, qsizetype caret) {
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        return index->Find(DocBytes{in.before, in.after, in.gap, in.size}, word, true, 5000, caret);
+    };
+    find(QStringLiteral("clk"), 1);
+    const QString typed = QStringLiteral("q7w3e9r1t5");
+    size_t hits = 0;
+    for (auto _ : state) {
+        QString word = QStringLiteral("clk");
+        for (int i = 0; i < typed.size(); ++i) {
+            ed.InsertText(name + 1 + i, typed.mid(i, 1));
+            word.insert(1 + i, typed[i]);
+            hits += find(word, 2 + i).Hits.size();
+        }
+        state.PauseTiming();
+        ed.DF(SB::SCI_DELETERANGE, static_cast<uintptr_t>(name + 1), typed.size());
+        find(QStringLiteral("clk"), 1);
+        state.ResumeTiming();
+    }
+    state.counters["hits_per_key"] = double(hits) / double(typed.size() * state.iterations());
+}
+BENCHMARK(BM_IndexTypeInsideCommonName)->Arg(2000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 int main(int argc, char** argv) { return BenchMain::RunQt(argc, argv); }

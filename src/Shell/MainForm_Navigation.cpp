@@ -1,6 +1,7 @@
 // Signal tracking, jumps between files and the design-document exports of the window.
 #include "Shell/MainForm.h"
 
+#include "Editor/AsciiIdentifiers.h"
 #include "Editor/BeginEndMatcher.h"
 #include "Editor/CaretWordIndex.h"
 #include "Editor/DocType.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bitset>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -276,25 +276,19 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
     return kept;
 }
 
-// Which three-letter runs (ASCII, case ignored) a large saved file holds, kept while the file on
-// disk is the same: a word just typed is told absent from it without a scan.
-class SavedFileRuns {
+// The identifiers of a large plain-ASCII saved file, kept while the file on disk is the same: a
+// word just typed is told absent from it without a scan. Every match of the tracking's patterns
+// holds the word as a whole identifier, so such a word is neither declared nor connected there.
+class SavedFileWords {
 public:
-    // True when the content as last noted is plain ASCII and lacks a run of the ASCII word, so
-    // the word is not in it, in any case.
+    // True when the content as last noted is plain ASCII and none of its identifiers is the
+    // word, in any case.
     static bool Lacks(const SavedText::Content* content, const QString& word) {
-        if (word.size() < 3) return false;
         QMutexLocker lock(&Mutex());
-        const Entry& e = Kept();
-        if (!e.ascii || e.content != content) return false;
-        for (qsizetype i = 0; i + 3 <= word.size(); ++i) {
-            const char16_t a = word[i].unicode(), b = word[i + 1].unicode(), c = word[i + 2].unicode();
-            if (a >= 0x80 || b >= 0x80 || c >= 0x80) return false;
-            if (!e.runs[Index(Lower(a), Lower(b), Lower(c))]) return true;
-        }
-        return false;
+        const std::unique_ptr<Entry>& e = Slot();
+        return e && e->content == content && e->words && e->words->Lacks(word);
     }
-    // Notes the runs of the content unless they are noted already.
+    // Notes the identifiers of the content unless they are noted already.
     static void Note(const std::shared_ptr<const SavedText::Content>& content) {
         {
             QMutexLocker lock(&Mutex());
@@ -303,12 +297,7 @@ public:
         auto e = std::make_unique<Entry>();
         e->keep = content;
         e->content = content.get();
-        e->ascii = content->Ascii;
-        if (e->ascii) {
-            const auto* p = reinterpret_cast<const char16_t*>(content->Text.utf16());
-            const qsizetype n = content->Text.size();
-            for (qsizetype i = 0; i + 3 <= n; ++i) e->runs[Index(Lower(p[i]), Lower(p[i + 1]), Lower(p[i + 2]))] = true;
-        }
+        if (content->Ascii) e->words.emplace(content->Text);
         QMutexLocker lock(&Mutex());
         Slot() = std::move(e);
     }
@@ -318,11 +307,8 @@ private:
         // Held so that the address names no other content while it is noted.
         std::shared_ptr<const SavedText::Content> keep;
         const SavedText::Content* content = nullptr;
-        bool ascii = false;
-        std::bitset<128 * 128 * 128> runs;
+        std::optional<AsciiIdentifiers> words;
     };
-    static unsigned Lower(unsigned c) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) & 0x7F; }
-    static size_t Index(unsigned a, unsigned b, unsigned c) { return (size_t(a) << 14) | (size_t(b) << 7) | c; }
     static QMutex& Mutex() {
         static QMutex m;
         return m;
@@ -330,10 +316,6 @@ private:
     static std::unique_ptr<Entry>& Slot() {
         static std::unique_ptr<Entry> e;
         return e;
-    }
-    static const Entry& Kept() {
-        static const Entry none;
-        return Slot() ? *Slot() : none;
     }
 };
 
@@ -357,8 +339,10 @@ CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::functio
         out.what = CrossFileOutcome::Clear;
         // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
         if (chain.Files.size() < 2) {
-            if (large && SavedFileRuns::Lacks(saved.get(), in.word)) return out;
-            if (large) SavedFileRuns::Note(saved);
+            if (large) {
+                SavedFileWords::Note(saved);
+                if (SavedFileWords::Lacks(saved.get(), in.word)) return out;
+            }
             if (saved->Ascii && FileUtil::AsciiWithout(saved->Text, in.word)) return out;
         }
         if (stop()) return out;

@@ -394,9 +394,32 @@ TEST_F(CaretTracking, VerilogNamesCompareAsSpelledVhdlNamesIgnoreCase) {
     EXPECT_TRUE(Label(MainForm::StatusSlot::Main).contains(QStringLiteral(" 2/3 @"))) << Label(MainForm::StatusSlot::Main).toStdString();
 }
 
+namespace {
+
+// Every kept position outside comments reads the text behind it as a reading from the start does,
+// at the position itself and at random ones behind it.
+void ExpectCheckpointsHold(const DocBytes& doc, const std::vector<qsizetype>& checkpoints, std::mt19937& rng) {
+    for (const qsizetype c : checkpoints) {
+        std::vector<qsizetype> probes{c};
+        for (int k = 0; k < 40; ++k) probes.push_back(c + qsizetype(rng() % std::max<qsizetype>(1, doc.size - c)));
+        std::sort(probes.begin(), probes.end());
+        CommentCursor whole(doc), from(doc, c);
+        for (const qsizetype p : probes) ASSERT_EQ(from.InComment(p), whole.InComment(p)) << "kept " << c << " at " << p;
+    }
+}
+
+std::vector<qsizetype> PlacesOf(const DocBytes& doc, const QByteArray& part) {
+    std::vector<qsizetype> at;
+    for (qsizetype p = doc.Find(0, part); p >= 0; p = doc.Find(p + 1, part)) at.push_back(p);
+    return at;
+}
+
+}  // namespace
+
 // A document large enough for the index to keep positions outside comments: edits that open and
 // close comments and strings before, between and after the word's places give the whole text's
-// answers.
+// answers; the kept places are those of a fresh search, the kept positions read as from the start,
+// and those behind an edit that touches no comment or string stay.
 TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
     panes_test::Window form;
     Sci ed;
@@ -408,8 +431,10 @@ TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
         if (rng() % 40 == 0) text += QStringLiteral(" needle_q ");
     }
     ed.SetText(text);
-    static const char* const kEdits[] = {"/*", "*/", "//", "\"", "\n", "x", " needle_q ", "needle_q", "é"};
-    for (int round = 0; round < 40; ++round) {
+    static const char* const kEdits[] = {"/*", "*/", "//", "\"", "\\", "\n", "x", "x", "ab", " needle_q ",
+                                         "needle_q", "é"};
+    int carried = 0;
+    for (int round = 0; round < 60; ++round) {
         const QString now = ed.Text();
         const Sci::BytesInPlace in = ed.TextInPlace();
         const DocBytes doc{in.before, in.after, in.gap, in.size};
@@ -419,8 +444,17 @@ TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
             const WordOccurrences::Result got = index->Find(doc, word, true, 5000, 3);
             ASSERT_EQ(got.Hits, want.hits);
             ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
+            if (!index->Part().isEmpty()) ASSERT_EQ(index->PartPlaces(), PlacesOf(doc, index->Part()));
+            ExpectCheckpointsHold(doc, index->Checkpoints(), rng);
+            if (HasFatalFailure()) return;
         }
-        const int at = RandomPosition(ed, rng);
+        // Half of the edits land just before a kept position.
+        const std::vector<qsizetype> before = index->Checkpoints();
+        int at = RandomPosition(ed, rng);
+        if (!before.empty() && rng() % 2) {
+            const qsizetype c = before[rng() % before.size()] - qsizetype(rng() % 16);
+            at = int(ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(std::max<qsizetype>(c, 0) + 1)));
+        }
         if (rng() % 4 == 0) {
             // Up to eight characters, whole.
             int to = at;
@@ -429,8 +463,134 @@ TEST(CaretWordInPlace, KeptPositionsFollowEditsOfALargeDocument) {
         } else {
             ed.InsertText(at, QString::fromUtf8(kEdits[rng() % std::size(kEdits)]));
         }
+        const std::vector<qsizetype> kept = index->Checkpoints();
+        carried += std::any_of(kept.begin(), kept.end(), [&](qsizetype c) { return c > at; });
     }
     EXPECT_LT(index->FullScans(), 10);
+    EXPECT_GT(carried, 10);
+}
+
+// Keys typed at a caret inside a word and deleted before it, with now and then changes elsewhere:
+// after each the index, which keeps the part of the word beside the caret, finds what a fresh
+// search finds, and keeps the places of its part that a fresh search gives.
+TEST(CaretWordInPlace, TypingInsideAWordFindsWhatAFreshSearchFinds) {
+    Sci ed;
+    CaretWordIndex* index = CaretWordIndex::For(&ed);
+    std::mt19937 rng(5);
+    static const char* const kTyped[] = {"s", "i", "g", "_", "1", "q", "x", "/", "\"", " ", "é"};
+    static const char* const kElsewhere[] = {"sig", "ig", "g_a", "sx", "q"};
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        for (int i = 0; i < 2; ++i) text += RandomDocument(rng);
+        ed.SetText(text);
+        int caret = -1;
+        for (int key = 0; key < 30; ++key) {
+            const QByteArray bytes = ed.TextBytes();
+            const auto ident = [&](qsizetype i) {
+                if (i < 0 || i >= bytes.size()) return false;
+                const char c = bytes[i];
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            };
+            if (caret < 0 || !ident(caret - 1) || !ident(caret)) {
+                caret = -1;
+                for (int tries = 0; tries < 200 && caret < 0; ++tries) {
+                    const int at = 1 + int(rng() % std::max<qsizetype>(1, bytes.size()));
+                    if (ident(at - 1) && ident(at)) caret = at;
+                }
+                if (caret < 0) break;
+            }
+            qsizetype start = caret, end = caret;
+            while (ident(start - 1)) --start;
+            while (ident(end)) ++end;
+            const QString word = QString::fromLatin1(bytes.mid(start, end - start));
+            SCOPED_TRACE(testing::Message() << "round " << round << " key " << key << " word " << word.toStdString()
+                                            << " caret " << caret - start << " text " << bytes.constData());
+            const Sci::BytesInPlace in = ed.TextInPlace();
+            const DocBytes doc{in.before, in.after, in.gap, in.size};
+            const WordOccurrences::Result got = index->Find(doc, word, true, 5000, caret - start);
+            const WordOccurrences::Result want = WordOccurrences::Find(doc, word, true, 5000);
+            ASSERT_EQ(got.Hits, want.Hits);
+            ASSERT_EQ(got.All, want.All);
+            if (!index->Part().isEmpty()) ASSERT_EQ(index->PartPlaces(), PlacesOf(doc, index->Part()));
+            // Changes elsewhere land most often right before or after another place of the part,
+            // where they may make or break an occurrence of the word.
+            const QByteArray part = index->Part();
+            const std::vector<qsizetype> places = index->PartPlaces();
+            const qsizetype j = word.toLatin1().indexOf(part);
+            int at = RandomPosition(ed, rng);
+            bool before = rng() % 2;
+            if (!places.empty() && j >= 0 && rng() % 4) {
+                const qsizetype q = places[rng() % places.size()];
+                at = int(before ? q : q + part.size());
+            }
+            const unsigned what = rng() % 7;
+            if (what == 0) {
+                ed.DF(SB::SCI_DELETERANGE, uintptr_t(caret - 1), 1);
+                --caret;
+            } else if (what == 1) {
+                int from = at, to = at;
+                for (int k = 1 + int(rng() % 3); k > 0; --k) {
+                    if (before) from = int(ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(from)));
+                    else to = int(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(to)));
+                }
+                if (to <= caret || from >= caret) {
+                    ed.DF(SB::SCI_DELETERANGE, uintptr_t(from), to - from);
+                    if (to <= caret) caret -= to - from;
+                }
+            } else if (what == 2) {
+                // The rest of the word beside the part, or a piece of text.
+                const QByteArray w = word.toLatin1();
+                QByteArray piece(kElsewhere[rng() % std::size(kElsewhere)]);
+                if (j >= 0 && rng() % 2) piece = before ? w.left(j) : w.mid(j + part.size());
+                ed.InsertText(at, QString::fromLatin1(piece));
+                if (at <= caret) caret += int(piece.size());
+            } else {
+                const QByteArray typed(kTyped[rng() % std::size(kTyped)]);
+                ed.InsertText(caret, QString::fromUtf8(typed));
+                caret += int(typed.size());
+            }
+        }
+    }
+}
+
+// A change right at a comment's or string's delimiter changes how everything behind it reads: the
+// word at the end, far behind the positions kept on the way to it, is found or hidden accordingly.
+TEST(CaretWordInPlace, AChangeAtADelimiterReadsWhatFollowsAgain) {
+    QString filler;
+    while (filler.size() < 2 * CommentCursor::kCheckpointBytes) filler += QStringLiteral("wire w;\n");
+    const struct {
+        const char* site;
+        const char* tail;  // between the filler and the word
+        int at;
+        const char* insert;  // or, when null, one byte deleted at `at`
+        size_t before, after;
+    } rows[] = {
+        {"a /x* b", "", 3, nullptr, 1, 0},         // "/*" made: the rest is a comment
+        {"a / b", "", 3, "*", 1, 0},               // "/*" typed after a lone "/"
+        {"/* a */", "", 6, "x", 1, 0},             // "*/" broken: the comment goes on to the end
+        {"/* a *x/", "\" */ /*", 6, nullptr, 0, 1},  // the comment is closed early; a string then holds the rest
+        {"\"\\x\"", "\" /* ", 2, nullptr, 1, 0},  // the quote is escaped now: the string ends later, the comment opens
+        {"\"\\x\"", "\" /* ", 2, "\\", 1, 1},    // the escape takes the "\\": nothing changes behind
+        {"wire v;", "", 2, "x", 1, 1},             // plain text: everything behind reads as before
+        {"wire v;", "", 2, nullptr, 1, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.site);
+        Sci ed;
+        CaretWordIndex* index = CaretWordIndex::For(&ed);
+        const QString site = QString::fromUtf8(r.site);
+        ed.SetText(QStringLiteral("module m;\n") + site + QLatin1Char('\n') + filler + QString::fromUtf8(r.tail) +
+                   QStringLiteral("\nassign needle_q = 1;\n") + filler);
+        const int at = int(ed.TextBytes().indexOf(r.site)) + r.at;
+        const auto find = [&] {
+            const Sci::BytesInPlace in = ed.TextInPlace();
+            return index->Find(DocBytes{in.before, in.after, in.gap, in.size}, QStringLiteral("needle_q"), true, 5000, 3);
+        };
+        ASSERT_EQ(find().Hits.size(), r.before);
+        if (r.insert) ed.InsertText(at, QString::fromUtf8(r.insert));
+        else ed.DF(SB::SCI_DELETERANGE, uintptr_t(at), 1);
+        EXPECT_EQ(find().Hits.size(), r.after);
+    }
 }
 
 // Where a line comment ends rests on the byte at its end: "/*" typed right there stays in it.
