@@ -129,6 +129,8 @@ public:
     static bool HasLongLine(const QString& text, int limit);
     // HasLongLine of the text the UTF-8 bytes hold, its lengths counted in UTF-16 units as there.
     static bool HasLongLineUtf8(QByteArrayView utf8, int limit);
+    // The same of the bytes of `before` followed by those of `after`, read where they lie.
+    static bool HasLongLineUtf8(QByteArrayView before, QByteArrayView after, int limit);
     // Whether the host holds the tab in its place; without a FixedTabTest none is.
     bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
 
@@ -145,6 +147,8 @@ private:
     // editor is about to show another text.
     void DetachShown();
     void BindShown(TabInfo& t);
+    // HasLongLine of a text its document holds, read there; the answer is kept while it holds.
+    bool DocumentHasLongLine(const TabInfo& t, int limit);
     // A counted reference to an editor document, given back when the last holder lets go.
     std::shared_ptr<void> AdoptDocument(void* doc);
     // Shows the record's document, made on its first showing; true when it already holds the
