@@ -18,6 +18,9 @@ namespace {
 
 TabManager* g_lastActive = nullptr;
 
+// A source document with a longer line gets the measured scroll width, others a fixed one.
+constexpr int kFixedWidthLine = 300;
+
 // The few editor calls the manager needs.
 QString EdText(Sci* e) { return e->Text(); }
 void EdSetText(Sci* e, const QString& text) { e->SetText(text); }
@@ -217,9 +220,9 @@ void TabManager::DetachShown() {
     TabInfo* t = std::exchange(m_shown, nullptr);
     if (!t) return;
     // The dirty check's last answer about the editor's text goes along with the text.
-    const bool known = m_editor && t->Text.BoundEditor() == m_editor && t->Document && m_editor->Document() == t->Document.get() && m_match.valid &&
-                       m_match.record == t && m_match.changes == m_editor->ChangeCount() &&
-                       m_match.saved == t->SavedText.Generation();
+    const bool known = m_editor && t->Text.BoundEditor() == m_editor && t->Document &&
+                       m_editor->Document() == t->Document.get() && m_match.valid && m_match.record == t &&
+                       m_match.changes == m_editor->ChangeCount() && m_match.saved == t->SavedText.Generation();
     t->Text.Detach(t->Document);
     if (known) t->Text.NoteCompared(t->SavedText, m_match.equal);
 }
@@ -235,8 +238,9 @@ void TabManager::BindShown(TabInfo& t) {
         m_match = {true, &t, m_editor->ChangeCount(), t.SavedText.Generation(), *equal};
 }
 
-bool TabManager::DocumentHasLongLine(const TabInfo& t, int limit) {
+bool TabManager::DocumentHasLongLine(const TabInfo& t) {
     if (const auto known = t.Text.LongLine()) return *known;
+    const int limit = kFixedWidthLine;
     bool found = false;
     m_editor->ReadDocument(t.Document.get(), [&](Sci& e) {
         const Sci::BytesInPlace b = e.TextInPlace();
@@ -323,7 +327,9 @@ void TabManager::RestoreCurrent() {
         EdScrollWidthTracking(m_editor, false);
         EdScrollWidth(m_editor, 600);
     } else {
-        longLine = utf8 ? HasLongLineUtf8(*utf8, 300) : kept ? DocumentHasLongLine(t, 300) : HasLongLine(text, 300);
+        longLine = utf8   ? HasLongLineUtf8(*utf8, kFixedWidthLine)
+                   : kept ? DocumentHasLongLine(t)
+                          : HasLongLine(text, kFixedWidthLine);
         EdScrollWidthTracking(m_editor, *longLine);
         if (!*longLine) EdScrollWidth(m_editor, 3000);
     }

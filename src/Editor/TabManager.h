@@ -147,8 +147,9 @@ private:
     // editor is about to show another text.
     void DetachShown();
     void BindShown(TabInfo& t);
-    // HasLongLine of a text its document holds, read there; the answer is kept while it holds.
-    bool DocumentHasLongLine(const TabInfo& t, int limit);
+    // Whether the text the record's document holds has a line too long for the fixed scroll
+    // width, read where it lies; the answer is kept while the text stays.
+    bool DocumentHasLongLine(const TabInfo& t);
     // A counted reference to an editor document, given back when the last holder lets go.
     std::shared_ptr<void> AdoptDocument(void* doc);
     // Shows the record's document, made on its first showing; true when it already holds the

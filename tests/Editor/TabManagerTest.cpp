@@ -533,7 +533,7 @@ TEST_F(TabManagerTest, HiddenTabIsReadFromItsDocumentWithoutACopy) {
     }
     EXPECT_EQ(manager->StripView()->TitleLabel(0)->text(), QString::fromUtf8(" m ● "));
     EXPECT_EQ(editor->WholeTextCopies(), copies);
-    EXPECT_LE(editor->DocumentsRead(), reads + 1);  // the edited text's lines measured once
+    EXPECT_EQ(editor->DocumentsRead(), reads + 1);  // the edited text's lines measured once
 
     // Read when asked, the shown tab left as it is.
     const int caret = editor->CurrentPosition();
