@@ -50,8 +50,9 @@ public:
     bool operator==(const QString& text) const { return ToString() == text; }
     bool operator==(const char* text) const { return ToString() == QString::fromUtf8(text); }
 
-    // The editor shows this text from now on; the copy is dropped.
-    void Bind(Sci* editor);
+    // The editor shows this text from now on; the copy is dropped. Unchanged: the editor shows
+    // the document the text is read from, as it was, so what is known of it still holds.
+    void Bind(Sci* editor, bool unchanged = false);
     // Before the editor shows something else: the text is read from `document` from now on when
     // the editor shows it now, else the record takes a copy.
     void Detach(const std::shared_ptr<void>& document);

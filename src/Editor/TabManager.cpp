@@ -80,11 +80,9 @@ qsizetype DocText::Bytes() const {
     return std::max<qsizetype>(0, m_known.bytes);
 }
 
-void DocText::Bind(Sci* editor) {
+void DocText::Bind(Sci* editor, bool unchanged) {
     if (m_editor == editor) return;
-    // What is known of a document's text holds while the editor shows it; a text of the record's
-    // own is replaced by what the editor holds.
-    if (!ReadFromDocument()) m_known = {};
+    if (!unchanged || !ReadFromDocument()) m_known = {};
     m_text = QString();
     m_document.reset();
     m_reader = nullptr;
@@ -227,12 +225,12 @@ void TabManager::DetachShown() {
     if (known) t->Text.NoteCompared(t->SavedText, m_match.equal);
 }
 
-void TabManager::BindShown(TabInfo& t) {
+void TabManager::BindShown(TabInfo& t, bool unchanged) {
     if (m_shown != &t) DetachShown();
     if (!m_editor || m_shown == &t) return;
     // Only a record whose document the editor shows reads its text from the editor.
     if (t.Document && t.Document.get() != m_editor->Document()) return;
-    t.Text.Bind(m_editor);
+    t.Text.Bind(m_editor, unchanged);
     m_shown = &t;
     if (const auto equal = t.Text.KnownMatch(t.SavedText))
         m_match = {true, &t, m_editor->ChangeCount(), t.SavedText.Generation(), *equal};
@@ -335,11 +333,12 @@ void TabManager::RestoreCurrent() {
     }
     // The tab's own document comes back with its undo history; a text set into the record since
     // it was last shown replaces what the document held.
-    if (!ShowDocumentOf(t)) {
+    const bool asItWas = ShowDocumentOf(t);
+    if (!asItWas) {
         EdSetReadOnly(m_editor, false);
         m_editor->LoadTextBytes(utf8 ? *utf8 : text.toUtf8());
     }
-    BindShown(t);
+    BindShown(t, asItWas);
     if (longLine) t.Text.NoteLongLine(*longLine);
     EdSetReadOnly(m_editor, t.ReadOnly);
     EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);

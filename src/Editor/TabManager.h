@@ -146,7 +146,8 @@ private:
     // The record whose text the editor holds reads it from there; it takes a copy only when the
     // editor is about to show another text.
     void DetachShown();
-    void BindShown(TabInfo& t);
+    // Unchanged: the editor shows the record's document as it was when the tab was hidden.
+    void BindShown(TabInfo& t, bool unchanged = false);
     // Whether the text the record's document holds has a line too long for the fixed scroll
     // width, read where it lies; the answer is kept while the text stays.
     bool DocumentHasLongLine(const TabInfo& t);
