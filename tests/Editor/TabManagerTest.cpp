@@ -681,3 +681,34 @@ TEST_F(TabManagerTest, HiddenTabTextAcrossPanesReplacementsAndCopies) {
     EXPECT_EQ(other.GetTabDataNoSave(1)->Text, "gamma\n");
     EXPECT_EQ(other.GetTabDataNoSave(1)->Document, nullptr);
 }
+
+// Bytes put into a hidden tab's document replace what was known of its old text.
+TEST_F(TabManagerTest, HiddenTabReplacedFromBytesIsJudgedAnew) {
+    const QString base = QString(301, 'x') + "\nbase\n";
+    const struct {
+        const char* name;
+        bool undoable;
+        QByteArray to;
+        int tracking;
+        bool modified;
+    } rows[] = {
+        {"shorter, one step", true, "short\n", 0, true},
+        {"shorter, loaded", false, "short\n", 0, true},
+        {"the same text", true, base.toUtf8(), 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (manager->Count() > 0) manager->RemoveTabSilent(0);
+        manager->AddTab("doc", base, QString(), false);
+        manager->AddTab("other", "other\n", QString(), false);
+        manager->SwitchTo(0, true, false);
+        manager->SwitchTo(1, true, false);
+        manager->SwitchAndSetTextUtf8(0, row.to, row.undoable);
+        manager->SwitchTo(1, true, false);
+        EXPECT_EQ(manager->IsModified(0), row.modified);
+        EXPECT_EQ(manager->GetTabDataNoSave(0)->Text.toUtf8(), row.to);
+        manager->SwitchTo(0, true, false);
+        EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), row.tracking);
+        EXPECT_EQ(editor->TextBytes(), row.to);
+    }
+}
