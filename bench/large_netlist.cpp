@@ -9,6 +9,7 @@
 #include "Editor/FindReplaceForm.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
+#include "Editor/TabManager.h"
 #include "Shell/MainForm.h"
 
 #include <QApplication>
@@ -161,6 +162,43 @@ void BM_NetlistReplaceAllOnePercent(benchmark::State& state) {
     state.counters["matches"] = double(state.range(0)) / 100.0;
 }
 BENCHMARK(BM_NetlistReplaceAllOnePercent)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// From the netlist tab to a small tab and back through the tab manager, as a click on a label
+// does. CPU per switch, and what the netlist holds in memory while another tab is shown beyond
+// what it holds while shown.
+void BM_NetlistSwitchToSmallTabAndBack(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    TabManager* tabs = s.w->LeftTabs();
+    const int netlist = tabs->ActiveIndex();
+    s.w->NewFile();
+    Settle(100);
+    const int small = tabs->ActiveIndex();
+    tabs->SwitchTo(netlist, true, false);
+    Settle(200);
+    double away = 0, back = 0, held = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double shown = StatusMb("VmRSS:");
+        double t = CpuMs();
+        tabs->SwitchTo(small, true, false);
+        Settle(50);
+        away += CpuMs() - t;
+        malloc_trim(0);
+        held += StatusMb("VmRSS:") - shown;
+        t = CpuMs();
+        tabs->SwitchTo(netlist, true, false);
+        Settle(50);
+        back += CpuMs() - t;
+        ++rounds;
+    }
+    state.counters["cpu_ms_switch_away"] = away / rounds;
+    state.counters["cpu_ms_switch_back"] = back / rounds;
+    state.counters["rss_held_hidden_MB"] = held / rounds;
+    state.counters["file_MB"] = double(QFile(NetlistFile(int(state.range(0)))).size()) / (1024.0 * 1024.0);
+    state.counters["netlist_shown"] = tabs->ActiveIndex() == netlist && s.ed->LinesCount() >= state.range(0);
+}
+BENCHMARK(BM_NetlistSwitchToSmallTabAndBack)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -397,6 +397,38 @@ void Sci::AddRefDocument(void* doc) {
     if (doc) SendScintilla(SCI_ADDREFDOCUMENT, 0UL, doc);
 }
 
+void Sci::ReadDocument(void* doc, const std::function<void(Sci& viewer)>& read) {
+    if (!doc) return;
+    if (doc == Document()) {
+        read(*this);
+        return;
+    }
+    if (!m_reader) {
+        m_reader = std::make_unique<Sci>();
+        m_reader->setAttribute(Qt::WA_DontShowOnScreen);
+        m_reader->setFocusPolicy(Qt::NoFocus);
+        // Its settings go to its own document now, never to one it reads.
+        m_reader->EnsureHandle();
+    }
+    ++m_documentsRead;
+    Sci& reader = *m_reader;
+    void* own = reader.Document();
+    // Showing another document gives up a reference to the own one: one more keeps it.
+    reader.AddRefDocument(own);
+    reader.SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    const std::uint64_t copies = reader.m_wholeTextCopies;
+    struct Back {
+        Sci& reader;
+        void* own;
+        ~Back() {
+            reader.SendScintilla(SCI_SETDOCPOINTER, 0UL, own);
+            reader.ReleaseDocument(own);
+        }
+    } back{reader, own};
+    read(reader);
+    m_wholeTextCopies += reader.m_wholeTextCopies - copies;
+}
+
 int Sci::TextLength() { return int(DF(SCI_GETTEXTLENGTH)); }
 
 QString Sci::SelectedText() {

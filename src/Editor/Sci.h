@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QMenu;
 
@@ -174,6 +175,12 @@ public:
     void ShowDocument(void* doc);
     void ReleaseDocument(void* doc);
     void AddRefDocument(void* doc);
+    // Runs `read` with an editor that shows `doc` meanwhile: this one when it does, else a hidden
+    // reader of its own. Neither view nor the document changes; what the reader copies out whole
+    // counts among this editor's whole-text copies.
+    void ReadDocument(void* doc, const std::function<void(Sci& viewer)>& read);
+    // How often ReadDocument has read a document this editor does not show.
+    std::uint64_t DocumentsRead() const { return m_documentsRead; }
 
     // ---- undo, clipboard, auto-completion
     void Undo();
@@ -369,4 +376,7 @@ private:
     std::uint64_t m_wholeTextCopies = 0;
     int m_batchDepth = 0;
     bool m_batchChanged = false;
+    // Never shown nor a child, so that it can be made while the window goes.
+    std::unique_ptr<Sci> m_reader;
+    std::uint64_t m_documentsRead = 0;
 };

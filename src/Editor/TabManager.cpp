@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
 
 TabManager* g_lastActive = nullptr;
+
+// A source document with a longer line gets the measured scroll width, others a fixed one.
+constexpr int kFixedWidthLine = 300;
 
 // The few editor calls the manager needs.
 QString EdText(Sci* e) { return e->Text(); }
@@ -36,24 +40,107 @@ void EdSetXOffset(Sci* e, int x) { e->DF(QsciScintillaBase::SCI_SETXOFFSET, stat
 
 // ---- record texts
 
-QString DocText::ToString() const { return m_editor ? m_editor->Text() : m_text; }
-
-QByteArray DocText::toUtf8() const { return m_editor ? m_editor->TextBytes() : m_text.toUtf8(); }
-
-QString DocText::Head(int chars) const { return m_editor ? m_editor->TextHead(chars) : m_text.left(chars); }
-
-bool DocText::isEmpty() const { return m_editor ? m_editor->TextLength() == 0 : m_text.isEmpty(); }
-
-void DocText::Bind(Sci* editor) {
-    m_text = QString();
-    m_editor = editor;
+void DocText::Read(const std::function<void(Sci& viewer)>& read) const {
+    const std::shared_ptr<void> document = m_document.lock();
+    if (document && m_reader) m_reader->ReadDocument(document.get(), read);
 }
 
-void DocText::Detach() {
-    if (!m_editor) return;
-    m_text = m_editor->Text();
-    m_editor = nullptr;
+QString DocText::ToString() const {
+    if (m_editor) return m_editor->Text();
+    if (!ReadFromDocument()) return m_text;
+    QString text;
+    Read([&](Sci& e) { text = e.Text(); });
+    return text;
+}
+
+QByteArray DocText::toUtf8() const {
+    if (m_editor) return m_editor->TextBytes();
+    if (!ReadFromDocument()) return m_text.toUtf8();
+    QByteArray bytes;
+    Read([&](Sci& e) { bytes = e.TextBytes(); });
+    return bytes;
+}
+
+QString DocText::Head(int chars) const {
+    if (m_editor) return m_editor->TextHead(chars);
+    if (!ReadFromDocument()) return m_text.left(chars);
+    QString head;
+    Read([&](Sci& e) { head = e.TextHead(chars); });
+    return head;
+}
+
+bool DocText::isEmpty() const {
+    if (m_editor) return m_editor->TextLength() == 0;
+    if (ReadFromDocument()) return Bytes() == 0;
+    return m_text.isEmpty();
+}
+
+qsizetype DocText::Bytes() const {
+    if (m_known.bytes < 0) Read([&](Sci& e) { m_known.bytes = e.TextLength(); });
+    return std::max<qsizetype>(0, m_known.bytes);
+}
+
+void DocText::Bind(Sci* editor, bool unchanged) {
+    if (m_editor == editor) return;
+    if (!unchanged || !ReadFromDocument()) m_known = {};
+    m_text = QString();
+    m_document.reset();
+    m_reader = nullptr;
+    m_editor = editor;
+    if (editor) m_known.changes = editor->ChangeCount();
+}
+
+void DocText::Detach(const std::shared_ptr<void>& document) {
+    Sci* editor = std::exchange(m_editor, nullptr);
+    if (!editor) return;
+    if (!document) {
+        m_text = editor->Text();
+        m_inDocument = false;
+        m_known = {};
+        return;
+    }
+    const bool shown = editor->Document() == document.get();
+    if (!shown || editor->ChangeCount() != m_known.changes) m_known = {};
+    if (shown) m_known.bytes = editor->TextLength();
+    m_document = document;
+    m_reader = editor;
     m_inDocument = true;
+}
+
+void DocText::TakeCopy() {
+    if (!ReadFromDocument()) return;
+    m_text = ToString();
+    m_document.reset();
+    m_reader = nullptr;
+}
+
+std::optional<bool> DocText::KnownMatch(const TextDigest& saved) const {
+    if (m_known.digest) return *m_known.digest == saved;
+    if (m_known.differsFrom != 0 && m_known.differsFrom == saved.Generation()) return false;
+    if (m_known.bytes >= 0 && m_known.bytes != saved.Size()) return false;
+    return std::nullopt;
+}
+
+bool DocText::Matches(const TextDigest& saved) const {
+    if (const auto known = KnownMatch(saved)) return *known;
+    if (Bytes() != saved.Size()) return false;
+    return Digest() == saved;
+}
+
+TextDigest DocText::Digest() const {
+    if (!m_known.digest) {
+        TextDigest digest;
+        Read([&](Sci& e) { digest = TextDigest::Of(&e); });
+        m_known.digest = digest;
+    }
+    return *m_known.digest;
+}
+
+void DocText::NoteCompared(const TextDigest& saved, bool equal) {
+    if (equal)
+        m_known.digest = saved;
+    else
+        m_known.differsFrom = saved.Generation();
 }
 
 
@@ -73,7 +160,10 @@ TabManager::TabManager(Sci* editor, QScrollArea* strip, QLabel* placeholder, QOb
         // The tabs' documents go back while the editor can still take them.
         connect(m_editor, &Sci::Destroying, this, [this] {
             DetachShown();
-            for (auto& t : m_tabs) t->Document.reset();
+            for (auto& t : m_tabs) {
+                t->Text.TakeCopy();
+                t->Document.reset();
+            }
         });
     }
 }
@@ -125,15 +215,41 @@ void TabManager::MarkActive(int index) {
 }
 
 void TabManager::DetachShown() {
-    if (m_shown) m_shown->Text.Detach();
-    m_shown = nullptr;
+    TabInfo* t = std::exchange(m_shown, nullptr);
+    if (!t) return;
+    // The dirty check's last answer about the editor's text goes along with the text.
+    const bool known = m_editor && t->Text.BoundEditor() == m_editor && t->Document &&
+                       m_editor->Document() == t->Document.get() && m_match.valid && m_match.record == t &&
+                       m_match.changes == m_editor->ChangeCount() && m_match.saved == t->SavedText.Generation();
+    t->Text.Detach(t->Document);
+    if (known) t->Text.NoteCompared(t->SavedText, m_match.equal);
 }
 
-void TabManager::BindShown(TabInfo& t) {
+void TabManager::BindShown(TabInfo& t, bool unchanged) {
     if (m_shown != &t) DetachShown();
-    if (!m_editor) return;
-    t.Text.Bind(m_editor);
+    if (!m_editor || m_shown == &t) return;
+    // Only a record whose document the editor shows reads its text from the editor.
+    if (t.Document && t.Document.get() != m_editor->Document()) return;
+    t.Text.Bind(m_editor, unchanged);
     m_shown = &t;
+    if (const auto equal = t.Text.KnownMatch(t.SavedText))
+        m_match = {true, &t, m_editor->ChangeCount(), t.SavedText.Generation(), *equal};
+}
+
+bool TabManager::DocumentHasLongLine(const TabInfo& t) {
+    if (const auto known = t.Text.LongLine()) return *known;
+    const int limit = kFixedWidthLine;
+    bool found = false;
+    m_editor->ReadDocument(t.Document.get(), [&](Sci& e) {
+        const Sci::BytesInPlace b = e.TextInPlace();
+        if ((b.gap > 0 && !b.before) || (b.gap < b.size && !b.after)) {
+            found = HasLongLineUtf8(e.TextBytes(), limit);
+            return;
+        }
+        found = HasLongLineUtf8(QByteArrayView(b.before, b.before ? b.gap : 0),
+                                QByteArrayView(b.after, b.after ? b.size - b.gap : 0), limit);
+    });
+    return found;
 }
 
 std::shared_ptr<void> TabManager::AdoptDocument(void* doc) {
@@ -184,10 +300,12 @@ void TabManager::SaveCurrent() {
 void TabManager::RestoreCurrent() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
-    // The record the editor showed keeps its text before the editor takes this one.
     const QByteArray* utf8 = std::exchange(m_loadUtf8, nullptr);
-    const QString text = utf8 ? QString() : QString(t.Text);
+    // The record the editor showed reads its text from its document before the editor takes this one.
     DetachShown();
+    // A text its document holds stays there; only one set into the record is read out and loaded.
+    const bool kept = !utf8 && m_editor && t.Document && t.Text.InDocument();
+    const QString text = utf8 || kept ? QString() : t.Text.ToString();
     m_aside = false;
     KeepFirstVisibleLine = true;
     m_loading = true;
@@ -201,22 +319,27 @@ void TabManager::RestoreCurrent() {
             if (!output && m->FreezeRequested) m->FreezeRequested(false);
         }
     } resume{this, t.IsOutput};
+    std::optional<bool> longLine;
     if (t.IsOutput) {
         EdSetLexer(m_editor, 0);
         EdScrollWidthTracking(m_editor, false);
         EdScrollWidth(m_editor, 600);
     } else {
-        const bool track = utf8 ? HasLongLineUtf8(*utf8, 300) : HasLongLine(text, 300);
-        EdScrollWidthTracking(m_editor, track);
-        if (!track) EdScrollWidth(m_editor, 3000);
+        longLine = utf8   ? HasLongLineUtf8(*utf8, kFixedWidthLine)
+                   : kept ? DocumentHasLongLine(t)
+                          : HasLongLine(text, kFixedWidthLine);
+        EdScrollWidthTracking(m_editor, *longLine);
+        if (!*longLine) EdScrollWidth(m_editor, 3000);
     }
     // The tab's own document comes back with its undo history; a text set into the record since
     // it was last shown replaces what the document held.
-    if (!ShowDocumentOf(t)) {
+    const bool asItWas = ShowDocumentOf(t);
+    if (!asItWas) {
         EdSetReadOnly(m_editor, false);
         m_editor->LoadTextBytes(utf8 ? *utf8 : text.toUtf8());
     }
-    BindShown(t);
+    BindShown(t, asItWas);
+    if (longLine) t.Text.NoteLongLine(*longLine);
     EdSetReadOnly(m_editor, t.ReadOnly);
     EdSetFirstVisibleLine(m_editor, t.FirstVisibleLine);
     PendingFirstVisibleLine = t.FirstVisibleLine;
@@ -710,6 +833,21 @@ bool TabManager::HasLongLine(const QString& text, int limit) {
     return false;
 }
 
+namespace {
+
+// The UTF-16 units of UTF-8 bytes, counted byte by byte, so that a character may be split.
+qsizetype Utf16Units(QByteArrayView utf8) {
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++units;
+        if (b >= 0xF0) ++units;  // a surrogate pair
+    }
+    return units;
+}
+
+}  // namespace
+
 bool TabManager::HasLongLineUtf8(QByteArrayView utf8, int limit) {
     const char* p = utf8.data();
     const qsizetype n = utf8.size();
@@ -718,18 +856,25 @@ bool TabManager::HasLongLineUtf8(QByteArrayView utf8, int limit) {
         const void* nl = start < n ? std::memchr(p + start, '\n', size_t(n - start)) : nullptr;
         const qsizetype end = nl ? static_cast<const char*>(nl) - p : n;
         // A line can be long in UTF-16 units only when it has more bytes than the limit.
-        if (end - start > limit) {
-            qsizetype units = 0;
-            for (qsizetype i = start; i < end; ++i) {
-                const auto b = static_cast<unsigned char>(p[i]);
-                if ((b & 0xC0) != 0x80) ++units;
-                if (b >= 0xF0) ++units;  // a surrogate pair
-            }
-            if (units > limit) return true;
-        }
+        if (end - start > limit && Utf16Units(utf8.sliced(start, end - start)) > limit) return true;
         start = end + 1;
     }
     return false;
+}
+
+bool TabManager::HasLongLineUtf8(QByteArrayView before, QByteArrayView after, int limit) {
+    if (after.isEmpty()) return HasLongLineUtf8(before, limit);
+    if (before.isEmpty()) return HasLongLineUtf8(after, limit);
+    // The lines wholly on one side are measured there, the one across both sides across them.
+    const void* lastBreak = memrchr(before.data(), '\n', size_t(before.size()));
+    const qsizetype tail = lastBreak ? static_cast<const char*>(lastBreak) - before.data() + 1 : 0;
+    const void* firstBreak = std::memchr(after.data(), '\n', size_t(after.size()));
+    const qsizetype head = firstBreak ? static_cast<const char*>(firstBreak) - after.data() : after.size();
+    if (tail > 0 && HasLongLineUtf8(before.first(tail - 1), limit)) return true;
+    if (before.size() - tail + head > limit &&
+        Utf16Units(before.sliced(tail)) + Utf16Units(after.first(head)) > limit)
+        return true;
+    return head < after.size() && HasLongLineUtf8(after.sliced(head + 1), limit);
 }
 
 // ---- strip ----

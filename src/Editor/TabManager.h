@@ -129,6 +129,8 @@ public:
     static bool HasLongLine(const QString& text, int limit);
     // HasLongLine of the text the UTF-8 bytes hold, its lengths counted in UTF-16 units as there.
     static bool HasLongLineUtf8(QByteArrayView utf8, int limit);
+    // The same of the bytes of `before` followed by those of `after`, read where they lie.
+    static bool HasLongLineUtf8(QByteArrayView before, QByteArrayView after, int limit);
     // Whether the host holds the tab in its place; without a FixedTabTest none is.
     bool IsFixed(int index) const { return FixedTabTest && FixedTabTest(index); }
 
@@ -144,7 +146,11 @@ private:
     // The record whose text the editor holds reads it from there; it takes a copy only when the
     // editor is about to show another text.
     void DetachShown();
-    void BindShown(TabInfo& t);
+    // Unchanged: the editor shows the record's document as it was when the tab was hidden.
+    void BindShown(TabInfo& t, bool unchanged = false);
+    // Whether the text the record's document holds has a line too long for the fixed scroll
+    // width, read where it lies; the answer is kept while the text stays.
+    bool DocumentHasLongLine(const TabInfo& t);
     // A counted reference to an editor document, given back when the last holder lets go.
     std::shared_ptr<void> AdoptDocument(void* doc);
     // Shows the record's document, made on its first showing; true when it already holds the

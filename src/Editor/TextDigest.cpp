@@ -27,6 +27,10 @@ TextDigest::TextDigest(const DocText& text) {
         *this = Of(editor);
         return;
     }
+    if (text.ReadFromDocument()) {
+        *this = text.Digest();
+        return;
+    }
     *this = TextDigest(text.toUtf8());
 }
 
@@ -53,6 +57,7 @@ bool TextDigest::operator==(const QString& text) const {
 
 bool TextDigest::operator==(const DocText& text) const {
     if (Sci* editor = text.BoundEditor()) return editor->TextLength() == m_size && *this == Of(editor);
+    if (text.ReadFromDocument()) return text.Matches(*this);
     return *this == text.ToString();
 }
 

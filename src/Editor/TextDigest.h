@@ -32,7 +32,7 @@ public:
     }
     bool operator==(const char* text) const { return *this == TextDigest(text); }
     bool operator==(const QString& text) const;
-    // A shown text is hashed in the editor, without a copy.
+    // A text an editor or a document holds is hashed there, without a copy.
     bool operator==(const DocText& text) const;
 
 private:

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -324,9 +326,15 @@ TEST_F(TabManagerTest, TabFromUtf8BytesIsLikeOneFromText) {
 TEST(TabManagerLines, LongLinesOfUtf8BytesCountUtf16Units) {
     // Pieces of one, two and three UTF-8 bytes for one unit, four bytes for two, and breaks.
     const QString pieces[] = {"x", QString::fromUtf8("é"), QString::fromUtf8("中"), QString::fromUtf8("😀"), "\n", "\r"};
+    // Also read in two parts split anywhere, inside a character too, as a document's gap splits it.
     const auto same = [](const QString& s, int limit) {
         SCOPED_TRACE(s.toStdString());
-        EXPECT_EQ(TabManager::HasLongLineUtf8(s.toUtf8(), limit), TabManager::HasLongLine(s, limit)) << limit;
+        const bool want = TabManager::HasLongLine(s, limit);
+        const QByteArray utf8 = s.toUtf8();
+        EXPECT_EQ(TabManager::HasLongLineUtf8(utf8, limit), want) << limit;
+        for (qsizetype at = 0; at <= utf8.size(); ++at)
+            ASSERT_EQ(TabManager::HasLongLineUtf8(QByteArrayView(utf8).first(at), QByteArrayView(utf8).sliced(at), limit), want)
+                << limit << " split at " << at;
     };
     same(QString(301, 'x'), 300);
     same(QString(300, 'x') + "\r", 300);
@@ -498,5 +506,209 @@ TEST_F(TabManagerTest, ReplacedTextIsOneUndoStepOnlyWhenAsked) {
         EXPECT_EQ(manager->GetTabDataNoSave(1)->Text, "other\n");
         editor->Undo();
         EXPECT_EQ(EditorText(), row.undoable ? "xold\n" : "new\n");
+    }
+}
+
+// A tab that is not shown is read from its own document when asked: nothing copies its text out
+// when it is hidden, shown again or its label is drawn.
+TEST_F(TabManagerTest, HiddenTabIsReadFromItsDocumentWithoutACopy) {
+    QString text = QString::fromUtf8("// 中文 😀\n");
+    for (int i = 0; i < 200; ++i) text += QString("wire w%1;\n").arg(i);
+    manager->AddTab("m", text, Write("m.v", text.toUtf8()), false);
+    Type("x");
+    const QString edited = "x" + text;
+    manager->AddTab("s", "small\n", QString(), false);
+    const TabInfo* m = manager->GetTabDataNoSave(0);
+    const std::uint64_t copies = editor->WholeTextCopies();
+    const std::uint64_t reads = editor->DocumentsRead();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        manager->SwitchTo(0, true, false);
+        EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 0);
+        manager->SwitchTo(1, true, false);
+        manager->UpdateTabLabels();
+        EXPECT_TRUE(manager->IsModified(0));
+        EXPECT_FALSE(m->Text.isEmpty());
+        EXPECT_TRUE(m->Text.InDocument());
+    }
+    EXPECT_EQ(manager->StripView()->TitleLabel(0)->text(), QString::fromUtf8(" m ● "));
+    EXPECT_EQ(editor->WholeTextCopies(), copies);
+    EXPECT_EQ(editor->DocumentsRead(), reads + 1);  // the edited text's lines measured once
+
+    // Read when asked, the shown tab left as it is.
+    const int caret = editor->CurrentPosition();
+    EXPECT_EQ(m->Text.ToString(), edited);
+    EXPECT_EQ(m->Text.toUtf8(), edited.toUtf8());
+    EXPECT_EQ(m->Text.Head(4).left(4), edited.left(4));
+    EXPECT_EQ(TabInfo(*m).Text, edited);
+    EXPECT_EQ(EditorText(), "small\n");
+    EXPECT_EQ(editor->CurrentPosition(), caret);
+
+    // The history came along: undone, the tab is clean, shown and hidden.
+    manager->SwitchTo(0, true, false);
+    EXPECT_EQ(EditorText(), edited);
+    editor->Undo();
+    EXPECT_EQ(EditorText(), text);
+    manager->SwitchTo(1, true, false);
+    EXPECT_FALSE(manager->IsModified(0));
+    EXPECT_EQ(m->Text, text);
+}
+
+TEST_F(TabManagerTest, HiddenTabKeepsItsModifiedState) {
+    const struct Row {
+        const char* name;
+        std::function<void()> shown;   // done while the tab is shown
+        std::function<void()> hidden;  // then while it is not
+        bool modified;
+        const char* text;
+    } rows[] = {
+        {"untouched", [] {}, [] {}, false, "base\n"},
+        {"typed", [&] { Type("ab"); }, [] {}, true, "abbase\n"},
+        {"typed and erased", [&] { Type("a"); QTest::keyClick(editor, Qt::Key_Backspace); }, [] {}, false, "base\n"},
+        {"saved", [&] { Type("a"); manager->MarkClean(); }, [] {}, false, "abase\n"},
+        {"typed after a save", [&] { Type("a"); manager->MarkClean(); Type("b"); }, [] {}, true, "abbase\n"},
+        {"given the old saved text", [&] { Type("a"); manager->MarkClean(); },
+         [&] { manager->RestoreSavedState(0, TextDigest(QString("base\n")), true); }, true, "abase\n"},
+        {"given its own text as saved", [&] { Type("a"); },
+         [&] { manager->RestoreSavedState(0, TextDigest(QString("abase\n")), true); }, false, "abase\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (manager->Count() > 0) manager->RemoveTabSilent(0);
+        manager->AddTab("doc", "base\n", QString(), false);
+        manager->AddTab("other", "other\n", QString(), false);
+        manager->SwitchTo(0, true, false);
+        row.shown();
+        manager->SwitchTo(1, true, false);
+        row.hidden();
+        const TabInfo* t = manager->GetTabDataNoSave(0);
+        EXPECT_EQ(manager->IsModified(0), row.modified);
+        EXPECT_EQ(t->IsModified(), row.modified);
+        EXPECT_EQ(manager->StripView()->TitleLabel(0)->text(), row.modified ? QString::fromUtf8(" doc ● ") : " doc ");
+        EXPECT_EQ(t->Text.ToString(), row.text);
+        manager->SwitchTo(0, true, false);
+        EXPECT_EQ(manager->ActiveDirty(), row.modified);
+        EXPECT_EQ(EditorText(), row.text);
+    }
+}
+
+// Whether a tab's lines need the measured scroll width is known again after edits made while it
+// was shown, also where the document's gap splits a line.
+TEST_F(TabManagerTest, ScrollWidthFollowsEditsOfAHiddenTab) {
+    const QString longLine(301, 'x'), fits(300, 'x');
+    const struct {
+        const char* name;
+        QString text;
+        int at;         // where the edit starts
+        int erase;      // bytes removed there
+        QString insert; // then inserted there
+        int tracking;
+    } rows[] = {
+        {"long line kept", longLine + "\nshort", 0, 0, "", 1},
+        {"long line shortened", longLine + "\nshort", 150, 1, "", 0},
+        {"line made long", "a\n" + fits, 150, 0, "y", 1},
+        {"lines joined", "ab\n" + fits, 2, 1, "", 1},
+        {"long line split", "q\n" + longLine, 150, 0, "\n", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (manager->Count() > 0) manager->RemoveTabSilent(0);
+        manager->AddTab("doc", row.text, QString(), false);
+        manager->AddTab("other", "other\n", QString(), false);
+        manager->SwitchTo(0, true, false);
+        if (row.erase) editor->DF(SB::SCI_DELETERANGE, uintptr_t(row.at), row.erase);
+        if (!row.insert.isEmpty()) editor->InsertText(row.at, row.insert);
+        for (int round = 0; round < 2; ++round) {
+            manager->SwitchTo(1, true, false);
+            EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), 0);
+            manager->SwitchTo(0, true, false);
+            EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), row.tracking) << round;
+        }
+    }
+}
+
+// Moved to another pane, given a new text while hidden, copied, and left behind by its editor:
+// each time the text read is the one the tab holds, and the history goes with the document.
+TEST_F(TabManagerTest, HiddenTabTextAcrossPanesReplacementsAndCopies) {
+    auto otherPane = std::make_unique<QWidget>();
+    auto* otherEditor = new Sci(otherPane.get());
+    otherPane->show();
+    TabManager other(otherEditor, nullptr);
+    other.DisableTabReuse = true;
+    QObject::connect(otherEditor, &Sci::TextChanged, &other, [&] { other.SetActiveDirty(true); });
+    manager->AddTab("a", "alpha\n", QString(), false);
+    Type("1");
+    manager->AddTab("b", "beta\n", QString(), false);
+
+    // The hand-over the window makes: a copy of the hidden record with its document.
+    const TabInfo moved = *manager->GetTabDataNoSave(0);
+    EXPECT_EQ(moved.Text, "1alpha\n");
+    other.AddTab(moved.Title, moved.Text, moved.FilePath, false, moved.Text.InDocument() ? moved.Document : nullptr);
+    other.GetTabDataNoSave(0)->SavedText = moved.SavedText;
+    other.GetTabDataNoSave(0)->Dirty = moved.Dirty;
+    manager->RemoveTabSilent(0);
+    other.AddTab("c", "gamma\n", QString(), false);
+    const TabInfo* a = other.GetTabDataNoSave(0);
+    EXPECT_EQ(a->Text, "1alpha\n");
+    EXPECT_TRUE(other.IsModified(0));
+    EXPECT_EQ(manager->GetTabDataNoSave(0)->Text, "beta\n");
+    other.SwitchTo(0, true, false);
+    otherEditor->Undo();
+    EXPECT_EQ(otherEditor->Text(), "alpha\n");
+    otherEditor->Redo();
+
+    // A new text for the hidden tab, one step of its history.
+    other.SwitchTo(1, true, false);
+    other.SwitchAndSetText(0, "delta\n", true);
+    other.SwitchTo(1, true, false);
+    EXPECT_EQ(a->Text, "delta\n");
+    other.SwitchTo(0, true, false);
+    otherEditor->Undo();
+    EXPECT_EQ(otherEditor->Text(), "1alpha\n");
+
+    // A copy holds the text it was made with.
+    other.SwitchTo(1, true, false);
+    const TabInfo snapshot = *a;
+    other.SwitchTo(0, true, false);
+    otherEditor->InsertText(0, "z");
+    other.SwitchTo(1, true, false);
+    EXPECT_EQ(snapshot.Text, "1alpha\n");
+    EXPECT_EQ(a->Text, "z1alpha\n");
+
+    // Without their editor, gone with its window, the records still hold their texts.
+    otherPane.reset();
+    EXPECT_EQ(a->Text, "z1alpha\n");
+    EXPECT_EQ(other.GetTabDataNoSave(1)->Text, "gamma\n");
+    EXPECT_EQ(other.GetTabDataNoSave(1)->Document, nullptr);
+}
+
+// Bytes put into a hidden tab's document replace what was known of its old text.
+TEST_F(TabManagerTest, HiddenTabReplacedFromBytesIsJudgedAnew) {
+    const QString base = QString(301, 'x') + "\nbase\n";
+    const struct {
+        const char* name;
+        bool undoable;
+        QByteArray to;
+        int tracking;
+        bool modified;
+    } rows[] = {
+        {"shorter, one step", true, "short\n", 0, true},
+        {"shorter, loaded", false, "short\n", 0, true},
+        {"the same text", true, base.toUtf8(), 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (manager->Count() > 0) manager->RemoveTabSilent(0);
+        manager->AddTab("doc", base, QString(), false);
+        manager->AddTab("other", "other\n", QString(), false);
+        manager->SwitchTo(0, true, false);
+        manager->SwitchTo(1, true, false);
+        manager->SwitchAndSetTextUtf8(0, row.to, row.undoable);
+        manager->SwitchTo(1, true, false);
+        EXPECT_EQ(manager->IsModified(0), row.modified);
+        EXPECT_EQ(manager->GetTabDataNoSave(0)->Text.toUtf8(), row.to);
+        manager->SwitchTo(0, true, false);
+        EXPECT_EQ(editor->SendScintilla(SB::SCI_GETSCROLLWIDTHTRACKING), row.tracking);
+        EXPECT_EQ(editor->TextBytes(), row.to);
     }
 }
