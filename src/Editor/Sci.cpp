@@ -524,6 +524,10 @@ void Sci::RestoreSelectionMode(long mode, bool moveExtends) {
 void Sci::SetSelection(int start, int end) {
     const long mode = DF(SCI_GETSELECTIONMODE);
     const bool extends = DF(SCI_GETMOVEEXTENDSSELECTION) != 0;
+    // The rectangle starts where the caret goes: set from a stream selection it would start at 0,
+    // and its range is laid out line by line from there to the caret.
+    DF(SCI_SETEMPTYSELECTION, uintptr_t(end));
+    DF(SCI_SETSELECTIONMODE, SC_SEL_RECTANGLE);
     DF(SCI_SETRECTANGULARSELECTIONCARET, uintptr_t(end));
     DF(SCI_SETRECTANGULARSELECTIONANCHOR, uintptr_t(end));
     RestoreSelectionMode(mode, extends);
