@@ -53,7 +53,12 @@ public:
                 "  function automatic logic is_op_b(op_e op);\n"
                 "    return op == OP_B;\n"
                 "  endfunction\n"
-                "endpackage\n";
+                "endpackage\n"
+                "interface bus_if (input logic clk);\n"
+                "  logic valid, ready;\n"
+                "  logic [1:0] op;\n"
+                "  modport slave(input valid, input op, output ready);\n"
+                "endinterface\n";
         const int count = 1 + Pick(4);
         for (int k = 0; k < count; ++k) GenerateModule(k);
     }
@@ -111,6 +116,11 @@ private:
                 h += "  output " + types[size_t(Pick(int(types.size())))] + " " + a + ", " + b + ",\n";
                 m.items.push_back("  always @(posedge clk) begin " + a + " <= 1; " + b + " <= 2; end\n");
             }
+            // An interface port, read below only in conditions: its members are driven through
+            // the interface.
+            static const char* const buses[] = {"bus_if.slave bus", "bus_if bus", "interface bus",
+                                                "interface.slave bus"};
+            if (m_sv) h += std::string("  ") + buses[Pick(4)] + ",\n";
             h += "  " + outDecl + "\n);\n";
             if (m_sv) h += "  import pkg::*;\n";
         } else {
@@ -125,6 +135,17 @@ private:
         for (int i = 0; i < items; ++i) {
             m.items.push_back(Item(m));
             if (Pick(3) == 0) m.items.push_back(Use(m));
+        }
+        if (m_sv) {
+            const std::string r = N("bq");
+            static const char* const reads[] = {
+                "  always_ff @(posedge clk) if (bus.valid) %r <= 1'b1; else %r <= 1'b0;\n",
+                "  always_comb begin\n    case (bus.op)\n      2'd0: %r = 1'b1;\n      default: %r = 1'b0;\n    endcase\n  end\n",
+                "  always_comb if (bus.valid ? bus.op[0] : bus.op[1]) %r = 1'b1; else %r = 1'b0;\n",
+                "  always_ff @(posedge clk) if (!bus.valid && (bus.op == 2'd3)) %r <= 1'b0; else %r <= 1'b1;\n"};
+            std::string read = reads[Pick(4)];
+            for (std::size_t at; (at = read.find("%r")) != std::string::npos;) read.replace(at, 2, r);
+            m.items.push_back("  logic " + r + ";\n" + read);
         }
         m.items.push_back("  always @(posedge clk) y <= " + m.inputs[0] + ";\n");
         m_modules.push_back(std::move(m));
