@@ -752,9 +752,56 @@ int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line) {
 
 namespace {
 
+// Widths of the members written as name.member, where the name's struct type is written out in the
+// text and declares the member with a known width; -1 where it is not known.
+class MemberWidths {
+public:
+    MemberWidths(const LintModel& m, const LintConstants& c) : m_(m), c_(c), vars_(m.scopes.modules.size() + 1) {
+        for (const LintStructVar& v : m.struct_vars) {
+            const std::size_t t = static_cast<std::size_t>(v.place.module + 1);
+            if (t < vars_.size()) vars_[t].insert(v.name, v.type);
+        }
+    }
+
+    int of(const LintPlace& at, std::string_view name, std::string_view member) const {
+        const std::size_t t = static_cast<std::size_t>(at.module + 1);
+        if (t >= vars_.size()) return -1;
+        const int* type = vars_[t].find_name(name);
+        if (!type) return -1;
+        const LintDecl* field = nullptr;
+        for (const LintDecl& f : m_.structs[static_cast<std::size_t>(*type)].fields)
+            if (name_equal(f.name, member)) {
+                if (field) return -1;  // a member declared twice: unknown
+                field = &f;
+            }
+        if (!field) return -1;
+        try {
+            const int w = range_bit_width(*field, &c_);
+            return w >= 1 ? w : -1;
+        } catch (const std::out_of_range&) {
+            return -1;
+        }
+    }
+
+private:
+    const LintModel& m_;
+    const LintConstants& c_;
+    std::vector<NameMap<int>> vars_;  // per module, by its index plus one: name -> struct type
+};
+
+// The member of "name.member" (spaces removed), or empty for another shape.
+std::string_view single_member(std::string_view path, std::string_view name) {
+    if (path.size() <= name.size() + 1 || path.substr(0, name.size()) != name || path[name.size()] != '.') return {};
+    const std::string_view member = path.substr(name.size() + 1);
+    for (char c : member)
+        if (!is_word_byte(c)) return {};
+    return member;
+}
+
 void check_width_mismatch(const LintModel& m, Findings& out) {
     const LintConstants constants(m);
     const std::vector<WidthTable> tables = width_tables(m, constants);
+    const MemberWidths members(m, constants);
     const auto table_of = [&](const LintPlace& at) -> const WidthTable* {
         const std::size_t t = static_cast<std::size_t>(at.module + 1);
         return t < tables.size() ? &tables[t] : nullptr;
@@ -775,7 +822,17 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
         if (a.lhs_select) continue;
         const WidthTable* t = table_of(a.place);
         if (!t) continue;
-        const int* l = t->widths.find_name(a.target);
+        // A member is measured by its own width, never by the whole name's.
+        const LintSelectPath* path = a.selects.empty() ? nullptr : &a.selects.front();
+        int member_width = -1;
+        std::string shown = a.target;
+        if (path && !path->empty()) {
+            if (path->size() != 1 || path->front().kind != LintSelect::Member) continue;
+            member_width = members.of(a.place, a.target, path->front().member);
+            if (member_width < 1) continue;
+            shown += "." + path->front().member;
+        }
+        const int* l = member_width >= 1 ? &member_width : t->widths.find_name(a.target);
         if (!l || *l < 1) continue;
         // Assignments that share an operator share their rhs, and so its width.
         if (a.rhs.data() != rhs_seen || a.rhs.size() != rhs_seen_len) {
@@ -786,20 +843,27 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
         const int r = rhs_width;
         if (r < 1 || r == *l || !compared(*t, a.target, a.rhs, a.place)) continue;
         out.push_back({"warning", a.line, "width-mismatch",
-                       "assign " + quoted(a.target) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
+                       "assign " + quoted(shown) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
                            "bit"});
     }
     for (const LintAlways& b : m.always_blocks) {
         const WidthTable* t = table_of(b.place);
         if (!t) continue;
         for (const LintAlwaysItem& i : b.items) {
-            if (i.indexed || !i.member.empty()) continue;
-            const int* l = t->widths.find_name(i.target);
+            if (i.indexed) continue;
+            int member_width = -1;
+            if (!i.member.empty()) {
+                const std::string_view member = single_member(i.member, i.target);
+                if (member.empty()) continue;
+                member_width = members.of(b.place, i.target, member);
+                if (member_width < 1) continue;
+            }
+            const int* l = member_width >= 1 ? &member_width : t->widths.find_name(i.target);
             if (!l || *l < 1) continue;
             const int r = rhs_bit_width(i.rhs, t->widths, i.line);
             if (r < 1 || r == *l || !compared(*t, i.target, i.rhs, b.place)) continue;
             out.push_back({"warning", i.line, "width-mismatch",
-                           "always " + quoted(i.target) + " LHS=" + std::to_string(*l) + "bit RHS=" +
+                           "always " + quoted(i.member.empty() ? i.target : i.member) + " LHS=" + std::to_string(*l) + "bit RHS=" +
                                std::to_string(r) + "bit"});
         }
     }
