@@ -357,9 +357,15 @@ void SignalUsageCounter::Run() {
             continue;
         }
         if (c == u':' && At(p + 1) == u':') {
-            // A package or class scope: the name after it is the one used.
+            // A package or class scope: the name after it is the one used; in a declaration
+            // ("parameter pkg::mode_e MODE = ...") that name is the type, no name of the module.
             ClearToken();
             p += 2;
+            if (m_state == State::Decl) {
+                const qsizetype w = SkipBlanks(p);
+                p = SkipWord(w);
+                if (m_declKind.isEmpty() && p > w) m_declKind = QStringView(m_s + w, p - w).toString();
+            }
             continue;
         }
         if (c == u'.' && p > 0 && (IsWordChar(m_s[p - 1]) || m_s[p - 1] == u']' || m_s[p - 1] == u')') &&

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -519,6 +520,45 @@ TEST(UsageRulesProperty, GeneratedDesignsHaveNoFalseErrorsAndEveryFaultIsFound) 
         ASSERT_EQ(found.size(), 1u) << Describe(found) << faulty;
         EXPECT_EQ(found[0].rule, orphan ? "orphan-signal" : "input-driven");
         EXPECT_NE(found[0].message.find("'" + name + "'"), std::string::npos) << found[0].message;
+    }
+}
+
+TEST(UsageRulesProperty, NamesOfPackagesAndTheirTypesAreNoSignals) {
+    // Declarations typed through package scopes, in every place a declaration can stand: only the
+    // declared names are declared, never a package or a type ("pk" and "ty" names; a cast reads its
+    // type).
+    std::mt19937 rng(11);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int i = 0; i < 300; ++i) {
+        const auto type = [&] {
+            std::string t = "pk" + std::to_string(pick(3)) + "::";
+            if (pick(3) == 0) t += "pk" + std::to_string(pick(3)) + "::";
+            return t + "ty" + std::to_string(pick(4)) + (pick(2) ? "_e" : "_t");
+        };
+        const auto range = [&] { return pick(3) ? std::string() : " [" + std::to_string(pick(8)) + ":0]"; };
+        std::string head = "module m #(parameter " + type() + " HP = pk0::ty0_e'(0))\n  (input logic clk";
+        std::string body;
+        std::vector<std::string> declared = {"HP", "clk"};
+        const int n = 1 + pick(6);
+        for (int k = 0; k < n; ++k) {
+            const std::string name = "n" + std::to_string(k);
+            declared.push_back(name);
+            switch (pick(5)) {
+            case 0: body += "  parameter " + type() + range() + " " + name + " = pk1::V;\n"; break;
+            case 1: body += "  localparam " + type() + " " + name + " = " + std::to_string(k) + ";\n"; break;
+            case 2: head += ", input " + type() + range() + " " + name; break;
+            case 3: body += "  " + type() + range() + " " + name + ";\n"; break;
+            default: body += "  var " + type() + " " + name + " = '0;\n"; break;
+            }
+        }
+        const std::string text = head + ");\n" + body + "  always_ff @(posedge clk) if (HP == pk0::A) ;\nendmodule\n";
+        SignalUsageCounter scanner;
+        for (const ModuleUsage& mu : scanner.Analyze(QString::fromStdString(text)))
+            for (const SignalUsage& u : mu.Signals) {
+                if (u.Decl + u.Port > 0)
+                    EXPECT_NE(std::find(declared.begin(), declared.end(), u.Name.toStdString()), declared.end())
+                        << u.Name.toStdString() << "\n" << text;
+            }
     }
 }
 
