@@ -1544,9 +1544,10 @@ qsizetype SignalUsageCounter::Typedef(qsizetype p) {
         if (!IsKeyword(Token())) m_lastWord = Token();
         ClearToken();
     }
-    if (c == u'(' || c == u'[' || c == u'{') {
+    if (c == u'[') return ReadRange(p);  // the type's ranges and its members' read their bounds
+    if (c == u'(' || c == u'{') {
         ++m_depth;
-    } else if (c == u')' || c == u']' || c == u'}') {
+    } else if (c == u')' || c == u'}') {
         --m_depth;
     } else if (c == u';' && m_depth <= 0) {
         if (!m_lastWord.isEmpty()) m_typeNames.insert(m_lastWord.toString());
@@ -1560,6 +1561,7 @@ qsizetype SignalUsageCounter::Typedef(qsizetype p) {
 qsizetype SignalUsageCounter::AnonType(qsizetype p) {
     const QChar c = m_s[p];
     ClearToken();
+    if (c == u'[') return ReadRange(p);
     if (c == u'{') {
         ++m_depth;
     } else if (c == u'}') {

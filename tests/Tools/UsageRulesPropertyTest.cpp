@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
@@ -559,6 +560,48 @@ TEST(UsageRulesProperty, NamesOfPackagesAndTheirTypesAreNoSignals) {
                     EXPECT_NE(std::find(declared.begin(), declared.end(), u.Name.toStdString()), declared.end())
                         << u.Name.toStdString() << "\n" << text;
             }
+    }
+}
+
+TEST(UsageRulesProperty, ParametersInTheRangesOfTypesAreRead) {
+    // Types written in the module (typedef'ed or not, enums, structs and unions nested in each
+    // other) whose ranges use parameters: every such parameter is read.
+    std::mt19937 rng(13);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> params;
+        std::string body;
+        const auto range = [&] {
+            params.push_back("P" + std::to_string(params.size()));
+            return "[" + params.back() + (pick(2) ? "-1:0]" : ":0]");
+        };
+        std::function<std::string(int)> type = [&](int depth) -> std::string {
+            switch (depth > 1 ? pick(2) : pick(4)) {
+            case 0: return "logic " + range();
+            case 1: return "enum logic " + range() + " {A" + std::to_string(i) + ", B" + std::to_string(i) + "}";
+            default: {
+                std::string t = std::string(pick(2) ? "struct" : "union") + " packed {";
+                for (int k = 1 + pick(3); k > 0; --k)
+                    t += " " + type(depth + 1) + " f" + std::to_string(depth) + "_" + std::to_string(k) + ";";
+                return t + " }" + (pick(2) ? " " + range() : std::string());
+            }
+            }
+        };
+        for (int k = 1 + pick(3); k > 0; --k) {
+            const std::string t = type(0);
+            body += pick(2) ? "  typedef " + t + " t" + std::to_string(k) + "_t;\n" : "  " + t + " v" + std::to_string(k) + ";\n";
+        }
+        std::string text = "module m;\n";
+        for (const std::string& p : params) text += "  localparam int " + p + " = 4;\n";
+        text += body + "endmodule\n";
+        SignalUsageCounter scanner;
+        const std::vector<ModuleUsage> modules = scanner.Analyze(QString::fromStdString(text));
+        ASSERT_EQ(modules.size(), 1u) << text;
+        for (const std::string& p : params) {
+            const SignalUsage* u = modules[0].Signals.Find(QString::fromStdString(p));
+            ASSERT_TRUE(u) << p << "\n" << text;
+            EXPECT_GE(u->Rhs, 1) << p << "\n" << text;
+        }
     }
 }
 
