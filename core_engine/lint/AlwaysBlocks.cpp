@@ -568,6 +568,16 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                 if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
             }
         }
+        // A block run by delays, its own or the first of its body (always #5 clk = ~clk;
+        // always begin #10 ... end), is timed: no combinational logic.
+        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && sens.empty()) {
+            std::size_t k = q;
+            if (starts_with_word_ci(text, k, "begin")) {
+                k = skip_spaces(text, k + 5);
+                if (k < n && text[k] == ':') k = skip_spaces(text, word_end(text, skip_spaces(text, k + 1)));
+            }
+            if (k < n && text[k] == '#') rec.combinational = false;
+        }
         const int body_line = lines.line_of(body);
         std::size_t body_end;
         if (text.compare(body, 5, "begin") == 0) {

@@ -1272,12 +1272,17 @@ void check_comb_loop(const LintModel& m, Findings& out) {
     }
     for (const LintAlways& b : m.always_blocks) {
         if (b.sequential || !b.combinational) continue;  // event-triggered blocks hold state
+        NameMap<int> written;  // names given a whole value so far, at their first line
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
             rhs.push_back({b.place.module, i.rhs});
+            // A name the block has already given a whole value reads that value: no feedback.
+            const int* before = written.find_name(i.target);
+            const bool fresh = before && *before <= i.line;
             // A member target feeds back only through the same member; it drives its whole first name.
             add(b.place.module, i.target, i.member.empty() ? &i.path : nullptr,
-                contains_word(i.rhs, i.member.empty() ? i.target : i.member), i.line, true);
+                !fresh && contains_word(i.rhs, i.member.empty() ? i.target : i.member), i.line, true);
+            if (!i.indexed && i.member.empty() && !before) written.insert(i.target, i.line);
         }
     }
 

@@ -154,13 +154,16 @@ TEST(AlwaysBlocks, EventControlForms) {
         {"always @* if (en) y = a;", "@*", false, true, "y@0=a"},
         {"always @(*) y = a;", "@(*)", false, true, "y@0=a"},
         {"always @clk_ev x = 1;", "@clk_ev", false, true, "x@0=1"},
-        {"always #5 clk = ~clk;", "", false, true, "clk@0=~clk"},
-        {"always #(PERIOD/2) clk = ~clk;", "", false, true, "clk@0=~clk"},
+        // Run by delays: timed, no combinational logic.
+        {"always #5 clk = ~clk;", "", false, false, "clk@0=~clk"},
+        {"always #(PERIOD/2) clk = ~clk;", "", false, false, "clk@0=~clk"},
         {"always_comb y = a;", "", false, true, "y@0=a"},
         {"always_latch if (g) q = d;", "", false, true, "q@0=d"},
         {"always_ff @(posedge clk) q <= d;", "@(posedge clk)", true, false, "q@0=d"},
         {"always_ff @(*) q <= d;", "@(*)", true, true, "q@0=d"},
-        {"always begin #5 clk = ~clk; end", "", false, true, "clk@0=~clk"},
+        {"always begin #5 clk = ~clk; end", "", false, false, "clk@0=~clk"},
+        {"always begin : tick #5 clk = ~clk; end", "", false, false, "clk@0=~clk"},
+        {"always begin clk = ~clk; #5; end", "", false, true, "clk@0=~clk"},
         {"always @(posedge clk) : blk q <= d;", "@(posedge clk)", true, false, "q@0=d"},
     };
     for (const auto& c : cases) {

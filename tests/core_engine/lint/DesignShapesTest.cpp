@@ -337,6 +337,17 @@ std::string clocking(const std::string& extra) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WarningShapes,
     ::testing::Values(
+        WarningShapeCase{"feedback_after_a_whole_value_and_in_timed_blocks", "comb-loop",
+                         "module m(input [7:0] a, input b, output reg [3:0] n, output reg clk);\n"
+                         "integer i;\nalways #5 clk = ~clk;\n"
+                         "always @* begin\n  n = 0;\n  for (i = 0; i < 8; i = i + 1) n = n + a[i];\n"
+                         "  if (b) n = n >> 1;\nend\nendmodule\n",
+                         "module m(input [7:0] a, input b, output reg [3:0] n, output reg clk);\n"
+                         "integer i;\nalways @(b) clk = ~clk;\n"
+                         "always @* begin\n  if (b) n = n >> 1;\n  n = 0;\n  for (i = 0; i < 8; i = i + 1) n = n + a[i];\n"
+                         "end\nendmodule\n",
+                         {"3 comb-loop: signal 'clk' feeds back to itself in always",
+                          "5 comb-loop: signal 'n' feeds back to itself in always"}},
         WarningShapeCase{"member_by_its_own_width", "width-mismatch", members("3'd0"), members("1'b0"),
                          {"12 width-mismatch: always 's.f' LHS=3bit RHS=1bit"}},
         WarningShapeCase{"packed_dimensions_multiply", "width-mismatch",
