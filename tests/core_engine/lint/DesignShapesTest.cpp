@@ -348,6 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "end\nendmodule\n",
                          {"3 comb-loop: signal 'clk' feeds back to itself in always",
                           "5 comb-loop: signal 'n' feeds back to itself in always"}},
+        WarningShapeCase{"values_on_every_path_leave_no_latch", "latch",
+                         "module m(input a, input [1:0] s, output reg x, output reg [1:0] y);\n"
+                         "always @* begin : comb\n  x = 1'b0;\n  if (a) begin\n    x = 1'b1;\n    y[0] = 1'b1;\n  end\n"
+                         "  case (s)\n    2'd1: y = 2'd1;\n  endcase\n  begin\n    y = 2'd0;\n  end\nend\nendmodule\n",
+                         "module m(input a, input [1:0] s, output reg x, output reg [1:0] y);\n"
+                         "always @* begin : comb\n  x = 1'b0;\n  if (a) begin\n    x = 1'b1;\n    y[0] = 1'b1;\n  end\n"
+                         "  case (s)\n    2'd1: y = 2'd1;\n  endcase\n  if (a) begin\n    y = 2'd0;\n  end\nend\nendmodule\n",
+                         {"2 latch: if without else (if:2 else:0); case without default"}},
         WarningShapeCase{"member_by_its_own_width", "width-mismatch", members("3'd0"), members("1'b0"),
                          {"12 width-mismatch: always 's.f' LHS=3bit RHS=1bit"}},
         WarningShapeCase{"packed_dimensions_multiply", "width-mismatch",
