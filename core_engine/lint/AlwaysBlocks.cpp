@@ -299,24 +299,25 @@ bool names_only_events(std::string_view sens, const EventNames& events, int modu
 // b: the body as a view into `text`; lines: line table of `text`.
 namespace {
 
-// The names a block body gives a whole value by a statement of its own, outside every condition,
-// case and loop (inside begin-end blocks of that level too): they have a value on every path
-// through the block, whatever the conditions leave out. `known` turns false where the body is
-// nested too deep to read.
+// The names a block body gives a whole value on every path through it: by a statement outside
+// all conditions and loops, or in both branches of an if-else, or in every item of a case with a
+// default item. A name assigned by some paths only keeps its value on the others. `known` turns
+// false where the body is nested too deep to read.
 class UnconditionalTargets {
 public:
     UnconditionalTargets(std::string_view b, LintBudget& budget) : b_(b), n_(b.size()), budget_(budget) {
         budget_.charge(n_ + 1);
         std::size_t k = skip_spaces(b_, 0);
         if (k < n_ && b_[k] == ':') k = word_end(b_, skip_spaces(b_, k + 1));  // the block's label
-        while ((k = skip_spaces(b_, k)) < n_) k = statement(k, 0, true);
+        while ((k = skip_spaces(b_, k)) < n_) k = statement(k, 0, names_);
     }
 
     bool known() const { return known_; }
     bool has(std::string_view name) const { return names_.count(name) > 0; }
 
 private:
-    static constexpr int kMaxDepth = 64;
+    using Names = std::unordered_set<std::string_view, NameHash, NameEqual>;
+    static constexpr int kMaxDepth = 32;
 
     std::string_view word(std::size_t k) const { return b_.substr(k, word_end(b_, k) - k); }
     bool is(std::size_t k, std::string_view w) const { return word(k) == w; }
@@ -339,7 +340,6 @@ private:
         long depth = 1;
         std::size_t end = n_;
         for_each_word(b_.substr(k), [&](std::size_t i, std::size_t j) {
-            if (depth == 0) return n_;
             const std::string_view w = b_.substr(k + i, j - i);
             for (std::string_view o : opens) depth += w == o;
             for (std::string_view c : closes)
@@ -349,8 +349,50 @@ private:
         return end;
     }
 
-    // After the statement starting at k.
-    std::size_t statement(std::size_t k, int depth, bool top) {
+    static void keep_common(Names& acc, const Names& other) {
+        std::erase_if(acc, [&](std::string_view n) { return other.count(n) == 0; });
+    }
+
+    // The items of a case statement whose header ends at k, up to its endcase: the names every
+    // item assigns go to `out` when a default item is among them.
+    std::size_t case_items(std::size_t k, int depth, Names& out) {
+        Names common;
+        bool first = true, has_default = false;
+        while ((k = skip_spaces(b_, k)) < n_) {
+            budget_.charge(1);
+            if (is(k, "endcase")) {
+                if (has_default) out.insert(common.begin(), common.end());
+                return k + 7;
+            }
+            if (is(k, "default")) {
+                has_default = true;
+                k = skip_spaces(b_, k + 7);
+                if (k < n_ && b_[k] == ':') ++k;
+            } else {
+                // The labels, up to their ':' outside groups (a "::" is a scope).
+                long nest = 0;
+                for (; k < n_; ++k) {
+                    const char c = b_[k];
+                    if (c == '(' || c == '[' || c == '{') ++nest;
+                    else if (c == ')' || c == ']' || c == '}') --nest;
+                    else if (c == ':' && k + 1 < n_ && b_[k + 1] == ':') ++k;
+                    else if (c == ':' && nest <= 0) break;
+                    else if (c == ';' && nest <= 0) return construct_end(k, {"case", "casez", "casex"}, {"endcase"});
+                }
+                if (k >= n_) return n_;
+                ++k;
+            }
+            Names item;
+            k = statement(k, depth + 1, item);
+            if (first) common = std::move(item);
+            else keep_common(common, item);
+            first = false;
+        }
+        return n_;
+    }
+
+    // After the statement starting at k; the names it assigns on every path go to `out`.
+    std::size_t statement(std::size_t k, int depth, Names& out) {
         budget_.charge(1);
         k = skip_spaces(b_, k);
         if (k >= n_) return n_;
@@ -363,32 +405,45 @@ private:
         if (c == '#' || c == '@') {
             std::size_t q = skip_spaces(b_, k + 1);
             q = q < n_ && b_[q] == '(' ? group_end(q) : word_end(b_, q + (q < n_ && b_[q] == '*'));
-            return statement(q, depth + 1, false);
+            return statement(q, depth + 1, out);
         }
         const std::string_view w = word(k);
         const std::size_t after = k + w.size();
+        Names ignored;
         if (w == "begin") {
             std::size_t q = skip_spaces(b_, after);
             if (q < n_ && b_[q] == ':') q = word_end(b_, skip_spaces(b_, q + 1));
-            while ((q = skip_spaces(b_, q)) < n_ && !is(q, "end")) q = statement(q, depth + 1, top);
+            while ((q = skip_spaces(b_, q)) < n_ && !is(q, "end")) q = statement(q, depth + 1, out);
             return q < n_ ? q + 3 : n_;
         }
-        if (w == "unique" || w == "unique0" || w == "priority") return statement(after, depth, false);
+        if (w == "unique" || w == "unique0" || w == "priority") return statement(after, depth + 1, out);
         if (w == "if") {
             std::size_t q = skip_spaces(b_, after);
             if (q < n_ && b_[q] == '(') q = group_end(q);
-            q = statement(q, depth + 1, false);
+            Names then;
+            q = statement(q, depth + 1, then);
             const std::size_t e = skip_spaces(b_, q);
-            return e < n_ && is(e, "else") ? statement(e + 4, depth + 1, false) : q;
+            if (e >= n_ || !is(e, "else")) return q;
+            Names other;
+            q = statement(e + 4, depth + 1, other);
+            keep_common(then, other);
+            out.insert(then.begin(), then.end());
+            return q;
         }
-        if (w == "case" || w == "casez" || w == "casex" || w == "randcase")
-            return construct_end(after, {"case", "casez", "casex", "randcase"}, {"endcase"});
+        if (w == "case" || w == "casez" || w == "casex") {
+            std::size_t q = skip_spaces(b_, after);
+            if (q >= n_ || b_[q] != '(') return construct_end(after, {"case", "casez", "casex"}, {"endcase"});
+            q = skip_spaces(b_, group_end(q));
+            if (is(q, "inside") || is(q, "matches")) q += word(q).size();
+            return case_items(q, depth, out);
+        }
+        if (w == "randcase") return construct_end(after, {"case", "casez", "casex", "randcase"}, {"endcase"});
         if (w == "fork") return construct_end(after, {"fork"}, {"join", "join_any", "join_none"});
         if (w == "for" || w == "while" || w == "repeat" || w == "foreach") {
             const std::size_t q = skip_spaces(b_, after);
-            return statement(q < n_ && b_[q] == '(' ? group_end(q) : q, depth + 1, false);
+            return statement(q < n_ && b_[q] == '(' ? group_end(q) : q, depth + 1, ignored);
         }
-        if (w == "forever" || w == "do") return statement(after, depth + 1, false);
+        if (w == "forever" || w == "do") return statement(after, depth + 1, ignored);
         // A simple statement, up to its ';' outside parentheses, brackets and braces.
         std::size_t e = k;
         for (long nest = 0; e < n_; ++e) {
@@ -397,11 +452,11 @@ private:
             else if (d == ')' || d == ']' || d == '}') --nest;
             else if (d == ';' && nest <= 0) break;
         }
-        if (top && !w.empty() && !is_digit(w[0]) && !is_lint_keyword(w)) {
+        if (!w.empty() && !is_digit(w[0]) && !is_lint_keyword(w)) {
             const std::size_t q = skip_spaces(b_, after);
             const bool op = q < n_ && ((b_[q] == '=' && (q + 1 >= n_ || b_[q + 1] != '=')) ||
                                        (b_[q] == '<' && q + 1 < n_ && b_[q + 1] == '='));
-            if (op) names_.insert(w);
+            if (op) out.insert(w);
         }
         return e < n_ ? e + 1 : n_;
     }
@@ -410,7 +465,7 @@ private:
     std::size_t n_;
     LintBudget& budget_;
     bool known_ = true;
-    std::unordered_set<std::string_view, NameHash, NameEqual> names_;
+    Names names_;
 };
 
 }  // namespace

@@ -90,8 +90,14 @@ TEST(AlwaysBlocks, LatchVerdicts) {
          "if without else (if:1 else:0); case without default; case without default"},
         {"always @(*) casex (s) 0: y = 1; endcase", ""},
         {"always @(posedge clk) if (en) q <= a;", ""},
-        {"always @(*) begin if (a) y = 1; case (s) 0: y = 1; default : y = 0; endcase end",
+        {"always @(*) begin if (a) y = 1; case (s) 0: y = 1; default : z = 0; endcase end",
          "if without else (if:1 else:0)"},
+        // A name with a value on every path keeps none, whatever the counts say.
+        {"always @(*) begin if (a) y = 1; else y = 0; if (b) y = 2; end", ""},
+        {"always @(*) begin unique case (s) 0, 1: y = 1; default: begin y = 0; end endcase if (a) y = 2; end", ""},
+        {"always @(*) begin case (s) 0: y = 1; 1: ; default: y = 0; endcase if (a) y = 2; end",
+         "if without else (if:1 else:0)"},
+        {"always @(*) begin if (a) y = 1; else if (b) y = 0; if (c) y = 2; end", "if without else (if:2 else:0)"},
     };
     for (const auto& c : cases) {
         const auto m = model_of(c.text);

@@ -1,5 +1,6 @@
-// Property: generated combinational blocks whose every target gets a value outside all conditions
-// (before, after or between the branches, in a begin-end block of that level too) while nested ifs
+// Property: generated combinational blocks whose every target gets a value on every path (outside
+// all conditions, in a begin-end block, in both branches of an if-else or every item of a case with
+// a default; before, after or between the branches) while nested ifs
 // without else, cases without default and loops assign them further give no latch warning; the
 // same block with one of those values taken away gives the latch warning at the block.
 #include "LintTestUtil.h"
@@ -34,9 +35,13 @@ public:
         std::vector<std::pair<std::string, int>> values;
         for (int t = 0; t < targets_; ++t) {
             const std::string y = "y" + std::to_string(t);
-            values.push_back({pick(3) ? "  " + y + " = 8'd0;\n" : "  begin : v" + std::to_string(t) + "\n    " + y +
-                                                                       " = d;\n  end\n",
-                              t});
+            // A value outside all conditions, in a block, in both branches of an if-else, or in every
+            // item of a case with a default.
+            const std::string forms[] = {
+                "  " + y + " = 8'd0;\n", "  begin : v" + std::to_string(t) + "\n    " + y + " = d;\n  end\n",
+                "  if (d[0]) " + y + " = 8'd1;\n  else begin\n    " + y + " = d;\n  end\n",
+                "  unique case (sel)\n    2'd0, 2'd1: " + y + " = 8'd0;\n    default: begin " + y + " = d; end\n  endcase\n"};
+            values.push_back({forms[pick(4)], t});
         }
         for (auto& [v, t] : values) {
             const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(branches.size()) + 1));
