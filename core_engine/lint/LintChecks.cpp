@@ -4,6 +4,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <optional>
 #include <deque>
 #include <limits>
 #include <numeric>
@@ -39,6 +40,77 @@ bool contains_word(std::string_view text, std::string_view word) {
         return true;
     }
     return false;
+}
+
+// An index written as a name plus or minus a constant (k, k+1, 2+k, k-1): the name and the
+// offset; false for another shape.
+bool offset_index(std::string_view e, std::string& var, long& offset) {
+    std::string t;
+    for (char c : e)
+        if (!is_space(c)) t.push_back(c);
+    const auto number = [](std::string_view d, long& v) {
+        if (d.empty() || d.size() > 9) return false;
+        v = 0;
+        for (char c : d) {
+            if (!is_digit(c)) return false;
+            v = v * 10 + (c - '0');
+        }
+        return true;
+    };
+    const std::size_t op = t.find_first_of("+-");
+    std::string_view a = t, b;
+    char sign = '+';
+    if (op != std::string::npos) {
+        a = std::string_view(t).substr(0, op);
+        b = std::string_view(t).substr(op + 1);
+        sign = t[op];
+    }
+    long v = 0;
+    const auto is_name = [](std::string_view w) { return !w.empty() && is_ident_start(w[0]) && word_end(w, 0) == w.size(); };
+    if (b.empty() && op == std::string::npos && is_name(a)) {
+        offset = 0;
+    } else if (is_name(a) && number(b, v)) {
+        offset = sign == '+' ? v : -v;
+    } else if (sign == '+' && number(a, v) && is_name(b)) {
+        offset = v;
+        a = b;
+    } else {
+        return false;
+    }
+    var = std::string(a);
+    return true;
+}
+
+// The text inside the first bracket group at k of s (spaces before it skipped), or none.
+std::optional<std::string_view> first_index(std::string_view s, std::size_t k) {
+    k = skip_spaces(s, k);
+    if (k >= s.size() || s[k] != '[') return std::nullopt;
+    const std::size_t e = s.find(']', k);
+    if (e == std::string_view::npos || s.substr(k + 1, e - k - 1).find('[') != std::string_view::npos)
+        return std::nullopt;
+    return s.substr(k + 1, e - k - 1);
+}
+
+// An assignment to name[v + a] whose right-hand side reads the name only as name[v + b], b != a
+// (an element chain in a generate loop): the element it drives is none it reads.
+bool other_elements_only(std::string_view lhs, std::string_view name, std::string_view rhs) {
+    lhs = trim_view(lhs);
+    if (lhs.substr(0, name.size()) != name) return false;
+    const std::optional<std::string_view> own = first_index(lhs, name.size());
+    std::string own_var, v;
+    long at = 0;
+    if (!own || !offset_index(*own, own_var, at)) return false;
+    bool any = false;
+    for (std::size_t i = rhs.find(name); i != std::string_view::npos; i = rhs.find(name, i + 1)) {
+        if (i > 0 && (is_word_byte(rhs[i - 1]) || rhs[i - 1] == '.')) continue;
+        const std::size_t e = i + name.size();
+        if (e < rhs.size() && is_word_byte(rhs[e])) continue;
+        const std::optional<std::string_view> read = first_index(rhs, e);
+        long off = 0;
+        if (!read || !offset_index(*read, v, off) || v != own_var || off == at) return false;
+        any = true;
+    }
+    return any;
 }
 
 // The first declaration of each name outside every block: a block's own declarations are not
@@ -1252,7 +1324,8 @@ void check_comb_loop(const LintModel& m, Findings& out) {
         auto path_of = [&](std::size_t t) { return t < a.selects.size() ? &a.selects[t] : &kWhole; };
         if (a.targets.size() == 1 && !same_rhs) {
             charge(m, a.rhs.size() + 1);
-            add(a.place.module, a.targets[0], path_of(0), contains_word(a.rhs, a.targets[0]), a.line, false);
+            add(a.place.module, a.targets[0], path_of(0),
+                contains_word(a.rhs, a.targets[0]) && !other_elements_only(a.lhs, a.targets[0], a.rhs), a.line, false);
             continue;
         }
         if (a.rhs.data() != words_rhs || a.rhs.size() != words_len) {

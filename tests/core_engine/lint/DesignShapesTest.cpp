@@ -356,6 +356,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "always @* begin : comb\n  x = 1'b0;\n  if (a) begin\n    x = 1'b1;\n    y[0] = 1'b1;\n  end\n"
                          "  case (s)\n    2'd1: y = 2'd1;\n  endcase\n  if (a) begin\n    y = 2'd0;\n  end\nend\nendmodule\n",
                          {"2 latch: if without else (if:2 else:0); case without default"}},
+        WarningShapeCase{"element_chains_of_a_generate_loop", "comb-loop",
+                         "module m(input [7:0] d, output [7:0] y);\nwire [1:0] s [0:8];\ngenvar i;\n"
+                         "for (i = 0; i < 8; i = i + 1) begin : g\n  assign s[i+1] = s[i] ^ d[i];\n"
+                         "  assign y[i] = s[1 + i][0];\nend\nendmodule\n",
+                         "module m(input [7:0] d, output [7:0] y);\nwire [1:0] s [0:8];\ngenvar i;\n"
+                         "for (i = 0; i < 8; i = i + 1) begin : g\n  assign s[i+1] = s[i + 1] ^ d[i];\n"
+                         "  assign y[i] = s[1 + i][0];\nend\nendmodule\n",
+                         {"5 comb-loop: assign 's' feeds back to itself"}},
         WarningShapeCase{"member_by_its_own_width", "width-mismatch", members("3'd0"), members("1'b0"),
                          {"12 width-mismatch: always 's.f' LHS=3bit RHS=1bit"}},
         WarningShapeCase{"packed_dimensions_multiply", "width-mismatch",

@@ -461,9 +461,10 @@ public:
     Made make() {
         const int pieces = 2 + pick(4);
         for (int k = 0; k < pieces; ++k) {
-            switch (pick(3)) {
+            switch (pick(4)) {
                 case 0: width_piece(k); break;
                 case 1: chain_piece(k); break;
+                case 2: element_piece(k); break;
                 default: fresh_piece(k); break;
             }
         }
@@ -583,6 +584,28 @@ private:
         body_.push_back(text(false));
         twins_.push_back({static_cast<int>(body_.size()) - 1, text(true),
                           std::string("comb-loop: ") + (in_block ? "signal '" : "assign '") + v + "' feeds back"});
+    }
+
+    // An array whose elements a generate loop drives, each from other elements (an index of the
+    // loop variable plus a different constant): no loop. The twin reads the element it drives.
+    void element_piece(int k) {
+        const std::string a = "e" + std::to_string(k), g = "ge" + std::to_string(k), v = "j" + std::to_string(k);
+        const auto index = [&](int off) {
+            if (off == 0) return v;
+            if (off > 0) return pick(2) ? v + " + " + std::to_string(off) : std::to_string(off) + "+" + v;
+            return v + " - " + std::to_string(-off);
+        };
+        const int own = pick(3) - 1;  // -1, 0 or 1
+        int other = own;
+        while (other == own) other = pick(5) - 2;
+        auto text = [&](int read) {
+            const std::string second = pick(2) ? " ^ " + a + "[" + index(read) + "][0]" : "";
+            return "  logic [7:0] " + a + " [0:15];\n  genvar " + v + ";\n  for (" + v + " = 2; " + v + " < 14; " + v +
+                   "++) begin : " + g + "\n    assign " + a + "[" + index(own) + "] = " + a + "[" + index(read) +
+                   "] + d[7:0]" + second + ";\n  end\n";
+        };
+        body_.push_back(text(other));
+        twins_.push_back({static_cast<int>(body_.size()) - 1, text(own), "comb-loop: assign '" + a + "' feeds back"});
     }
 
     // A combinational block that gives a name a whole value and then reads it in further
