@@ -297,6 +297,179 @@ bool names_only_events(std::string_view sens, const EventNames& events, int modu
 }  // namespace
 
 // b: the body as a view into `text`; lines: line table of `text`.
+namespace {
+
+// The names a block body gives a whole value on every path through it: by a statement outside
+// all conditions and loops, or in both branches of an if-else, or in every item of a case with a
+// default item. A name assigned by some paths only keeps its value on the others. `known` turns
+// false where the body is nested too deep to read.
+class UnconditionalTargets {
+public:
+    UnconditionalTargets(std::string_view b, LintBudget& budget) : b_(b), n_(b.size()), budget_(budget) {
+        budget_.charge(n_ + 1);
+        std::size_t k = skip_spaces(b_, 0);
+        if (k < n_ && b_[k] == ':') k = word_end(b_, skip_spaces(b_, k + 1));  // the block's label
+        while ((k = skip_spaces(b_, k)) < n_) k = statement(k, 0, names_);
+    }
+
+    bool known() const { return known_; }
+    bool has(std::string_view name) const { return names_.count(name) > 0; }
+
+private:
+    using Names = std::unordered_set<std::string_view, NameHash, NameEqual>;
+    static constexpr int kMaxDepth = 32;
+
+    std::string_view word(std::size_t k) const { return b_.substr(k, word_end(b_, k) - k); }
+    bool is(std::size_t k, std::string_view w) const { return word(k) == w; }
+
+    // After the group opening at k ('(' or '['), or the end.
+    std::size_t group_end(std::size_t k) const {
+        const char open = b_[k], close = open == '(' ? ')' : ']';
+        long depth = 0;
+        for (std::size_t q = k; q < n_; ++q) {
+            if (b_[q] == open) ++depth;
+            else if (b_[q] == close && --depth == 0) return q + 1;
+        }
+        return n_;
+    }
+
+    // After the word closing the construct whose opening word ends at k: words of `opens` count up,
+    // words of `closes` down.
+    std::size_t construct_end(std::size_t k, std::initializer_list<std::string_view> opens,
+                              std::initializer_list<std::string_view> closes) const {
+        long depth = 1;
+        std::size_t end = n_;
+        for_each_word(b_.substr(k), [&](std::size_t i, std::size_t j) {
+            const std::string_view w = b_.substr(k + i, j - i);
+            for (std::string_view o : opens) depth += w == o;
+            for (std::string_view c : closes)
+                if (w == c && --depth == 0) end = k + j;
+            return depth == 0 ? n_ : j;
+        });
+        return end;
+    }
+
+    static void keep_common(Names& acc, const Names& other) {
+        std::erase_if(acc, [&](std::string_view n) { return other.count(n) == 0; });
+    }
+
+    // The items of a case statement whose header ends at k, up to its endcase: the names every
+    // item assigns go to `out` when a default item is among them.
+    std::size_t case_items(std::size_t k, int depth, Names& out) {
+        Names common;
+        bool first = true, has_default = false;
+        while ((k = skip_spaces(b_, k)) < n_) {
+            budget_.charge(1);
+            if (is(k, "endcase")) {
+                if (has_default) out.insert(common.begin(), common.end());
+                return k + 7;
+            }
+            if (is(k, "default")) {
+                has_default = true;
+                k = skip_spaces(b_, k + 7);
+                if (k < n_ && b_[k] == ':') ++k;
+            } else {
+                // The labels, up to their ':' outside groups (a "::" is a scope).
+                long nest = 0;
+                for (; k < n_; ++k) {
+                    const char c = b_[k];
+                    if (c == '(' || c == '[' || c == '{') ++nest;
+                    else if (c == ')' || c == ']' || c == '}') --nest;
+                    else if (c == ':' && k + 1 < n_ && b_[k + 1] == ':') ++k;
+                    else if (c == ':' && nest <= 0) break;
+                    else if (c == ';' && nest <= 0) return construct_end(k, {"case", "casez", "casex"}, {"endcase"});
+                }
+                if (k >= n_) return n_;
+                ++k;
+            }
+            Names item;
+            k = statement(k, depth + 1, item);
+            if (first) common = std::move(item);
+            else keep_common(common, item);
+            first = false;
+        }
+        return n_;
+    }
+
+    // After the statement starting at k; the names it assigns on every path go to `out`.
+    std::size_t statement(std::size_t k, int depth, Names& out) {
+        budget_.charge(1);
+        k = skip_spaces(b_, k);
+        if (k >= n_) return n_;
+        if (depth > kMaxDepth) {
+            known_ = false;
+            return n_;
+        }
+        const char c = b_[k];
+        if (c == ';') return k + 1;
+        if (c == '#' || c == '@') {
+            std::size_t q = skip_spaces(b_, k + 1);
+            q = q < n_ && b_[q] == '(' ? group_end(q) : word_end(b_, q + (q < n_ && b_[q] == '*'));
+            return statement(q, depth + 1, out);
+        }
+        const std::string_view w = word(k);
+        const std::size_t after = k + w.size();
+        Names ignored;
+        if (w == "begin") {
+            std::size_t q = skip_spaces(b_, after);
+            if (q < n_ && b_[q] == ':') q = word_end(b_, skip_spaces(b_, q + 1));
+            while ((q = skip_spaces(b_, q)) < n_ && !is(q, "end")) q = statement(q, depth + 1, out);
+            return q < n_ ? q + 3 : n_;
+        }
+        if (w == "unique" || w == "unique0" || w == "priority") return statement(after, depth + 1, out);
+        if (w == "if") {
+            std::size_t q = skip_spaces(b_, after);
+            if (q < n_ && b_[q] == '(') q = group_end(q);
+            Names then;
+            q = statement(q, depth + 1, then);
+            const std::size_t e = skip_spaces(b_, q);
+            if (e >= n_ || !is(e, "else")) return q;
+            Names other;
+            q = statement(e + 4, depth + 1, other);
+            keep_common(then, other);
+            out.insert(then.begin(), then.end());
+            return q;
+        }
+        if (w == "case" || w == "casez" || w == "casex") {
+            std::size_t q = skip_spaces(b_, after);
+            if (q >= n_ || b_[q] != '(') return construct_end(after, {"case", "casez", "casex"}, {"endcase"});
+            q = skip_spaces(b_, group_end(q));
+            if (is(q, "inside") || is(q, "matches")) q += word(q).size();
+            return case_items(q, depth, out);
+        }
+        if (w == "randcase") return construct_end(after, {"case", "casez", "casex", "randcase"}, {"endcase"});
+        if (w == "fork") return construct_end(after, {"fork"}, {"join", "join_any", "join_none"});
+        if (w == "for" || w == "while" || w == "repeat" || w == "foreach") {
+            const std::size_t q = skip_spaces(b_, after);
+            return statement(q < n_ && b_[q] == '(' ? group_end(q) : q, depth + 1, ignored);
+        }
+        if (w == "forever" || w == "do") return statement(after, depth + 1, ignored);
+        // A simple statement, up to its ';' outside parentheses, brackets and braces.
+        std::size_t e = k;
+        for (long nest = 0; e < n_; ++e) {
+            const char d = b_[e];
+            if (d == '(' || d == '[' || d == '{') ++nest;
+            else if (d == ')' || d == ']' || d == '}') --nest;
+            else if (d == ';' && nest <= 0) break;
+        }
+        if (!w.empty() && !is_digit(w[0]) && !is_lint_keyword(w)) {
+            const std::size_t q = skip_spaces(b_, after);
+            const bool op = q < n_ && ((b_[q] == '=' && (q + 1 >= n_ || b_[q + 1] != '=')) ||
+                                       (b_[q] == '<' && q + 1 < n_ && b_[q + 1] == '='));
+            if (op) out.insert(w);
+        }
+        return e < n_ ? e + 1 : n_;
+    }
+
+    std::string_view b_;
+    std::size_t n_;
+    LintBudget& budget_;
+    bool known_ = true;
+    Names names_;
+};
+
+}  // namespace
+
 void analyze_always_body(std::string_view text, const LineIndex& lines, std::string_view body, LintAlways& rec,
                          int body_line, LintModel& model) {
     model.budget.charge(body.size());
@@ -386,6 +559,15 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     }
 
     if (rec.combinational) latch_verdict(b, rec, model.budget);
+    if (rec.latch_risk) {
+        // A branch left out keeps no value where every name of the block has one on every path.
+        const UnconditionalTargets always_given(b, model.budget);
+        if (always_given.known() &&
+            std::all_of(rec.targets.begin(), rec.targets.end(), [&](const std::string& t) { return always_given.has(t); })) {
+            rec.latch_risk = false;
+            rec.latch_detail.clear();
+        }
+    }
 
     // Items, over the body stripped once more and without parenthesised parts; each byte keeps
     // its offset in the text so that an item gets the line of its operator.
@@ -567,6 +749,16 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                 if (!events) events.emplace(text, model.scopes);
                 if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
             }
+        }
+        // A block run by delays, its own or the first of its body (always #5 clk = ~clk;
+        // always begin #10 ... end), is timed: no combinational logic.
+        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && sens.empty()) {
+            std::size_t k = q;
+            if (starts_with_word_ci(text, k, "begin")) {
+                k = skip_spaces(text, k + 5);
+                if (k < n && text[k] == ':') k = skip_spaces(text, word_end(text, skip_spaces(text, k + 1)));
+            }
+            if (k < n && text[k] == '#') rec.combinational = false;
         }
         const int body_line = lines.line_of(body);
         std::size_t body_end;

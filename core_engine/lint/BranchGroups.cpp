@@ -28,11 +28,12 @@ bool is_scope_word(std::string_view w) {
         case 4: return w == "case" || w == "task";
         case 5: return w == "final";
         case 6: return w == "always" || equals_ci(w, "module");
-        case 7: return w == "initial" || w == "specify";
+        case 7: return w == "initial" || w == "specify" || w == "program";
         case 8: return w == "function";
-        case 9: return w == "always_ff" || equals_ci(w, "endmodule");
+        case 9: return w == "always_ff" || w == "interface" || equals_ci(w, "endmodule");
+        case 10: return w == "endprogram";
         case 11: return w == "always_comb";
-        case 12: return w == "always_latch";
+        case 12: return w == "always_latch" || w == "endinterface";
         default: return false;
     }
 }
@@ -359,9 +360,11 @@ private:
     }
 
     // Words "module" and "endmodule" in any case, outside strings. A module ends at its endmodule,
-    // or where the next module starts, or at the end of the text.
+    // or where the next module starts, or at the end of the text. An interface or a program outside
+    // every module is a scope of the same kind, up to its end word.
     void find_modules(LintScopes& sc) const {
         bool open = false;
+        std::string_view end_word = "endmodule";
         for (const std::uint32_t p : scope_words_) {
             const std::size_t j = word_end(t_, p);
             const std::string_view w = t_.substr(p, j - p);
@@ -369,11 +372,28 @@ private:
                 if (open) sc.modules.back().second = p;
                 sc.modules.emplace_back(p, n_);
                 open = true;
-            } else if (open && equals_ci(w, "endmodule")) {
+                end_word = "endmodule";
+            } else if (!open && (w == "interface" || w == "program") && unit_opens(p, j)) {
+                sc.modules.emplace_back(p, n_);
+                open = true;
+                end_word = w == "interface" ? "endinterface" : "endprogram";
+            } else if (open && (end_word == "endmodule" ? equals_ci(w, end_word) : w == end_word)) {
                 sc.modules.back().second = j;
                 open = false;
             }
         }
+    }
+
+    // The interface or program word at p (ending at j) opens a unit: it is not «virtual interface»
+    // nor «interface class».
+    bool unit_opens(std::size_t p, std::size_t j) const {
+        std::size_t d = p;
+        while (d > 0 && ws(t_[d - 1])) --d;
+        std::size_t s = d;
+        while (s > 0 && is_word_byte(t_[s - 1])) --s;
+        if (t_.substr(s, d - s) == "virtual") return false;
+        const std::size_t k = skip_blank(j);
+        return !(t_.substr(k, 5) == "class" && (k + 5 >= n_ || !is_word_byte(t_[k + 5])));
     }
 
     std::size_t skip_blank(std::size_t p) const {
@@ -736,6 +756,8 @@ void place_records(LintModel& model) {
     place_all(model.scopes, model.assigns);
     place_all(model.scopes, model.always_blocks);
     place_all(model.scopes, model.instances);
+    for (LintStruct& st : model.structs) place_all(model.scopes, st.fields);
+    place_all(model.scopes, model.struct_vars);
 }
 
 int LintScopes::module_of(std::size_t pos) const {

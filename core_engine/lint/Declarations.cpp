@@ -173,6 +173,33 @@ void for_each_piece(std::string_view body, F&& f) {
     f(body.substr(start, i - start));
 }
 
+// The items of a clocking block («input grant;», «output #1 req;») name signals declared
+// elsewhere: they declare nothing.
+void drop_clocking_items(std::string_view text, LintModel& model) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
+        if (text.substr(i, j - i) != "clocking") return j;
+        std::size_t k = skip_spaces(text, j);
+        k = skip_spaces(text, k + ident_at(text, k).size());
+        if (k >= text.size() || text[k] != '@') return j;  // «default clocking cb;» has no body
+        for (std::size_t e = text.find("endclocking", k); e != std::string_view::npos;
+             e = text.find("endclocking", e + 1))
+            if (!is_word_byte(text[e - 1]) && (e + 11 == text.size() || !is_word_byte(text[e + 11]))) {
+                spans.emplace_back(k, e);
+                return e + 11;
+            }
+        spans.emplace_back(k, text.size());
+        return text.size();
+    });
+    if (spans.empty()) return;
+    model.budget.charge(model.decls.size() + spans.size());
+    std::size_t next = 0;
+    std::erase_if(model.decls, [&](const LintDecl& d) {
+        while (next < spans.size() && spans[next].second <= d.place.pos) ++next;
+        return next < spans.size() && spans[next].first <= d.place.pos;
+    });
+}
+
 }  // namespace
 
 void extract_decls(std::string_view text, LintModel& model) {
@@ -214,16 +241,16 @@ void extract_decls(std::string_view text, LintModel& model) {
                 }
         for (std::string_view sw : {"signed", "unsigned"})
             if (take_word_and_spaces(rest, sw)) break;
+        // The packed dimensions, every one of "[7:0][3:0]".
         std::string range;
-        if (!rest.empty() && rest[0] == '[') {
+        while (!rest.empty() && rest[0] == '[') {
             const std::size_t close = rest.find(']');
-            if (close != std::string_view::npos) {
-                range = std::string(rest.substr(0, close + 1));
-                rest.remove_prefix(close + 1);
-                std::size_t s = 0;
-                while (s < rest.size() && (is_space(rest[s]) || rest[s] == '\t' || rest[s] == '\r')) ++s;
-                rest.remove_prefix(s);
-            }
+            if (close == std::string_view::npos) break;
+            range += rest.substr(0, close + 1);
+            rest.remove_prefix(close + 1);
+            std::size_t s = 0;
+            while (s < rest.size() && (is_space(rest[s]) || rest[s] == '\t' || rest[s] == '\r')) ++s;
+            rest.remove_prefix(s);
         }
 
         const int first_line = static_cast<int>(v);
@@ -291,6 +318,7 @@ void extract_decls(std::string_view text, LintModel& model) {
             last = std::max(last, statement(v, starts[i], i + 1 < starts.size() ? starts[i + 1] : std::string_view::npos));
         v = last;
     }
+    drop_clocking_items(text, model);
 }
 
 namespace {
@@ -765,10 +793,10 @@ int LintConstants::range_width(std::string_view range, int module, std::size_t p
     return d >= INT_MAX ? 0 : static_cast<int>(d + 1);
 }
 
-int range_bit_width(const LintDecl& decl, const LintConstants* constants, bool* parametric) {
-    if (parametric) *parametric = false;
-    const std::string_view r = decl.range;
-    if (r.empty()) return decl.type_width;
+namespace {
+
+// Width of one bracket group of a declaration's range.
+int dimension_width(const LintDecl& decl, std::string_view r, const LintConstants* constants, bool* parametric) {
     // A range whose bounds are not both numbers: worked out where the constants allow, else unknown.
     const auto evaluated = [&] {
         if (r.find(':') == std::string_view::npos) return 1;  // a single index
@@ -800,6 +828,28 @@ int range_bit_width(const LintDecl& decl, const LintConstants* constants, bool* 
     const std::int64_t vb = decimal_int32(b, r, decl.line);
     const std::int64_t w = (va > vb ? va - vb : vb - va) + 1;
     return w > INT_MAX ? 0 : static_cast<int>(w);
+}
+
+}  // namespace
+
+int range_bit_width(const LintDecl& decl, const LintConstants* constants, bool* parametric) {
+    if (parametric) *parametric = false;
+    const std::string_view r = decl.range;
+    if (r.empty()) return decl.type_width;
+    // Packed dimensions multiply: [7:0][3:0] is 32 bits.
+    std::int64_t width = 1;
+    bool unknown = false;
+    for (std::size_t from = 0; from < r.size();) {
+        std::size_t close = r.find(']', from);
+        close = close == std::string_view::npos ? r.size() : close + 1;
+        bool p = false;
+        const int w = dimension_width(decl, r.substr(from, close - from), constants, &p);
+        if (parametric) *parametric = *parametric || p;
+        if (w <= 0) unknown = true;
+        else if (!unknown) width = std::min<std::int64_t>(width * w, std::int64_t{INT_MAX} + 1);
+        from = close;
+    }
+    return unknown || width > INT_MAX ? 0 : static_cast<int>(width);
 }
 
 }  // namespace orvane::lint

@@ -4,6 +4,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <optional>
 #include <deque>
 #include <limits>
 #include <numeric>
@@ -39,6 +40,77 @@ bool contains_word(std::string_view text, std::string_view word) {
         return true;
     }
     return false;
+}
+
+// An index written as a name plus or minus a constant (k, k+1, 2+k, k-1): the name and the
+// offset; false for another shape.
+bool offset_index(std::string_view e, std::string& var, long& offset) {
+    std::string t;
+    for (char c : e)
+        if (!is_space(c)) t.push_back(c);
+    const auto number = [](std::string_view d, long& v) {
+        if (d.empty() || d.size() > 9) return false;
+        v = 0;
+        for (char c : d) {
+            if (!is_digit(c)) return false;
+            v = v * 10 + (c - '0');
+        }
+        return true;
+    };
+    const std::size_t op = t.find_first_of("+-");
+    std::string_view a = t, b;
+    char sign = '+';
+    if (op != std::string::npos) {
+        a = std::string_view(t).substr(0, op);
+        b = std::string_view(t).substr(op + 1);
+        sign = t[op];
+    }
+    long v = 0;
+    const auto is_name = [](std::string_view w) { return !w.empty() && is_ident_start(w[0]) && word_end(w, 0) == w.size(); };
+    if (b.empty() && op == std::string::npos && is_name(a)) {
+        offset = 0;
+    } else if (is_name(a) && number(b, v)) {
+        offset = sign == '+' ? v : -v;
+    } else if (sign == '+' && number(a, v) && is_name(b)) {
+        offset = v;
+        a = b;
+    } else {
+        return false;
+    }
+    var = std::string(a);
+    return true;
+}
+
+// The text inside the first bracket group at k of s (spaces before it skipped), or none.
+std::optional<std::string_view> first_index(std::string_view s, std::size_t k) {
+    k = skip_spaces(s, k);
+    if (k >= s.size() || s[k] != '[') return std::nullopt;
+    const std::size_t e = s.find(']', k);
+    if (e == std::string_view::npos || s.substr(k + 1, e - k - 1).find('[') != std::string_view::npos)
+        return std::nullopt;
+    return s.substr(k + 1, e - k - 1);
+}
+
+// An assignment to name[v + a] whose right-hand side reads the name only as name[v + b], b != a
+// (an element chain in a generate loop): the element it drives is none it reads.
+bool other_elements_only(std::string_view lhs, std::string_view name, std::string_view rhs) {
+    lhs = trim_view(lhs);
+    if (lhs.substr(0, name.size()) != name) return false;
+    const std::optional<std::string_view> own = first_index(lhs, name.size());
+    std::string own_var, v;
+    long at = 0;
+    if (!own || !offset_index(*own, own_var, at)) return false;
+    bool any = false;
+    for (std::size_t i = rhs.find(name); i != std::string_view::npos; i = rhs.find(name, i + 1)) {
+        if (i > 0 && (is_word_byte(rhs[i - 1]) || rhs[i - 1] == '.')) continue;
+        const std::size_t e = i + name.size();
+        if (e < rhs.size() && is_word_byte(rhs[e])) continue;
+        const std::optional<std::string_view> read = first_index(rhs, e);
+        long off = 0;
+        if (!read || !offset_index(*read, v, off) || v != own_var || off == at) return false;
+        any = true;
+    }
+    return any;
 }
 
 // The first declaration of each name outside every block: a block's own declarations are not
@@ -752,9 +824,56 @@ int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line) {
 
 namespace {
 
+// Widths of the members written as name.member, where the name's struct type is written out in the
+// text and declares the member with a known width; -1 where it is not known.
+class MemberWidths {
+public:
+    MemberWidths(const LintModel& m, const LintConstants& c) : m_(m), c_(c), vars_(m.scopes.modules.size() + 1) {
+        for (const LintStructVar& v : m.struct_vars) {
+            const std::size_t t = static_cast<std::size_t>(v.place.module + 1);
+            if (t < vars_.size()) vars_[t].insert(v.name, v.type);
+        }
+    }
+
+    int of(const LintPlace& at, std::string_view name, std::string_view member) const {
+        const std::size_t t = static_cast<std::size_t>(at.module + 1);
+        if (t >= vars_.size()) return -1;
+        const int* type = vars_[t].find_name(name);
+        if (!type) return -1;
+        const LintDecl* field = nullptr;
+        for (const LintDecl& f : m_.structs[static_cast<std::size_t>(*type)].fields)
+            if (name_equal(f.name, member)) {
+                if (field) return -1;  // a member declared twice: unknown
+                field = &f;
+            }
+        if (!field) return -1;
+        try {
+            const int w = range_bit_width(*field, &c_);
+            return w >= 1 ? w : -1;
+        } catch (const std::out_of_range&) {
+            return -1;
+        }
+    }
+
+private:
+    const LintModel& m_;
+    const LintConstants& c_;
+    std::vector<NameMap<int>> vars_;  // per module, by its index plus one: name -> struct type
+};
+
+// The member of "name.member" (spaces removed), or empty for another shape.
+std::string_view single_member(std::string_view path, std::string_view name) {
+    if (path.size() <= name.size() + 1 || path.substr(0, name.size()) != name || path[name.size()] != '.') return {};
+    const std::string_view member = path.substr(name.size() + 1);
+    for (char c : member)
+        if (!is_word_byte(c)) return {};
+    return member;
+}
+
 void check_width_mismatch(const LintModel& m, Findings& out) {
     const LintConstants constants(m);
     const std::vector<WidthTable> tables = width_tables(m, constants);
+    const MemberWidths members(m, constants);
     const auto table_of = [&](const LintPlace& at) -> const WidthTable* {
         const std::size_t t = static_cast<std::size_t>(at.module + 1);
         return t < tables.size() ? &tables[t] : nullptr;
@@ -775,7 +894,17 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
         if (a.lhs_select) continue;
         const WidthTable* t = table_of(a.place);
         if (!t) continue;
-        const int* l = t->widths.find_name(a.target);
+        // A member is measured by its own width, never by the whole name's.
+        const LintSelectPath* path = a.selects.empty() ? nullptr : &a.selects.front();
+        int member_width = -1;
+        std::string shown = a.target;
+        if (path && !path->empty()) {
+            if (path->size() != 1 || path->front().kind != LintSelect::Member) continue;
+            member_width = members.of(a.place, a.target, path->front().member);
+            if (member_width < 1) continue;
+            shown += "." + path->front().member;
+        }
+        const int* l = member_width >= 1 ? &member_width : t->widths.find_name(a.target);
         if (!l || *l < 1) continue;
         // Assignments that share an operator share their rhs, and so its width.
         if (a.rhs.data() != rhs_seen || a.rhs.size() != rhs_seen_len) {
@@ -786,20 +915,27 @@ void check_width_mismatch(const LintModel& m, Findings& out) {
         const int r = rhs_width;
         if (r < 1 || r == *l || !compared(*t, a.target, a.rhs, a.place)) continue;
         out.push_back({"warning", a.line, "width-mismatch",
-                       "assign " + quoted(a.target) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
+                       "assign " + quoted(shown) + " LHS=" + std::to_string(*l) + "bit RHS=" + std::to_string(r) +
                            "bit"});
     }
     for (const LintAlways& b : m.always_blocks) {
         const WidthTable* t = table_of(b.place);
         if (!t) continue;
         for (const LintAlwaysItem& i : b.items) {
-            if (i.indexed || !i.member.empty()) continue;
-            const int* l = t->widths.find_name(i.target);
+            if (i.indexed) continue;
+            int member_width = -1;
+            if (!i.member.empty()) {
+                const std::string_view member = single_member(i.member, i.target);
+                if (member.empty()) continue;
+                member_width = members.of(b.place, i.target, member);
+                if (member_width < 1) continue;
+            }
+            const int* l = member_width >= 1 ? &member_width : t->widths.find_name(i.target);
             if (!l || *l < 1) continue;
             const int r = rhs_bit_width(i.rhs, t->widths, i.line);
             if (r < 1 || r == *l || !compared(*t, i.target, i.rhs, b.place)) continue;
             out.push_back({"warning", i.line, "width-mismatch",
-                           "always " + quoted(i.target) + " LHS=" + std::to_string(*l) + "bit RHS=" +
+                           "always " + quoted(i.member.empty() ? i.target : i.member) + " LHS=" + std::to_string(*l) + "bit RHS=" +
                                std::to_string(r) + "bit"});
         }
     }
@@ -1188,7 +1324,8 @@ void check_comb_loop(const LintModel& m, Findings& out) {
         auto path_of = [&](std::size_t t) { return t < a.selects.size() ? &a.selects[t] : &kWhole; };
         if (a.targets.size() == 1 && !same_rhs) {
             charge(m, a.rhs.size() + 1);
-            add(a.place.module, a.targets[0], path_of(0), contains_word(a.rhs, a.targets[0]), a.line, false);
+            add(a.place.module, a.targets[0], path_of(0),
+                contains_word(a.rhs, a.targets[0]) && !other_elements_only(a.lhs, a.targets[0], a.rhs), a.line, false);
             continue;
         }
         if (a.rhs.data() != words_rhs || a.rhs.size() != words_len) {
@@ -1208,12 +1345,17 @@ void check_comb_loop(const LintModel& m, Findings& out) {
     }
     for (const LintAlways& b : m.always_blocks) {
         if (b.sequential || !b.combinational) continue;  // event-triggered blocks hold state
+        NameMap<int> written;  // names given a whole value so far, at their first line
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
             rhs.push_back({b.place.module, i.rhs});
+            // A name the block has already given a whole value reads that value: no feedback.
+            const int* before = written.find_name(i.target);
+            const bool fresh = before && *before <= i.line;
             // A member target feeds back only through the same member; it drives its whole first name.
             add(b.place.module, i.target, i.member.empty() ? &i.path : nullptr,
-                contains_word(i.rhs, i.member.empty() ? i.target : i.member), i.line, true);
+                !fresh && contains_word(i.rhs, i.member.empty() ? i.target : i.member), i.line, true);
+            if (!i.indexed && i.member.empty() && !before) written.insert(i.target, i.line);
         }
     }
 

@@ -21,6 +21,7 @@ void build_model(std::string cleaned, LintModel& model) {
     const std::string_view literal = model.buffers.back();
     model.module_name = find_module_name(text);
     extract_decls(text, model);
+    extract_structs(text, model);
     extract_params(text, model);
     extract_defines(text, model);
     extract_assigns(text, model);

@@ -22,6 +22,9 @@ void blank_assertions(std::string& text);
 std::string find_module_name(std::string_view text);
 void extract_decls(std::string_view text, LintModel& model);
 void extract_params(std::string_view text, LintModel& model);
+// The struct and union types written out in the text: their members leave the declarations, and
+// the names declared with such a type are kept with it.
+void extract_structs(std::string_view text, LintModel& model);
 // The compiled text-macro directives: define, undef and undefineall.
 void extract_defines(std::string_view text, LintModel& model);
 

@@ -242,6 +242,19 @@ struct LintScopes {
     int block_of(std::size_t pos) const;
 };
 
+// A struct or union type written out in the text: its members declared with a net or variable
+// keyword (other members have no known width), which are no declarations of the module.
+struct LintStruct {
+    std::vector<LintDecl> fields;
+};
+// A name declared with a struct or union type written out in the text: inline, or by the name a
+// typedef gives it.
+struct LintStructVar {
+    std::string name;
+    int type = 0;  // index into the model's structs
+    LintPlace place;
+};
+
 struct LintModel {
     std::string module_name;
     std::vector<LintDecl> decls;
@@ -253,6 +266,8 @@ struct LintModel {
     std::vector<LintAlways> always_blocks;
     std::vector<LintInstance> instances;
     std::vector<LintLocal> locals;
+    std::vector<LintStruct> structs;
+    std::vector<LintStructVar> struct_vars;  // in text order
     NameMap<int> first_use;  // name -> smallest line of use
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work

@@ -47,11 +47,47 @@ QString EndOf(const QString& word) {
     return ends.value(word);
 }
 
+// The macros a cleaned text defines and those it uses or tests without defining them.
+void ReadMacros(const QString& text, QSet<QString>& defined, QSet<QString>& used) {
+    static const QSet<QString> directives{
+        "define", "undef", "undefineall", "ifdef", "ifndef", "elsif", "else", "endif", "include",
+        "timescale", "resetall", "celldefine", "endcelldefine", "default_nettype", "line", "pragma",
+        "begin_keywords", "end_keywords", "unconnected_drive", "nounconnected_drive", "__FILE__", "__LINE__"};
+    const qsizetype n = text.size();
+    const auto wordAt = [&](qsizetype i) {
+        qsizetype e = i;
+        if (e < n && IsWordStart(text[e]))
+            while (e < n && IsWordChar(text[e])) ++e;
+        return text.mid(i, e - i);
+    };
+    const auto nameAfter = [&](qsizetype i) {
+        while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+        return wordAt(i);
+    };
+    for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1)) {
+        const QString w = wordAt(p + 1);
+        if (w.isEmpty()) continue;
+        const qsizetype after = p + 1 + w.size();
+        if (w == u"define") {
+            const QString name = nameAfter(after);
+            if (!name.isEmpty()) defined.insert(name);
+        } else if (w == u"ifdef" || w == u"ifndef" || w == u"elsif") {
+            const QString name = nameAfter(after);
+            if (!name.isEmpty()) used.insert(name);
+        } else if (!directives.contains(w)) {
+            used.insert(w);
+        }
+    }
+    for (const QString& d : defined) used.remove(d);
+}
+
 }  // namespace
 
-DesignUnits::FileUnits DesignUnits::Scan(const QString& text) {
+DesignUnits::FileUnits DesignUnits::Scan(const QString& text, const std::optional<QString>& source) {
     FileUnits units;
-    const QStringList words = WordsOf(HdlTextCleaner::Clean(text));
+    const QString cleaned = HdlTextCleaner::Clean(text);
+    ReadMacros(source ? HdlTextCleaner::Clean(*source) : cleaned, units.Macros, units.MacroUses);
+    const QStringList words = WordsOf(cleaned);
     QString end;  // the end word of the unit being read; empty at the top level
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& w = words[i];
@@ -66,6 +102,7 @@ DesignUnits::FileUnits DesignUnits::Scan(const QString& text) {
         end = EndOf(w);
         if (end.isEmpty()) continue;
         const bool unit = w == u"package" || w == u"interface";
+        if (!unit) units.Modules = true;
         qsizetype name = i + 1;
         if (name < words.size() && w == u"interface" && words[name] == u"class") {
             end = QStringLiteral("endclass");
@@ -78,13 +115,14 @@ DesignUnits::FileUnits DesignUnits::Scan(const QString& text) {
     return units;
 }
 
-QStringList DesignUnits::ForPart(const QStringList& set, const QStringList& part, const TextOf& text) {
+QStringList DesignUnits::ForPart(const QStringList& set, const QStringList& part, const TextOf& text,
+                                 const TextOf& source) {
     QHash<QString, FileUnits> scanned;
     const auto unitsOf = [&](const QString& path) -> const FileUnits& {
         auto it = scanned.constFind(path);
         if (it == scanned.cend()) {
             const std::optional<QString> t = text(path);
-            it = scanned.insert(path, t ? Scan(*t) : FileUnits{});
+            it = scanned.insert(path, t ? Scan(*t, source ? source(path) : std::nullopt) : FileUnits{});
         }
         return *it;
     };
@@ -96,23 +134,41 @@ QStringList DesignUnits::ForPart(const QStringList& set, const QStringList& part
     for (const QString& f : order)
         for (const QString& name : unitsOf(f).Defined)
             if (!provider.contains(name)) provider.insert(name, f);
+    // Each macro's first definition in a file of the set that holds no module: such a file is
+    // compiled for its macros alone.
+    QHash<QString, QString> macroProvider;
+    for (const QString& f : set) {
+        const FileUnits& u = unitsOf(f);
+        if (u.Modules) continue;
+        for (const QString& name : u.Macros)
+            if (!macroProvider.contains(name)) macroProvider.insert(name, f);
+    }
 
     QSet<QString> needed(part.cbegin(), part.cend());
     QStringList pending = part;
     while (!pending.isEmpty()) {
         const QString file = pending.takeLast();
-        for (const QString& word : unitsOf(file).Words) {
-            const auto p = provider.constFind(word);
-            if (p == provider.cend() || needed.contains(*p)) continue;
-            needed.insert(*p);
-            pending.append(*p);
-        }
+        const FileUnits& units = unitsOf(file);
+        const auto need = [&](const QHash<QString, QString>& providers, const QSet<QString>& names) {
+            for (const QString& name : names) {
+                const auto p = providers.constFind(name);
+                if (p == providers.cend() || needed.contains(*p)) continue;
+                needed.insert(*p);
+                pending.append(*p);
+            }
+        };
+        need(provider, units.Words);
+        need(macroProvider, units.MacroUses);
     }
+    const auto provides = [&](const QString& f) {
+        const FileUnits& u = unitsOf(f);
+        return !u.Defined.isEmpty() || (!u.Modules && !u.Macros.isEmpty());
+    };
 
     QStringList files;
     QSet<QString> listed;
     for (const QString& f : order)
-        if (needed.contains(f) && !unitsOf(f).Defined.isEmpty() && !listed.contains(f)) {
+        if (needed.contains(f) && provides(f) && !listed.contains(f)) {
             files.append(f);
             listed.insert(f);
         }

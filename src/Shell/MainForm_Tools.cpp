@@ -34,6 +34,7 @@
 #include "Tools/XdcTemplateGenerator.h"
 #include "Tools/XilinxDeviceChecker.h"
 
+#include <QHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -473,10 +474,15 @@ void MainForm::RunLintAll(HierarchyNode* node) {
     if (!group && m_designSources) group = m_designSources->FindGroupForFile(part.first());
     const IverilogOptions options = SetOptions(group);
     // Copies only: the worker never sees the panel's groups, which a rebuild replaces.
+    // A set's Verilog headers are compiled too when they hold what the subtree uses (macros).
+    const auto header = [](const QString& f) {
+        return f.endsWith(QLatin1String(".vh"), Qt::CaseInsensitive) ||
+               f.endsWith(QLatin1String(".svh"), Qt::CaseInsensitive);
+    };
     QStringList setFiles;
     if (group)
         for (const QString& f : group->Set.Files)
-            if (FileService::IsVerilogFile(f)) setFiles << f;
+            if (FileService::IsVerilogFile(f) || header(f)) setFiles << f;
     const std::shared_ptr<const HierarchyResult> built = group ? group->Result : nullptr;
     SetTimedStatus(QStringLiteral("🔍 Lint 所有：%1 个文件...").arg(part.size()));
     struct Run {
@@ -490,13 +496,26 @@ void MainForm::RunLintAll(HierarchyNode* node) {
             // reads them.
             const FileSetReading* reading = built ? &built->Reading : nullptr;
             Run run;
-            run.files = DesignUnits::ForPart(setFiles, part, [reading](const QString& path) -> std::optional<QString> {
+            // Each file read once: its compiled text for the units, as written for its macros (the
+            // compiled text has no directive lines).
+            QHash<QString, std::optional<QString>> written;
+            const auto source = [&written](const QString& path) -> std::optional<QString> {
+                auto it = written.constFind(path);
+                if (it != written.cend()) return *it;
+                std::optional<QString> t;
                 try {
-                    return FileSetReading::Compiled(reading, path, FileService::ReadTextFile(path));
+                    t = FileService::ReadTextFile(path);
                 } catch (...) {
-                    return std::nullopt;
                 }
-            });
+                return *written.insert(path, t);
+            };
+            run.files = DesignUnits::ForPart(
+                setFiles, part,
+                [reading, &source](const QString& path) -> std::optional<QString> {
+                    const std::optional<QString> t = source(path);
+                    return t ? std::optional<QString>(FileSetReading::Compiled(reading, path, *t)) : std::nullopt;
+                },
+                source);
             run.result = service->Runner().RunIverilogMulti(run.files, options);
             return run;
         },

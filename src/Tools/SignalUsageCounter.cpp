@@ -357,9 +357,15 @@ void SignalUsageCounter::Run() {
             continue;
         }
         if (c == u':' && At(p + 1) == u':') {
-            // A package or class scope: the name after it is the one used.
+            // A package or class scope: the name after it is the one used; in a declaration
+            // ("parameter pkg::mode_e MODE = ...") that name is the type, no name of the module.
             ClearToken();
             p += 2;
+            if (m_state == State::Decl) {
+                const qsizetype w = SkipBlanks(p);
+                p = SkipWord(w);
+                if (m_declKind.isEmpty() && p > w) m_declKind = QStringView(m_s + w, p - w).toString();
+            }
             continue;
         }
         if (c == u'.' && p > 0 && (IsWordChar(m_s[p - 1]) || m_s[p - 1] == u']' || m_s[p - 1] == u')') &&
@@ -1538,9 +1544,10 @@ qsizetype SignalUsageCounter::Typedef(qsizetype p) {
         if (!IsKeyword(Token())) m_lastWord = Token();
         ClearToken();
     }
-    if (c == u'(' || c == u'[' || c == u'{') {
+    if (c == u'[') return ReadRange(p);  // the type's ranges and its members' read their bounds
+    if (c == u'(' || c == u'{') {
         ++m_depth;
-    } else if (c == u')' || c == u']' || c == u'}') {
+    } else if (c == u')' || c == u'}') {
         --m_depth;
     } else if (c == u';' && m_depth <= 0) {
         if (!m_lastWord.isEmpty()) m_typeNames.insert(m_lastWord.toString());
@@ -1554,6 +1561,7 @@ qsizetype SignalUsageCounter::Typedef(qsizetype p) {
 qsizetype SignalUsageCounter::AnonType(qsizetype p) {
     const QChar c = m_s[p];
     ClearToken();
+    if (c == u'[') return ReadRange(p);
     if (c == u'{') {
         ++m_depth;
     } else if (c == u'}') {

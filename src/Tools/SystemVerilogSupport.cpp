@@ -26,7 +26,7 @@ const AsciiFoldSet& SystemVerilogSupport::Words() {
         "interface endinterface modport clocking endclocking class endclass virtual extends super this package "
         "endpackage import export program endprogram property endproperty assert assume cover sequence "
         "endsequence foreach do break continue return inside dist wildcard unique priority rand randc "
-        "constraint new delete size name num");
+        "constraint new delete size name num union packed");
     return s;
 }
 

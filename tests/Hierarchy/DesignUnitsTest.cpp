@@ -3,8 +3,12 @@
 #include "Hierarchy/DesignUnits.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -97,6 +101,135 @@ TEST(DesignUnitsForPart, UnreadableFilesAndCyclesEnd) {
     f.texts.insert("top.sv", "module top; m u(); endmodule\npackage t_pkg; endpackage\n");
     EXPECT_EQ(DesignUnits::ForPart({"m.sv"}, {"m.sv", "top.sv"}, f.Reader()),
               QStringList({"top.sv", "m.sv"}));
+}
+
+TEST(DesignUnitsForPart, MacroFilesOfTheSetComeAheadOfTheirUsers) {
+    Files f;
+    f.texts = {
+        {"defs.vh", "`ifndef DEFS_VH\n`define DEFS_VH\n`define WIDTH 8\n`define OP_ADD(a, b) ((a) + (b))\n`endif\n"},
+        {"flags.v", "// switches\n`define USE_FAST\n"},
+        {"unused.vh", "`define NOBODY 1\n"},
+        {"mixed.v", "`define MIXED 1\nmodule mixed; endmodule\n"},
+        {"cfg_pkg.sv", "package cfg_pkg; localparam W = `WIDTH; endpackage\n"},
+        {"core.sv", "module core; import cfg_pkg::*;\n`ifdef USE_FAST\n wire f;\n`endif\n"
+                    " wire [`WIDTH-1:0] s = `OP_ADD(1, 2); wire m = `MIXED;\nendmodule\n"},
+        {"self.v", "`define OWN 2\nmodule self_m; wire [`OWN:0] x; endmodule\n"},
+        {"quoted.v", "module q; initial $display(\"`NOBODY\"); // `NOBODY\nendmodule\n"},
+    };
+    const QStringList set{"defs.vh", "flags.v", "unused.vh", "mixed.v", "cfg_pkg.sv", "core.sv", "self.v", "quoted.v"};
+    // The compiled texts have their directive lines blanked; the macros are read as written.
+    const DesignUnits::TextOf compiled = [&](const QString& path) -> std::optional<QString> {
+        QStringList lines = f.texts.value(path).split(u'\n');
+        for (QString& l : lines)
+            if (l.trimmed().startsWith(u'`')) l.fill(u' ');
+        return lines.join(u'\n');
+    };
+    // The package's macros come with it; a file that also holds a module is not taken for its macros.
+    EXPECT_EQ(DesignUnits::ForPart(set, {"core.sv"}, compiled, f.Reader()),
+              QStringList({"defs.vh", "flags.v", "cfg_pkg.sv", "core.sv"}));
+    // A macro the file defines itself, or one named only in a comment or a string, needs no file.
+    EXPECT_EQ(DesignUnits::ForPart(set, {"self.v", "quoted.v"}, compiled, f.Reader()),
+              QStringList({"self.v", "quoted.v"}));
+}
+
+// Sets of macro files, packages and modules, each file using only what files before it in the set
+// define: whatever part is linted, its files compile in the order given, every macro and package
+// defined ahead of its use, and no file comes that the part does not need.
+TEST(DesignUnitsForPart, GeneratedSetsCompileEveryPartInOrder) {
+    const QRegularExpression macroUse("`(?:ifdef\\s+|ifndef\\s+)?(\\w+)"), macroDef("`define\\s+(\\w+)"),
+        pkgUse("(\\w+)::"), pkgDef("package\\s+(\\w+)");
+    const auto names = [](const QRegularExpression& re, const QString& text) {
+        QStringList out;
+        for (auto it = re.globalMatch(text); it.hasNext();) {
+            const QString n = it.next().captured(1);
+            if (n != "define" && n != "endif" && n != "else") out << n;
+        }
+        return out;
+    };
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        Files f;
+        QStringList set, macros, packages, modules;
+        const auto useSome = [&](QString& text) {
+            for (int k = pick(3); k > 0 && !macros.isEmpty(); --k) {
+                const QString m = macros[pick(int(macros.size()))];
+                text += pick(2) ? "`ifdef " + m + "\n wire w" + QString::number(k) + ";\n`endif\n"
+                                : " localparam L" + QString::number(k) + " = `" + m + ";\n";
+            }
+            for (int k = pick(2); k > 0 && !packages.isEmpty(); --k)
+                text += " import " + packages[pick(int(packages.size()))] + "::*;\n";
+        };
+        const int files = 3 + pick(8);
+        for (int i = 0; i < files; ++i) {
+            const QString id = QString::number(i);
+            QString text;
+            switch (pick(3)) {
+            case 0: {  // macros only, some guarded
+                const QString path = "defs" + id + (pick(2) ? ".vh" : ".v");
+                if (pick(2)) text += "`ifndef G" + id + "\n`define G" + id + "\n";
+                for (int k = 1 + pick(2); k > 0; --k) {
+                    macros << "M" + id + "_" + QString::number(k);
+                    text += "`define " + macros.back() + " " + QString::number(k) + "\n";
+                }
+                if (text.startsWith("`ifndef")) text += "`endif\n";
+                set << path;
+                f.texts.insert(path, text);
+                break;
+            }
+            case 1: {
+                const QString name = "p" + id + "_pkg";
+                text = "package " + name + ";\n";
+                useSome(text);
+                text += "endpackage\n";
+                packages << name;
+                set << name + ".sv";
+                f.texts.insert(set.back(), text);
+                break;
+            }
+            default: {
+                text = "module m" + id + ";\n";
+                useSome(text);
+                text += "endmodule\n";
+                modules << "m" + id + ".sv";
+                set << modules.back();
+                f.texts.insert(set.back(), text);
+            }
+            }
+        }
+        if (modules.isEmpty()) continue;
+        QStringList part = modules;
+        std::shuffle(part.begin(), part.end(), rng);
+        part = part.mid(0, 1 + pick(int(part.size())));
+        SCOPED_TRACE("seed " + std::to_string(seed));
+
+        const QStringList got = DesignUnits::ForPart(set, part, f.Reader());
+        QSet<QString> macrosDone, packagesDone;
+        QSet<QString> used;  // what the files after each one use
+        for (const QString& file : got) {
+            const QString& text = f.texts[file];
+            for (const QString& m : names(macroUse, text))
+                if (!names(macroDef, text).contains(m)) {
+                    EXPECT_TRUE(macrosDone.contains(m)) << qPrintable(file) << " uses `" << qPrintable(m);
+                    used.insert(m);
+                }
+            for (const QString& p : names(pkgUse, text)) {
+                EXPECT_TRUE(packagesDone.contains(p)) << qPrintable(file) << " imports " << qPrintable(p);
+                used.insert(p);
+            }
+            for (const QString& m : names(macroDef, text)) macrosDone.insert(m);
+            for (const QString& p : names(pkgDef, text)) packagesDone.insert(p);
+        }
+        for (const QString& file : got) {
+            EXPECT_EQ(got.count(file), 1) << qPrintable(file);
+            if (part.contains(file)) continue;
+            EXPECT_FALSE(modules.contains(file)) << qPrintable(file);
+            const QStringList provided = names(macroDef, f.texts[file]) + names(pkgDef, f.texts[file]);
+            EXPECT_TRUE(std::any_of(provided.cbegin(), provided.cend(), [&](const QString& n) { return used.contains(n); }))
+                << qPrintable(file) << " is not needed";
+        }
+        for (const QString& file : part) EXPECT_TRUE(got.contains(file)) << qPrintable(file);
+    }
 }
 
 }  // namespace

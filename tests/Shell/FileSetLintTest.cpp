@@ -173,3 +173,30 @@ TEST_F(FileSetLint, LintAllOnATopCompilesThePackagesAndInterfacesItUses) {
     EXPECT_TRUE(faulty.startsWith("❌ Lint 所有：")) << faulty.toStdString();
     EXPECT_TRUE(faulty.contains(QRegularExpression("  cfg_pkg\\.sv:[23]: error: syntax error"))) << faulty.toStdString();
 }
+
+// Files that hold only macros, named by the filelist, are compiled ahead of the subtree that uses
+// their macros.
+TEST_F(FileSetLint, LintAllOnATopCompilesTheMacroFilesOfItsSet) {
+    Write("m/defs.vh", "`ifndef DEFS_VH\n`define DEFS_VH\n`define DATA_W 4\n`endif\n");
+    Write("m/flags.v", "`define USE_REG\n");
+    Write("m/leaf.v", "module leaf(input [`DATA_W-1:0] a, output [`DATA_W-1:0] y);\n"
+                      "`ifdef USE_REG\n  assign y = a;\n`else\n  assign y = undeclared;\n`endif\nendmodule\n");
+    Write("m/top.v", "module mtop(input [`DATA_W-1:0] a, output [`DATA_W-1:0] y);\n"
+                     "  leaf u_leaf(.a(a), .y(y));\nendmodule\n");
+    w->OnFilelistDropped({Write("m/m.f", "defs.vh\nflags.v\nleaf.v\ntop.v\n")});
+    WaitIdle();
+    const FileSetGroup* group = GroupOf(*w, QStringLiteral("m.f"));
+    ASSERT_TRUE(group && group->Result);
+    HierarchyNode* top = nullptr;
+    for (const auto& root : group->Result->Roots)
+        if (root->Module == u"mtop") top = root.get();
+    ASSERT_TRUE(top && !top->Children.empty());
+    w->RightEditor()->SetText("");
+    Q_EMIT w->DesignSources()->LintAllRequested(top);
+    const auto status = [&] { return w->StatusLabel(MainForm::StatusSlot::Main)->text(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->RightEditor()->Text().contains("Lint all:"); }, 20000));
+    const QString report = w->RightEditor()->Text();
+    EXPECT_EQ(status(), QStringLiteral("✅ Lint all: 4 files passed")) << report.toStdString();
+    EXPECT_LT(report.indexOf("1. defs.vh"), report.indexOf("2. flags.v")) << report.toStdString();
+    EXPECT_LT(report.indexOf("2. flags.v"), report.indexOf("3. top.v")) << report.toStdString();
+}

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
@@ -53,7 +55,12 @@ public:
                 "  function automatic logic is_op_b(op_e op);\n"
                 "    return op == OP_B;\n"
                 "  endfunction\n"
-                "endpackage\n";
+                "endpackage\n"
+                "interface bus_if (input logic clk);\n"
+                "  logic valid, ready;\n"
+                "  logic [1:0] op;\n"
+                "  modport slave(input valid, input op, output ready);\n"
+                "endinterface\n";
         const int count = 1 + Pick(4);
         for (int k = 0; k < count; ++k) GenerateModule(k);
     }
@@ -111,6 +118,11 @@ private:
                 h += "  output " + types[size_t(Pick(int(types.size())))] + " " + a + ", " + b + ",\n";
                 m.items.push_back("  always @(posedge clk) begin " + a + " <= 1; " + b + " <= 2; end\n");
             }
+            // An interface port, read below only in conditions: its members are driven through
+            // the interface.
+            static const char* const buses[] = {"bus_if.slave bus", "bus_if bus", "interface bus",
+                                                "interface.slave bus"};
+            if (m_sv) h += std::string("  ") + buses[Pick(4)] + ",\n";
             h += "  " + outDecl + "\n);\n";
             if (m_sv) h += "  import pkg::*;\n";
         } else {
@@ -125,6 +137,17 @@ private:
         for (int i = 0; i < items; ++i) {
             m.items.push_back(Item(m));
             if (Pick(3) == 0) m.items.push_back(Use(m));
+        }
+        if (m_sv) {
+            const std::string r = N("bq");
+            static const char* const reads[] = {
+                "  always_ff @(posedge clk) if (bus.valid) %r <= 1'b1; else %r <= 1'b0;\n",
+                "  always_comb begin\n    case (bus.op)\n      2'd0: %r = 1'b1;\n      default: %r = 1'b0;\n    endcase\n  end\n",
+                "  always_comb if (bus.valid ? bus.op[0] : bus.op[1]) %r = 1'b1; else %r = 1'b0;\n",
+                "  always_ff @(posedge clk) if (!bus.valid && (bus.op == 2'd3)) %r <= 1'b0; else %r <= 1'b1;\n"};
+            std::string read = reads[Pick(4)];
+            for (std::size_t at; (at = read.find("%r")) != std::string::npos;) read.replace(at, 2, r);
+            m.items.push_back("  logic " + r + ";\n" + read);
         }
         m.items.push_back("  always @(posedge clk) y <= " + m.inputs[0] + ";\n");
         m_modules.push_back(std::move(m));
@@ -498,6 +521,87 @@ TEST(UsageRulesProperty, GeneratedDesignsHaveNoFalseErrorsAndEveryFaultIsFound) 
         ASSERT_EQ(found.size(), 1u) << Describe(found) << faulty;
         EXPECT_EQ(found[0].rule, orphan ? "orphan-signal" : "input-driven");
         EXPECT_NE(found[0].message.find("'" + name + "'"), std::string::npos) << found[0].message;
+    }
+}
+
+TEST(UsageRulesProperty, NamesOfPackagesAndTheirTypesAreNoSignals) {
+    // Declarations typed through package scopes, in every place a declaration can stand: only the
+    // declared names are declared, never a package or a type ("pk" and "ty" names; a cast reads its
+    // type).
+    std::mt19937 rng(11);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int i = 0; i < 300; ++i) {
+        const auto type = [&] {
+            std::string t = "pk" + std::to_string(pick(3)) + "::";
+            if (pick(3) == 0) t += "pk" + std::to_string(pick(3)) + "::";
+            return t + "ty" + std::to_string(pick(4)) + (pick(2) ? "_e" : "_t");
+        };
+        const auto range = [&] { return pick(3) ? std::string() : " [" + std::to_string(pick(8)) + ":0]"; };
+        std::string head = "module m #(parameter " + type() + " HP = pk0::ty0_e'(0))\n  (input logic clk";
+        std::string body;
+        std::vector<std::string> declared = {"HP", "clk"};
+        const int n = 1 + pick(6);
+        for (int k = 0; k < n; ++k) {
+            const std::string name = "n" + std::to_string(k);
+            declared.push_back(name);
+            switch (pick(5)) {
+            case 0: body += "  parameter " + type() + range() + " " + name + " = pk1::V;\n"; break;
+            case 1: body += "  localparam " + type() + " " + name + " = " + std::to_string(k) + ";\n"; break;
+            case 2: head += ", input " + type() + range() + " " + name; break;
+            case 3: body += "  " + type() + range() + " " + name + ";\n"; break;
+            default: body += "  var " + type() + " " + name + " = '0;\n"; break;
+            }
+        }
+        const std::string text = head + ");\n" + body + "  always_ff @(posedge clk) if (HP == pk0::A) ;\nendmodule\n";
+        SignalUsageCounter scanner;
+        for (const ModuleUsage& mu : scanner.Analyze(QString::fromStdString(text)))
+            for (const SignalUsage& u : mu.Signals) {
+                if (u.Decl + u.Port > 0)
+                    EXPECT_NE(std::find(declared.begin(), declared.end(), u.Name.toStdString()), declared.end())
+                        << u.Name.toStdString() << "\n" << text;
+            }
+    }
+}
+
+TEST(UsageRulesProperty, ParametersInTheRangesOfTypesAreRead) {
+    // Types written in the module (typedef'ed or not, enums, structs and unions nested in each
+    // other) whose ranges use parameters: every such parameter is read.
+    std::mt19937 rng(13);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> params;
+        std::string body;
+        const auto range = [&] {
+            params.push_back("P" + std::to_string(params.size()));
+            return "[" + params.back() + (pick(2) ? "-1:0]" : ":0]");
+        };
+        std::function<std::string(int)> type = [&](int depth) -> std::string {
+            switch (depth > 1 ? pick(2) : pick(4)) {
+            case 0: return "logic " + range();
+            case 1: return "enum logic " + range() + " {A" + std::to_string(i) + ", B" + std::to_string(i) + "}";
+            default: {
+                std::string t = std::string(pick(2) ? "struct" : "union") + " packed {";
+                for (int k = 1 + pick(3); k > 0; --k)
+                    t += " " + type(depth + 1) + " f" + std::to_string(depth) + "_" + std::to_string(k) + ";";
+                return t + " }" + (pick(2) ? " " + range() : std::string());
+            }
+            }
+        };
+        for (int k = 1 + pick(3); k > 0; --k) {
+            const std::string t = type(0);
+            body += pick(2) ? "  typedef " + t + " t" + std::to_string(k) + "_t;\n" : "  " + t + " v" + std::to_string(k) + ";\n";
+        }
+        std::string text = "module m;\n";
+        for (const std::string& p : params) text += "  localparam int " + p + " = 4;\n";
+        text += body + "endmodule\n";
+        SignalUsageCounter scanner;
+        const std::vector<ModuleUsage> modules = scanner.Analyze(QString::fromStdString(text));
+        ASSERT_EQ(modules.size(), 1u) << text;
+        for (const std::string& p : params) {
+            const SignalUsage* u = modules[0].Signals.Find(QString::fromStdString(p));
+            ASSERT_TRUE(u) << p << "\n" << text;
+            EXPECT_GE(u->Rhs, 1) << p << "\n" << text;
+        }
     }
 }
 

@@ -32,6 +32,16 @@ TEST(UsageRules, LegalShapesAndTheirFaultyTwins) {
         const char* faulty;
         QStringList errors;  // of the faulty twin
     } rows[] = {
+        {"interface ports read only in conditions (with and without a modport)",
+         "module m(input logic clk, bus_if.slave bus, interface gen, output logic y);\n"
+         "  always_ff @(posedge clk) if (bus.valid) y <= 1'b1;\n"
+         "  always_comb case (gen.op) 2'd0: ; default: ; endcase\n"
+         "endmodule\n",
+         "module m(input logic clk, bus_if.slave bus, output logic gen, output logic y);\n"
+         "  always_ff @(posedge clk) if (bus.valid) y <= 1'b1;\n"
+         "  always_comb case (gen) 2'd0: ; default: ; endcase\n"
+         "endmodule\n",
+         {"orphan-signal 'gen' @1"}},
         {"generate if on ANSI header parameters (ranged, typed, second on a line)",
          "module m #(parameter [0:0] DEBUG = 1'b0, parameter integer W = 8,\n"
          "           parameter COMPRESSED = 1, FAST = 0)\n"

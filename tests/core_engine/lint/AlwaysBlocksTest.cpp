@@ -90,8 +90,14 @@ TEST(AlwaysBlocks, LatchVerdicts) {
          "if without else (if:1 else:0); case without default; case without default"},
         {"always @(*) casex (s) 0: y = 1; endcase", ""},
         {"always @(posedge clk) if (en) q <= a;", ""},
-        {"always @(*) begin if (a) y = 1; case (s) 0: y = 1; default : y = 0; endcase end",
+        {"always @(*) begin if (a) y = 1; case (s) 0: y = 1; default : z = 0; endcase end",
          "if without else (if:1 else:0)"},
+        // A name with a value on every path keeps none, whatever the counts say.
+        {"always @(*) begin if (a) y = 1; else y = 0; if (b) y = 2; end", ""},
+        {"always @(*) begin unique case (s) 0, 1: y = 1; default: begin y = 0; end endcase if (a) y = 2; end", ""},
+        {"always @(*) begin case (s) 0: y = 1; 1: ; default: y = 0; endcase if (a) y = 2; end",
+         "if without else (if:1 else:0)"},
+        {"always @(*) begin if (a) y = 1; else if (b) y = 0; if (c) y = 2; end", "if without else (if:2 else:0)"},
     };
     for (const auto& c : cases) {
         const auto m = model_of(c.text);
@@ -154,13 +160,16 @@ TEST(AlwaysBlocks, EventControlForms) {
         {"always @* if (en) y = a;", "@*", false, true, "y@0=a"},
         {"always @(*) y = a;", "@(*)", false, true, "y@0=a"},
         {"always @clk_ev x = 1;", "@clk_ev", false, true, "x@0=1"},
-        {"always #5 clk = ~clk;", "", false, true, "clk@0=~clk"},
-        {"always #(PERIOD/2) clk = ~clk;", "", false, true, "clk@0=~clk"},
+        // Run by delays: timed, no combinational logic.
+        {"always #5 clk = ~clk;", "", false, false, "clk@0=~clk"},
+        {"always #(PERIOD/2) clk = ~clk;", "", false, false, "clk@0=~clk"},
         {"always_comb y = a;", "", false, true, "y@0=a"},
         {"always_latch if (g) q = d;", "", false, true, "q@0=d"},
         {"always_ff @(posedge clk) q <= d;", "@(posedge clk)", true, false, "q@0=d"},
         {"always_ff @(*) q <= d;", "@(*)", true, true, "q@0=d"},
-        {"always begin #5 clk = ~clk; end", "", false, true, "clk@0=~clk"},
+        {"always begin #5 clk = ~clk; end", "", false, false, "clk@0=~clk"},
+        {"always begin : tick #5 clk = ~clk; end", "", false, false, "clk@0=~clk"},
+        {"always begin clk = ~clk; #5; end", "", false, true, "clk@0=~clk"},
         {"always @(posedge clk) : blk q <= d;", "@(posedge clk)", true, false, "q@0=d"},
     };
     for (const auto& c : cases) {

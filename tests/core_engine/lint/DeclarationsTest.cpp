@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "x:2::0l y:2::1l o:4::2l z:2::3rl"},
         DeclCase{"invalid_names_skipped", "wire a, \\esc , 9b, input, c;", "a:0::0 c:0::0"},
         DeclCase{"upper_case_keyword", "WIRE x;\nOutput Reg y;", "x:0::0 y:4::1r"},
-        DeclCase{"one_bracket_pair_only", "wire [1:0][3:0] p;", "p:0:[1:0]:0"},
+        DeclCase{"every_packed_dimension", "wire [1:0][3:0] p;\nwire [1:0] [3:0] [2:0] q [4];", "p:0:[1:0][3:0]:0 q:0:[1:0][3:0][2:0]:1"},
         DeclCase{"keyword_needs_a_space", "wire;\nwirex y;\nreg\tq;", "q:1::2r"},
         DeclCase{"comment_and_inactive_code_ignored", "/* wire a; */ wire b; // wire c;\n`ifdef X\nwire d;\n`endif",
                  "b:0::0"},

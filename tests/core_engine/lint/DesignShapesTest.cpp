@@ -311,9 +311,69 @@ std::string through_other(const std::string& q) {
            "assign p[1] = q & p[0];\nassign q = " + q + ";\nendmodule\n";
 }
 
+std::string members(const std::string& value) {
+    return "module m(input logic clk, output s_t p);\n"
+           "typedef struct packed {\n  logic [30:0] a;\n  logic f;\n} s_t;\n"
+           "struct packed { logic [3:0] a; logic [2:0] f; } s;\n"
+           "logic [31:0] r;\nassign p.a = 31'd0;\nassign r = 32'd0;\n"
+           "always_ff @(posedge clk) begin\n  s.a <= 4'd1;\n  s.f <= " + value + ";\nend\nendmodule\n";
+}
+
+std::string field_names(const std::string& extra) {
+    return "module m(input logic clk, input logic [1:0] d, output logic [7:0] data);\n"
+           "typedef struct packed { logic [3:0] data; logic valid; } a_t;\n"
+           "typedef union packed { logic [4:0] data; struct packed { logic [3:0] x; logic valid; } v; } b_t;\n"
+           "logic [1:0] valid;\n" + extra + "assign valid = d;\nassign data = 8'd0;\nendmodule\n";
+}
+
+std::string clocking(const std::string& extra) {
+    return "interface bus_if(input logic clk);\n  logic req, gnt;\n" + extra +
+           "  clocking drv_cb @(posedge clk);\n    output req;\n    input gnt;\n  endclocking\n"
+           "  clocking mon_cb @(posedge clk);\n    input req, gnt;\n  endclocking\n"
+           "  default clocking mon_cb;\nendinterface\n"
+           "interface other_if(input logic clk);\n  logic req;\nendinterface\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, WarningShapes,
     ::testing::Values(
+        WarningShapeCase{"feedback_after_a_whole_value_and_in_timed_blocks", "comb-loop",
+                         "module m(input [7:0] a, input b, output reg [3:0] n, output reg clk);\n"
+                         "integer i;\nalways #5 clk = ~clk;\n"
+                         "always @* begin\n  n = 0;\n  for (i = 0; i < 8; i = i + 1) n = n + a[i];\n"
+                         "  if (b) n = n >> 1;\nend\nendmodule\n",
+                         "module m(input [7:0] a, input b, output reg [3:0] n, output reg clk);\n"
+                         "integer i;\nalways @(b) clk = ~clk;\n"
+                         "always @* begin\n  if (b) n = n >> 1;\n  n = 0;\n  for (i = 0; i < 8; i = i + 1) n = n + a[i];\n"
+                         "end\nendmodule\n",
+                         {"3 comb-loop: signal 'clk' feeds back to itself in always",
+                          "5 comb-loop: signal 'n' feeds back to itself in always"}},
+        WarningShapeCase{"values_on_every_path_leave_no_latch", "latch",
+                         "module m(input a, input [1:0] s, output reg x, output reg [1:0] y);\n"
+                         "always @* begin : comb\n  x = 1'b0;\n  if (a) begin\n    x = 1'b1;\n    y[0] = 1'b1;\n  end\n"
+                         "  case (s)\n    2'd1: y = 2'd1;\n  endcase\n  begin\n    y = 2'd0;\n  end\nend\nendmodule\n",
+                         "module m(input a, input [1:0] s, output reg x, output reg [1:0] y);\n"
+                         "always @* begin : comb\n  x = 1'b0;\n  if (a) begin\n    x = 1'b1;\n    y[0] = 1'b1;\n  end\n"
+                         "  case (s)\n    2'd1: y = 2'd1;\n  endcase\n  if (a) begin\n    y = 2'd0;\n  end\nend\nendmodule\n",
+                         {"2 latch: if without else (if:2 else:0); case without default"}},
+        WarningShapeCase{"element_chains_of_a_generate_loop", "comb-loop",
+                         "module m(input [7:0] d, output [7:0] y);\nwire [1:0] s [0:8];\ngenvar i;\n"
+                         "for (i = 0; i < 8; i = i + 1) begin : g\n  assign s[i+1] = s[i] ^ d[i];\n"
+                         "  assign y[i] = s[1 + i][0];\nend\nendmodule\n",
+                         "module m(input [7:0] d, output [7:0] y);\nwire [1:0] s [0:8];\ngenvar i;\n"
+                         "for (i = 0; i < 8; i = i + 1) begin : g\n  assign s[i+1] = s[i + 1] ^ d[i];\n"
+                         "  assign y[i] = s[1 + i][0];\nend\nendmodule\n",
+                         {"5 comb-loop: assign 's' feeds back to itself"}},
+        WarningShapeCase{"member_by_its_own_width", "width-mismatch", members("3'd0"), members("1'b0"),
+                         {"12 width-mismatch: always 's.f' LHS=3bit RHS=1bit"}},
+        WarningShapeCase{"packed_dimensions_multiply", "width-mismatch",
+                         "module m(output logic [1:0][3:0] p);\nassign p = 8'h0;\nendmodule\n",
+                         "module m(output logic [1:0][3:0] p);\nassign p = 4'h0;\nendmodule\n",
+                         {"2 width-mismatch: assign 'p' LHS=8bit RHS=4bit"}},
+        WarningShapeCase{"struct_members_are_no_signals", "dupli-define", field_names(""),
+                         field_names("logic valid;\n"), {"5 dupli-define: signal 'valid' defined 2 times"}},
+        WarningShapeCase{"clocking_items_and_interfaces_declare_apart", "dupli-define", clocking(""),
+                         clocking("  logic gnt;\n"), {"3 dupli-define: signal 'gnt' defined 2 times"}},
         WarningShapeCase{"range_from_a_macro", "width-mismatch", nibble("`define NIB 4\n", "4'hf"),
                          nibble("`define NIB 4\n", "8'hff"), {"3 width-mismatch: always 'lo' LHS=4bit RHS=8bit"}},
         WarningShapeCase{"range_from_parameters_and_localparams", "width-mismatch", sized("10'd0"), sized("8'd0"),

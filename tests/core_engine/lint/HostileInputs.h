@@ -216,6 +216,15 @@ inline std::vector<HostileInput> hostile_inputs() {
          false},
         {"strings_500000_holding_code",
          [] { return "module m;\ninitial begin\n" + repeat("$display(\"end // q = 1;\");", 500000); }, false},
+        {"struct_bodies_100000_unclosed", [] { return "module m;\n" + repeat("struct packed { logic a; ", 100000); },
+         false},
+        {"typed_names_100000_with_open_values",
+         [] { return "typedef struct packed { logic a; } t;\nmodule m;\n" + repeat("t x = (", 100000); }, true},
+        {"nested_ifs_100000_in_a_combinational_block",
+         [] { return "module m;\nalways @* begin\n  y = 0;\n" + repeat("if (a) begin ", 100000) + "y = 1;\nend\n"; },
+         false},
+        {"clocking_100000_unclosed", [] { return "interface i;\n" + repeat("clocking c @(posedge k); input a;\n", 100000); },
+         false},
     };
 }
 

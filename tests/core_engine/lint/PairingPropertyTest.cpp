@@ -461,8 +461,12 @@ public:
     Made make() {
         const int pieces = 2 + pick(4);
         for (int k = 0; k < pieces; ++k) {
-            if (pick(2)) width_piece(k);
-            else chain_piece(k);
+            switch (pick(4)) {
+                case 0: width_piece(k); break;
+                case 1: chain_piece(k); break;
+                case 2: element_piece(k); break;
+                default: fresh_piece(k); break;
+            }
         }
         const Twin& t = twins_[static_cast<std::size_t>(pick(static_cast<int>(twins_.size())))];
         std::string params;
@@ -580,6 +584,62 @@ private:
         body_.push_back(text(false));
         twins_.push_back({static_cast<int>(body_.size()) - 1, text(true),
                           std::string("comb-loop: ") + (in_block ? "signal '" : "assign '") + v + "' feeds back"});
+    }
+
+    // An array whose elements a generate loop drives, each from other elements (an index of the
+    // loop variable plus a different constant): no loop. The twin reads the element it drives.
+    void element_piece(int k) {
+        const std::string a = "e" + std::to_string(k), g = "ge" + std::to_string(k), v = "j" + std::to_string(k);
+        const auto index = [&](int off) {
+            if (off == 0) return v;
+            if (off > 0) return pick(2) ? v + " + " + std::to_string(off) : std::to_string(off) + "+" + v;
+            return v + " - " + std::to_string(-off);
+        };
+        const int own = pick(3) - 1;  // -1, 0 or 1
+        int other = own;
+        while (other == own) other = pick(5) - 2;
+        auto text = [&](int read) {
+            const std::string second = pick(2) ? " ^ " + a + "[" + index(read) + "][0]" : "";
+            return "  logic [7:0] " + a + " [0:15];\n  genvar " + v + ";\n  for (" + v + " = 2; " + v + " < 14; " + v +
+                   "++) begin : " + g + "\n    assign " + a + "[" + index(own) + "] = " + a + "[" + index(read) +
+                   "] + d[7:0]" + second + ";\n  end\n";
+        };
+        body_.push_back(text(other));
+        twins_.push_back({static_cast<int>(body_.size()) - 1, text(own), "comb-loop: assign '" + a + "' feeds back"});
+    }
+
+    // A combinational block that gives a name a whole value and then reads it in further
+    // assignments (accumulations in loops and conditions), or a clock toggled by a delay: no
+    // loop. The twin reads the name before the block gives it a value, or toggles on an event.
+    void fresh_piece(int k) {
+        const std::string v = "f" + std::to_string(k);
+        if (pick(4) == 0) {
+            const std::string delay = pick(2) ? "#5 " : "#(" + std::to_string(1 + pick(9)) + ") ";
+            const std::string timed = pick(2) ? "  always " + delay + v + " = ~" + v + ";\n"
+                                              : "  always begin : t" + v + " " + delay + v + " = ~" + v + "; end\n";
+            body_.push_back("  reg " + v + " = 1'b0;\n" + timed);
+            twins_.push_back({static_cast<int>(body_.size()) - 1,
+                              "  reg " + v + " = 1'b0;\n  always @(d[0]) " + v + " = ~" + v + ";\n",
+                              "comb-loop: signal '" + v + "' feeds back"});
+            return;
+        }
+        const std::vector<std::string> reads = {
+            "    for (int i = 0; i < 8; i++) " + v + " = " + v + " + d[i];\n",
+            "    if (d[1]) " + v + " = " + v + " >> 1;\n",
+            "    " + v + " = {" + v + "[6:0], d[2]};\n",
+            "    case (d[4:3])\n      2'd0: " + v + " = " + v + " ^ d[15:8];\n      default: ;\n    endcase\n"};
+        std::vector<std::string> steps;
+        for (int n = 1 + pick(3); n > 0; --n) steps.push_back(reads[static_cast<std::size_t>(pick(4))]);
+        const std::string first = "    " + v + " = " + (pick(2) ? "8'd0" : "d[7:0]") + ";\n";
+        auto block = [&](bool late) {
+            std::string o = "  logic [7:0] " + v + ";\n  " + std::string(pick(2) ? "always_comb" : "always @*") + " begin\n";
+            if (!late) o += first;
+            for (const std::string& st : steps) o += st;
+            if (late) o += first;
+            return o + "  end\n  always @(posedge clk) q" + v + " <= " + v + ";\n";
+        };
+        body_.push_back(block(false));
+        twins_.push_back({static_cast<int>(body_.size()) - 1, block(true), "comb-loop: signal '" + v + "' feeds back"});
     }
 
     std::mt19937 rng_;

@@ -1,0 +1,163 @@
+// Struct and union types written out in the text, their members and the names declared with them.
+#include "lint/LintExtract.h"
+#include "lint/LintText.h"
+
+#include <algorithm>
+
+namespace orvane::lint {
+
+namespace {
+
+// After the bracket groups starting at k (spaces between them skipped); k when there is none.
+std::size_t skip_brackets(std::string_view t, std::size_t k) {
+    while (true) {
+        const std::size_t b = skip_spaces(t, k);
+        if (b >= t.size() || t[b] != '[') return k;
+        long depth = 0;
+        std::size_t e = b;
+        for (; e < t.size(); ++e) {
+            if (t[e] == '[') ++depth;
+            else if (t[e] == ']' && --depth == 0) break;
+        }
+        if (e >= t.size()) return t.size();
+        k = e + 1;
+    }
+}
+
+// The names of a declaration list starting at k: each name followed by unpacked dimensions, an
+// initial value, then ',' or the list's end (';' or ')'). A piece of another shape (the next port's
+// direction and type) ends the list.
+template <class F>
+void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&& f) {
+    while (true) {
+        k = skip_spaces(t, k);
+        const std::string_view name = ident_at(t, k);
+        if (name.empty() || is_lint_keyword(name)) return;
+        const std::size_t at = k;
+        k = skip_spaces(t, skip_brackets(t, k + name.size()));
+        if (k < t.size() && t[k] == '=') {
+            long depth = 0;
+            for (++k; k < t.size(); ++k) {
+                const char c = t[k];
+                if (c == '(' || c == '[' || c == '{') ++depth;
+                else if (c == ')' || c == ']' || c == '}') {
+                    if (depth-- == 0) break;
+                } else if ((c == ',' || c == ';') && depth == 0) break;
+            }
+        }
+        budget.charge(k - at);
+        if (k >= t.size() || (t[k] != ',' && t[k] != ';' && t[k] != ')')) return;
+        f(name, at);
+        if (t[k] != ',') return;
+        ++k;
+    }
+}
+
+struct Body {
+    std::size_t open = 0, close = 0;  // the braces
+    int parent = -1;
+};
+
+}  // namespace
+
+void extract_structs(std::string_view text, LintModel& model) {
+    const std::size_t n = text.size();
+    std::vector<Body> bodies;
+    NameMap<int> types;  // typedef names -> struct index
+    std::vector<LintStructVar> vars;
+    model.budget.charge(n / 4 + 1);
+    // The closing brace of every '{', found in one pass when first needed (n: none).
+    std::vector<std::pair<std::size_t, std::size_t>> braces;
+    bool matched = false;
+    const auto brace_close = [&](std::size_t open) {
+        if (!matched) {
+            matched = true;
+            std::vector<std::size_t> stack;
+            for (std::size_t q = 0; q < n; ++q) {
+                if (text[q] == '{') {
+                    stack.push_back(braces.size());
+                    braces.emplace_back(q, n);
+                } else if (text[q] == '}' && !stack.empty()) {
+                    braces[stack.back()].second = q;
+                    stack.pop_back();
+                }
+            }
+        }
+        const auto it = std::lower_bound(braces.begin(), braces.end(), std::make_pair(open, std::size_t{0}));
+        return it != braces.end() && it->first == open ? it->second : n;
+    };
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
+        const std::string_view w = text.substr(i, j - i);
+        if (w != "struct" && w != "union") return j;
+        std::size_t k = skip_spaces(text, j);
+        for (std::string_view q; !(q = ident_at(text, k)).empty() &&
+                                 (q == "packed" || q == "signed" || q == "unsigned" || q == "tagged" || q == "soft");)
+            k = skip_spaces(text, k + q.size());
+        if (k >= n || text[k] != '{') return j;
+        const std::size_t e = brace_close(k);
+        if (e >= n) return j;
+        Body b{k, e, -1};
+        for (int p = static_cast<int>(bodies.size()) - 1; p >= 0; p = bodies[static_cast<std::size_t>(p)].parent)
+            if (bodies[static_cast<std::size_t>(p)].close > k) {
+                b.parent = p;
+                break;
+            }
+        const int index = static_cast<int>(bodies.size());
+        bodies.push_back(b);
+        // "typedef struct ... { } name;" names the type; otherwise the names after the brace are
+        // declared with it (a member of an enclosing struct when nested).
+        std::size_t d = i;
+        while (d > 0 && is_space(text[d - 1])) --d;
+        const bool typed = d >= 7 && text.substr(d - 7, 7) == "typedef" && (d == 7 || !is_word_byte(text[d - 8]));
+        const std::size_t after = skip_spaces(text, e + 1);
+        if (skip_brackets(text, after) != after) return k + 1;  // packed arrays of it: not kept
+        if (typed) {
+            const std::string_view name = ident_at(text, after);
+            if (!name.empty()) types.insert(name, index);
+        } else if (b.parent < 0) {
+            for_each_declared(text, after, model.budget, [&](std::string_view name, std::size_t at) {
+                vars.push_back(LintStructVar{std::string(name), index, {at}});
+            });
+        }
+        return k + 1;  // nested bodies are found too
+    });
+    if (bodies.empty()) return;
+    model.structs.resize(bodies.size());
+
+    // Members: the declarations inside a body, each given to its innermost body.
+    std::erase_if(model.decls, [&](LintDecl& d) {
+        const std::size_t pos = d.place.pos;
+        auto it = std::upper_bound(bodies.begin(), bodies.end(), pos,
+                                   [](std::size_t p, const Body& b) { return p < b.open; });
+        int k = static_cast<int>(it - bodies.begin()) - 1;
+        while (k >= 0 && bodies[static_cast<std::size_t>(k)].close <= pos) k = bodies[static_cast<std::size_t>(k)].parent;
+        if (k < 0) return false;
+        model.structs[static_cast<std::size_t>(k)].fields.push_back(std::move(d));
+        return true;
+    });
+
+    // Names declared by a typedef name: "name_t a, b;", "output name_t q", "var name_t v". A name
+    // after "::", "." or a cast's quote, or followed by "::", is no such declaration.
+    if (types.size() > 0) {
+        for_each_word(text, [&](std::size_t i, std::size_t j) {
+            const int* type = types.find_name(text.substr(i, j - i));
+            if (!type) return j;
+            if (i > 0 && (text[i - 1] == ':' || text[i - 1] == '.' || text[i - 1] == '\'')) return j;
+            std::size_t d = i;
+            while (d > 0 && is_space(text[d - 1])) --d;
+            if (d >= 7 && text.substr(d - 7, 7) == "typedef") return j;  // another name for the type
+            std::size_t k = skip_spaces(text, j);
+            if (k < n && (text[k] == ':' || text[k] == '\'')) return j;
+            if (skip_brackets(text, k) != k) return j;
+            for_each_declared(text, k, model.budget, [&](std::string_view name, std::size_t at) {
+                vars.push_back(LintStructVar{std::string(name), *type, {at}});
+            });
+            return j;
+        });
+    }
+    std::stable_sort(vars.begin(), vars.end(),
+                     [](const LintStructVar& a, const LintStructVar& b) { return a.place.pos < b.place.pos; });
+    model.struct_vars = std::move(vars);
+}
+
+}  // namespace orvane::lint
