@@ -40,6 +40,8 @@ public:
     const QList<Token>& Tokens() const { return m_tokens; }
     // The text the tokens point into: the text, then the macro texts read in.
     const QString& Source() const { return m_s; }
+    // The text of each macro without arguments that the text defines (and keeps defined).
+    const QHash<QString, QString>& ObjectMacros() const { return m_objectMacros; }
 
 private:
     static constexpr int kMaxMacroDepth = 16;
@@ -53,6 +55,7 @@ private:
         QStringList Formals;
     };
     QHash<QString, ItemMacro> m_itemMacros;  // the macros that stand for items
+    QHash<QString, QString> m_objectMacros;
     QStringList m_expanding;
     struct Cond {
         bool parentActive;
@@ -101,9 +104,11 @@ private:
             const qsizetype end = LineEnd(k);
             if (Active() && !name.isEmpty()) {
                 m_itemMacros.remove(name);
+                m_objectMacros.remove(name);
                 if (word == QLatin1String("define")) {
                     m_defined.insert(name);
                     RecordItemMacro(name, k, end);
+                    if (At(k) != u'(') m_objectMacros.insert(name, MacroText(k, end));
                 } else {
                     m_defined.remove(name);
                 }
@@ -141,6 +146,15 @@ private:
         }
         if (skipped.contains(word)) return LineEnd(j);
         return -1;
+    }
+
+    // The text of [from, end): continued lines joined, a line comment dropped, trimmed.
+    QString MacroText(qsizetype from, qsizetype end) const {
+        QString text = m_s.mid(from, end - from);
+        static const RE continued(QStringLiteral("\\\\\r?\n"));
+        text.replace(continued, QStringLiteral(" "));
+        if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
+        return text.trimmed();
     }
 
     // Keeps the macro's text (its continued lines joined, a line comment dropped) when it stands
@@ -444,6 +458,7 @@ struct Header {
     QString module;
     QList<Param> params;
     QList<Param> bodyLocals;  // module-level localparams, and the body parameters of a module with a #( ) list
+    QList<Param> unitParams;  // the parameters of the file and its includes ahead of the module, outside any unit
     QStringList imports;      // the import statements that apply to the module
     QList<VerilogParser::PortInfo> ports;
     bool listClosed = false;  // the port list (when there is one) ends with its ")"
@@ -461,6 +476,7 @@ public:
         Read();
     }
     const Header& Result() const { return m_h; }
+    const QHash<QString, QString>& Macros() const { return m_lexer.ObjectMacros(); }
 
 private:
     const Expanded m_source;
@@ -802,6 +818,12 @@ private:
                 const int d = UnitNesting(Text(m_t[i]));
                 if (d != 0) {
                     unitDepth = std::max(0, unitDepth + d);
+                } else if (unitDepth == 0 &&
+                           (Is(i, QLatin1StringView("localparam")) || Is(i, QLatin1StringView("parameter")))) {
+                    const qsizetype e = StatementEnd(i, n);
+                    ReadParamItems(i, e, true, m_h.unitParams);
+                    for (Param& p : m_h.unitParams) p.local = true;
+                    i = e;
                 } else if (unitDepth == 0 && Is(i, QLatin1StringView("import"))) {
                     // a package import; a DPI import ("import \"DPI-C\" ...") is none
                     const qsizetype e = StatementEnd(i, n);
@@ -1025,6 +1047,33 @@ VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& 
     return InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
 }
 
+VerilogParser::ParamTable VerilogParser::ParamsNamedBy(const QString& text, const QStringList& names,
+                                                      const IncludeSource& includes) {
+    const HeaderReader reader(text, includes);
+    const Header& h = reader.Result();
+    ParamTable needed = InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals + h.unitParams), names));
+    // object-like macros read in, those inside their texts too (a bounded number of rounds)
+    static const RE use(QStringLiteral("`(\\w+)"));
+    for (QString& value : needed.Values)
+        for (int round = 0; round < 16 && value.contains(u'`'); ++round) {
+            QString out;
+            qsizetype last = 0;
+            bool changed = false;
+            for (auto it = use.globalMatch(value); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const auto macro = reader.Macros().constFind(m.captured(1));
+                if (macro == reader.Macros().constEnd()) continue;
+                out += QStringView(value).mid(last, m.capturedStart() - last);
+                if (!macro->isEmpty()) out += u'(' + *macro + u')';
+                last = m.capturedEnd();
+                changed = true;
+            }
+            if (!changed) break;
+            value = out + value.mid(last);
+        }
+    return needed;
+}
+
 QStringList VerilogParser::FindImportsInternal(const QString& text, const IncludeSource& includes) {
     return HeaderReader(text, includes).Result().imports;
 }
@@ -1138,6 +1187,26 @@ QString VerilogParser::NamedTypeOf(const PortInfo& port) {
     return named.join(u' ');
 }
 
+QString VerilogParser::SignalTypeOf(const PortInfo& port) {
+    if (QString named = NamedTypeOf(port); !named.isEmpty()) return named;
+    static const QSet<QString> unpackedTypes = {QStringLiteral("real"), QStringLiteral("realtime"),
+                                                QStringLiteral("shortreal"), QStringLiteral("string")};
+    for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
+        if (unpackedTypes.contains(w)) return w;
+    return {};
+}
+
+QString VerilogParser::SignalWidthOf(const PortInfo& port) {
+    if (!port.Width.isEmpty()) return port.Width;
+    static const QHash<QString, QString> atoms = {
+        {QStringLiteral("byte"), QStringLiteral("[7:0]")},     {QStringLiteral("shortint"), QStringLiteral("[15:0]")},
+        {QStringLiteral("int"), QStringLiteral("[31:0]")},     {QStringLiteral("integer"), QStringLiteral("[31:0]")},
+        {QStringLiteral("longint"), QStringLiteral("[63:0]")}, {QStringLiteral("time"), QStringLiteral("[63:0]")}};
+    for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
+        if (const auto it = atoms.constFind(w); it != atoms.constEnd()) return *it;
+    return {};
+}
+
 QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& includes) {
     const HeaderReader reader(text, includes);
     const QString module = ModuleOf(reader.Result());
@@ -1166,9 +1235,9 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
             continue;
         }
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + QLatin1Char(' ') + p.Unpacked);
-        const QString named = NamedTypeOf(p);
+        const QString named = SignalTypeOf(p);
         types << (named.isEmpty() ? QStringLiteral("wire") : named);
-        widths << p.Width;
+        widths << SignalWidthOf(p);
     }
     const qsizetype a = Stop(Longest(types) + 5);
     const qsizetype c = Stop(a + std::max<qsizetype>(Longest(widths), 1) + 5);

@@ -98,6 +98,10 @@ public:
     // or the parameters' values need (marked local), in an order where each follows the parameters
     // its value names.
     static ParamTable FindRangeParamsInternal(const QString& text, const IncludeSource& includes = {});
+    // The parameters that the names name, with those their values name, from the module's header
+    // and body and from ahead of it in the file and its includes, in dependency order; each use of
+    // a macro without arguments that the text defines is written as its text in parentheses.
+    static ParamTable ParamsNamedBy(const QString& text, const QStringList& names, const IncludeSource& includes = {});
     // The package imports that apply to the module, each a whole statement ("import p::*;"):
     // those of the file before the module and those of its header, in source order.
     static QStringList FindImportsInternal(const QString& text, const IncludeSource& includes = {});
@@ -126,6 +130,12 @@ public:
     // The type a connecting signal of the port is declared with: the port's own named type
     // (a type parameter, a typedef, pkg::type), or empty for a port of the built-in types.
     static QString NamedTypeOf(const PortInfo& port);
+    // The type a connecting signal of the port needs beyond a net or variable of its width: its
+    // named type, or a real or string type; empty otherwise.
+    static QString SignalTypeOf(const PortInfo& port);
+    // The packed range of a connecting signal: the port's as written, or an integer type's own
+    // ("[31:0]" for int).
+    static QString SignalWidthOf(const PortInfo& port);
     // The simple identifiers of an expression text, in order (package names, the names after
     // "::" and member names after "." are none).
     static QStringList IdentifiersOf(const QString& expression);
