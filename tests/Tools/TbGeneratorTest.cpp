@@ -490,3 +490,112 @@ TEST(TbGenerator, DefaultsTheTestbenchCannotSeeStayTheModules) {
         EXPECT_EQ(CompileErrors({tb, r.module}, r.beside), "") << tb.toStdString();
     }
 }
+
+namespace {
+
+// Verilator's errors and port-width warnings for the files, `top` the top module: empty when clean.
+QString VerilatorFaults(const QStringList& texts, const QString& top) {
+    QTemporaryDir dir;
+    QStringList args{"--lint-only", "-Wno-fatal", "--timing", "--top-module", top};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        args << TestFiles::Write(dir, ("f" + QString::number(i) + ".sv").toUtf8().constData(), texts[i].toUtf8());
+    QProcess lint;
+    lint.start("verilator", args);
+    if (!lint.waitForFinished(60000)) return "verilator hung";
+    QStringList faults;
+    for (const QString& line : QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("%Error") || line.startsWith("%Warning-WIDTH")) faults << line;
+    return faults.join('\n');
+}
+
+}  // namespace
+
+// Ports of the built-in data types: the signals that connect them have the port's width, or its
+// type where no vector carries it.
+TEST(TbGenerator, DataTypePortsGetSignalsOfTheirWidthAndType) {
+    struct Row {
+        const char* ports;
+        QStringList inTemplate;
+        QStringList inTestbench;
+    } rows[] = {
+        {"output byte a, int b", {"wire    [7:0]   a   ;\nwire    [31:0]  b   ;\n"},
+         {"    wire   [7:0]   a  ;\r\n    wire   [31:0]  b  ;\r\n"}},
+        {"input shortint s, input longint unsigned l, output time t, output integer i",
+         {"wire    [15:0]  s   ;\nwire    [63:0]  l   ;\nwire    [63:0]  t   ;\nwire    [31:0]  i   ;\n"},
+         {"    reg    [15:0]  s  ;\r\n", "    wire   [31:0]  i  ;\r\n"}},
+        {"input real r, output realtime rt, input shortreal sr", {"real            r   ;\n", "realtime        rt  ;\n"},
+         {"    real           r   ;\r\n    realtime       rt  ;\r\n    shortreal      sr  ;\r\n"}},
+        {"input string s, output logic [3:0] q", {"string          s   ;\nwire    [3:0]   q   ;\n"},
+         {"    string          s  ;\r\n    logic    [3:0]  q  ;\r\n"}},
+        {"input var logic x, input var [3:0] y, output byte unsigned bu [2]",
+         {"wire            x       ;\nwire    [3:0]   y       ;\nwire    [7:0]   bu [2]  ;\n"},
+         {"    logic   [7:0]  bu [2]  ;\r\n"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ports);
+        const QString module = QString("module dt (") + r.ports + ");\nendmodule\n";
+        const QString inst = VerilogParser::GenHdlInst(module);
+        for (const QString& l : r.inTemplate) EXPECT_TRUE(inst.contains(l)) << inst.toStdString();
+        const QString tb = TbGenerator::Generate(module);
+        for (const QString& l : r.inTestbench) EXPECT_TRUE(tb.contains(l)) << tb.toStdString();
+        EXPECT_EQ(VerilatorFaults({module, "module wrapper;\n" + inst + "endmodule\n"}, "wrapper"), "")
+            << inst.toStdString();
+        EXPECT_EQ(VerilatorFaults({module, tb}, "dt_tb"), "") << tb.toStdString();
+    }
+}
+
+// ANSI lists of random port shapes: directions given or carried, net and data types, var, signed,
+// packed and unpacked dimensions, a type change without a direction, names on the next line or
+// after a comment. The header reads every port with its direction, and the template and the
+// testbench lint clean with the module, their widths matching the ports'.
+TEST(TbGenerator, RandomAnsiListsGiveSignalsThatFitThePorts) {
+    std::mt19937 rng(9127);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const char* const types[] = {"",    "wire ", "reg ",     "logic ",   "var logic ", "var ",  "bit ",    "byte ",
+                                 "int ", "shortint ", "longint ", "integer ", "time ", "real ", "string ", "my_t "};
+    const char* const dirs[] = {"input", "output"};
+    const char* const gaps[] = {" ", "\n    ", " /* note */ ", " // note\n    "};
+    for (int sample = 0; sample < 24; ++sample) {
+        QStringList items;
+        QList<VerilogParser::PortInfo> expected;
+        QString body;
+        QString lastType;  // of the last port, for a bare name that carries it
+        for (int k = 0, n = 2 + pick(5); k < n; ++k) {
+            const QString name = "p" + QString::number(k);
+            const bool carried = k > 0 && pick(3) == 0;
+            const QString dir = carried ? expected.last().Direction : dirs[pick(2)];
+            QString type = types[pick(16)];
+            if (dir == "input" && type == "reg ") type = "wire ";  // a reg input is no ANSI port
+            const bool vector = !QStringList{"byte ", "int ", "shortint ", "longint ", "integer ", "time ", "real ",
+                                             "string ", "my_t "}
+                                     .contains(type);
+            const QString sign = vector && pick(3) == 0 ? "signed " : "";
+            QString packed = vector && pick(2) ? "[" + QString::number(1 + pick(7)) + ":0]" : "";
+            const QString unpacked = pick(4) == 0 ? " [" + QString::number(2 + pick(3)) + "]" : "";
+            items << (carried ? "" : dir + " ") + type + sign + packed + gaps[pick(4)] + name + unpacked;
+            if (carried && type.isEmpty() && sign.isEmpty() && packed.isEmpty()) {
+                type = lastType;  // "input [3:0] a, b": b is as a is
+                packed = expected.last().Width;
+            }
+            lastType = type;
+            expected << VerilogParser::PortInfo{name, packed, dir};
+            if (dir == "output" && type != "real " && type != "string " && unpacked.isEmpty())
+                body += "  assign " + name + " = '0;\n";
+        }
+        const QString module = "typedef logic [2:0] my_t;\nmodule rp (\n  " + items.join(",\n  ") + "\n);\n" + body +
+                               "endmodule\n";
+        SCOPED_TRACE(module.toStdString());
+        const VerilogParser::PortTable table = VerilogParser::FindPortsInternal(module);
+        ASSERT_EQ(table.Ports.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(table.Ports[i].Name, expected[i].Name);
+            EXPECT_EQ(table.Ports[i].Direction, expected[i].Direction);
+            EXPECT_EQ(table.Ports[i].Width, expected[i].Width);
+        }
+        const QString inst = VerilogParser::GenHdlInst(module);
+        EXPECT_EQ(VerilatorFaults({module, "module wrapper;\n" + inst + "endmodule\n"}, "wrapper"), "")
+            << inst.toStdString();
+        const QString tb = TbGenerator::Generate(module);
+        EXPECT_EQ(VerilatorFaults({module, tb}, "rp_tb"), "") << tb.toStdString();
+    }
+}
