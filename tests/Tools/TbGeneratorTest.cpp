@@ -599,3 +599,114 @@ TEST(TbGenerator, RandomAnsiListsGiveSignalsThatFitThePorts) {
         EXPECT_EQ(VerilatorFaults({module, tb}, "rp_tb"), "") << tb.toStdString();
     }
 }
+
+// A parameter that the testbench does not copy for its instance, but that a signal's width names,
+// is declared all the same (with those its value names, a macro of the file or its includes
+// written as its text), and left to the module's default. Each testbench compiles ahead of the module.
+TEST(TbGenerator, ParametersTheSignalWidthsNameAreDeclared) {
+    struct Row {
+        const char* what;
+        QString module;
+        Files beside;
+        QStringList inTestbench;
+        QString ahead;  // compiled before the testbench
+    } rows[] = {
+        {"a macro of the include, and a parameter naming that one",
+         "`include \"defs.vh\"\nmodule mw #(parameter W = `WID, parameter D = W + 1, parameter N = 2)\n"
+         "  (input clk, input [W-1:0] a, output [D-1:0] q, output [N-1:0] n);\n  assign q = a;\n  assign n = 0;\n"
+         "endmodule\n",
+         {{"defs.vh", "`define WID 4\n"}},
+         {"    localparam N = 2;\r\n    localparam W = (4);\r\n    localparam D = W + 1;\r\n",
+          "    mw #(\n    .N (2  ) \n) uut (\n"},
+         {}},
+        {"macros inside macros, and a body localparam of a module with a #( ) list",
+         "`include \"defs.vh\"\nmodule mm #(parameter W = `WA) (input [DW-1:0] a, output y);\n  localparam DW = W * 2;\n"
+         "  assign y = ^a;\nendmodule\n",
+         {{"defs.vh", "`define WB 3\n`define WA `WB + 1 // width\n"}},
+         {"    localparam W = ((3) + 1);\r\n    localparam DW = W * 2;\r\n", "    mm uut (\n"},
+         {}},
+        {"a localparam the include declares ahead of the module",
+         "`include \"unit.vh\"\nmodule mu #(parameter PERT = TDLY) (input clk, output [PERT-1:0] q);\n  assign q = 0;\n"
+         "endmodule\n",
+         {{"unit.vh", "localparam TDLY = 2;\n"}},
+         {"    localparam TDLY = 2;\r\n    localparam PERT = TDLY;\r\n"},
+         {}},
+        {"non-ANSI, the macro's definition nowhere: declared as written",
+         "module mn (a, q);\n  input [W-1:0] a;\n  output q;\n  parameter W = `WID;\n  assign q = ^a;\nendmodule\n",
+         {},
+         {"    localparam W = `WID;\r\n"},
+         "`define WID 5\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString tb = TbGenerator::Generate(r.module, {}, FilesBeside(r.beside));
+        for (const QString& l : r.inTestbench) EXPECT_TRUE(tb.contains(l)) << tb.toStdString();
+        QStringList files{tb, r.module};
+        if (!r.ahead.isEmpty()) files.prepend(r.ahead);
+        EXPECT_EQ(CompileErrors(files, r.beside), "") << tb.toStdString();
+    }
+}
+
+// Random parameter chains rooted in numbers, macros of an include (some naming others), a macro
+// the include does not define, and localparams the include declares ahead of the module; ports
+// sized by random parameters. Whenever the module compiles, its testbench does, read ahead of it.
+TEST(TbGenerator, ParametersFromIncludesThatWidthsNameCompileInTheTestbench) {
+    std::mt19937 rng(5309);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    int compiled = 0;
+    int includeLocals = 0;
+    int macroTexts = 0;
+    for (int sample = 0; sample < 40; ++sample) {
+        QString defs;
+        QStringList sources;  // what a first parameter's value may be
+        for (int i = 0; i < 3; ++i) {
+            const QString v = QString::number(2 + pick(6));
+            const int kind = pick(3);
+            if (kind == 0 || i == 0) {
+                defs += "`define M" + QString::number(i) + " " + v + "\n";
+            } else if (kind == 1) {
+                defs += "`define M" + QString::number(i) + " `M" + QString::number(pick(i)) + " + 1\n";
+            } else {
+                defs += "localparam U" + QString::number(i) + " = " + v + ";\n";
+                sources << "U" + QString::number(i);
+                continue;
+            }
+            sources << "`M" + QString::number(i);
+        }
+        sources << "`EXTRA" << "3";
+        const bool body = pick(2) == 0;  // parameters in the body (non-ANSI) or in the #( ) list
+        QStringList names, decls;
+        for (int i = 0, n = 2 + pick(4); i < n; ++i) {
+            names << "P" + QString::number(i);
+            const QString value = i > 0 && pick(2) ? names[pick(i)] + " + " + QString::number(pick(3))
+                                                   : sources[pick(int(sources.size()))];
+            decls << "parameter " + names[i] + " = " + value;
+        }
+        QStringList ports{"clk"}, portDecls{"input clk"};
+        QString assigns;
+        for (int k = 0, m = 1 + pick(3); k < m; ++k) {
+            const bool out = pick(2) == 0;
+            const QString name = (out ? "q" : "d") + QString::number(k);
+            ports << name;
+            portDecls << QString(out ? "output" : "input") + " [" + names[pick(int(names.size()))] + "-1:0] " + name;
+            if (out) assigns += "  assign " + name + " = 0;\n";
+        }
+        const QString module =
+            body ? "`include \"defs.vh\"\nmodule dut (" + ports.join(", ") + ");\n  " + decls.join(";\n  ") + ";\n  " +
+                       portDecls.join(";\n  ") + ";\n" + assigns + "endmodule\n"
+                 : "`include \"defs.vh\"\nmodule dut #(\n  " + decls.join(",\n  ") + "\n) (\n  " +
+                       portDecls.join(",\n  ") + "\n);\n" + assigns + "endmodule\n";
+        const Files beside{{"defs.vh", defs}};
+        const QString extra = "`define EXTRA 4\n";  // a macro the text does not define, given to the compiler
+        SCOPED_TRACE((defs + module).toStdString());
+        if (!CompileErrors({extra, module}, beside).isEmpty()) continue;
+        ++compiled;
+        const QString tb = TbGenerator::Generate(module, {}, FilesBeside(beside));
+        includeLocals += tb.contains("localparam U");
+        macroTexts += tb.contains(" = (");
+        EXPECT_EQ(CompileErrors({extra, tb, module}, beside), "") << tb.toStdString();
+    }
+    EXPECT_GE(compiled, 36);
+    EXPECT_GE(includeLocals, 5);
+    EXPECT_GE(macroTexts, 10);
+}
