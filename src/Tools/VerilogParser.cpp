@@ -157,8 +157,7 @@ private:
         return text.trimmed();
     }
 
-    // Keeps the macro's text (its continued lines joined, a line comment dropped) when it stands
-    // for whole items.
+    // Keeps the macro's text when it stands for whole items.
     void RecordItemMacro(const QString& name, qsizetype from, qsizetype end) {
         ItemMacro macro;
         if (At(from) == u'(') {
@@ -169,13 +168,10 @@ private:
                 macro.Formals << formal.section(u'=', 0, 0).trimmed();
             from = close + 1;
         }
-        QString text = m_s.mid(from, end - from);
-        static const RE continued(QStringLiteral("\\\\\r?\n"));
-        text.replace(continued, QStringLiteral(" "));
-        if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
+        const QString text = MacroText(from, end);
         static const RE items(QStringLiteral("\\b(?:parameter|localparam|input|output|inout|ref)\\b|[=,]"));
         if (!items.match(text).hasMatch()) return;
-        macro.Text = text.trimmed();
+        macro.Text = text;
         m_itemMacros.insert(name, macro);
     }
 
