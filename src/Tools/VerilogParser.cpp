@@ -1108,8 +1108,8 @@ VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QStr
     if (!h.listClosed) return result;
     for (const PortInfo& p : h.ports) {
         if (!p.Interface.isEmpty()) continue;
-        PortDetail d{p.Name, p.Direction.toLower(), p.Width,
-                     p.Width.isEmpty() ? QStringLiteral("1") : SizeText(p.Width), false};
+        const QString range = SignalWidthOf(p);
+        PortDetail d{p.Name, p.Direction.toLower(), range, range.isEmpty() ? QStringLiteral("1") : SizeText(range), false};
         if (!p.Unpacked.isEmpty()) {
             d.Width += QStringLiteral("×") + SizeText(p.Unpacked);
             d.IsArray = true;
