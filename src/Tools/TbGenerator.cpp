@@ -100,14 +100,14 @@ VerilogParser::ParamTable Declarable(const VerilogParser::ParamTable& params, co
 
 // The kept parameters, and those the signal declarations name that were not kept (with those their
 // values name), marked local: the instance leaves them at the module's defaults.
-VerilogParser::ParamTable WithThoseDeclarationsName(VerilogParser::ParamTable kept, const VerilogParser::PortTable& ports,
-                                                    const QString& text, const VerilogParser::IncludeSource& includes) {
+VerilogParser::ParamTable WithThoseDeclarationsName(VerilogParser::ParamTable kept,
+                                                    const VerilogParser::ModuleReading& module) {
     QStringList missing;
-    for (const VerilogParser::PortInfo& p : ports.Ports)
+    for (const VerilogParser::PortInfo& p : module.Ports.Ports)
         for (const QString& n : VerilogParser::IdentifiersOf(p.Type + u' ' + p.Width + p.Unpacked))
             if (p.Interface.isEmpty() && !kept.Names.contains(n)) missing << n;
     if (missing.isEmpty()) return kept;
-    const VerilogParser::ParamTable needed = VerilogParser::ParamsNamedBy(text, missing, includes);
+    const VerilogParser::ParamTable needed = VerilogParser::ParamsNamedBy(module, missing);
     for (qsizetype i = 0; i < needed.Names.size(); ++i) {
         if (kept.Names.contains(needed.Names[i])) continue;
         kept.Names << needed.Names[i];
@@ -189,12 +189,13 @@ QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList&
 
 QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options,
                               const VerilogParser::IncludeSource& includes) {
-    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text, includes);
-    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text, includes);
-    const QStringList imports = VerilogParser::FindImportsInternal(text, includes);
+    const VerilogParser::ModuleReading module =
+        VerilogParser::ReadModuleInternal(text, includes, !options.ModuleName.has_value());
+    const QString m = options.ModuleName ? *options.ModuleName : module.Name;
+    const VerilogParser::PortTable& ports = module.Ports;
+    const QStringList& imports = module.Imports;
     const VerilogParser::ParamTable params =
-        WithThoseDeclarationsName(Declarable(VerilogParser::FindRangeParamsInternal(text, includes), imports, text),
-                                  ports, text, includes);
+        WithThoseDeclarationsName(Declarable(module.RangeParams, imports, text), module);
 
     QStringList clocks;
     QString reset;

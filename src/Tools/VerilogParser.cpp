@@ -1034,21 +1034,39 @@ VerilogParser::ParamTable VerilogParser::FindParamsInternal(const QString& text)
     return ParamTableOf(HeaderReader(text).Result().params);
 }
 
-VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text, const IncludeSource& includes) {
-    const HeaderReader reader(text, includes);
-    const Header& h = reader.Result();
-    if (h.bodyLocals.isEmpty()) return InDependencyOrder(ParamTableOf(h.params));
+namespace {
+
+// The parameters the port ranges may name (see FindRangeParamsInternal).
+VerilogParser::ParamTable RangeParamsOf(const Header& h) {
+    if (h.bodyLocals.isEmpty()) return VerilogParser::InDependencyOrder(ParamTableOf(h.params));
     QStringList seeds = PortNamesOf(h.ports);
     for (const Param& p : h.params) seeds << p.name;
-    return InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
+    return VerilogParser::InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
 }
 
-VerilogParser::ParamTable VerilogParser::ParamsNamedBy(const QString& text, const QStringList& names,
-                                                      const IncludeSource& includes) {
+}  // namespace
+
+VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text, const IncludeSource& includes) {
+    return RangeParamsOf(HeaderReader(text, includes).Result());
+}
+
+VerilogParser::ModuleReading VerilogParser::ReadModuleInternal(const QString& text, const IncludeSource& includes,
+                                                               bool needName) {
     const HeaderReader reader(text, includes);
     const Header& h = reader.Result();
-    ParamTable needed = InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals + h.unitParams), names));
-    // object-like macros read in, those inside their texts too (a bounded number of rounds)
+    ModuleReading r;
+    r.Name = needName ? ModuleOf(h) : h.module;
+    r.Ports = PortTableOf(h);
+    r.Imports = h.imports;
+    r.RangeParams = RangeParamsOf(h);
+    r.AllParams = ParamTableOf(h.params + h.bodyLocals + h.unitParams);
+    r.Macros = reader.Macros();
+    return r;
+}
+
+VerilogParser::ParamTable VerilogParser::ParamsNamedBy(const ModuleReading& module, const QStringList& names) {
+    ParamTable needed = InDependencyOrder(Closure(module.AllParams, names));
+    // macros inside macro texts too, in a bounded number of rounds
     static const RE use(QStringLiteral("`(\\w+)"));
     for (QString& value : needed.Values)
         for (int round = 0; round < 16 && value.contains(u'`'); ++round) {
@@ -1057,8 +1075,8 @@ VerilogParser::ParamTable VerilogParser::ParamsNamedBy(const QString& text, cons
             bool changed = false;
             for (auto it = use.globalMatch(value); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
-                const auto macro = reader.Macros().constFind(m.captured(1));
-                if (macro == reader.Macros().constEnd()) continue;
+                const auto macro = module.Macros.constFind(m.captured(1));
+                if (macro == module.Macros.constEnd()) continue;
                 out += QStringView(value).mid(last, m.capturedStart() - last);
                 if (!macro->isEmpty()) out += u'(' + *macro + u')';
                 last = m.capturedEnd();

@@ -70,6 +70,16 @@ public:
         QList<bool> Type;
     };
 
+    // What the testbench reads of a module, from one reading of its text.
+    struct ModuleReading {
+        QString Name;
+        PortTable Ports;
+        QStringList Imports;     // as FindImportsInternal
+        ParamTable RangeParams;  // as FindRangeParamsInternal
+        ParamTable AllParams;    // those of the header, the body and ahead of the module in the file and its includes
+        QHash<QString, QString> Macros;  // the text of each macro without arguments the text defines
+    };
+
     struct DetailedPorts {
         QString ModuleName;
         QList<PortDetail> Ports;
@@ -98,10 +108,12 @@ public:
     // or the parameters' values need (marked local), in an order where each follows the parameters
     // its value names.
     static ParamTable FindRangeParamsInternal(const QString& text, const IncludeSource& includes = {});
-    // The parameters that the names name, with those their values name, from the module's header
-    // and body and from ahead of it in the file and its includes, in dependency order; each use of
-    // a macro without arguments that the text defines is written as its text in parentheses.
-    static ParamTable ParamsNamedBy(const QString& text, const QStringList& names, const IncludeSource& includes = {});
+    // The module's name (HdlError as FindModuleInternal when `needName`), its ports (HdlError as
+    // FindPortsInternal), imports and parameters.
+    static ModuleReading ReadModuleInternal(const QString& text, const IncludeSource& includes = {}, bool needName = true);
+    // The parameters of the reading that the names name, with those their values name, in
+    // dependency order; each use of one of its macros is written as the macro's text in parentheses.
+    static ParamTable ParamsNamedBy(const ModuleReading& module, const QStringList& names);
     // The package imports that apply to the module, each a whole statement ("import p::*;"):
     // those of the file before the module and those of its header, in source order.
     static QStringList FindImportsInternal(const QString& text, const IncludeSource& includes = {});
