@@ -1231,7 +1231,8 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
     // The signals' ranges and types and the values of the #( ) list may name the child's
     // parameters and what its packages hold, which the parent does not have.
     const QStringList& imports = reader.Result().imports;
-    const ParamTable used = ParamsUsedByInstance(ParamTableOf(reader.Result().params + reader.Result().bodyLocals), ports);
+    const Header& h = reader.Result();
+    const ParamTable used = ParamsUsedByInstance(ParamTableOf(h.params + h.bodyLocals + h.unitParams), ports);
     for (const QString& statement : imports) out += statement + QLatin1Char('\n');
     for (qsizetype i = 0; i < used.Names.size(); ++i) out += LocalparamDeclaration(used, i) + QLatin1Char('\n');
     if (!imports.isEmpty() || !used.Names.isEmpty()) out += QLatin1Char('\n');

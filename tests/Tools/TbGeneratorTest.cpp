@@ -645,6 +645,9 @@ TEST(TbGenerator, ParametersTheSignalWidthsNameAreDeclared) {
         if (!r.ahead.isEmpty()) files.prepend(r.ahead);
         EXPECT_EQ(CompileErrors(files, r.beside), "") << tb.toStdString();
     }
+    // the template declares what the include declares ahead of the module, too
+    const QString inst = VerilogParser::GenHdlInst(rows[2].module, FilesBeside(rows[2].beside));
+    EXPECT_TRUE(inst.startsWith("localparam TDLY = 2;\nlocalparam PERT = TDLY;\n\n")) << inst.toStdString();
 }
 
 // Random parameter chains rooted in numbers, macros of an include (some naming others), a macro
