@@ -1147,7 +1147,11 @@ QStringList VerilogParser::IdentifiersOf(const QString& expression) {
     const auto scope = [&](qsizetype i) { return punct(i, u':') && punct(i + 1, u':') && t[i].pos + 1 == t[i + 1].pos; };
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (t[i].kind != Token::Ident || scope(i + 1) || scope(i - 2) || punct(i - 1, u'.')) continue;
-        names << expression.mid(t[i].pos, t[i].len);
+        const QString word = expression.mid(t[i].pos, t[i].len);
+        // keywords are lower case: "Logic" is a name
+        static const QSet<QString> typeWords = {QStringLiteral("signed"), QStringLiteral("unsigned"), QStringLiteral("type")};
+        if ((IsBuiltInTypeWord(word) || typeWords.contains(word)) && word == word.toLower()) continue;
+        names << word;
     }
     return names;
 }

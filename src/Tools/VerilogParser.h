@@ -149,7 +149,7 @@ public:
     // ("[31:0]" for int).
     static QString SignalWidthOf(const PortInfo& port);
     // The simple identifiers of an expression text, in order (package names, the names after
-    // "::" and member names after "." are none).
+    // "::", member names after "." and the keywords of the built-in types are none).
     static QStringList IdentifiersOf(const QString& expression);
 
     // "bus_if b ()": an interface port's instance, or empty for a generic one.

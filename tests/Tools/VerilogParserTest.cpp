@@ -325,6 +325,8 @@ TEST(VerilogParser, ParametersInDependencyOrder) {
         EXPECT_EQ(VP::InDependencyOrder(t).Names, c.order);
     }
     EXPECT_EQ(VP::IdentifiersOf("pkg::W + s.f + $clog2(N) + `M"), QStringList({"s", "$clog2", "N", "`M"}));
+    EXPECT_EQ(VP::IdentifiersOf("logic signed [W-1:0]"), QStringList({"W"}));
+    EXPECT_EQ(VP::IdentifiersOf("int'(Logic) + type(x)"), QStringList({"Logic", "x"}));
 }
 
 TEST(VerilogParser, Comments) {
