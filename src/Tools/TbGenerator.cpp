@@ -103,9 +103,11 @@ VerilogParser::ParamTable Declarable(const VerilogParser::ParamTable& params, co
 VerilogParser::ParamTable WithThoseDeclarationsName(VerilogParser::ParamTable kept,
                                                     const VerilogParser::ModuleReading& module) {
     QStringList missing;
-    for (const VerilogParser::PortInfo& p : module.Ports.Ports)
+    for (const VerilogParser::PortInfo& p : module.Ports.Ports) {
+        if (!p.Interface.isEmpty()) continue;
         for (const QString& n : VerilogParser::IdentifiersOf(p.Type + u' ' + p.Width + p.Unpacked))
-            if (p.Interface.isEmpty() && !kept.Names.contains(n)) missing << n;
+            if (!kept.Names.contains(n)) missing << n;
+    }
     if (missing.isEmpty()) return kept;
     const VerilogParser::ParamTable needed = VerilogParser::ParamsNamedBy(module, missing);
     for (qsizetype i = 0; i < needed.Names.size(); ++i) {
