@@ -1,5 +1,7 @@
 // The header parser over a 100 000-line module: F6, F9 and F12 run it on the user-interface thread.
+// F7's testbench over a 1 000 000-line one.
 #include "common/Generators.h"
+#include "Tools/TbGenerator.h"
 #include "Tools/VerilogParser.h"
 
 #include <QString>
@@ -32,6 +34,19 @@ void BM_GenHdlInst(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 BENCHMARK(BM_GenHdlInst)->Unit(benchmark::kMillisecond);
+
+// The ports' width parameter defaults to a macro the text does not define: the testbench looks
+// the parameter up again to declare it.
+void BM_TbGenerate(benchmark::State& state) {
+    static const QString text =
+        QString::fromStdString(BenchGen::VerilogModule(1000000)).replace("WIDTH = 8", "WIDTH = `W");
+    for (auto _ : state) {
+        const QString tb = TbGenerator::Generate(text);
+        benchmark::DoNotOptimize(tb.size());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_TbGenerate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

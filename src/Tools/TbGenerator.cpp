@@ -98,6 +98,28 @@ VerilogParser::ParamTable Declarable(const VerilogParser::ParamTable& params, co
     return kept;
 }
 
+// The kept parameters, and those the signal declarations name that were not kept (with those their
+// values name), marked local: the instance leaves them at the module's defaults.
+VerilogParser::ParamTable WithThoseDeclarationsName(VerilogParser::ParamTable kept,
+                                                    const VerilogParser::ModuleReading& module) {
+    QStringList missing;
+    for (const VerilogParser::PortInfo& p : module.Ports.Ports) {
+        if (!p.Interface.isEmpty()) continue;
+        for (const QString& n : VerilogParser::IdentifiersOf(p.Type + u' ' + p.Width + p.Unpacked))
+            if (!kept.Names.contains(n)) missing << n;
+    }
+    if (missing.isEmpty()) return kept;
+    const VerilogParser::ParamTable needed = VerilogParser::ParamsNamedBy(module, missing);
+    for (qsizetype i = 0; i < needed.Names.size(); ++i) {
+        if (kept.Names.contains(needed.Names[i])) continue;
+        kept.Names << needed.Names[i];
+        kept.Values << needed.Values[i];
+        kept.Local << true;
+        kept.Type << needed.Type.value(i);
+    }
+    return VerilogParser::InDependencyOrder(kept);
+}
+
 // The testbench's instance of the interface an interface port names: given the parameters of the
 // testbench that the interface takes, its ports connected to the testbench's signals of their
 // names. Where it cannot be made whole, a comment says which port and why.
@@ -169,11 +191,13 @@ QString TbGenerator::BuildTbSigDecl(const QStringList& names, const QStringList&
 
 QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& options,
                               const VerilogParser::IncludeSource& includes) {
-    const QString m = options.ModuleName ? *options.ModuleName : VerilogParser::FindModuleInternal(text, includes);
-    const VerilogParser::PortTable ports = VerilogParser::FindPortsInternal(text, includes);
-    const QStringList imports = VerilogParser::FindImportsInternal(text, includes);
+    const VerilogParser::ModuleReading module =
+        VerilogParser::ReadModuleInternal(text, includes, !options.ModuleName.has_value());
+    const QString m = options.ModuleName ? *options.ModuleName : module.Name;
+    const VerilogParser::PortTable& ports = module.Ports;
+    const QStringList& imports = module.Imports;
     const VerilogParser::ParamTable params =
-        Declarable(VerilogParser::FindRangeParamsInternal(text, includes), imports, text);
+        WithThoseDeclarationsName(Declarable(module.RangeParams, imports, text), module);
 
     QStringList clocks;
     QString reset;
@@ -201,8 +225,8 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
             continue;
         }
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + u' ' + p.Unpacked);
-        namedTypes << VerilogParser::NamedTypeOf(p);
-        widths << p.Width;
+        namedTypes << VerilogParser::SignalTypeOf(p);
+        widths << VerilogParser::SignalWidthOf(p);
         directions << p.Direction;
     }
     const int period = ClockPeriod(params, options.ClockPeriod);

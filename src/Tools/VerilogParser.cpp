@@ -40,6 +40,8 @@ public:
     const QList<Token>& Tokens() const { return m_tokens; }
     // The text the tokens point into: the text, then the macro texts read in.
     const QString& Source() const { return m_s; }
+    // The text of each macro without arguments that the text defines (and keeps defined).
+    const QHash<QString, QString>& ObjectMacros() const { return m_objectMacros; }
 
 private:
     static constexpr int kMaxMacroDepth = 16;
@@ -53,6 +55,7 @@ private:
         QStringList Formals;
     };
     QHash<QString, ItemMacro> m_itemMacros;  // the macros that stand for items
+    QHash<QString, QString> m_objectMacros;
     QStringList m_expanding;
     struct Cond {
         bool parentActive;
@@ -101,9 +104,11 @@ private:
             const qsizetype end = LineEnd(k);
             if (Active() && !name.isEmpty()) {
                 m_itemMacros.remove(name);
+                m_objectMacros.remove(name);
                 if (word == QLatin1String("define")) {
                     m_defined.insert(name);
                     RecordItemMacro(name, k, end);
+                    if (At(k) != u'(') m_objectMacros.insert(name, MacroText(k, end));
                 } else {
                     m_defined.remove(name);
                 }
@@ -143,8 +148,16 @@ private:
         return -1;
     }
 
-    // Keeps the macro's text (its continued lines joined, a line comment dropped) when it stands
-    // for whole items.
+    // The text of [from, end): continued lines joined, a line comment dropped, trimmed.
+    QString MacroText(qsizetype from, qsizetype end) const {
+        QString text = m_s.mid(from, end - from);
+        static const RE continued(QStringLiteral("\\\\\r?\n"));
+        text.replace(continued, QStringLiteral(" "));
+        if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
+        return text.trimmed();
+    }
+
+    // Keeps the macro's text when it stands for whole items.
     void RecordItemMacro(const QString& name, qsizetype from, qsizetype end) {
         ItemMacro macro;
         if (At(from) == u'(') {
@@ -155,13 +168,10 @@ private:
                 macro.Formals << formal.section(u'=', 0, 0).trimmed();
             from = close + 1;
         }
-        QString text = m_s.mid(from, end - from);
-        static const RE continued(QStringLiteral("\\\\\r?\n"));
-        text.replace(continued, QStringLiteral(" "));
-        if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
+        const QString text = MacroText(from, end);
         static const RE items(QStringLiteral("\\b(?:parameter|localparam|input|output|inout|ref)\\b|[=,]"));
         if (!items.match(text).hasMatch()) return;
-        macro.Text = text.trimmed();
+        macro.Text = text;
         m_itemMacros.insert(name, macro);
     }
 
@@ -444,6 +454,7 @@ struct Header {
     QString module;
     QList<Param> params;
     QList<Param> bodyLocals;  // module-level localparams, and the body parameters of a module with a #( ) list
+    QList<Param> unitParams;  // the parameters of the file and its includes ahead of the module, outside any unit
     QStringList imports;      // the import statements that apply to the module
     QList<VerilogParser::PortInfo> ports;
     bool listClosed = false;  // the port list (when there is one) ends with its ")"
@@ -461,6 +472,7 @@ public:
         Read();
     }
     const Header& Result() const { return m_h; }
+    const QHash<QString, QString>& Macros() const { return m_lexer.ObjectMacros(); }
 
 private:
     const Expanded m_source;
@@ -802,6 +814,12 @@ private:
                 const int d = UnitNesting(Text(m_t[i]));
                 if (d != 0) {
                     unitDepth = std::max(0, unitDepth + d);
+                } else if (unitDepth == 0 &&
+                           (Is(i, QLatin1StringView("localparam")) || Is(i, QLatin1StringView("parameter")))) {
+                    const qsizetype e = StatementEnd(i, n);
+                    ReadParamItems(i, e, true, m_h.unitParams);
+                    for (Param& p : m_h.unitParams) p.local = true;
+                    i = e;
                 } else if (unitDepth == 0 && Is(i, QLatin1StringView("import"))) {
                     // a package import; a DPI import ("import \"DPI-C\" ...") is none
                     const qsizetype e = StatementEnd(i, n);
@@ -1016,13 +1034,58 @@ VerilogParser::ParamTable VerilogParser::FindParamsInternal(const QString& text)
     return ParamTableOf(HeaderReader(text).Result().params);
 }
 
-VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text, const IncludeSource& includes) {
-    const HeaderReader reader(text, includes);
-    const Header& h = reader.Result();
-    if (h.bodyLocals.isEmpty()) return InDependencyOrder(ParamTableOf(h.params));
+namespace {
+
+// The parameters the port ranges may name (see FindRangeParamsInternal).
+VerilogParser::ParamTable RangeParamsOf(const Header& h) {
+    if (h.bodyLocals.isEmpty()) return VerilogParser::InDependencyOrder(ParamTableOf(h.params));
     QStringList seeds = PortNamesOf(h.ports);
     for (const Param& p : h.params) seeds << p.name;
-    return InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
+    return VerilogParser::InDependencyOrder(Closure(ParamTableOf(h.params + h.bodyLocals), seeds));
+}
+
+}  // namespace
+
+VerilogParser::ParamTable VerilogParser::FindRangeParamsInternal(const QString& text, const IncludeSource& includes) {
+    return RangeParamsOf(HeaderReader(text, includes).Result());
+}
+
+VerilogParser::ModuleReading VerilogParser::ReadModuleInternal(const QString& text, const IncludeSource& includes,
+                                                               bool needName) {
+    const HeaderReader reader(text, includes);
+    const Header& h = reader.Result();
+    ModuleReading r;
+    r.Name = needName ? ModuleOf(h) : h.module;
+    r.Ports = PortTableOf(h);
+    r.Imports = h.imports;
+    r.RangeParams = RangeParamsOf(h);
+    r.AllParams = ParamTableOf(h.params + h.bodyLocals + h.unitParams);
+    r.Macros = reader.Macros();
+    return r;
+}
+
+VerilogParser::ParamTable VerilogParser::ParamsNamedBy(const ModuleReading& module, const QStringList& names) {
+    ParamTable needed = InDependencyOrder(Closure(module.AllParams, names));
+    // macros inside macro texts too, in a bounded number of rounds
+    static const RE use(QStringLiteral("`(\\w+)"));
+    for (QString& value : needed.Values)
+        for (int round = 0; round < 16 && value.contains(u'`'); ++round) {
+            QString out;
+            qsizetype last = 0;
+            bool changed = false;
+            for (auto it = use.globalMatch(value); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const auto macro = module.Macros.constFind(m.captured(1));
+                if (macro == module.Macros.constEnd()) continue;
+                out += QStringView(value).mid(last, m.capturedStart() - last);
+                if (!macro->isEmpty()) out += u'(' + *macro + u')';
+                last = m.capturedEnd();
+                changed = true;
+            }
+            if (!changed) break;
+            value = out + value.mid(last);
+        }
+    return needed;
 }
 
 QStringList VerilogParser::FindImportsInternal(const QString& text, const IncludeSource& includes) {
@@ -1063,8 +1126,8 @@ VerilogParser::DetailedPorts VerilogParser::FindPortsDetailedInternal(const QStr
     if (!h.listClosed) return result;
     for (const PortInfo& p : h.ports) {
         if (!p.Interface.isEmpty()) continue;
-        PortDetail d{p.Name, p.Direction.toLower(), p.Width,
-                     p.Width.isEmpty() ? QStringLiteral("1") : SizeText(p.Width), false};
+        const QString range = SignalWidthOf(p);
+        PortDetail d{p.Name, p.Direction.toLower(), range, range.isEmpty() ? QStringLiteral("1") : SizeText(range), false};
         if (!p.Unpacked.isEmpty()) {
             d.Width += QStringLiteral("×") + SizeText(p.Unpacked);
             d.IsArray = true;
@@ -1084,7 +1147,11 @@ QStringList VerilogParser::IdentifiersOf(const QString& expression) {
     const auto scope = [&](qsizetype i) { return punct(i, u':') && punct(i + 1, u':') && t[i].pos + 1 == t[i + 1].pos; };
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (t[i].kind != Token::Ident || scope(i + 1) || scope(i - 2) || punct(i - 1, u'.')) continue;
-        names << expression.mid(t[i].pos, t[i].len);
+        const QString word = expression.mid(t[i].pos, t[i].len);
+        // keywords are lower case: "Logic" is a name
+        static const QSet<QString> typeWords = {QStringLiteral("signed"), QStringLiteral("unsigned"), QStringLiteral("type")};
+        if ((IsBuiltInTypeWord(word) || typeWords.contains(word)) && word == word.toLower()) continue;
+        names << word;
     }
     return names;
 }
@@ -1138,6 +1205,26 @@ QString VerilogParser::NamedTypeOf(const PortInfo& port) {
     return named.join(u' ');
 }
 
+QString VerilogParser::SignalTypeOf(const PortInfo& port) {
+    if (QString named = NamedTypeOf(port); !named.isEmpty()) return named;
+    static const QSet<QString> unpackedTypes = {QStringLiteral("real"), QStringLiteral("realtime"),
+                                                QStringLiteral("shortreal"), QStringLiteral("string")};
+    for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
+        if (unpackedTypes.contains(w)) return w;
+    return {};
+}
+
+QString VerilogParser::SignalWidthOf(const PortInfo& port) {
+    if (!port.Width.isEmpty()) return port.Width;
+    static const QHash<QString, QString> atoms = {
+        {QStringLiteral("byte"), QStringLiteral("[7:0]")},     {QStringLiteral("shortint"), QStringLiteral("[15:0]")},
+        {QStringLiteral("int"), QStringLiteral("[31:0]")},     {QStringLiteral("integer"), QStringLiteral("[31:0]")},
+        {QStringLiteral("longint"), QStringLiteral("[63:0]")}, {QStringLiteral("time"), QStringLiteral("[63:0]")}};
+    for (const QString& w : port.Type.split(u' ', Qt::SkipEmptyParts))
+        if (const auto it = atoms.constFind(w); it != atoms.constEnd()) return *it;
+    return {};
+}
+
 QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& includes) {
     const HeaderReader reader(text, includes);
     const QString module = ModuleOf(reader.Result());
@@ -1148,7 +1235,8 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
     // The signals' ranges and types and the values of the #( ) list may name the child's
     // parameters and what its packages hold, which the parent does not have.
     const QStringList& imports = reader.Result().imports;
-    const ParamTable used = ParamsUsedByInstance(ParamTableOf(reader.Result().params + reader.Result().bodyLocals), ports);
+    const Header& h = reader.Result();
+    const ParamTable used = ParamsUsedByInstance(ParamTableOf(h.params + h.bodyLocals + h.unitParams), ports);
     for (const QString& statement : imports) out += statement + QLatin1Char('\n');
     for (qsizetype i = 0; i < used.Names.size(); ++i) out += LocalparamDeclaration(used, i) + QLatin1Char('\n');
     if (!imports.isEmpty() || !used.Names.isEmpty()) out += QLatin1Char('\n');
@@ -1166,9 +1254,9 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
             continue;
         }
         declared << (p.Unpacked.isEmpty() ? p.Name : p.Name + QLatin1Char(' ') + p.Unpacked);
-        const QString named = NamedTypeOf(p);
+        const QString named = SignalTypeOf(p);
         types << (named.isEmpty() ? QStringLiteral("wire") : named);
-        widths << p.Width;
+        widths << SignalWidthOf(p);
     }
     const qsizetype a = Stop(Longest(types) + 5);
     const qsizetype c = Stop(a + std::max<qsizetype>(Longest(widths), 1) + 5);

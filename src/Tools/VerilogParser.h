@@ -70,6 +70,16 @@ public:
         QList<bool> Type;
     };
 
+    // What the testbench reads of a module, from one reading of its text.
+    struct ModuleReading {
+        QString Name;
+        PortTable Ports;
+        QStringList Imports;     // as FindImportsInternal
+        ParamTable RangeParams;  // as FindRangeParamsInternal
+        ParamTable AllParams;    // those of the header, the body and ahead of the module in the file and its includes
+        QHash<QString, QString> Macros;  // the text of each macro without arguments the text defines
+    };
+
     struct DetailedPorts {
         QString ModuleName;
         QList<PortDetail> Ports;
@@ -98,6 +108,12 @@ public:
     // or the parameters' values need (marked local), in an order where each follows the parameters
     // its value names.
     static ParamTable FindRangeParamsInternal(const QString& text, const IncludeSource& includes = {});
+    // The module's name (HdlError as FindModuleInternal when `needName`), its ports (HdlError as
+    // FindPortsInternal), imports and parameters.
+    static ModuleReading ReadModuleInternal(const QString& text, const IncludeSource& includes = {}, bool needName = true);
+    // The parameters of the reading that the names name, with those their values name, in
+    // dependency order; each use of one of its macros is written as the macro's text in parentheses.
+    static ParamTable ParamsNamedBy(const ModuleReading& module, const QStringList& names);
     // The package imports that apply to the module, each a whole statement ("import p::*;"):
     // those of the file before the module and those of its header, in source order.
     static QStringList FindImportsInternal(const QString& text, const IncludeSource& includes = {});
@@ -126,8 +142,14 @@ public:
     // The type a connecting signal of the port is declared with: the port's own named type
     // (a type parameter, a typedef, pkg::type), or empty for a port of the built-in types.
     static QString NamedTypeOf(const PortInfo& port);
+    // The type a connecting signal of the port needs beyond a net or variable of its width: its
+    // named type, or a real or string type; empty otherwise.
+    static QString SignalTypeOf(const PortInfo& port);
+    // The packed range of a connecting signal: the port's as written, or an integer type's own
+    // ("[31:0]" for int).
+    static QString SignalWidthOf(const PortInfo& port);
     // The simple identifiers of an expression text, in order (package names, the names after
-    // "::" and member names after "." are none).
+    // "::", member names after "." and the keywords of the built-in types are none).
     static QStringList IdentifiersOf(const QString& expression);
 
     // "bus_if b ()": an interface port's instance, or empty for a generic one.

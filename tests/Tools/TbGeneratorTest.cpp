@@ -490,3 +490,237 @@ TEST(TbGenerator, DefaultsTheTestbenchCannotSeeStayTheModules) {
         EXPECT_EQ(CompileErrors({tb, r.module}, r.beside), "") << tb.toStdString();
     }
 }
+
+namespace {
+
+// Verilator's errors and port-width warnings for the files, `top` the top module: empty when clean.
+QString VerilatorFaults(const QStringList& texts, const QString& top) {
+    QTemporaryDir dir;
+    QStringList args{"--lint-only", "-Wno-fatal", "--timing", "--top-module", top};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        args << TestFiles::Write(dir, ("f" + QString::number(i) + ".sv").toUtf8().constData(), texts[i].toUtf8());
+    QProcess lint;
+    lint.start("verilator", args);
+    if (!lint.waitForFinished(60000)) return "verilator hung";
+    QStringList faults;
+    for (const QString& line : QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("%Error") || line.startsWith("%Warning-WIDTH")) faults << line;
+    return faults.join('\n');
+}
+
+}  // namespace
+
+// Ports of the built-in data types: the signals that connect them have the port's width, or its
+// type where no vector carries it.
+TEST(TbGenerator, DataTypePortsGetSignalsOfTheirWidthAndType) {
+    struct Row {
+        const char* ports;
+        QStringList inTemplate;
+        QStringList inTestbench;
+    } rows[] = {
+        {"output byte a, int b", {"wire    [7:0]   a   ;\nwire    [31:0]  b   ;\n"},
+         {"    wire   [7:0]   a  ;\r\n    wire   [31:0]  b  ;\r\n"}},
+        {"input shortint s, input longint unsigned l, output time t, output integer i",
+         {"wire    [15:0]  s   ;\nwire    [63:0]  l   ;\nwire    [63:0]  t   ;\nwire    [31:0]  i   ;\n"},
+         {"    reg    [15:0]  s  ;\r\n", "    wire   [31:0]  i  ;\r\n"}},
+        {"input real r, output realtime rt, input shortreal sr", {"real            r   ;\n", "realtime        rt  ;\n"},
+         {"    real           r   ;\r\n    realtime       rt  ;\r\n    shortreal      sr  ;\r\n"}},
+        {"input string s, output logic [3:0] q", {"string          s   ;\nwire    [3:0]   q   ;\n"},
+         {"    string          s  ;\r\n    logic    [3:0]  q  ;\r\n"}},
+        {"input var logic x, input var [3:0] y, output byte unsigned bu [2]",
+         {"wire            x       ;\nwire    [3:0]   y       ;\nwire    [7:0]   bu [2]  ;\n"},
+         {"    logic   [7:0]  bu [2]  ;\r\n"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ports);
+        const QString module = QString("module dt (") + r.ports + ");\nendmodule\n";
+        const QString inst = VerilogParser::GenHdlInst(module);
+        for (const QString& l : r.inTemplate) EXPECT_TRUE(inst.contains(l)) << inst.toStdString();
+        const QString tb = TbGenerator::Generate(module);
+        for (const QString& l : r.inTestbench) EXPECT_TRUE(tb.contains(l)) << tb.toStdString();
+        EXPECT_EQ(VerilatorFaults({module, "module wrapper;\n" + inst + "endmodule\n"}, "wrapper"), "")
+            << inst.toStdString();
+        EXPECT_EQ(VerilatorFaults({module, tb}, "dt_tb"), "") << tb.toStdString();
+    }
+}
+
+// ANSI lists of random port shapes: directions given or carried, net and data types, var, signed,
+// packed and unpacked dimensions, a type change without a direction, names on the next line or
+// after a comment. The header reads every port with its direction, and the template and the
+// testbench lint clean with the module, their widths matching the ports'.
+TEST(TbGenerator, RandomAnsiListsGiveSignalsThatFitThePorts) {
+    std::mt19937 rng(9127);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const char* const types[] = {"",    "wire ", "reg ",     "logic ",   "var logic ", "var ",  "bit ",    "byte ",
+                                 "int ", "shortint ", "longint ", "integer ", "time ", "real ", "string ", "my_t "};
+    const char* const dirs[] = {"input", "output"};
+    const char* const gaps[] = {" ", "\n    ", " /* note */ ", " // note\n    "};
+    for (int sample = 0; sample < 24; ++sample) {
+        QStringList items;
+        QList<VerilogParser::PortInfo> expected;
+        QString body;
+        QString lastType;  // of the last port, for a bare name that carries it
+        for (int k = 0, n = 2 + pick(5); k < n; ++k) {
+            const QString name = "p" + QString::number(k);
+            const bool carried = k > 0 && pick(3) == 0;
+            const QString dir = carried ? expected.last().Direction : dirs[pick(2)];
+            QString type = types[pick(16)];
+            if (dir == "input" && type == "reg ") type = "wire ";  // a reg input is no ANSI port
+            const bool vector = !QStringList{"byte ", "int ", "shortint ", "longint ", "integer ", "time ", "real ",
+                                             "string ", "my_t "}
+                                     .contains(type);
+            const QString sign = vector && pick(3) == 0 ? "signed " : "";
+            QString packed = vector && pick(2) ? "[" + QString::number(1 + pick(7)) + ":0]" : "";
+            const QString unpacked = pick(4) == 0 ? " [" + QString::number(2 + pick(3)) + "]" : "";
+            items << (carried ? "" : dir + " ") + type + sign + packed + gaps[pick(4)] + name + unpacked;
+            if (carried && type.isEmpty() && sign.isEmpty() && packed.isEmpty()) {
+                type = lastType;  // "input [3:0] a, b": b is as a is
+                packed = expected.last().Width;
+            }
+            lastType = type;
+            expected << VerilogParser::PortInfo{name, packed, dir};
+            if (dir == "output" && type != "real " && type != "string " && unpacked.isEmpty())
+                body += "  assign " + name + " = '0;\n";
+        }
+        const QString module = "typedef logic [2:0] my_t;\nmodule rp (\n  " + items.join(",\n  ") + "\n);\n" + body +
+                               "endmodule\n";
+        SCOPED_TRACE(module.toStdString());
+        const VerilogParser::PortTable table = VerilogParser::FindPortsInternal(module);
+        ASSERT_EQ(table.Ports.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(table.Ports[i].Name, expected[i].Name);
+            EXPECT_EQ(table.Ports[i].Direction, expected[i].Direction);
+            EXPECT_EQ(table.Ports[i].Width, expected[i].Width);
+        }
+        const QString inst = VerilogParser::GenHdlInst(module);
+        EXPECT_EQ(VerilatorFaults({module, "module wrapper;\n" + inst + "endmodule\n"}, "wrapper"), "")
+            << inst.toStdString();
+        const QString tb = TbGenerator::Generate(module);
+        EXPECT_EQ(VerilatorFaults({module, tb}, "rp_tb"), "") << tb.toStdString();
+    }
+}
+
+// A parameter that the testbench does not copy for its instance, but that a signal's width names,
+// is declared all the same (with those its value names, a macro of the file or its includes
+// written as its text), and left to the module's default. Each testbench compiles ahead of the module.
+TEST(TbGenerator, ParametersTheSignalWidthsNameAreDeclared) {
+    struct Row {
+        const char* what;
+        QString module;
+        Files beside;
+        QStringList inTestbench;
+        QString ahead;  // compiled before the testbench
+    } rows[] = {
+        {"a macro of the include, and a parameter naming that one",
+         "`include \"defs.vh\"\nmodule mw #(parameter W = `WID, parameter D = W + 1, parameter N = 2)\n"
+         "  (input clk, input [W-1:0] a, output [D-1:0] q, output [N-1:0] n);\n  assign q = a;\n  assign n = 0;\n"
+         "endmodule\n",
+         {{"defs.vh", "`define WID 4\n"}},
+         {"    localparam N = 2;\r\n    localparam W = (4);\r\n    localparam D = W + 1;\r\n",
+          "    mw #(\n    .N (2  ) \n) uut (\n"},
+         {}},
+        {"macros inside macros, and a body localparam of a module with a #( ) list",
+         "`include \"defs.vh\"\nmodule mm #(parameter W = `WA) (input [DW-1:0] a, output y);\n  localparam DW = W * 2;\n"
+         "  assign y = ^a;\nendmodule\n",
+         {{"defs.vh", "`define WB 3\n`define WA `WB + 1 // width\n"}},
+         {"    localparam W = ((3) + 1);\r\n    localparam DW = W * 2;\r\n", "    mm uut (\n"},
+         {}},
+        {"a localparam the include declares ahead of the module",
+         "`include \"unit.vh\"\nmodule mu #(parameter PERT = TDLY) (input clk, output [PERT-1:0] q);\n  assign q = 0;\n"
+         "endmodule\n",
+         {{"unit.vh", "localparam TDLY = 2;\n"}},
+         {"    localparam TDLY = 2;\r\n    localparam PERT = TDLY;\r\n"},
+         {}},
+        {"non-ANSI, the macro's definition nowhere: declared as written",
+         "module mn (a, q);\n  input [W-1:0] a;\n  output q;\n  parameter W = `WID;\n  assign q = ^a;\nendmodule\n",
+         {},
+         {"    localparam W = `WID;\r\n"},
+         "`define WID 5\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString tb = TbGenerator::Generate(r.module, {}, FilesBeside(r.beside));
+        for (const QString& l : r.inTestbench) EXPECT_TRUE(tb.contains(l)) << tb.toStdString();
+        QStringList files{tb, r.module};
+        if (!r.ahead.isEmpty()) files.prepend(r.ahead);
+        EXPECT_EQ(CompileErrors(files, r.beside), "") << tb.toStdString();
+    }
+    // the template declares what the include declares ahead of the module, too
+    const QString inst = VerilogParser::GenHdlInst(rows[2].module, FilesBeside(rows[2].beside));
+    EXPECT_TRUE(inst.startsWith("localparam TDLY = 2;\nlocalparam PERT = TDLY;\n\n")) << inst.toStdString();
+}
+
+// Random parameter chains rooted in numbers, macros of an include (some naming others), a macro
+// the include does not define, and localparams the include declares ahead of the module; ports
+// sized by random parameters. Whenever the module compiles, its testbench does, read ahead of it.
+TEST(TbGenerator, ParametersFromIncludesThatWidthsNameCompileInTheTestbench) {
+    std::mt19937 rng(5309);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    int compiled = 0;
+    int includeLocals = 0;
+    int macroTexts = 0;
+    for (int sample = 0; sample < 40; ++sample) {
+        QString defs;
+        QStringList sources;  // what a first parameter's value may be
+        for (int i = 0; i < 3; ++i) {
+            const QString v = QString::number(2 + pick(6));
+            const int kind = pick(3);
+            if (kind == 0 || i == 0) {
+                defs += "`define M" + QString::number(i) + " " + v + "\n";
+            } else if (kind == 1) {
+                defs += "`define M" + QString::number(i) + " `M" + QString::number(pick(i)) + " + 1\n";
+            } else {
+                defs += "localparam U" + QString::number(i) + " = " + v + ";\n";
+                sources << "U" + QString::number(i);
+                continue;
+            }
+            sources << "`M" + QString::number(i);
+        }
+        sources << "`EXTRA" << "3";
+        const bool body = pick(2) == 0;  // parameters in the body (non-ANSI) or in the #( ) list
+        QStringList names, decls;
+        for (int i = 0, n = 2 + pick(4); i < n; ++i) {
+            names << "P" + QString::number(i);
+            const QString value = i > 0 && pick(2) ? names[pick(i)] + " + " + QString::number(pick(3))
+                                                   : sources[pick(int(sources.size()))];
+            decls << "parameter " + names[i] + " = " + value;
+        }
+        QStringList ports{"clk"}, portDecls{"input clk"};
+        QString assigns;
+        for (int k = 0, m = 1 + pick(3); k < m; ++k) {
+            const bool out = pick(2) == 0;
+            const QString name = (out ? "q" : "d") + QString::number(k);
+            ports << name;
+            portDecls << QString(out ? "output" : "input") + " [" + names[pick(int(names.size()))] + "-1:0] " + name;
+            if (out) assigns += "  assign " + name + " = 0;\n";
+        }
+        const QString module =
+            body ? "`include \"defs.vh\"\nmodule dut (" + ports.join(", ") + ");\n  " + decls.join(";\n  ") + ";\n  " +
+                       portDecls.join(";\n  ") + ";\n" + assigns + "endmodule\n"
+                 : "`include \"defs.vh\"\nmodule dut #(\n  " + decls.join(",\n  ") + "\n) (\n  " +
+                       portDecls.join(",\n  ") + "\n);\n" + assigns + "endmodule\n";
+        const Files beside{{"defs.vh", defs}};
+        const QString extra = "`define EXTRA 4\n";  // a macro the text does not define, given to the compiler
+        SCOPED_TRACE((defs + module).toStdString());
+        if (!CompileErrors({extra, module}, beside).isEmpty()) continue;
+        ++compiled;
+        const QString tb = TbGenerator::Generate(module, {}, FilesBeside(beside));
+        includeLocals += tb.contains("localparam U");
+        macroTexts += tb.contains(" = (");
+        EXPECT_EQ(CompileErrors({extra, tb, module}, beside), "") << tb.toStdString();
+    }
+    EXPECT_GE(compiled, 36);
+    EXPECT_GE(includeLocals, 5);
+    EXPECT_GE(macroTexts, 10);
+}
+
+// A type parameter whose default is a built-in type names no parameter by its keywords: it is
+// copied and overridden like any other.
+TEST(TbGenerator, TypeParameterDefaultsOfBuiltInTypesAreCopied) {
+    const QString module = "module tp #(parameter int W = 4, parameter type T = logic signed [W-1:0])\n"
+                           "  (input T d, output logic [W-1:0] q);\n  assign q = d;\nendmodule\n";
+    const QString tb = TbGenerator::Generate(module);
+    EXPECT_TRUE(tb.contains("    localparam W = 4;\r\n    localparam type T = logic signed [W-1:0];\r\n")) << tb.toStdString();
+    EXPECT_TRUE(tb.contains("    .T (logic signed [W-1:0]   ) \n) uut (\n")) << tb.toStdString();
+    EXPECT_EQ(VerilatorFaults({module, tb}, "tp_tb"), "") << tb.toStdString();
+}

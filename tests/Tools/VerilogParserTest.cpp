@@ -172,6 +172,9 @@ TEST(VerilogParser, DetailedPortsByTable) {
          {{"Clk", "input", "", "1", false}, {"q", "output", "", "1", false}}},
         {"a non-ANSI list takes its declarations", "module m (a, b);\ninput a;\n", {{"a", "input", "", "1", false}}},
         {"packed dimensions multiply", "module m (input [3:0][7:0] w);", {{"w", "input", "[3:0][7:0]", "32", false}}},
+        {"integer types have their own widths", "module m (output byte a, int b, input time t [2]);",
+         {{"a", "output", "[7:0]", "8", false}, {"b", "output", "[31:0]", "32", false},
+          {"t", "input", "[63:0]", "64×2", true}}},
         {"an unclosed list is empty", "module m (input a, output b", {}},
     };
     for (const Case& c : cases) {
@@ -322,6 +325,8 @@ TEST(VerilogParser, ParametersInDependencyOrder) {
         EXPECT_EQ(VP::InDependencyOrder(t).Names, c.order);
     }
     EXPECT_EQ(VP::IdentifiersOf("pkg::W + s.f + $clog2(N) + `M"), QStringList({"s", "$clog2", "N", "`M"}));
+    EXPECT_EQ(VP::IdentifiersOf("logic signed [W-1:0]"), QStringList({"W"}));
+    EXPECT_EQ(VP::IdentifiersOf("int'(Logic) + type(x)"), QStringList({"Logic", "x"}));
 }
 
 TEST(VerilogParser, Comments) {
