@@ -32,6 +32,12 @@ namespace {
 
 constexpr int kNotch = 120;
 
+// The editor's bytes as text; a U+FEFF at their start is a character of the text, kept.
+QString Utf8Text(QByteArrayView bytes) {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 bool CarriesFiles(const QMimeData* data) {
     if (!data || !data->hasUrls()) return false;
     const auto urls = data->urls();
@@ -278,9 +284,9 @@ QString Sci::Text() {
     const char* beforeGap = b.gap > 0 && b.before ? b.before + b.gap - 1 : nullptr;
     // Decoded where the bytes lie, without copying them first. After an ASCII byte no character is
     // open, so the two sides decode as the whole does; other splits and ends take the plain way.
-    if (!whole || !ascii(last) || !ascii(beforeGap)) return QString::fromUtf8(TextBytes());
+    if (!whole || !ascii(last) || !ascii(beforeGap)) return Utf8Text(TextBytes());
     QString out(b.size, Qt::Uninitialized);
-    // A mark at the start is text, as QString::fromUtf8 keeps it.
+    // A mark at the start is text.
     QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QChar* end = out.data();
     if (b.gap > 0) end = decode.appendToBuffer(end, QByteArrayView(b.before, b.gap));
@@ -438,7 +444,7 @@ QString Sci::SelectedText() {
     if (len <= 1) return {};
     QByteArray buf(len + 1, '\0');
     DF(SCI_GETSELTEXT, 0, reinterpret_cast<intptr_t>(buf.data()));
-    return QString::fromUtf8(buf.constData(), len - 1);
+    return Utf8Text(QByteArrayView(buf.constData(), len - 1));
 }
 
 void Sci::InsertText(int position, const QString& text) { DF(SCI_INSERTTEXT, uintptr_t(position), text); }
@@ -470,7 +476,7 @@ QString Sci::GetTextRange(int start, int length) {
     QByteArray buf(int(to - from) + 1, '\0');
     EnsureHandle();
     SendScintilla(SCI_GETTEXTRANGE, long(from), long(to), buf.data());
-    return QString::fromUtf8(buf.constData(), int(to - from));
+    return Utf8Text(QByteArrayView(buf.constData(), to - from));
 }
 
 char16_t Sci::GetCharAt(int position) { return char16_t(static_cast<unsigned char>(DF(SCI_GETCHARAT, uintptr_t(position)))); }
@@ -695,7 +701,7 @@ QString Sci::LineInfo::Text() const {
     if (len <= 0) return {};
     QByteArray buf(len + 1, '\0');
     m_sci->DF(SCI_GETLINE, uintptr_t(m_line), reinterpret_cast<intptr_t>(buf.data()));
-    return QString::fromUtf8(buf.constData(), len);
+    return Utf8Text(QByteArrayView(buf.constData(), len));
 }
 
 int Sci::LinesCollection::Count() const { return int(m_sci->DF(SCI_GETLINECOUNT)); }

@@ -93,6 +93,26 @@ TEST_F(SciFixture, TextKeepsEveryByteAndPositionsAreBytes) {
     EXPECT_EQ(sci->Lines()[0].Text(), "one two");
 }
 
+// U+FEFF is a character of the text wherever a read starts: a reader that dropped it would save
+// the document without it.
+TEST_F(SciFixture, EveryReaderKeepsAZeroWidthNoBreakSpace) {
+    const QString mark(QChar(0xFEFF));
+    // Non-ASCII at the end, with the gap inside the text, takes the whole-copy way too.
+    for (const QString& text : {mark + "ab\nc", mark + "中\n文", "x" + mark + "y\n" + mark + "中"}) {
+        SCOPED_TRACE(text.toStdString());
+        sci->SetText(text);
+        // An edit puts the component's gap inside the text.
+        sci->DF(Sci::SCI_INSERTTEXT, 1, reinterpret_cast<intptr_t>("z"));
+        sci->DF(Sci::SCI_DELETERANGE, 1, 1);
+        EXPECT_EQ(sci->Text(), text);
+        const int second = sci->PositionFromLine(1);
+        EXPECT_EQ(sci->Lines()[1].Text(), text.mid(text.indexOf('\n') + 1));
+        EXPECT_EQ(sci->GetTextRange(second, 100), text.mid(text.indexOf('\n') + 1));
+        sci->SetSelection(0, sci->TextLength());
+        EXPECT_EQ(sci->SelectedText(), text);
+    }
+}
+
 TEST_F(SciFixture, CachedTextFollowsEveryChange) {
     sci->SetText("wire a;\n");
     EXPECT_EQ(sci->CachedText(), "wire a;\n");
