@@ -34,7 +34,9 @@ constexpr int kNotch = 120;
 
 // The editor's bytes as text; a U+FEFF at their start is a character of the text, kept.
 QString Utf8Text(QByteArrayView bytes) {
-    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a character cut at the end is a replacement character, as elsewhere.
+    QStringDecoder decode(QStringDecoder::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     return decode(bytes);
 }
 
