@@ -380,12 +380,7 @@ void TabManager::ShowOwnDocument() {
 
 void TabManager::SwitchAndSetText(int index, const QString& text, bool undoable) {
     if (index < 0 || index >= Count()) return;
-    NotifyTabChanging();
-    if (index != m_activeIndex) {
-        SaveCurrent();
-        m_activeIndex = index;
-    }
-    TabInfo& t = *m_tabs[index];
+    TabInfo& t = BeginReplacement(index);
     DetachShown();
     m_aside = false;
     // The text goes into the tab's own document, never into the one shown before.
@@ -395,14 +390,9 @@ void TabManager::SwitchAndSetText(int index, const QString& text, bool undoable)
     // the record it now shows.
     EdSetReadOnly(m_editor, false);
     EdSetText(m_editor, text);
-    BindShown(t);
-    EdSetReadOnly(m_editor, t.ReadOnly);
     // The replacement is one step of the history, which only a document that held this tab's
     // text can have.
-    if (!undoable || !kept) EdEmptyUndo(m_editor);
-    m_editor->SetLineEnd(t.LineEnd);
-    UpdateTabLabels();
-    if (TabChanged) TabChanged();
+    EndReplacement(t, undoable && kept);
 }
 
 namespace {
@@ -454,12 +444,7 @@ void ReplaceDiffering(Sci* e, const QByteArray& to) {
 
 void TabManager::SwitchAndSetTextUtf8(int index, const QByteArray& utf8, bool undoable) {
     if (index < 0 || index >= Count()) return;
-    NotifyTabChanging();
-    if (index != m_activeIndex) {
-        SaveCurrent();
-        m_activeIndex = index;
-    }
-    TabInfo& t = *m_tabs[index];
+    TabInfo& t = BeginReplacement(index);
     // The text the editor shows for this tab is replaced, so it is not copied out first.
     if (m_shown != &t) DetachShown();
     m_aside = false;
@@ -472,8 +457,22 @@ void TabManager::SwitchAndSetTextUtf8(int index, const QByteArray& utf8, bool un
     } else {
         m_editor->LoadTextBytes(utf8);
     }
+    EndReplacement(t, true);
+}
+
+TabInfo& TabManager::BeginReplacement(int index) {
+    NotifyTabChanging();
+    if (index != m_activeIndex) {
+        SaveCurrent();
+        m_activeIndex = index;
+    }
+    return *m_tabs[index];
+}
+
+void TabManager::EndReplacement(TabInfo& t, bool keepHistory) {
     BindShown(t);
     EdSetReadOnly(m_editor, t.ReadOnly);
+    if (!keepHistory) EdEmptyUndo(m_editor);
     m_editor->SetLineEnd(t.LineEnd);
     UpdateTabLabels();
     if (TabChanged) TabChanged();

@@ -146,6 +146,10 @@ private:
     // The record whose text the editor holds reads it from there; it takes a copy only when the
     // editor is about to show another text.
     void DetachShown();
+    // Around a replacement of a tab's text: the tab made active, then the record bound to what the
+    // editor shows, the history emptied unless kept.
+    TabInfo& BeginReplacement(int index);
+    void EndReplacement(TabInfo& t, bool keepHistory);
     // Unchanged: the editor shows the record's document as it was when the tab was hidden.
     void BindShown(TabInfo& t, bool unchanged = false);
     // Whether the text the record's document holds has a line too long for the fixed scroll

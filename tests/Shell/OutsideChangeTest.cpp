@@ -65,16 +65,6 @@ protected:
         QTest::keyClick(LeftEd(), Qt::Key_S, Qt::ControlModifier);
         Settle();
     }
-    void TriggerMenu(const QString& text) {
-        for (QAction* top : w->MenuBar()->actions())
-            for (QAction* a : top->menu() ? top->menu()->actions() : QList<QAction*>())
-                if (a->text() == text) {
-                    a->trigger();
-                    Settle();
-                    return;
-                }
-        ADD_FAILURE() << "no menu item " << text.toStdString();
-    }
     // The last question was the overwrite question about `title`, with No as its default.
     void ExpectOverwriteAsked(const QString& title) {
         ASSERT_FALSE(prompt.Log().empty());

@@ -6,11 +6,13 @@
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +159,17 @@ protected:
     void ChangeOnDisk(const QString& path, const QByteArray& text) {
         Write(QFileInfo(path).fileName(), text);
         SetTime(path, QDateTime::currentDateTimeUtc());
+    }
+    // Picks an item of the window's menu bar.
+    void TriggerMenu(const QString& text) {
+        for (QAction* top : w->MenuBar()->actions())
+            for (QAction* a : top->menu() ? top->menu()->actions() : QList<QAction*>())
+                if (a->text() == text) {
+                    a->trigger();
+                    Settle();
+                    return;
+                }
+        ADD_FAILURE() << "no menu item " << text.toStdString();
     }
     // Picks an item of a tab's menu; the pick runs after the menu's click.
     void RunTabMenuItem(TabManager* mgr, int index, const QString& text) {

@@ -34,16 +34,6 @@ protected:
         Settle();
     }
     void Undo() { Key(Qt::Key_Z, Qt::ControlModifier); }
-    void TriggerMenu(const QString& text) {
-        for (QAction* top : w->MenuBar()->actions())
-            for (QAction* a : top->menu() ? top->menu()->actions() : QList<QAction*>())
-                if (a->text() == text) {
-                    a->trigger();
-                    Settle();
-                    return;
-                }
-        ADD_FAILURE() << "no menu item " << text.toStdString();
-    }
     const TabInfo* Active() const { return Left()->GetTabDataNoSave(Left()->ActiveIndex()); }
     // The tab is clean and will be written with `eol`.
     void ExpectClean(const QString& eol) {
