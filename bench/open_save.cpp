@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -84,6 +86,29 @@ static void BM_SaveFile_100kLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFile_100kLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+namespace {
+// What a step costs until the window is idle: the process's CPU time (all threads), the window
+// thread's time in the call, the memory at its peak and what stays held, in ms and MB.
+struct ToIdle {
+    double cpu = 0, call = 0, peak = 0, held = 0;
+};
+ToIdle MeasureToIdle(const std::function<void()>& step) {
+    ToIdle c;
+    const double before = StatusMb("VmRSS:");
+    ResetPeak();
+    const double start = BenchTyping::CpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    c.call = double(clock.nsecsElapsed()) / 1e6;
+    BenchTyping::Settle(1000);
+    c.cpu = BenchTyping::CpuMs() - start;
+    c.peak = StatusMb("VmHWM:") - before;
+    c.held = StatusMb("VmRSS:") - before;
+    return c;
+}
+}  // namespace
+
 // A netlist opened until the window is idle: the process's CPU time (all threads) with the work the
 // opening leaves behind, the window thread's time in the opening call, and the memory it costs.
 static void BM_OpenNetlist(benchmark::State& state) {
@@ -94,17 +119,8 @@ static void BM_OpenNetlist(benchmark::State& state) {
     BenchTyping::Settle(200);
     double cpu = 0, call = 0, peak = 0, held = 0;
     for (auto _ : state) {
-        const double before = StatusMb("VmRSS:");
-        ResetPeak();
-        const double start = BenchTyping::CpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        w->OpenOrSwitchFile(path);
-        call = double(clock.nsecsElapsed()) / 1e6;
-        BenchTyping::Settle(1000);
-        cpu = BenchTyping::CpuMs() - start;
-        peak = StatusMb("VmHWM:") - before;
-        held = StatusMb("VmRSS:") - before;
+        const ToIdle cost = MeasureToIdle([&] { w->OpenOrSwitchFile(path); });
+        cpu = cost.cpu, call = cost.call, peak = cost.peak, held = cost.held;
         state.SetIterationTime(cpu / 1e3);
         TabManager* mgr = w->ActiveTabMgr();
         if (!mgr || mgr->ActiveFile() != PathUtil::NormPath(path)) {
@@ -164,17 +180,8 @@ static void BM_ReloadChangedNetlist(benchmark::State& state) {
         WriteFile(path, next, time);
         prompt.ExpectAnswer(Prompt::Answer::Yes);
         BenchTyping::Settle(200);
-        const double before = StatusMb("VmRSS:");
-        ResetPeak();
-        const double start = BenchTyping::CpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        w->Files().CheckExternalChange(left);
-        call = double(clock.nsecsElapsed()) / 1e6;
-        BenchTyping::Settle(1000);
-        cpu = BenchTyping::CpuMs() - start;
-        peak = StatusMb("VmHWM:") - before;
-        held = StatusMb("VmRSS:") - before;
+        const ToIdle cost = MeasureToIdle([&] { w->Files().CheckExternalChange(left); });
+        cpu = cost.cpu, call = cost.call, peak = cost.peak, held = cost.held;
         state.SetIterationTime(cpu / 1e3);
         if (!prompt.Done() || w->LeftEditor()->TextLength() != next.size() || left->ActiveDirty()) {
             state.SkipWithError("the file was not reloaded");
