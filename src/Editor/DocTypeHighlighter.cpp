@@ -145,6 +145,13 @@ void DocTypeHighlighter::ApplyActivation(Pane pane) {
     // Every activation forgets the editor's cached shading, output tabs included: otherwise a
     // scroll would draw the previous document's shading over the output text.
     HighlightConfig::Invalidate(editor);
+    // The shading put aside for documents of closed tabs goes with them.
+    if (mgr) {
+        QSet<void*> documents;
+        for (int i = 0; i < mgr->Count(); ++i)
+            if (const TabInfo* t = mgr->GetTabDataNoSave(i); t && t->Document) documents.insert(t->Document.get());
+        PreprocShading::KeepDocuments(editor, documents);
+    }
     // Likewise what is known of its styles, with a restyle waiting for a pause.
     StyleRuns::Forget(editor);
     const TabInfo* r = ActiveRecord(mgr);
