@@ -7,6 +7,7 @@
 #include "Editor/TabManager.h"
 #include "Editor/XdcHighlighter.h"
 #include "Editor/XdcHighlighterQueue.h"
+#include "common/ShadedView.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,35 +279,9 @@ TEST_F(Panes, MultiLineClickSelectionCollapses) {
 
 // ---- a tab shown again
 
-// A design of `lines` lines in blocks of ten: a switched-off branch with a block comment, its
-// else branch, a define, plain code and a comment line.
-QString Blocks(int lines) {
-    static const char* const kBlock[] = {"`ifdef NOT_SET", "wire a;", "/* note", " still */ wire b;", "`else",
-                                         "wire c;  // tail", "`endif", "`define D 1", "assign x = y;", "// line"};
-    QStringList out{"// head"};
-    while (out.size() < lines) out << kBlock[(out.size() - 1) % 10];
-    return out.join('\n');
-}
-
-// What the view shows: per byte its style and shading, per line its fold level, and where the
-// view and caret stand.
-std::vector<long> ViewOf(Sci* e) {
-    const int first = e->FirstVisibleLine();
-    const int last = std::min(e->LinesCount(), first + e->LinesOnScreen());
-    std::vector<long> v{first, e->CurrentPosition()};
-    for (int line = first; line < last; ++line) {
-        v.push_back(e->DF(Sci::SCI_GETFOLDLEVEL, uintptr_t(line)));
-        for (int p = e->PositionFromLine(line); p < e->PositionFromLine(line + 1); ++p)
-            v.push_back(e->DF(Sci::SCI_GETSTYLEAT, uintptr_t(p)) * 4 +
-                        (e->DF(Sci::SCI_INDICATORVALUEAT, SciRes::IndicPreprocDead, p) ? 2 : 0) +
-                        (e->DF(Sci::SCI_INDICATORVALUEAT, SciRes::IndicPreprocDirective, p) ? 1 : 0));
-    }
-    return v;
-}
-
-bool Dead(Sci* e, int line) {
-    return e->DF(Sci::SCI_INDICATORVALUEAT, SciRes::IndicPreprocDead, e->PositionFromLine(line)) != 0;
-}
+using shaded_view::Blocks;
+using shaded_view::Dead;
+using shaded_view::ViewOf;
 
 class TabReturn : public Panes {
 protected:
