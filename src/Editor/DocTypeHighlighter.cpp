@@ -25,11 +25,18 @@ QColor StyleBackground(Sci* editor, int style) {
 }
 
 // Styles the text up to the end of the view; the component styles the rest as it is drawn, so a
-// switch to a large document does not lex all of it at once.
+// switch to a large document does not lex all of it at once. Only what is not styled yet is lexed:
+// a document shown again with the lexer and words it had keeps its styles, and a change of either
+// makes the component forget them from where it applies.
 void Restyle(Sci* editor) {
     const int last = editor->FirstVisibleLine() + std::max(editor->LinesOnScreen(), 200) + 1;
-    const int end = last >= editor->LinesCount() ? -1 : editor->PositionFromLine(last);
-    editor->DF(Sci::SCI_COLOURISE, 0, end);
+    const int length = int(editor->DF(Sci::SCI_GETLENGTH));
+    const int end = last >= editor->LinesCount() ? length : editor->PositionFromLine(last);
+    const int styled = int(editor->DF(Sci::SCI_GETENDSTYLED));
+    if (styled >= end) return;
+    // Lexing resumes at a line start, where the lexer's state is known.
+    const int from = editor->PositionFromLine(editor->LineFromPosition(styled));
+    editor->DF(Sci::SCI_COLOURISE, uintptr_t(from), end);
 }
 
 }  // namespace
@@ -138,6 +145,13 @@ void DocTypeHighlighter::ApplyActivation(Pane pane) {
     // Every activation forgets the editor's cached shading, output tabs included: otherwise a
     // scroll would draw the previous document's shading over the output text.
     HighlightConfig::Invalidate(editor);
+    // The shading put aside for documents of closed tabs goes with them.
+    if (mgr) {
+        QSet<void*> documents;
+        for (int i = 0; i < mgr->Count(); ++i)
+            if (const TabInfo* t = mgr->GetTabDataNoSave(i); t && t->Document) documents.insert(t->Document.get());
+        PreprocShading::KeepDocuments(editor, documents);
+    }
     // Likewise what is known of its styles, with a restyle waiting for a pause.
     StyleRuns::Forget(editor);
     const TabInfo* r = ActiveRecord(mgr);

@@ -31,8 +31,17 @@ struct Edits {
     long long byteDelta = 0;
 };
 
+// The analysis of a document the editor no longer shows, kept for when it is shown again.
+struct Shelved {
+    Sci* editor = nullptr;
+    std::shared_ptr<const PreprocAnalysis> analysis;
+};
+
 struct ShadingState {
     QHash<Sci*, std::shared_ptr<const PreprocAnalysis>> PreprocCache;
+    // The document whose text the cached or running analysis of an editor describes.
+    QHash<Sci*, void*> analysedDocs;
+    QHash<void*, Shelved> shelved;
     QHash<Sci*, std::pair<int, int>> DrawnRanges;
     QHash<Sci*, int> PreprocVersions;
     QHash<Sci*, Edits> edits;
@@ -57,6 +66,8 @@ void Watch(Sci* editor) {
     QObject::connect(editor, &QObject::destroyed, [editor] {
         ShadingState& st = S();
         st.PreprocCache.remove(editor);
+        st.analysedDocs.remove(editor);
+        st.shelved.removeIf([editor](const auto& it) { return it.value().editor == editor; });
         st.DrawnRanges.remove(editor);
         st.PreprocVersions.remove(editor);
         st.edits.remove(editor);
@@ -215,6 +226,13 @@ void ClearIndicators(Sci* editor) {
     }
 }
 
+// Whether an analysis has the lines and bytes of the editor's text.
+bool Fits(Sci* editor, const PreprocAnalysis& a) {
+    const int count = a.LineCount();
+    if (count <= 0 || count != editor->LinesCount()) return false;
+    return a.LineStart.back() + a.LineLength.back() == editor->TextLength();
+}
+
 void Fill(Sci* editor, int indicator, int start, int length) {
     if (length <= 0 || start < 0) return;
     editor->DF(Sci::SCI_SETINDICATORCURRENT, uintptr_t(indicator));
@@ -256,10 +274,29 @@ void PreprocShading::RefreshLarge(Sci* editor, const QString* text) {
         }
         return;
     }
+    if (Unshelve(editor)) return;
     if (text)
         AnalyzeAndDrawVisible(editor, *text);
     else
         AnalyzeAndDrawVisible(editor);
+}
+
+bool PreprocShading::Unshelve(Sci* editor) {
+    ShadingState& s = S();
+    if (s.shelved.isEmpty()) return false;
+    void* doc = editor->Document();
+    const auto it = s.shelved.constFind(doc);
+    if (it == s.shelved.constEnd()) return false;
+    const Shelved kept = *it;
+    s.shelved.erase(it);
+    if (kept.editor != editor || !kept.analysis || !Fits(editor, *kept.analysis)) return false;
+    // Its lines are where they were when it was put aside: only the view is drawn.
+    s.PreprocCache.insert(editor, kept.analysis);
+    s.analysedDocs.insert(editor, doc);
+    s.edits[editor] = Edits{true};
+    s.DrawnRanges.remove(editor);
+    DrawVisible(editor, *kept.analysis);
+    return true;
 }
 
 void PreprocShading::Debounce(Sci* editor) {
@@ -318,8 +355,14 @@ void PreprocShading::Settle(Sci* editor) {
 void PreprocShading::OnModified(Sci* editor, int position, int type, int length, int linesAdded) {
     using SB = QsciScintillaBase;
     ShadingState& s = S();
+    const bool text = type & (SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE | SB::SC_MOD_INSERTTEXT |
+                              SB::SC_MOD_DELETETEXT);
+    // A document put aside that changes, as when a reload replaces its text, is analysed afresh.
+    if (text && !s.shelved.isEmpty()) s.shelved.remove(editor->Document());
     const auto it = s.edits.find(editor);
     if (it == s.edits.end() || !it->tracking) return;
+    // The text of a document shown in place of the analysed one, before the switch invalidates.
+    if (s.analysedDocs.value(editor) != editor->Document()) return;
     Edits& e = *it;
     const bool before = type & (SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE);
     const bool after = type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT);
@@ -382,6 +425,7 @@ void PreprocShading::Analyze(Sci* editor, const QString* text) {
     if (!editor) return;
     S().PreprocCache.remove(editor);
     S().DrawnRanges.remove(editor);
+    S().analysedDocs.insert(editor, editor->Document());
     const int request = RaiseVersion(editor);
     // Changes from here on are measured against this text.
     S().edits[editor] = Edits{true};
@@ -456,7 +500,7 @@ void PreprocShading::Arrive(Sci* editor, int request, std::shared_ptr<const Prep
     if (!editor) return;
     ShadingState& s = S();
     if (s.PreprocVersions.value(editor) != request) return;
-    if (!analysis || editor->TextLength() == 0) {
+    if (!analysis || editor->TextLength() == 0 || s.analysedDocs.value(editor) != editor->Document()) {
         // Nothing to move along: the next refresh analyses again.
         s.edits.remove(editor);
         return;
@@ -495,6 +539,14 @@ void PreprocShading::DrawVisible(Sci* editor, const PreprocAnalysis& a) {
 void PreprocShading::Invalidate(Sci* editor) {
     if (!editor) return;
     ShadingState& s = S();
+    void* doc = s.analysedDocs.take(editor);
+    const auto cached = s.PreprocCache.constFind(editor);
+    if (cached != s.PreprocCache.constEnd() && doc && doc != editor->Document()) {
+        // The editor shows another document now. An analysis of the one it showed that no change
+        // since has overtaken is kept for its return.
+        const auto e = s.edits.constFind(editor);
+        if (e != s.edits.constEnd() && e->tracking && !e->any) s.shelved.insert(doc, Shelved{editor, *cached});
+    }
     s.PreprocCache.remove(editor);
     s.DrawnRanges.remove(editor);
     s.edits.remove(editor);
@@ -510,7 +562,15 @@ void PreprocShading::OnScrolled(Sci* editor) {
     DrawVisible(editor, *analysis);
 }
 
+void PreprocShading::KeepDocuments(Sci* editor, const QSet<void*>& documents) {
+    S().shelved.removeIf([&](const auto& it) {
+        return it.value().editor == editor && !documents.contains(it.key());
+    });
+}
+
 bool PreprocShading::HasCachedAnalysis(Sci* editor) { return S().PreprocCache.contains(editor); }
+
+bool PreprocShading::HasShelvedAnalysis(void* document) { return S().shelved.contains(document); }
 
 int PreprocShading::RequestNumber(Sci* editor) { return S().PreprocVersions.value(editor); }
 

@@ -2,6 +2,7 @@
 
 #include "Editor/PreprocAnalysis.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -37,8 +38,13 @@ public:
     static void AnalyzeAndDrawVisible(Sci* editor);
     // Draws the lines of a cached analysis around the view, unless they are drawn already.
     static void DrawVisible(Sci* editor, const PreprocAnalysis& analysis);
-    // Forgets the cached analysis and drawn range; any running analysis becomes stale.
+    // Forgets the cached analysis and drawn range; any running analysis becomes stale. When the
+    // editor shows another document by now, an up-to-date analysis of the one it showed is put
+    // aside for that document: shown again unchanged, only its view is drawn. A change of its
+    // text while shown drops it.
     static void Invalidate(Sci* editor);
+    // Drops what is put aside for the editor's documents other than these (closed tabs).
+    static void KeepDocuments(Sci* editor, const QSet<void*>& documents);
     static void OnScrolled(Sci* editor);
 
     // Records a change of a document that is analysed in the background.
@@ -46,11 +52,14 @@ public:
 
     // Inspection for tests.
     static bool HasCachedAnalysis(Sci* editor);
+    static bool HasShelvedAnalysis(void* document);
     static int RequestNumber(Sci* editor);
     static std::pair<int, int> DrawnRange(Sci* editor);
 
 private:
     static void RefreshLarge(Sci* editor, const QString* text);
+    // Takes up the analysis put aside for the editor's document, when it still fits the text.
+    static bool Unshelve(Sci* editor);
     static void Debounce(Sci* editor);
     // Brings the shading up to date after the changes since the last analysis.
     static void Settle(Sci* editor);

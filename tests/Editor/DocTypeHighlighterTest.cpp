@@ -7,6 +7,7 @@
 #include "Editor/TabManager.h"
 #include "Editor/XdcHighlighter.h"
 #include "Editor/XdcHighlighterQueue.h"
+#include "common/ShadedView.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -271,6 +275,132 @@ TEST_F(Panes, MultiLineClickSelectionCollapses) {
     left->SetSelection(0, left->TextLength());
     DocTypeHighlighter::ClearMultiClickLineSelection(left);
     EXPECT_EQ(left->SelectionEnd(), left->TextLength());
+}
+
+// ---- a tab shown again
+
+using shaded_view::Blocks;
+using shaded_view::Dead;
+using shaded_view::ViewOf;
+
+class TabReturn : public Panes {
+protected:
+    void SetUp() override {
+        Panes::SetUp();
+        // The window's text handler: a Verilog text is shaded again after each change.
+        QObject::connect(left, &Sci::TextChanged, [this] {
+            if (left->Lexer() == SciRes::LexerCFamily) doc->SchedulePreprocRefresh(left);
+        });
+    }
+    // Opens the design with its view and caret around `line`, shaded, then a small tab after it.
+    int OpenAt(int lines, int line) {
+        const int index = leftTabs->AddTab("big.v", Blocks(lines), "/w/big.v", false);
+        Settle();
+        leftTabs->ApplyDeferredFirstVisibleLine(false);  // as the window does after a switch
+        left->SetFirstVisibleLine(line - 3);
+        left->SetSelection(left->PositionFromLine(line), left->PositionFromLine(line));
+        HighlightConfig::OnScrolled(left);  // the window's scroll handler
+        left->viewport()->repaint();
+        return index;
+    }
+    void* DocumentOf(int index) { return leftTabs->GetTabDataNoSave(index)->Document.get(); }
+};
+
+TEST_F(TabReturn, TheViewComesBackAsItWasAndALargeDocumentIsNotAnalysedAgain) {
+    for (const int lines : {400, PreprocShading::kSyncLineLimit + 2000}) {
+        SCOPED_TRACE(lines);
+        const int line = 1 + 10 * (lines / 20);  // an `ifdef in the middle
+        const int big = OpenAt(lines, line);
+        ASSERT_TRUE(Dead(left, line + 1));
+        const std::vector<long> before = ViewOf(left);
+        void* document = DocumentOf(big);
+        const bool large = lines > PreprocShading::kSyncLineLimit;
+
+        const int small = leftTabs->AddTab("s.v", "module s;\nendmodule\n", "/w/s.v", false);
+        Settle();
+        EXPECT_EQ(PreprocShading::HasShelvedAnalysis(document), large);
+        leftTabs->SwitchTo(big, true, false);
+        const int request = PreprocShading::RequestNumber(left);
+        Settle();
+        EXPECT_EQ(ViewOf(left), before);
+        if (large) EXPECT_EQ(PreprocShading::RequestNumber(left), request) << "the analysis kept was drawn";
+
+        // A closed tab takes what was kept for it along.
+        leftTabs->SwitchTo(small, true, false);
+        Settle();
+        ASSERT_TRUE(leftTabs->RemoveTabSilent(big));
+        leftTabs->SwitchTo(0, true, false);
+        EXPECT_FALSE(PreprocShading::HasShelvedAnalysis(document));
+        ASSERT_TRUE(leftTabs->RemoveTabSilent(leftTabs->Count() - 1));
+        Settle();
+    }
+}
+
+// The text of a hidden tab replaced, to one of the same length and lines that flips a branch in
+// the view: what it shows is what a fresh analysis gives.
+TEST_F(TabReturn, ADocumentChangedBeforeItsReturnIsAnalysedAfresh) {
+    const int lines = PreprocShading::kSyncLineLimit + 2000;
+    const int line = 1 + 10 * (lines / 20);
+    QStringList flipped = Blocks(lines).split('\n');
+    flipped[line] = "`ifndef NOTSET";  // as long as the `ifdef it replaces
+    const struct {
+        const char* name;
+        std::function<void(TabManager&, int, const QString&)> replace;
+    } rows[] = {
+        {"set into the record, loaded on return",
+         [](TabManager& m, int i, const QString& t) {
+             m.GetTabDataNoSave(i)->Text = t;
+             m.SwitchTo(i, true, false);
+         }},
+        {"replaced as it is shown again", [](TabManager& m, int i, const QString& t) { m.SwitchAndSetText(i, t, true); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int big = OpenAt(lines, line);
+        leftTabs->AddTab("s.v", "module s;\nendmodule\n", "/w/s.v", false);
+        Settle();
+        row.replace(*leftTabs, big, flipped.join('\n'));
+        ASSERT_EQ(left->Text(), flipped.join('\n'));
+        Settle();
+        left->SetFirstVisibleLine(line - 3);
+        HighlightConfig::OnScrolled(left);
+        EXPECT_FALSE(Dead(left, line + 1));
+        EXPECT_TRUE(Dead(left, line + 5)) << "the else branch";
+        const std::vector<long> shown = ViewOf(left);
+        PreprocShading::Invalidate(left);
+        PreprocShading::RefreshPreproc(left);
+        Settle();
+        EXPECT_EQ(shown, ViewOf(left));
+        while (leftTabs->Count() > 1) leftTabs->RemoveTabSilent(1);
+        Settle();
+    }
+}
+
+// A tab whose lexer or words change while it is hidden is styled by the new ones on its return.
+TEST_F(TabReturn, ANewLexerOrWordsRestyleTheReturningTab) {
+    const struct {
+        const char *from, *to;
+        bool defWord, moduleWord;
+    } rows[] = {
+        {"/w/a.txt", "/w/a.v", false, true},
+        {"/w/a.v", "/w/a.txt", false, false},
+        {"/w/a.v", "/w/a.py", true, false},
+        {"/w/a.py", "/w/a.v", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.from) + " -> " + row.to);
+        const int a = leftTabs->AddTab("a", "def f;\nmodule m;\n", row.from, false);
+        Settle();
+        leftTabs->AddTab("s.v", "module s;\n", "/w/s.v", false);
+        Settle();
+        leftTabs->GetTabDataNoSave(a)->FilePath = row.to;
+        leftTabs->SwitchTo(a, true, false);
+        // Read before anything is drawn.
+        EXPECT_EQ(left->DF(Sci::SCI_GETSTYLEAT, 0) != SciRes::CIdentifier, row.defWord);
+        EXPECT_EQ(left->DF(Sci::SCI_GETSTYLEAT, 7) != SciRes::CIdentifier, row.moduleWord);
+        while (leftTabs->Count() > 1) leftTabs->RemoveTabSilent(1);
+        Settle();
+    }
 }
 
 }  // namespace
