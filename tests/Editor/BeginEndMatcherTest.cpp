@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -160,4 +164,120 @@ TEST(BeginEndMatcher, ValidRangesCarryAnOpenBlockComment) {
     EXPECT_TRUE(inComment);
     EXPECT_EQ(BeginEndMatcher::GetValidRanges(QStringLiteral("z */ w"), inComment), (R{{4, 2}}));
     EXPECT_FALSE(inComment);
+}
+
+namespace {
+
+// Every line read in order, each match of the group's words in the code ranges a token: the
+// whole-text reading the matcher must agree with.
+std::vector<BeginEndMatcher::Token> AllTokens(const QByteArray& bytes, const BeginEndMatcher::PairGroup& group) {
+    QStringList words = group.Opens + group.Closes;
+    std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    const QRegularExpression pattern(QStringLiteral("\\b(") + words.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
+    std::vector<BeginEndMatcher::Token> out;
+    bool inComment = false;
+    qsizetype lineStart = 0;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        for (const auto& [from, length] : BeginEndMatcher::GetValidRanges(line, inComment)) {
+            auto it = pattern.globalMatch(line.mid(from, length));
+            while (it.hasNext()) {
+                const auto m = it.next();
+                BeginEndMatcher::Token tok;
+                tok.Word = m.captured(1);
+                tok.Start = int(lineStart + line.left(from + m.capturedStart(1)).toUtf8().size());
+                tok.End = tok.Start + int(tok.Word.toUtf8().size());
+                tok.IsOpen = group.Opens.contains(tok.Word);
+                out.push_back(tok);
+            }
+        }
+        lineStart += raw.size() + 1;
+    }
+    return out;
+}
+
+// Nested blocks of every group, with block words inside comments and strings, some left open or
+// closed twice, and filler so the text spans many of the matcher's checkpoints.
+QString NestedBlocks(std::mt19937& rng, int lines) {
+    const auto& groups = BeginEndMatcher::Groups();
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const auto word = [&](bool open) {
+        const auto& g = groups[size_t(pick(int(groups.size())))];
+        const QStringList& list = open ? g.Opens : g.Closes;
+        return list[pick(int(list.size()))];
+    };
+    std::vector<const BeginEndMatcher::PairGroup*> open;
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        switch (pick(14)) {
+        case 0: case 1: case 2: {
+            const auto& g = groups[size_t(pick(int(groups.size())))];
+            open.push_back(&g);
+            text += QStringLiteral("  ") + g.Opens[pick(int(g.Opens.size()))] + QStringLiteral(" x;\n");
+            break;
+        }
+        case 3: case 4:
+            if (!open.empty()) {
+                const auto* g = open.back();
+                open.pop_back();
+                text += g->Closes[pick(int(g->Closes.size()))] + QStringLiteral("\n");
+            }
+            break;
+        case 5: text += QStringLiteral("// ") + word(true) + QStringLiteral(" /* ") + word(false) + QStringLiteral("\n"); break;
+        case 6: text += QStringLiteral("a = 1; /* ") + word(pick(2)) + QStringLiteral("\n ") + word(true) + QStringLiteral("\n*/ ") + word(false) + QStringLiteral("\n"); break;
+        case 7: text += QStringLiteral("$display(\"/* ") + word(true) + QStringLiteral("\"); ") + word(false) + QStringLiteral("\n"); break;
+        case 8: text += QStringLiteral("s = \"") + word(false) + QStringLiteral(" */\" ; /* ") + word(true) + QStringLiteral(" */ ") + word(true) + QStringLiteral("\n"); break;
+        case 9: text += word(pick(2)) + QStringLiteral("_x ") + word(true) + QStringLiteral("0 中") + word(false) + QStringLiteral(" end\n"); break;
+        default:
+            for (int k = pick(40); k >= 0; --k) text += QStringLiteral("  assign w") + QString::number(i) + QStringLiteral(" = r;\n");
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// Every keyword of generated texts, asked in a text spanning many checkpoints, before and after
+// edits that open and close comments: the partner is the one a reading of the whole text gives.
+TEST_F(BeginEndFixture, PartnersEqualAWholeTextReadingOfGeneratedBlocks) {
+    std::mt19937 rng(7);
+    const QStringList edits = {QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("begin\n"), QStringLiteral("\"end"),
+                               QStringLiteral("// "), QStringLiteral("\n"), QStringLiteral("endmodule\n")};
+    for (int round = 0; round < 3; ++round) {
+        sci->SetText(NestedBlocks(rng, 3000));
+        for (int edit = 0; edit < 6; ++edit) {
+            if (edit > 0) {
+                const int at = int(rng() % unsigned(sci->TextLength()));
+                if (rng() % 3 == 0)
+                    sci->DF(SB::SCI_DELETERANGE, uintptr_t(at), std::min(3, sci->TextLength() - at));
+                else
+                    sci->InsertText(at, edits[int(rng() % unsigned(edits.size()))]);
+            }
+            const QByteArray bytes = sci->TextBytes();
+            int asked = 0;
+            for (const auto& group : BeginEndMatcher::Groups()) {
+                const auto tokens = AllTokens(bytes, group);
+                for (int i = 0; i < int(tokens.size()); i += 1 + int(rng() % 7)) {
+                    const auto& tok = tokens[size_t(i)];
+                    SCOPED_TRACE(testing::Message() << "round " << round << " edit " << edit << " token at " << tok.Start);
+                    BeginEndMatcher::InvalidateCache();
+                    const auto r = BeginEndMatcher::HighlightPair(sci.get(), tok.Start, tok.End, tok.Word);
+                    const int partner = tokens.size() >= 2 ? BeginEndMatcher::StackMatch(tokens, i, tok.IsOpen) : -1;
+                    ASSERT_EQ(r.Matched, partner >= 0);
+                    ASSERT_EQ(r.IsOpen, tok.IsOpen);
+                    if (partner >= 0) {
+                        EXPECT_EQ(r.PartnerWord, tokens[size_t(partner)].Word);
+                        EXPECT_EQ(r.PartnerLine, sci->LineFromPosition(tokens[size_t(partner)].Start));
+                        EXPECT_TRUE(Marked(SciRes::IndicPairMatched, tokens[size_t(partner)].Start));
+                    }
+                    ++asked;
+                }
+                // The whole-text collection agrees too.
+                const auto collected = BeginEndMatcher::CollectTokens(sci.get(), group);
+                ASSERT_EQ(collected.size(), tokens.size());
+                for (size_t k = 0; k < tokens.size(); ++k) ASSERT_EQ(collected[k].Start, tokens[k].Start);
+            }
+            ASSERT_GT(asked, 100);
+        }
+    }
 }
