@@ -5,9 +5,8 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QRegularExpression>
-
 #include <QObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -78,7 +77,6 @@ void Fill(Sci* ed, int indicator, int start, int end) {
 int ByteCount(const QString& line, int chars, bool ascii) {
     return ascii ? chars : static_cast<int>(QStringView(line).left(chars).toUtf8().size());
 }
-
 
 // The document's bytes where the component keeps them, on both sides of its gap: read in place,
 // neither copied nor moved.
@@ -218,7 +216,6 @@ void ReadLine(const Bytes& doc, int gi, qsizetype from, qsizetype to, bool& inCo
         }
     }
 }
-
 
 // The comment state at line starts every kCheckpointBytes or so of one editor's document: the first
 // line start at or after each multiple, known from the start of the text up to some point. A change
@@ -415,8 +412,8 @@ BeginEndMatcher::PairResult BeginEndMatcher::HighlightPair(Sci* editor, int star
                     });
             } else {
                 // Backward a block at a time, each read from the checkpoint before it.
-                const auto walk = [&](std::vector<Token>& block, int from) {
-                    for (int i = from; i >= 0; --i) {
+                const auto walk = [&](std::vector<Token>& block, int last) {
+                    for (int i = last; i >= 0; --i) {
                         depth += block[size_t(i)].IsOpen ? -1 : 1;
                         if (depth == 0) return i;
                     }
