@@ -3,8 +3,10 @@
 // last line) and on the block's "begin", and the first three letters of a new word typed with
 // the completion list shown. CPU time of the process, all threads.
 #include "common/Generators.h"
+#include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
+#include "Editor/CompletionWords.h"
 #include "Editor/Sci.h"
 #include "Shell/MainForm.h"
 
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <map>
 #include <memory>
