@@ -1,6 +1,7 @@
 #include "Editor/FindReplaceForm.h"
 
 #include "Editor/Sci.h"
+#include "Editor/WordOccurrences.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,10 +10,64 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 using SB = QsciScintillaBase;
+
+namespace {
+
+bool IsAscii(QByteArrayView bytes) {
+    unsigned char high = 0;
+    for (const char c : bytes) high |= static_cast<unsigned char>(c);
+    return high < 0x80;
+}
+
+bool HasAsciiLetter(QByteArrayView bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// The matches of an ASCII text, each search going on after the last match, found in the editor's
+// bytes where they lie: what the component's own search finds, without its compare at every
+// position. None where that search is left to the component: whole words, a text beyond ASCII to
+// find, or one with letters to find ignoring case in a text beyond ASCII, whose case folding is the
+// component's.
+std::optional<std::vector<std::pair<int, int>>> PlainMatches(Sci* editor, const QByteArray& search, bool matchCase,
+                                                             bool wholeWord) {
+    if (wholeWord || search.isEmpty() || !IsAscii(search)) return std::nullopt;
+    const Sci::BytesInPlace b = editor->TextInPlace();
+    const DocBytes doc{b.before, b.after, b.gap, b.size};
+    const bool folded = !matchCase && HasAsciiLetter(search);
+    if (folded && !(IsAscii(QByteArrayView(b.before, b.gap)) && IsAscii(QByteArrayView(b.after, b.size - b.gap))))
+        return std::nullopt;
+    std::vector<std::pair<int, int>> matches;
+    const qsizetype n = search.size();
+    if (!folded) {
+        for (qsizetype p = doc.Find(0, search); p >= 0; p = doc.Find(p + n, search)) matches.emplace_back(int(p), int(p + n));
+        return matches;
+    }
+    const QByteArray lower = search.toLower();
+    const char first = lower[0];
+    const char upper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+    for (qsizetype p = doc.FindEither(0, doc.size, first, upper); p + n <= doc.size;) {
+        qsizetype k = 1;
+        while (k < n && Lower(char(doc.At(p + k))) == lower[k]) ++k;
+        if (k == n) {
+            matches.emplace_back(int(p), int(p + n));
+            p += n;
+        } else {
+            ++p;
+        }
+        p = doc.FindEither(p, doc.size, first, upper);
+    }
+    return matches;
+}
+
+}  // namespace
 
 FindReplaceForm::FindReplaceForm(Sci* editor, std::function<void(const QString&)> status, QWidget* parent)
     : QDialog(parent), m_editor(editor), m_status(std::move(status)) {
@@ -134,17 +189,21 @@ void FindReplaceForm::ReplaceAll() {
     // The matches of the text as it stands; then each is replaced where it lies, the last first,
     // so the places found stay true and no replacement decides whether a later match is one.
     std::vector<std::pair<int, int>> matches;
-    const int length = m_editor->TextLength();
-    m_editor->SetTargetStart(0);
-    m_editor->SetTargetEnd(length);
-    while (m_editor->DF(SB::SCI_SEARCHINTARGET, static_cast<uintptr_t>(search.size()),
-                        reinterpret_cast<intptr_t>(search.constData())) >= 0) {
-        const int start = m_editor->TargetStart();
-        const int end = m_editor->TargetEnd();
-        matches.emplace_back(start, end);
-        if (end >= length) break;
-        m_editor->SetTargetStart(std::max(end, start + 1));
+    if (auto plain = PlainMatches(m_editor, search, m_matchCase->isChecked(), m_wholeWord->isChecked())) {
+        matches = std::move(*plain);
+    } else {
+        const int length = m_editor->TextLength();
+        m_editor->SetTargetStart(0);
         m_editor->SetTargetEnd(length);
+        while (m_editor->DF(SB::SCI_SEARCHINTARGET, static_cast<uintptr_t>(search.size()),
+                            reinterpret_cast<intptr_t>(search.constData())) >= 0) {
+            const int start = m_editor->TargetStart();
+            const int end = m_editor->TargetEnd();
+            matches.emplace_back(start, end);
+            if (end >= length) break;
+            m_editor->SetTargetStart(std::max(end, start + 1));
+            m_editor->SetTargetEnd(length);
+        }
     }
     if (!matches.empty()) {
         // One change for the window and one step of the history.

@@ -203,18 +203,22 @@ TEST_F(ReplaceAllTest, SameTextCountAndOneUndoStep) {
 // Over generated texts of few letters, where matches crowd, overlap and touch: the result and the
 // count are those of splicing the matches the text had before.
 TEST_F(ReplaceAllTest, GeneratedTextsGiveTheSplicedMatches) {
-    // The find and replace boxes hold one line; the text has line breaks too.
-    const std::vector<std::string> letters = {"a", "b", "A", "_", " ", ".", "中", "\n"};
+    // The find and replace boxes hold one line; the text has line breaks too. Half the texts are
+    // plain ASCII, the others hold characters beyond it, some of them folding to ASCII letters.
+    const std::vector<std::string> ascii = {"a", "b", "A", "k", "S", "s", "_", " ", ".", "\n"};
+    const std::vector<std::string> wide = {"中", "\xE2\x84\xAA", "\xC5\xBF"};
     std::mt19937 rng(64);
     const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    const auto word = [&](int minLength, int maxLength, bool breaks) {
+    const auto word = [&](int minLength, int maxLength, bool breaks, bool plain) {
         std::string s;
-        const int kinds = int(letters.size()) - (breaks ? 0 : 1);
-        for (int k = minLength + pick(maxLength - minLength + 1); k > 0; --k) s += letters[size_t(pick(kinds))];
+        const int kinds = int(ascii.size()) - (breaks ? 0 : 1);
+        for (int k = minLength + pick(maxLength - minLength + 1); k > 0; --k)
+            s += !plain && pick(6) == 0 ? wide[size_t(pick(int(wide.size())))] : ascii[size_t(pick(kinds))];
         return s;
     };
-    for (int round = 0; round < 300; ++round) {
-        const std::string text = word(0, 40, true), find = word(1, 3, false), with = word(0, 4, false);
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = word(0, 40, true, pick(2)), find = word(1, 3, false, pick(3)),
+                          with = word(0, 4, false, false);
         const bool matchCase = pick(2), wholeWord = pick(2);
         const auto [expected, count] =
             SplicedMatches(text, find, with, (matchCase ? SB::SCFIND_MATCHCASE : 0) | (wholeWord ? SB::SCFIND_WHOLEWORD : 0));
