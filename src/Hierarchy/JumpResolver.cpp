@@ -318,9 +318,7 @@ const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, co
 }
 
 bool JumpResolver::WordInInstancePositional(const InstInfo& instance, const QString& word, const QString& text) {
-    JumpText t(text);
-    return PositionalFrom(t.LineCount(), [&](qsizetype i) { return t.BlankedLine(i); }, instance.Line,
-                          PositionalPattern(word));
+    return PositionalFrom(HdlTextCleaner::BlankUncompiled(text).split(u'\n'), instance.Line, PositionalPattern(word));
 }
 
 int JumpResolver::FindInstancePortLine(const QString& text, const InstInfo& instance, const QString& word) {
@@ -530,7 +528,10 @@ void JumpText::IndexHeads() {
             // first thing after the word standing there.
             qsizetype j = i + k;
             while (j < n && space(j)) ++j;
+            const qsizetype first = j;
             while (j < n && (AsciiWordChar(c[j]) || c[j] >= 0x80)) ++j;
+            // After "parameter" a name may also end the word standing there.
+            const bool suffixes = k >= 9;
             while (j < n && space(j)) ++j;
             qsizetype end = j;
             while (end < n && c[end] != u'\n') ++end;
@@ -546,6 +547,8 @@ void JumpText::IndexHeads() {
                 qsizetype e = t;
                 while (e < end && AsciiWordChar(c[e])) ++e;
                 m_names.emplace_back(NameHash(c + t, e - t), head);
+                if (suffixes && t == first)
+                    for (qsizetype f = t + 1; f < e; ++f) m_names.emplace_back(NameHash(c + f, e - f), head);
                 t = e;
             }
             if (other) m_anyName.push_back(head);
