@@ -494,19 +494,20 @@ QString JumpText::BlankedLine(qsizetype index) {
 }
 
 void JumpText::FindRanges() {
-    if (m_uncompiled) return;
-    m_comments = HdlTextCleaner::FindCommentRanges(m_text);
-    m_strings = HdlTextCleaner::FindStringRanges(m_text);
-    m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
+    if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
 }
 
 bool JumpText::InCommentOrString(qsizetype pos) {
-    FindRanges();
-    return HdlTextCleaner::IsInComment(pos, *m_comments) || HdlTextCleaner::IsInString(pos, *m_strings);
+    if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
+    if (HdlTextCleaner::IsInComment(pos, *m_comments)) return true;
+    if (!m_strings) m_strings = HdlTextCleaner::FindStringRanges(m_text);
+    return HdlTextCleaner::IsInString(pos, *m_strings);
 }
 
 bool JumpText::Hidden(qsizetype pos) {
-    return InCommentOrString(pos) || HdlTextCleaner::IsInComment(pos, *m_uncompiled);
+    if (InCommentOrString(pos)) return true;
+    FindRanges();
+    return HdlTextCleaner::IsInComment(pos, *m_uncompiled);
 }
 
 void JumpText::IndexHeads() {

@@ -47,7 +47,7 @@ public:
 private:
     void IndexLines();
     void IndexHeads();
-    void FindRanges();
+    void FindRanges();  // the uncompiled lines
     // The first match of `re` outside comments, strings and uncompiled lines, as a walk through
     // all of the text's matches finds it; the match must end in `word` within a declaration head.
     std::optional<QRegularExpressionMatch> FirstVisible(const QRegularExpression& re, const QString& word);
