@@ -1,7 +1,7 @@
 // The jumps on a gate-level netlist of 2 000, 200 000 and 1 000 000 lines opened in the real
 // window: a right-click on a net name of the middle line with the four questions its menu asks
-// to enable the jump items, and a Ctrl+click jump on that net name. CPU time of the process, all
-// threads, per action.
+// to enable the jump items, a Ctrl+click jump and a Shift+click step on that net name. CPU time
+// of the process, all threads, per action: the first after the file opened, then the others.
 #include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
@@ -120,6 +120,34 @@ void BM_NetlistCtrlClickJump(benchmark::State& state) {
     state.counters["caret_line_after"] = s.ed->LineFromPosition(s.ed->CurrentPosition()) + 1;
 }
 BENCHMARK(BM_NetlistCtrlClickJump)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Shift+click on the net name: the step to its next occurrence in the file.
+void BM_NetlistShiftClickStep(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    if (s.net < 0) {
+        state.SkipWithError("no net name on the middle line");
+        return;
+    }
+    const int from = s.ed->LineFromPosition(s.net);
+    double first = 0, again = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(s.ed->PositionFromLine(from)));
+        s.ed->DF(SB::SCI_SCROLLCARET);
+        Settle(50);
+        const QPoint p = PointAt(s.ed, s.net);
+        const double t = CpuMs();
+        Mouse(s.ed, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        Mouse(s.ed, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+        Settle(20);
+        (rounds == 0 ? first : again) += CpuMs() - t;
+        ++rounds;
+    }
+    state.counters["cpu_ms_step_first"] = first;
+    state.counters["cpu_ms_step"] = rounds > 1 ? again / (rounds - 1) : first;
+    state.counters["caret_line_after"] = s.ed->LineFromPosition(s.ed->CurrentPosition()) + 1;
+}
+BENCHMARK(BM_NetlistShiftClickStep)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -42,6 +42,7 @@ public:
     const std::vector<qsizetype>& Hits(const QString& word, bool caseSensitive);
     // Whether Collect would find more than one, from `near` (a position) outward.
     bool MoreThanOneHit(const QString& word, bool caseSensitive, qsizetype near);
+    // In a comment, a string or a line the compiler skips, as SignalTracker tells them.
     bool Hidden(qsizetype pos);
 
 private:

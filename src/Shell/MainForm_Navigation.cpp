@@ -517,6 +517,8 @@ private:
                 [this](int, int type, const char*, int, int, int, int, int, int, int) {
                     if (type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)) Drop();
                 });
+        // Also raised when another document is shown: the hidden one's text is not held.
+        connect(editor, &Sci::TextChanged, this, [this] { Drop(); });
     }
     void Drop() {
         m_raw.reset();
