@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -305,14 +306,16 @@ const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, co
 const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, const QString& word, JumpText* text) {
     if (!module || module->Instances.empty() || word.isEmpty()) return nullptr;
     std::optional<QRE> positional;
-    const auto line = [&](qsizetype i) { return text->BlankedLine(i); };
     for (const InstInfo& inst : module->Instances) {
         for (const PortMap::Entry& e : inst.PortMap)
             if (e.second == word) return &inst;
-        if (!text || text->Text().isEmpty()) continue;
+        if (!text || text->Text().isEmpty() || inst.Line < 1 || inst.Line > text->LineCount()) continue;
         if (!positional) positional = PositionalPattern(word);
-        // Only the lines of this instance's statement are read.
-        if (PositionalFrom(text->LineCount(), line, inst.Line, *positional)) return &inst;
+        // Of the statement's lines, up to the first holding ");", only those holding the word can match.
+        const std::vector<qsizetype>& with = text->LinesWith(word);
+        const qsizetype first = inst.Line - 1, last = text->StatementEnd(first);
+        for (auto it = std::lower_bound(with.begin(), with.end(), first); it != with.end() && *it <= last; ++it)
+            if (MatchesPositional(text->BlankedLine(*it), *positional)) return &inst;
     }
     return nullptr;
 }
@@ -480,7 +483,7 @@ QString JumpText::BlankedLine(qsizetype index) {
                              ? m_text.size()
                              : m_lineFeeds[static_cast<std::size_t>(index)];
     QString line = m_text.mid(from, to - from);
-    FindRanges();
+    FindUncompiled();
     // The skipped lines are whole lines: a range holding the line's start blanks all of it.
     const auto& skipped = *m_uncompiled;
     auto it = std::upper_bound(skipped.begin(), skipped.end(), from,
@@ -493,7 +496,37 @@ QString JumpText::BlankedLine(qsizetype index) {
     return line;
 }
 
-void JumpText::FindRanges() {
+qsizetype JumpText::StatementEnd(qsizetype index) {
+    IndexLines();
+    if (!m_closeLines) {
+        FindUncompiled();
+        m_closeLines.emplace();
+        const QStringView text(m_text);
+        for (qsizetype p = text.indexOf(u");"); p >= 0; p = text.indexOf(u");", p + 1)) {
+            // A skipped line is blanked whole.
+            if (HdlTextCleaner::IsInComment(p, *m_uncompiled)) continue;
+            const qsizetype line = LineOf(p) - 1;
+            if (m_closeLines->empty() || m_closeLines->back() != line) m_closeLines->push_back(line);
+        }
+    }
+    const auto it = std::lower_bound(m_closeLines->begin(), m_closeLines->end(), index);
+    return it == m_closeLines->end() ? static_cast<qsizetype>(m_lineFeeds.size()) : *it;
+}
+
+const std::vector<qsizetype>& JumpText::LinesWith(const QString& word) {
+    if (word == m_linesWord && !word.isEmpty()) return m_linesWith;
+    m_linesWord = word;
+    m_linesWith.clear();
+    if (word.isEmpty()) return m_linesWith;
+    const QStringView text(m_text);
+    for (qsizetype p = text.indexOf(word); p >= 0; p = text.indexOf(word, p + 1)) {
+        const qsizetype line = LineOf(p) - 1;
+        if (m_linesWith.empty() || m_linesWith.back() != line) m_linesWith.push_back(line);
+    }
+    return m_linesWith;
+}
+
+void JumpText::FindUncompiled() {
     if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
 }
 
@@ -506,7 +539,7 @@ bool JumpText::InCommentOrString(qsizetype pos) {
 
 bool JumpText::Hidden(qsizetype pos) {
     if (InCommentOrString(pos)) return true;
-    FindRanges();
+    FindUncompiled();
     return HdlTextCleaner::IsInComment(pos, *m_uncompiled);
 }
 

@@ -38,6 +38,10 @@ public:
     // Lines split at LF as HdlTextCleaner::BlankUncompiled(text).split('\n') gives them.
     qsizetype LineCount();
     QString BlankedLine(qsizetype index);  // 0-based
+    // The first of those lines from `index` on holding ");"; the last line when none does.
+    qsizetype StatementEnd(qsizetype index);
+    // The lines holding `word` as spelled, anywhere, in order; found once per word.
+    const std::vector<qsizetype>& LinesWith(const QString& word);
     // HorizontalResolver::Collect's positions of this text, found once per word.
     const std::vector<qsizetype>& Hits(const QString& word, bool caseSensitive);
     // Whether Collect would find more than one, from `near` (a position) outward.
@@ -48,7 +52,7 @@ public:
 private:
     void IndexLines();
     void IndexHeads();
-    void FindRanges();  // the uncompiled lines
+    void FindUncompiled();
     // The first match of `re` outside comments, strings and uncompiled lines, as a walk through
     // all of the text's matches finds it; the match must end in `word` within a declaration head.
     std::optional<QRegularExpressionMatch> FirstVisible(const QRegularExpression& re, const QString& word);
@@ -71,6 +75,9 @@ private:
         std::vector<qsizetype> At;
     };
     std::optional<HitList> m_hits;
+    std::optional<std::vector<qsizetype>> m_closeLines;  // lines holding ");" once blanked
+    QString m_linesWord;
+    std::vector<qsizetype> m_linesWith;
     std::map<std::pair<QString, bool>, bool> m_moreThanOne;
 };
 

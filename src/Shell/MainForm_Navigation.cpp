@@ -584,7 +584,7 @@ bool MainForm::GetWordAtClick(EditorControl* editor, QString& word, int& start) 
 
 void MainForm::OnJumpClick(EditorControl* editor, bool forward, int x, int y) {
     if (!editor) return;
-    const QString& text = JumpTexts::For(editor).Raw().Text();
+    const QString text = JumpTexts::For(editor).Raw().Text();
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) return;
     QString word;
     int start = 0;

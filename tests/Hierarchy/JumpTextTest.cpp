@@ -57,6 +57,8 @@ QString Design(std::mt19937& rng) {
         "  child u_%1 (.p(%1), .q(%2));",
         "  child u2 (\n    %1,\n    %2\n  );",
         "  child u3 (.%1, .*);",
+        "  child u5 (x,\n    %1, %2);",
+        "  child u6 (.p(x),\n    y, %1 ,\n  `ifdef FOO\n    z, %2,\n  `endif\n    w);",
         "  fifo #(.W(%1)) u4 (%2, .x(%1));",
         "  wire ñet, %1; // ü",
         "  input 😀 %1;",
@@ -149,28 +151,30 @@ TEST(JumpText, GeneratedDesignsAnswerAsTheWholeText) {
 TEST(JumpText, GeneratedInstancesJumpAsTheWholeText) {
     std::mt19937 rng(11);
     for (int round = 0; round < 200; ++round) {
-        const QString text = Design(rng);
-        SCOPED_TRACE(text.toStdString());
-        const std::vector<ModuleDef> modules = HierarchyParser::Parse(text, Q("m.v"));
-        const QStringList lines = HdlTextCleaner::BlankUncompiled(text).split(u'\n');
-        for (const ModuleDef& m : modules) {
-            for (const QString& w : WordsOf(text)) {
-                JumpText t(text);
-                // The statement of each instance read line by line equals the split whole text.
-                const InstInfo* found = JumpResolver::FindInstanceWithSignal(&m, w, &t);
-                const InstInfo* expected = nullptr;
-                for (const InstInfo& inst : m.Instances) {
-                    bool named = false;
-                    for (const PortMap::Entry& e : inst.PortMap) named = named || e.second == w;
-                    if (named || JumpResolver::WordInInstancePositional(inst, w, text)) {
-                        expected = &inst;
-                        break;
+        const QString design = Design(rng);
+        const std::vector<ModuleDef> modules = HierarchyParser::Parse(design, Q("m.v"));
+        // The design's own text, and another one: there the statements' lines decide alone.
+        for (const QString& text : {design, Design(rng)}) {
+            SCOPED_TRACE(design.toStdString() + "\n----\n" + text.toStdString());
+            const QStringList lines = HdlTextCleaner::BlankUncompiled(text).split(u'\n');
+            for (const ModuleDef& m : modules) {
+                for (const QString& w : WordsOf(design + text)) {
+                    JumpText t(text);
+                    const InstInfo* found = JumpResolver::FindInstanceWithSignal(&m, w, &t);
+                    const InstInfo* expected = nullptr;
+                    for (const InstInfo& inst : m.Instances) {
+                        bool named = false;
+                        for (const PortMap::Entry& e : inst.PortMap) named = named || e.second == w;
+                        if (named || JumpResolver::WordInInstancePositional(inst, w, text)) {
+                            expected = &inst;
+                            break;
+                        }
                     }
-                }
-                ASSERT_EQ(found, expected) << w.toStdString();
-                for (const InstInfo& inst : m.Instances) {
-                    const int line = JumpResolver::FindPortLine(lines, inst.Line, w);
-                    ASSERT_EQ(JumpResolver::FindInstancePortLine(t, inst, w), line > 0 ? line : inst.Line);
+                    ASSERT_EQ(found, expected) << w.toStdString();
+                    for (const InstInfo& inst : m.Instances) {
+                        const int line = JumpResolver::FindPortLine(lines, inst.Line, w);
+                        ASSERT_EQ(JumpResolver::FindInstancePortLine(t, inst, w), line > 0 ? line : inst.Line);
+                    }
                 }
             }
         }
