@@ -1,15 +1,85 @@
 #pragma once
 
+#include "Editor/CondCompAnalyzer.h"
 #include "Hierarchy/HierarchyParser.h"
+#include "Hierarchy/WholeWords.h"
 
 struct FileSetReading;
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
+
+// One text as the jumps read it, over and over between two changes: what they find of it is
+// found once, and a question about one name reads only the lines that name can be on. Each answer
+// equals that of the search of the whole text it stands for. Not for use from two threads.
+class JumpText {
+public:
+    explicit JumpText(QString text = QString());
+    const QString& Text() const { return m_text; }
+
+    // Inside a comment or a string (HdlTextCleaner's ranges of this text).
+    bool InCommentOrString(qsizetype pos);
+    // HdlTextCleaner::CharIndexFromBytePos of this text.
+    qsizetype CharIndexFromBytePos(qsizetype byteOffset);
+    // The UTF-8 bytes before a position, as FileUtil::BuildCharToByteMap gives them.
+    qsizetype BytePosOf(qsizetype index);
+    // SignalTracker::FindSignalDirection, FindSignalLine and FindDeclLine of this text.
+    QString SignalDirection(const QString& word);
+    int SignalLine(const QString& word);
+    int DeclLine(const QString& word);
+    // Lines split at LF as HdlTextCleaner::BlankUncompiled(text).split('\n') gives them.
+    qsizetype LineCount();
+    QString BlankedLine(qsizetype index);  // 0-based
+    // The first of those lines from `index` on holding ");"; the last line when none does.
+    qsizetype StatementEnd(qsizetype index);
+    // The lines holding `word` as spelled, anywhere, in order; found once per word.
+    const std::vector<qsizetype>& LinesWith(const QString& word);
+    // HorizontalResolver::Collect's positions of this text, found once per word.
+    const std::vector<qsizetype>& Hits(const QString& word, bool caseSensitive);
+    // Whether Collect would find more than one, from `near` (a position) outward.
+    bool MoreThanOneHit(const QString& word, bool caseSensitive, qsizetype near);
+    // In a comment, a string or a line the compiler skips, as SignalTracker tells them.
+    bool Hidden(qsizetype pos);
+
+private:
+    void IndexLines();
+    void IndexHeads();
+    void FindUncompiled();
+    // The first match of `re` outside comments, strings and uncompiled lines, as a walk through
+    // all of the text's matches finds it; the match must end in `word` within a declaration head.
+    std::optional<QRegularExpressionMatch> FirstVisible(const QRegularExpression& re, const QString& word);
+    int LineOf(qsizetype pos);
+
+    QString m_text;
+    bool m_ascii = true;
+    bool m_wellFormed = true;  // no lone surrogate
+    bool m_linesIndexed = false;
+    std::vector<qsizetype> m_lineFeeds;  // positions of the LFs
+    std::vector<qsizetype> m_bytesAt;    // UTF-8 bytes before every kStride-th unit
+    bool m_headsIndexed = false;
+    std::vector<qsizetype> m_heads;                         // line starts that may open a declaration
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_names;  // (name's hash, head), sorted
+    std::vector<std::uint32_t> m_anyName;                   // heads holding other than ASCII
+    std::optional<std::vector<std::pair<qsizetype, qsizetype>>> m_comments, m_strings, m_uncompiled;
+    struct HitList {
+        QString Word;
+        bool CaseSensitive = false;
+        std::vector<qsizetype> At;
+    };
+    std::optional<HitList> m_hits;
+    std::optional<std::vector<qsizetype>> m_closeLines;  // lines holding ");" once blanked
+    QString m_linesWord;
+    std::vector<qsizetype> m_linesWith;
+    std::map<std::pair<QString, bool>, bool> m_moreThanOne;
+};
 
 // Where a hierarchical jump goes: up from a port to the parent's connection, down from a
 // connected signal to the child's port, or to a module's definition. Stateless.
@@ -33,6 +103,13 @@ public:
                                const QString& text, const FileSetReading* reading = nullptr);
     static bool CanJumpBackward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
                                 const QString& text, const FileSetReading* reading = nullptr);
+    // The same with `compiled`, the text as read through the file set already.
+    static JumpTarget Resolve(const std::vector<ModuleDef>* modules, const QString& path, JumpText& compiled,
+                              const QString& word, bool forward, int caretLine, const FileSetReading* reading);
+    static bool CanJumpForward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
+                               JumpText& compiled);
+    static bool CanJumpBackward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
+                                JumpText& compiled);
 
     // `text` is read already; `reading` serves the parent's or child's file.
     static JumpTarget ResolveForward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
@@ -41,7 +118,14 @@ public:
     static JumpTarget ResolveBackward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                       const QString& path, const QString& text, const QString& word, int caretLine,
                                       const FileSetReading* reading = nullptr);
+    static JumpTarget ResolveForward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
+                                     const QString& path, JumpText& text, const QString& word, int caretLine,
+                                     const FileSetReading* reading);
+    static JumpTarget ResolveBackward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
+                                      const QString& path, JumpText& text, const QString& word, int caretLine,
+                                      const FileSetReading* reading);
     static JumpTarget Degrade(const QString& word, const QString& path, const QString& text);
+    static JumpTarget Degrade(const QString& word, const QString& path, JumpText& text);
     static JumpTarget Ok(const QString& file, int line, const std::optional<QString>& word, int kind,
                          const QString& message);
     static JumpTarget Err(const QString& message);
@@ -57,8 +141,10 @@ public:
                                                             const ModuleDef* current, const QString& word);
     // `text` may be empty: then only the port maps are searched.
     static const InstInfo* FindInstanceWithSignal(const ModuleDef* module, const QString& word, const QString& text);
+    static const InstInfo* FindInstanceWithSignal(const ModuleDef* module, const QString& word, JumpText* text);
     static bool WordInInstancePositional(const InstInfo& instance, const QString& word, const QString& text);
     static int FindInstancePortLine(const QString& text, const InstInfo& instance, const QString& word);
+    static int FindInstancePortLine(JumpText& text, const InstInfo& instance, const QString& word);
     static int FindPortLine(const QStringList& lines, int startLine, const QString& word);
     // The file's text, or the empty text when it cannot be read.
     static QString SafeReadFile(const QString& path);
@@ -86,4 +172,25 @@ public:
     static Step Next(const QString& text, const QString& word, int bytePos, bool caseSensitive = false);
     // The last occurrence ending at or before `bytePos`, wrapping to the last.
     static Step Previous(const QString& text, const QString& word, int bytePos, bool caseSensitive = false);
+    static Step Next(JumpText& text, const QString& word, int bytePos, bool caseSensitive);
+    static Step Previous(JumpText& text, const QString& word, int bytePos, bool caseSensitive);
+
+    // The walk of Collect: `take(position)` for every whole-word hit, comments and strings
+    // included; it returns false to stop.
+    template <typename Take>
+    static void ForEachHit(const QString& text, const QString& word, bool caseSensitive, Take&& take) {
+        if (!caseSensitive) return WholeWords::ForEach(text, word, take);
+        // The same whole-word walk with the word as spelled.
+        const qsizetype len = word.size();
+        for (qsizetype pos = text.indexOf(word); pos >= 0;) {
+            const bool before = pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1]);
+            const bool after = pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len]);
+            if (before || after) {
+                pos = text.indexOf(word, pos + 1);
+                continue;
+            }
+            if (!take(pos)) return;
+            pos = text.indexOf(word, pos + len);
+        }
+    }
 };

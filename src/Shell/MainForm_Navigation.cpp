@@ -469,6 +469,91 @@ const QColor kGrey(150, 150, 150);
 
 }  // namespace
 
+namespace {
+
+// What the jumps read of an editor's document between two changes of its text: the text alone
+// and as its file set compiles it, each with what was found in it. Any change drops them, so no
+// old text is held.
+class JumpTexts : public QObject {
+public:
+    static JumpTexts& For(EditorControl* editor) {
+        if (JumpTexts* t = All().value(editor)) return *t;
+        return *new JumpTexts(editor);
+    }
+    ~JumpTexts() override { All().remove(m_editor); }
+    JumpText& Raw() {
+        Check();
+        if (!m_raw) m_raw.emplace(m_editor->CachedText());
+        return *m_raw;
+    }
+    // The text as `result`'s file set reads it as `path`.
+    JumpText& Compiled(const std::shared_ptr<const HierarchyResult>& result, const QString& path) {
+        JumpText& raw = Raw();
+        if (m_compiledValid && m_path == path && m_result.lock() == result && m_resultAt == result.get())
+            return m_compiled ? *m_compiled : raw;
+        m_compiled.reset();
+        QString compiled = FileSetReading::Compiled(result ? &result->Reading : nullptr, path, raw.Text());
+        if (compiled.constData() != raw.Text().constData()) m_compiled.emplace(std::move(compiled));
+        m_compiledValid = true;
+        m_path = path;
+        m_result = result;
+        m_resultAt = result.get();
+        return m_compiled ? *m_compiled : raw;
+    }
+    // Whether `text` is the editor's text as last read here.
+    bool IsRaw(const QString& text) {
+        const QString& raw = Raw().Text();
+        return text.constData() == raw.constData() && text.size() == raw.size();
+    }
+
+private:
+    static QHash<const EditorControl*, JumpTexts*>& All() {
+        static QHash<const EditorControl*, JumpTexts*> all;
+        return all;
+    }
+    explicit JumpTexts(EditorControl* editor) : QObject(editor), m_editor(editor) {
+        All().insert(editor, this);
+        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                    if (type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)) Drop();
+                });
+        // Also raised when another document is shown: the hidden one's text is not held.
+        connect(editor, &Sci::TextChanged, this, [this] { Drop(); });
+    }
+    void Drop() {
+        m_raw.reset();
+        m_compiled.reset();
+        m_compiledValid = false;
+        m_result.reset();
+    }
+    // Another document shown in the editor, or a change not yet seen.
+    void Check() {
+        const long doc = m_editor->DF(SB::SCI_GETDOCPOINTER);
+        const std::uint64_t changes = m_editor->ChangeCount();
+        if (doc == m_doc && changes == m_changes) return;
+        Drop();
+        m_doc = doc;
+        m_changes = changes;
+    }
+
+    EditorControl* m_editor;
+    long m_doc = 0;
+    std::uint64_t m_changes = 0;
+    std::optional<JumpText> m_raw, m_compiled;
+    bool m_compiledValid = false;
+    QString m_path;
+    std::weak_ptr<const HierarchyResult> m_result;
+    const HierarchyResult* m_resultAt = nullptr;
+};
+
+// The line of the word's declaration in the editor's text as the compiler reads it as `path`.
+int DeclLineIn(EditorControl* editor, const QString& path, const std::shared_ptr<const HierarchyResult>& result,
+               const QString& word) {
+    return JumpTexts::For(editor).Compiled(result, path).DeclLine(word);
+}
+
+}  // namespace
+
 QString MainForm::CompiledActiveText(EditorControl* editor) const {
     const QString path = GetActiveFilePath().value_or(QString());
     const std::shared_ptr<const HierarchyResult> result = path.isEmpty() ? nullptr : CurrentResultFor(path);
@@ -477,11 +562,8 @@ QString MainForm::CompiledActiveText(EditorControl* editor) const {
 
 bool MainForm::ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const {
     if (!editor || position < 0 || position >= editor->TextLength()) return false;
-    const QString text = editor->CachedText();
-    const qsizetype index = HdlTextCleaner::CharIndexFromBytePos(text, position);
-    if (HdlTextCleaner::IsInComment(index, HdlTextCleaner::FindCommentRanges(text)) ||
-        HdlTextCleaner::IsInString(index, HdlTextCleaner::FindStringRanges(text)))
-        return false;
+    JumpText& text = JumpTexts::For(editor).Raw();
+    if (text.InCommentOrString(text.CharIndexFromBytePos(position))) return false;
     const int from = static_cast<int>(editor->SendScintilla(SB::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L));
     const int to = static_cast<int>(editor->SendScintilla(SB::SCI_WORDENDPOSITION, static_cast<unsigned long>(position), 1L));
     if (from >= to) return false;
@@ -502,8 +584,8 @@ bool MainForm::GetWordAtClick(EditorControl* editor, QString& word, int& start) 
 
 void MainForm::OnJumpClick(EditorControl* editor, bool forward, int x, int y) {
     if (!editor) return;
-    const QString text = editor->CachedText();
-    if (text.trimmed().isEmpty()) return;
+    const QString text = JumpTexts::For(editor).Raw().Text();
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) return;
     QString word;
     int start = 0;
     if (!ExtractWordAt(editor, editor->PositionFromPoint(x, y), word, start)) return;
@@ -515,9 +597,14 @@ void MainForm::JumpToDefinition(const QString& word, const QString& path, const 
     if (!editor) return;
     const std::shared_ptr<const HierarchyResult> result = path.isEmpty() ? nullptr : CurrentResultFor(path);
     const int caretLine = editor->LineFromPosition(editor->CurrentPosition()) + 1;
-    const JumpResolver::JumpTarget t =
-        JumpResolver::Resolve(result ? &result->Modules : nullptr, path, text, word, forward, caretLine,
-                              result ? &result->Reading : nullptr);
+    JumpTexts& texts = JumpTexts::For(editor);
+    std::optional<JumpText> other;
+    JumpText& compiled = texts.IsRaw(text) ? texts.Compiled(result, path)
+                                           : other.emplace(FileSetReading::Compiled(
+                                                 result ? &result->Reading : nullptr, path, text));
+    const JumpResolver::JumpTarget t = JumpResolver::Resolve(result ? &result->Modules : nullptr, path, compiled,
+                                                             word, forward, caretLine,
+                                                             result ? &result->Reading : nullptr);
     if (t.Kind == 3) {
         SetTimedStatus(t.Message, kRed);
         return;
@@ -586,7 +673,7 @@ void MainForm::HighlightWordInLine(EditorControl* editor, int line, const QStrin
 
 void MainForm::JumpHorizontalAt(EditorControl* editor, const QString& word, int position, bool upward) {
     if (!editor) return;
-    const QString text = editor->CachedText();
+    JumpText& text = JumpTexts::For(editor).Raw();
     const bool exact = editor->Lexer() == SciRes::LexerCFamily;
     const HorizontalResolver::Step step = upward ? HorizontalResolver::Previous(text, word, position, exact)
                                                  : HorizontalResolver::Next(text, word, position, exact);
@@ -630,13 +717,13 @@ void MainForm::JumpToDefinitionMenu(EditorControl* editor) {
     QString word;
     int start = 0;
     if (!GetWordAtClick(editor, word, start)) return;
-    const int line = SignalTracker::FindDeclLine(CompiledActiveText(editor), word);
+    const QString path = GetActiveFilePath().value_or(QString());
+    const int line = DeclLineIn(editor, path, path.isEmpty() ? nullptr : CurrentResultFor(path), word);
     if (line < 1) {
         SetTimedStatus(QStringLiteral("⚠️ 未找到 '%1' 的声明").arg(word), kRed);
         return;
     }
-    if (JumpToFile(GetActiveFilePath().value_or(QString()), line, word))
-        SetTimedStatus(QStringLiteral("→ 声明 :%1").arg(line), kGrey);
+    if (JumpToFile(path, line, word)) SetTimedStatus(QStringLiteral("→ 声明 :%1").arg(line), kGrey);
 }
 
 void MainForm::JumpForwardMenu(EditorControl* editor) {
@@ -667,9 +754,9 @@ bool MainForm::HasHierarchyJump(EditorControl* editor, bool forward) const {
     if (path.isEmpty()) return false;
     const std::shared_ptr<const HierarchyResult> result = CurrentResultFor(path);
     if (!result || result->Modules.empty()) return false;
-    const QString text = editor->CachedText();
-    return forward ? JumpResolver::CanJumpForward(&result->Modules, path, word, text, &result->Reading)
-                   : JumpResolver::CanJumpBackward(&result->Modules, path, word, text, &result->Reading);
+    JumpText& text = JumpTexts::For(editor).Compiled(result, path);
+    return forward ? JumpResolver::CanJumpForward(&result->Modules, path, word, text)
+                   : JumpResolver::CanJumpBackward(&result->Modules, path, word, text);
 }
 
 bool MainForm::HasParentForCurrent(EditorControl* editor) const { return HasHierarchyJump(editor, true); }
@@ -678,14 +765,17 @@ bool MainForm::HasChildForCurrent(EditorControl* editor) const { return HasHiera
 bool MainForm::HorizontalAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) &&
-           HorizontalResolver::Collect(editor->CachedText(), word, editor->Lexer() == SciRes::LexerCFamily).size() > 1;
+    if (!GetWordAtClick(editor, word, start)) return false;
+    JumpText& text = JumpTexts::For(editor).Raw();
+    return text.MoreThanOneHit(word, editor->Lexer() == SciRes::LexerCFamily, text.CharIndexFromBytePos(start));
 }
 
 bool MainForm::DefinitionAvailable(EditorControl* editor) const {
     QString word;
     int start = 0;
-    return GetWordAtClick(editor, word, start) && SignalTracker::FindDeclLine(CompiledActiveText(editor), word) > 0;
+    if (!GetWordAtClick(editor, word, start)) return false;
+    const QString path = GetActiveFilePath().value_or(QString());
+    return DeclLineIn(editor, path, path.isEmpty() ? nullptr : CurrentResultFor(path), word) > 0;
 }
 
 namespace {

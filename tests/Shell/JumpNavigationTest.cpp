@@ -6,8 +6,11 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 
+#include <array>
 #include <cctype>
 
 namespace {
@@ -68,6 +71,31 @@ protected:
         const QPoint p = PointAt(pos);
         panes_test::SendMouse(Ed(), QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
         panes_test::SendMouse(Ed(), QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+    }
+    // The right-click menu opened on the byte position by its real event: whether its definition,
+    // parent, child and horizontal items are enabled.
+    std::array<bool, 4> MenuItems(int pos) {
+        RightPress(pos);
+        const QPoint p = PointAt(pos);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, Ed()->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(Ed()->viewport(), &e);
+        std::array<bool, 4> out{};
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return out;
+        const char* const items[] = {"go_to_definition", "nav_forward", "nav_back", "nav_horizontal"};
+        for (QAction* a : menu->actions())
+            for (int i = 0; i < 4; ++i)
+                if (a->data().toString() == QLatin1String(items[i])) out[i] = a->isEnabled();
+        menu->hide();
+        return out;
+    }
+    // The first occurrence of the needle replaced, as one change of the document.
+    void Replace(const char* needle, const char* with) {
+        const int at = At(needle);
+        Ed()->DF(SB::SCI_SETTARGETRANGE, static_cast<uintptr_t>(at), at + static_cast<int>(qstrlen(needle)));
+        Ed()->DF(SB::SCI_REPLACETARGET, static_cast<uintptr_t>(-1), reinterpret_cast<intptr_t>(with));
+        QTest::qWait(0);
     }
     int CaretLine() const { return Ed()->LineFromPosition(Ed()->CurrentPosition()) + 1; }
     QString Status() const { return w->StatusLabel(MainForm::StatusSlot::Main)->text(); }
@@ -309,6 +337,25 @@ TEST_F(JumpNavigation, RightClickActionsAndEnablers) {
     RightPress(At("u_pos"));
     ASSERT_TRUE(map->Run("go_to_definition"));
     EXPECT_EQ(Status(), QStringLiteral("⚠️ 未找到 'u_pos' 的声明"));
+}
+
+TEST_F(JumpNavigation, TheMenusJumpItemsFollowEachChangeOfTheText) {
+    using Items = std::array<bool, 4>;  // definition, parent, child, horizontal
+    EXPECT_EQ(MenuItems(At("input        clk", 13)), (Items{true, true, true, true}));
+    EXPECT_EQ(MenuItems(At("spare;")), (Items{true, false, true, true}));
+    EXPECT_EQ(MenuItems(At("u_pos")), (Items{false, false, false, false}));
+    // The design's tree is not read again here: its connections stay as they were read.
+    Replace("input        clk", "wire         clk");
+    EXPECT_EQ(MenuItems(At("wire         clk", 13)), (Items{true, false, true, true}));
+    Replace("spare)", "cnt)");
+    EXPECT_EQ(MenuItems(At("spare;")), (Items{true, false, true, true}));
+    Replace("wire [7:0] spare;", "wire [7:0] spore;");
+    EXPECT_EQ(MenuItems(At("spore;")), (Items{true, false, false, false}));
+    EXPECT_EQ(MenuItems(At("spare")), (Items{false, false, true, false}));
+    // A comment opened before it hides the word.
+    Replace("    wire [7:0] cnt;", "/*  wire [7:0] cnt;");
+    Replace("    child u_child", "*/  child u_child");
+    EXPECT_EQ(MenuItems(At("spore;")), (Items{false, false, false, false}));
 }
 
 TEST_F(JumpNavigation, TrackingMarksTheFixturesTree) {
