@@ -79,12 +79,9 @@ int PortLineFrom(qsizetype count, Line&& line, int startLine, const QString& wor
     return wildcardLine;
 }
 
-// The patterns of SignalTracker's declaration searches around the name, as it builds them.
+// SignalTracker's declaration searches around the name, as it builds them.
 constexpr auto kI = QRE::CaseInsensitiveOption;
 constexpr auto kM = QRE::MultilineOption;
-const char* const kPortDecl = R"(^[ \t]*+(?:[,(][ \t]*+)?(input|output|inout)\s+.*?\b%1\b)";
-const char* const kNetDecl = R"(^[ \t]*(wire|reg|logic)\b.*?\b%1\b)";
-const char* const kParamDecl = R"(^[ \t]*(parameter|localparam)\b\s+\w*\s*%1\b)";
 
 QRE DeclPattern(const char* pattern, const QString& word) {
     QRE re(QString::fromLatin1(pattern).arg(QLatin1String("(?-i:") + QRE::escape(word) + u')'),
@@ -631,19 +628,19 @@ std::optional<QRegularExpressionMatch> JumpText::FirstVisible(const QRE& re, con
 
 QString JumpText::SignalDirection(const QString& word) {
     if (m_text.isEmpty() || word.isEmpty()) return {};
-    const auto m = FirstVisible(DeclPattern(kPortDecl, word), word);
+    const auto m = FirstVisible(DeclPattern(SignalTracker::kPortDecl, word), word);
     return m ? m->captured(1).toLower() : QString();
 }
 
 int JumpText::SignalLine(const QString& word) {
     if (m_text.isEmpty() || word.isEmpty()) return -1;
-    const auto m = FirstVisible(DeclPattern(kPortDecl, word), word);
+    const auto m = FirstVisible(DeclPattern(SignalTracker::kPortDecl, word), word);
     return m ? LineOf(m->capturedStart()) : -1;
 }
 
 int JumpText::DeclLine(const QString& word) {
     if (m_text.isEmpty() || word.isEmpty()) return -1;
-    for (const char* p : {kPortDecl, kNetDecl, kParamDecl})
+    for (const char* p : {SignalTracker::kPortDecl, SignalTracker::kNetDecl, SignalTracker::kParamDecl})
         if (const auto m = FirstVisible(DeclPattern(p, word), word)) return LineOf(m->capturedStart());
     return -1;
 }

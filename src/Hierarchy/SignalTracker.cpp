@@ -167,9 +167,6 @@ bool ConnectsWholeWord(const QString& list, const QString& sig) {
     return false;
 }
 
-// A port declaration, also one opening with the "," of a leading-comma list or the header's "(".
-const char* const kPortDecl = R"(^[ \t]*+(?:[,(][ \t]*+)?(input|output|inout)\s+.*?\b%1\b)";
-
 }  // namespace
 
 int SignalTracker::CountSignalInFile(const QString& text, const QString& sig, Qt::CaseSensitivity cs) {
@@ -211,8 +208,7 @@ int SignalTracker::FindSignalLine(const QString& text, const QString& sig) {
 int SignalTracker::FindDeclLine(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return -1;
     Scan scan(text);
-    for (const char* p : {kPortDecl, R"(^[ \t]*(wire|reg|logic)\b.*?\b%1\b)",
-                          R"(^[ \t]*(parameter|localparam)\b\s+\w*\s*%1\b)"}) {
+    for (const char* p : {kPortDecl, kNetDecl, kParamDecl}) {
         if (const auto m = scan.FirstVisible(SigPattern(p, sig, kI | kM))) return LineOf(text, m->capturedStart());
     }
     return -1;

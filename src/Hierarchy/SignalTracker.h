@@ -18,6 +18,12 @@ struct SignalChainResult;
 // tells `m_valid` from `M_VALID`); keywords are read in any case.
 class SignalTracker {
 public:
+    // The declaration searches' patterns, %1 standing for the name: a port (also one opening with
+    // the "," of a leading-comma list or the header's "("), a net, a parameter.
+    static constexpr const char* kPortDecl = R"(^[ \t]*+(?:[,(][ \t]*+)?(input|output|inout)\s+.*?\b%1\b)";
+    static constexpr const char* kNetDecl = R"(^[ \t]*(wire|reg|logic)\b.*?\b%1\b)";
+    static constexpr const char* kParamDecl = R"(^[ \t]*(parameter|localparam)\b\s+\w*\s*%1\b)";
+
     // The per-file result of cross-file tracking.
     struct TrackResult {
         QString File;

@@ -861,8 +861,6 @@ public:
     bool HasChildForCurrent(EditorControl* editor) const;
     bool HorizontalAvailable(EditorControl* editor) const;
     bool DefinitionAvailable(EditorControl* editor) const;
-    // The editor's text as the compiler reads it as the active file in its file set.
-    QString CompiledActiveText(EditorControl* editor) const;
     void ExportDesignDoc();
     void ExportDesignDoc(HierarchyNode* node);
     void ExportPortList(const std::optional<QString>& path);

@@ -554,12 +554,6 @@ int DeclLineIn(EditorControl* editor, const QString& path, const std::shared_ptr
 
 }  // namespace
 
-QString MainForm::CompiledActiveText(EditorControl* editor) const {
-    const QString path = GetActiveFilePath().value_or(QString());
-    const std::shared_ptr<const HierarchyResult> result = path.isEmpty() ? nullptr : CurrentResultFor(path);
-    return FileSetReading::Compiled(result ? &result->Reading : nullptr, path, editor->CachedText());
-}
-
 bool MainForm::ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const {
     if (!editor || position < 0 || position >= editor->TextLength()) return false;
     JumpText& text = JumpTexts::For(editor).Raw();
