@@ -3,6 +3,7 @@
 // to enable the jump items, a Ctrl+click jump and a Shift+click step on that net name. CPU time
 // of the process, all threads, per action: the first after the file opened, then the others.
 #include "common/Netlist.h"
+#include "common/NetlistWindow.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 #include "Editor/EditorActionMap.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 using BenchNetlist::NetlistFile;
@@ -22,23 +24,12 @@ using BenchTyping::CpuMs;
 using BenchTyping::Settle;
 using SB = QsciScintillaBase;
 
-struct Session {
-    std::unique_ptr<MainForm> w;
-    Sci* ed = nullptr;
+struct Session : BenchNetlist::Session {
     int net = -1;  // byte position inside the first net name of the middle line
 };
 
 Session Open(int lines) {
-    Session s;
-    s.w = std::make_unique<MainForm>();
-    s.w->resize(1200, 800);
-    s.w->show();
-    s.w->activateWindow();
-    Settle(100);
-    s.w->OpenOrSwitchFile(NetlistFile(lines));
-    s.ed = s.w->LeftEditor();
-    Settle();
-    s.ed->setFocus();
+    Session s{BenchNetlist::OpenInWindow(NetlistFile(lines))};
     const int lineStart = s.ed->PositionFromLine(s.ed->LinesCount() / 2);
     const QByteArray middle = s.ed->GetTextRange(lineStart, 300).toUtf8();
     const int at = int(middle.indexOf("(n_"));
@@ -93,8 +84,9 @@ void BM_NetlistRightClickMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_NetlistRightClickMenu)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Ctrl+click on the net name: the jump to its declaration and the box drawn there.
-void BM_NetlistCtrlClickJump(benchmark::State& state) {
+// A click with `mods` on the net name, from the net's line each time: CPU of the first click after
+// the file opened and the mean of the others, under "cpu_ms_<what>_first" and "cpu_ms_<what>".
+void ClickOnNet(benchmark::State& state, Qt::KeyboardModifiers mods, const std::string& what) {
     Session s = Open(int(state.range(0)));
     if (s.net < 0) {
         state.SkipWithError("no net name on the middle line");
@@ -109,44 +101,23 @@ void BM_NetlistCtrlClickJump(benchmark::State& state) {
         Settle(50);
         const QPoint p = PointAt(s.ed, s.net);
         const double t = CpuMs();
-        Mouse(s.ed, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-        Mouse(s.ed, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+        Mouse(s.ed, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+        Mouse(s.ed, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
         Settle(20);
         (rounds == 0 ? first : again) += CpuMs() - t;
         ++rounds;
     }
-    state.counters["cpu_ms_jump_first"] = first;
-    state.counters["cpu_ms_jump"] = rounds > 1 ? again / (rounds - 1) : first;
+    state.counters["cpu_ms_" + what + "_first"] = first;
+    state.counters["cpu_ms_" + what] = rounds > 1 ? again / (rounds - 1) : first;
     state.counters["caret_line_after"] = s.ed->LineFromPosition(s.ed->CurrentPosition()) + 1;
 }
+
+// Ctrl+click on the net name: the jump to its declaration and the box drawn there.
+void BM_NetlistCtrlClickJump(benchmark::State& state) { ClickOnNet(state, Qt::ControlModifier, "jump"); }
 BENCHMARK(BM_NetlistCtrlClickJump)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Shift+click on the net name: the step to its next occurrence in the file.
-void BM_NetlistShiftClickStep(benchmark::State& state) {
-    Session s = Open(int(state.range(0)));
-    if (s.net < 0) {
-        state.SkipWithError("no net name on the middle line");
-        return;
-    }
-    const int from = s.ed->LineFromPosition(s.net);
-    double first = 0, again = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(s.ed->PositionFromLine(from)));
-        s.ed->DF(SB::SCI_SCROLLCARET);
-        Settle(50);
-        const QPoint p = PointAt(s.ed, s.net);
-        const double t = CpuMs();
-        Mouse(s.ed, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
-        Mouse(s.ed, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-        Settle(20);
-        (rounds == 0 ? first : again) += CpuMs() - t;
-        ++rounds;
-    }
-    state.counters["cpu_ms_step_first"] = first;
-    state.counters["cpu_ms_step"] = rounds > 1 ? again / (rounds - 1) : first;
-    state.counters["caret_line_after"] = s.ed->LineFromPosition(s.ed->CurrentPosition()) + 1;
-}
+void BM_NetlistShiftClickStep(benchmark::State& state) { ClickOnNet(state, Qt::ShiftModifier, "step"); }
 BENCHMARK(BM_NetlistShiftClickStep)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the completion list shown. CPU time of the process, all threads.
 #include "common/Generators.h"
 #include "common/Netlist.h"
+#include "common/NetlistWindow.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 #include "Editor/CompletionWords.h"
@@ -48,22 +49,10 @@ const QString& BlockNetlistFile(int lines) {
     return path;
 }
 
-struct Session {
-    std::unique_ptr<MainForm> w;
-    Sci* ed = nullptr;
-};
+using BenchNetlist::Session;
 
 Session Open(int lines) {
-    Session s;
-    s.w = std::make_unique<MainForm>();
-    s.w->resize(1200, 800);
-    s.w->show();
-    s.w->activateWindow();
-    Settle(100);
-    s.w->OpenOrSwitchFile(BlockNetlistFile(lines));
-    s.ed = s.w->LeftEditor();
-    Settle();
-    s.ed->setFocus();
+    Session s = BenchNetlist::OpenInWindow(BlockNetlistFile(lines));
     Settle(200);
     return s;
 }

@@ -4,6 +4,7 @@
 // threads.
 #include "common/Generators.h"
 #include "common/Netlist.h"
+#include "common/NetlistWindow.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
 #include "Editor/FindReplaceForm.h"
@@ -41,23 +42,11 @@ using BenchTyping::CpuMs;
 using BenchTyping::Settle;
 using BenchTyping::TypeChar;
 
-struct Session {
-    std::unique_ptr<MainForm> w;
-    Sci* ed = nullptr;
-};
+using BenchNetlist::Session;
 
 // The window with the netlist opened from disk, focused, the caret at the start of its middle line.
 Session Open(int lines) {
-    Session s;
-    s.w = std::make_unique<MainForm>();
-    s.w->resize(1200, 800);
-    s.w->show();
-    s.w->activateWindow();
-    Settle(100);
-    s.w->OpenOrSwitchFile(NetlistFile(lines));
-    s.ed = s.w->LeftEditor();
-    Settle();
-    s.ed->setFocus();
+    Session s = BenchNetlist::OpenInWindow(NetlistFile(lines));
     s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(s.ed->PositionFromLine(s.ed->LinesCount() / 2)));
     Settle(200);
     return s;

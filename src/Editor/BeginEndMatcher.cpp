@@ -1,5 +1,6 @@
 #include "Editor/BeginEndMatcher.h"
 
+#include "Editor/DocumentBytes.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
@@ -78,27 +79,13 @@ int ByteCount(const QString& line, int chars, bool ascii) {
     return ascii ? chars : static_cast<int>(QStringView(line).left(chars).toUtf8().size());
 }
 
-// The document's bytes where the component keeps them, on both sides of its gap: read in place,
-// neither copied nor moved.
-class Bytes {
+// The document's bytes in place, read by lines.
+class Bytes : public DocumentBytes {
 public:
-    explicit Bytes(Sci* editor) {
-        const Sci::BytesInPlace b = editor->TextInPlace();
-        m_size = b.size;
-        m_gap = b.gap;
-        m_before = b.before;
-        m_after = b.after;
-        if ((m_gap > 0 && !m_before) || (m_gap < m_size && !m_after)) {
-            m_copy = editor->TextBytes();
-            m_size = m_gap = m_copy.size();
-            m_before = m_copy.constData();
-        }
-        m_gapLine = m_gap > 0 && m_gap < m_size ? LineStart(m_gap) : -1;
+    explicit Bytes(Sci* editor) : DocumentBytes(editor) {
+        m_gapLine = Gap() > 0 && Gap() < Size() ? LineStart(Gap()) : -1;
     }
 
-    qsizetype Size() const { return m_size; }
-    qsizetype Gap() const { return m_gap; }
-    char operator[](qsizetype i) const { return i < m_gap ? m_before[i] : m_after[i - m_gap]; }
     // The start of the line holding byte `at`: one past the '\n' before it.
     qsizetype LineStart(qsizetype at) const {
         while (at > 0 && (*this)[at - 1] != '\n') --at;
@@ -109,18 +96,19 @@ public:
 
     // The first place of `needle` in [from, to), or `to`; one that spans the gap is not found.
     qsizetype Find(QByteArrayView needle, qsizetype from, qsizetype to) const {
-        const auto in = [&](const char* base, qsizetype a, qsizetype b) -> qsizetype {
+        // In [a, b), which lies on one side of the gap.
+        const auto in = [&](qsizetype a, qsizetype b) -> qsizetype {
             if (b - a < needle.size()) return -1;
-            const void* hit = memmem(base + a, size_t(b - a), needle.data(), size_t(needle.size()));
-            return hit ? static_cast<const char*>(hit) - base : -1;
+            const void* hit = memmem(At(a), size_t(b - a), needle.data(), size_t(needle.size()));
+            return hit ? a + (static_cast<const char*>(hit) - At(a)) : -1;
         };
-        if (from < m_gap) {
-            const qsizetype hit = in(m_before, from, std::min(to, m_gap));
+        if (from < Gap()) {
+            const qsizetype hit = in(from, std::min(to, Gap()));
             if (hit >= 0) return hit;
-            from = m_gap;
+            from = Gap();
         }
         if (from < to) {
-            const qsizetype hit = in(m_after - m_gap, from, to);
+            const qsizetype hit = in(from, to);
             if (hit >= 0) return hit;
         }
         return to;
@@ -129,22 +117,9 @@ public:
         const qsizetype nl = Find("\n", at, to);
         return nl < to ? nl + 1 : to;
     }
-    // The bytes [from, to); a range across the gap is copied into `spare`.
-    QByteArrayView View(qsizetype from, qsizetype to, QByteArray& spare) const {
-        if (to <= m_gap) return QByteArrayView(m_before + from, to - from);
-        if (from >= m_gap) return QByteArrayView(m_after + (from - m_gap), to - from);
-        spare = QByteArray(m_before + from, m_gap - from);
-        spare.append(m_after, to - m_gap);
-        return spare;
-    }
 
 private:
-    qsizetype m_size = 0;
-    qsizetype m_gap = 0;
     qsizetype m_gapLine = -1;
-    const char* m_before = nullptr;
-    const char* m_after = nullptr;
-    QByteArray m_copy;
 };
 
 // Calls visit(lineStart, lineEnd) for each line of [from, to) (from a line start) that holds one of

@@ -1,5 +1,6 @@
 #include "Editor/CompletionWords.h"
 
+#include "Editor/DocumentBytes.h"
 #include "Editor/Sci.h"
 #include "Editor/Utf8Decode.h"
 
@@ -60,46 +61,13 @@ bool IsAsciiWordChar(unsigned char c) {
 // surrogate pair, never a word character.
 bool IsWordCodePoint(char32_t cp) { return cp <= 0xFFFF && IsWordChar(QChar(char16_t(cp))); }
 
-// The document's bytes where the component keeps them, on both sides of its gap: read this way the
-// text is neither copied nor is the gap moved.
-class DocumentBytes {
-public:
-    explicit DocumentBytes(Sci* editor) {
-        const Sci::BytesInPlace b = editor->TextInPlace();
-        m_size = b.size;
-        m_gap = b.gap;
-        m_before = b.before;
-        m_after = b.after;
-        if ((m_gap > 0 && !m_before) || (m_gap < m_size && !m_after)) {
-            m_copy = editor->TextBytes();
-            m_size = m_gap = m_copy.size();
-            m_before = m_copy.constData();
-        }
-    }
-
-    qsizetype Size() const { return m_size; }
-    qsizetype Gap() const { return m_gap; }
-    unsigned char operator[](qsizetype i) const {
-        return static_cast<unsigned char>(i < m_gap ? m_before[i] : m_after[i - m_gap]);
-    }
-    // The bytes from `from` to the gap or the end, whichever comes first; for from < Size().
-    const char* At(qsizetype from) const { return from < m_gap ? m_before + from : m_after + (from - m_gap); }
-
-    // The bytes [from, to) as a view; a range across the gap is copied into `spare`.
-    std::string_view View(qsizetype from, qsizetype to, std::deque<std::string>& spare) const {
-        if (to <= m_gap || from >= m_gap) return std::string_view(At(from), size_t(to - from));
-        std::string& s = spare.emplace_back(m_before + from, size_t(m_gap - from));
-        s.append(m_after, size_t(to - m_gap));
-        return s;
-    }
-
-private:
-    qsizetype m_size = 0;
-    qsizetype m_gap = 0;
-    const char* m_before = nullptr;
-    const char* m_after = nullptr;
-    QByteArray m_copy;
-};
+// The bytes [from, to) as a view; a range across the gap is copied into `spare`.
+std::string_view ViewOf(const DocumentBytes& b, qsizetype from, qsizetype to, std::deque<std::string>& spare) {
+    if (to <= b.Gap() || from >= b.Gap()) return std::string_view(b.At(from), size_t(to - from));
+    std::string& s = spare.emplace_back(b.At(from), size_t(b.Gap() - from));
+    s.append(b.At(b.Gap()), size_t(to - b.Gap()));
+    return s;
+}
 
 int DecodeAt(const DocumentBytes& b, qsizetype i, char32_t& cp) {
     return Utf8Decode::At([&b](qsizetype k) { return b[k]; }, b.Size(), i, cp);
@@ -357,7 +325,7 @@ QHash<QString, int> CompletionIndex::Scan(const QString& word) {
             ++u;
         }
         if (u >= 3 && u >= units && !WordCharBefore(doc, p)) {
-            int& count = counts[doc.View(p, i, spare)];
+            int& count = counts[ViewOf(doc, p, i, spare)];
             if (count++ == 0 && checked && ++sure > CompletionWords::kMaxDocumentWords) return n;
         }
         // A start byte inside the run begins no word.
