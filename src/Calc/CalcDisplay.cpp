@@ -3,6 +3,7 @@
 #include "Calc/BigIntOps.h"
 #include "Calc/BinaryArithVertical.h"
 #include "Calc/EvalError.h"
+#include "Calc/MathCalc.h"
 #include "Calc/MathExprParser.h"
 #include "Calc/MixedArithSteps.h"
 #include "Calc/NumConvert.h"
@@ -124,7 +125,8 @@ void CalcDisplay::ShowBigInt(const QString& line, bool expression, int widthHint
     try {
         std::optional<mpq_class> quotient;
         const RadixValue r = expression ? MathExprParser::Evaluate(line, quotient) : RadixConverter::Parse(line);
-        const int width = SignedWidth(r.Value, std::max(r.Width, widthHint));
+        const int declared = std::max(r.Width, widthHint);
+        const int width = SignedWidth(r.Value, declared > 0 ? MathCalc::ReportWidth(r.Value, declared) : 0);
         BigIntOps::CheckWidth(width);  // a typed hint can ask for more
         const QString dec = Dec(r.Value);
         // An inexact division shows its fraction here; the rows and steps are the integer value's.

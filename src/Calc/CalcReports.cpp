@@ -57,8 +57,10 @@ QString MathCalc::Assemble(const QStringList& lines, int paneWidth) {
 }
 
 int MathCalc::ReportWidth(const mpz_class& value, int declared) {
-    const int rounded = RadixConverter::RoundedWidth(RadixConverter::ActualWidth(value));
-    int w = declared > 0 ? std::max(declared, rounded) : rounded;
+    // A declared width too narrow for the value grows to the bits that hold it, as a literal would need.
+    if (declared > 0)
+        return std::max(declared, value < 0 ? SignedCodes::MinSignedWidth(value) : RadixConverter::ActualWidth(value));
+    int w = RadixConverter::RoundedWidth(RadixConverter::ActualWidth(value));
     if (value < 0) {
         mpz_class least;  // -2^(w-1), the most negative value w bits hold
         mpz_ui_pow_ui(least.get_mpz_t(), 2, static_cast<unsigned long>(w - 1));
@@ -104,10 +106,13 @@ void AddBlock(const QString& line, QStringList& out) {
     std::optional<double> real;
     std::optional<mpq_class> quotient;  // an inexact division's fraction, for the Input row only
     mpz_class value;
+    int declared = 0;
     bool exact = false;
     if (MathExprParser::IsIntegerText(line)) {
         try {
-            value = MathExprParser::Evaluate(line, quotient).Value;
+            const RadixValue r = MathExprParser::Evaluate(line, quotient);
+            value = r.Value;
+            declared = r.Width;
             exact = true;
         } catch (const NotIntegerError&) {
         }
@@ -120,7 +125,7 @@ void AddBlock(const QString& line, QStringList& out) {
     }
     // Where the real side answers, the integer reading of the same text skipped part of it.
     if (!exact) value = real ? NumConvert::ToBigInt(*real) : MathExprParser::Evaluate(line).Value;
-    const int w = MathCalc::ReportWidth(value, 0);
+    const int w = MathCalc::ReportWidth(value, declared);
     const QString ws = QString::number(w);
     const QString hexText = RadixConverter::ToHex(value, w);
     const QString binText = RadixConverter::ToBin(value, w);

@@ -259,20 +259,21 @@ void RefuseGluedNumbers(const QString& expression);
 
 // ---- integer side ----
 
+// Verilog's levels, tightest first: ~, ** (and a merged unary minus), * / %, + -, << >>, &, ^, |.
 int MathExprParser::Level(QChar op) {
     switch (op.unicode()) {
-    case u'~': return 5;
+    case u'~': return 8;
     case u'p':
-    case u'n': return 4;
+    case u'n': return 7;
     case u'*':
     case u'/':
-    case u'%': return 3;
+    case u'%': return 6;
     case u'+':
-    case u'-':
+    case u'-': return 5;
     case u'<':
-    case u'>': return 2;
-    case u'&':
-    case u'^':
+    case u'>': return 4;
+    case u'&': return 3;
+    case u'^': return 2;
     case u'|': return 1;
     default: return 0;
     }

@@ -28,7 +28,9 @@ bool IsFuncToken(const QString& t) {
     return t.back() == u')' && t[0].isLetter() && CallToken().match(t).hasMatch();
 }
 
-// Read by its characters: the token lists of a long selection are walked many times per step.
+// Reduction levels, first reduced first: * / %, + -, << >>, &, ^, |. Read by its characters: the token
+// lists of a long selection are walked many times per step.
+constexpr int kLevels = 6;
 int LevelOf(const QString& t) {
     if (t.size() == 1) {
         switch (t[0].unicode()) {
@@ -37,13 +39,13 @@ int LevelOf(const QString& t) {
         case u'%': return 1;
         case u'+':
         case u'-': return 2;
-        case u'&':
-        case u'^':
-        case u'|': return 3;
+        case u'&': return 4;
+        case u'^': return 5;
+        case u'|': return 6;
         default: return 0;
         }
     }
-    if (t.size() == 2 && t[0] == t[1] && (t[0] == u'<' || t[0] == u'>')) return 2;
+    if (t.size() == 2 && t[0] == t[1] && (t[0] == u'<' || t[0] == u'>')) return 3;
     return 0;
 }
 
@@ -150,7 +152,7 @@ bool MixedArithSteps::Step(QStringList& tokens, int radix) {
     if (funcs && ReduceFuncs(tokens, radix)) return true;
     const bool merged = unary && MergeUnary(tokens, radix);
     if (powers && ReduceChain(tokens, radix)) return true;
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= kLevels; ++level) {
         if ((levels & (1U << level)) == 0) continue;
         if (ReduceLevel(tokens, radix, level) || ReduceLeftmost(tokens, radix, level)) return true;
     }
@@ -396,7 +398,7 @@ std::optional<qsizetype> MixedArithSteps::RemainingSteps(const QStringList& toke
         if (lateMinus || (merges && !powers)) ++steps;
         return steps;
     }
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= kLevels; ++level) {
         bool single = false;
         for (size_t i = 0; i < levels.size();) {
             size_t j = i;

@@ -1077,15 +1077,17 @@ void MainForm::RefreshDeviceMenu(QMenu* menu) {
     QAction* clear = menu->addAction(QStringLiteral("取消选择"));
 
     const auto refill = [devices, list, filter] {
-        // A part typed or set as Vivado writes it (xc7a100tfgg484-2) stands for its device.
-        const QString part = XilinxPinoutLoader::DeviceOfPart(filter->text());
+        // A part typed or set as Vivado writes it (xc7a35ticsg324-1L) stands for its device.
+        const QStringList typed = XilinxPinoutLoader::DevicesOfPart(filter->text());
         const std::optional<QString> current = XilinxDeviceChecker::CurrentDevice();
+        const QStringList chosen = current ? XilinxPinoutLoader::DevicesOfPart(*current) : QStringList();
         list->clear();
         for (const QString& d : devices) {
-            if (!d.contains(part, Qt::CaseInsensitive)) continue;
+            if (std::none_of(typed.cbegin(), typed.cend(),
+                             [&d](const QString& t) { return d.contains(t, Qt::CaseInsensitive); }))
+                continue;
             list->addItem(d);
-            if (current && d.compare(XilinxPinoutLoader::DeviceOfPart(*current), Qt::CaseInsensitive) == 0)
-                list->setCurrentRow(list->count() - 1);
+            if (chosen.contains(d, Qt::CaseInsensitive)) list->setCurrentRow(list->count() - 1);
         }
     };
     const auto choose = [this, menu](const QString& device) {
@@ -1098,10 +1100,9 @@ void MainForm::RefreshDeviceMenu(QMenu* menu) {
     filter->installEventFilter(new EnterKeyFilter(
         [this, filter, devices, choose, refill] {
             const QString wanted = filter->text().trimmed();
-            const QString device = XilinxPinoutLoader::DeviceOfPart(wanted);
-            const auto found = std::find_if(devices.cbegin(), devices.cend(), [&device](const QString& d) {
-                return d.compare(device, Qt::CaseInsensitive) == 0;
-            });
+            const QStringList names = XilinxPinoutLoader::DevicesOfPart(wanted);
+            const auto found = std::find_if(devices.cbegin(), devices.cend(),
+                                            [&names](const QString& d) { return names.contains(d, Qt::CaseInsensitive); });
             if (found != devices.cend())
                 choose(*found);
             else if (!wanted.isEmpty())

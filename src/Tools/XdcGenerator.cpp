@@ -68,6 +68,8 @@ QString XdcGenerator::PortToXdcFormat(const QString& name) {
     if (name.contains(QLatin1Char('['))) return name;
     const QRegularExpressionMatch m = trailingDigits.match(name);
     if (!m.hasMatch()) return name;
+    // btn_1 names a scalar port: only digits right after a letter are a bit index (led3).
+    if (const qsizetype at = m.capturedStart(); at > 0 && !name[at - 1].isLetter()) return name;
     return name.left(m.capturedStart()) + QLatin1Char('[') + m.captured() + QLatin1Char(']');
 }
 

@@ -148,14 +148,27 @@ QString XilinxPinoutLoader::DeviceOfPart(const QString& part) {
     return m.hasMatch() && m.capturedStart() > 0 ? part.left(m.capturedStart()) : part;
 }
 
-std::optional<QString> XilinxPinoutLoader::FindCsv(const QString& part, const QString& root) {
+QStringList XilinxPinoutLoader::DevicesOfPart(const QString& part) {
+    // device, an optional temperature letter, package: xc7a35t + i + csg324. The name without the
+    // letter comes second, since a package may begin with one of those letters (xc7z020 + clg400).
+    static const QRegularExpression graded(QStringLiteral("^(x[a-z]{1,2}7[a-z]\\d+t?)[ciqea]([a-z]{2,4}\\d+)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const QString device = DeviceOfPart(part);
-    if (root.isEmpty() || !IsPlainName(device)) return std::nullopt;
-    if (IsEmbeddedDevice(device)) return kEmbeddedRoot + device;
-    if (root == kEmbeddedRoot) return std::nullopt;
-    const QString wanted = device + QStringLiteral(".json");
-    for (const QFileInfo& f : JsonFilesIn(root))
-        if (f.fileName().compare(wanted, Qt::CaseInsensitive) == 0) return f.absoluteFilePath();
+    QStringList names{device};
+    if (const QRegularExpressionMatch m = graded.match(device); m.hasMatch()) names << m.captured(1) + m.captured(2);
+    return names;
+}
+
+std::optional<QString> XilinxPinoutLoader::FindCsv(const QString& part, const QString& root) {
+    if (root.isEmpty()) return std::nullopt;
+    for (const QString& device : DevicesOfPart(part)) {
+        if (!IsPlainName(device)) continue;
+        if (IsEmbeddedDevice(device)) return kEmbeddedRoot + device;
+        if (root == kEmbeddedRoot) continue;
+        const QString wanted = device + QStringLiteral(".json");
+        for (const QFileInfo& f : JsonFilesIn(root))
+            if (f.fileName().compare(wanted, Qt::CaseInsensitive) == 0) return f.absoluteFilePath();
+    }
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "Calc/CalcDisplay.h"
+#include "Calc/MathCalc.h"
 #include "Calc/MixedArithSteps.h"
 
 #include "CalcTestUtil.h"
@@ -99,7 +100,7 @@ TEST(CalcDisplay, WindowTextTable) {
          Join({{Centre("8")}, Rows("8", "4'h8", "4'b1000", "", "4bits / 4bits", "0x8  0b1000"),
                {Blank(), L("  1100", C::kBlue), L("& 1010", C::kBlue), L("──────", C::kBlue), L("  1000", C::kBlue)}})},
         {"FF+1", 16, false,
-         Join({{Centre("256")}, Rows("256", "8'h100", "8'b1_0000_0000", "", "8bits / 9bits", "0x100  0b100000000"),
+         Join({{Centre("256")}, Rows("256", "9'h100", "9'b1_0000_0000", "", "9bits / 9bits", "0x100  0b100000000"),
                {Blank(), L("  =12'h0FF+12'h001=12'h100=12'd256", C::kSummary), Blank(),
                 L("    011111111   (255)", C::kColumns), L("  + 000000001   (  1)", C::kColumns),
                 L("    ────────────────────", C::kColumns), L("    100000000   (256)", C::kColumns)}})},
@@ -236,4 +237,40 @@ TEST(CalcDisplay, StepsOfIntegersAreExactAndCapped) {
     EXPECT_EQ(lines[2], "   Dec : 6000");
     EXPECT_EQ(lines.back(), "    … (5800 more steps)");
     EXPECT_EQ(lines.size(), 8 + 1 + MixedArithSteps::kMaxLines + 1);
+}
+
+// A value wider than its literals is shown in a width that holds it, by the window and by the
+// quick evaluation alike (8'h100 would read back as 0).
+TEST(CalcDisplay, AResultWiderThanItsLiteralsShowsInAWidthThatHoldsIt) {
+    const struct {
+        const char* input;
+        int radix;
+        const char* hex;
+        const char* bin;
+        const char* width;
+    } rows[] = {
+        {"8'hFF + 8'h01", 10, "9'h100", "9'b1_0000_0000", "9bits / 9bits"},
+        {"4'hF * 4'hF", 10, "8'hE1", "8'b1110_0001", "8bits / 8bits"},
+        {"8'h80 << 4", 10, "12'h800", "12'b1000_0000_0000", "12bits / 12bits"},
+        {"8'h0F + 8'h01", 10, "8'h10", "8'b0001_0000", "8bits / 5bits"},  // it fits: the declared width stays
+        {"16'h1 + 16'h1", 10, "16'h0002", "16'b0000_0000_0000_0010", "16bits / 2bits"},
+        {"FF+1", 16, "9'h100", "9'b1_0000_0000", "9bits / 9bits"},  // the typed digits' width grows too
+    };
+    const auto row = [](const QList<CalcLine>& lines, const QString& label) {
+        for (const CalcLine& l : lines)
+            if (l.Text.trimmed().startsWith(label + " :")) return l.Text.section(" : ", 1).toStdString();
+        return std::string();
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.input);
+        const QList<CalcLine> lines = CalcDisplay(r.radix, false).Build(QString::fromUtf8(r.input));
+        EXPECT_EQ(row(lines, "Hex"), r.hex);
+        EXPECT_EQ(row(lines, "Bin"), r.bin);
+        EXPECT_EQ(row(lines, "Width"), r.width);
+        if (r.radix != 10) continue;
+        QList<CalcLine> quick;
+        for (const QString& l : MathCalc::Calculate(QString::fromUtf8(r.input), 0).split("\r\n")) quick.append({l, {}});
+        EXPECT_EQ(row(quick, "Hex"), r.hex);
+        EXPECT_EQ(row(quick, "Bin"), r.bin);
+    }
 }

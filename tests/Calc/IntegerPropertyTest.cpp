@@ -21,7 +21,7 @@
 
 namespace {
 
-// Recursive descent over the calculator's precedence: & ^ | < + - << >> < * / % < unary minus <
+// Recursive descent over Verilog's precedence: | < ^ < & < << >> < + - < * / % < unary minus <
 // ** (right-associative) < ~. A minus negates the power that follows it (-2**2 is -4), a ~ only the
 // operand straight after it (~2**3 is (~2)**3). Literals: decimal, 0x, 0b and Verilog forms.
 // Beside each integer value it keeps the value with the divisions' fractions: + - * / ** work on
@@ -74,8 +74,8 @@ private:
     std::pair<std::string, int> Peek() {
         Blank();
         for (const auto& [op, level] : std::vector<std::pair<std::string, int>>{
-                 {"**", 4}, {"<<", 2}, {">>", 2}, {"*", 3}, {"/", 3}, {"%", 3}, {"+", 2}, {"-", 2}, {"&", 1},
-                 {"|", 1}, {"^", 1}}) {
+                 {"**", 7}, {"<<", 4}, {">>", 4}, {"*", 6}, {"/", 6}, {"%", 6}, {"+", 5}, {"-", 5}, {"&", 3},
+                 {"|", 1}, {"^", 2}}) {
             if (m_text.compare(m_pos, op.size(), op) == 0) return {op, level};
         }
         return {"", 0};
@@ -94,7 +94,7 @@ private:
             const auto [op, level] = Peek();
             if (level == 0 || level < minLevel) return left;
             m_pos += op.size();
-            const Value rightValue = Expr(op == "**" ? 4 : level + 1);
+            const Value rightValue = Expr(op == "**" ? 7 : level + 1);
             left = {Apply(op, left.integer, rightValue.integer), Fraction(op, left.quotient, rightValue.quotient)};
         }
     }
@@ -149,7 +149,7 @@ private:
             return {-v.integer - 1, v.quotient ? std::optional<mpq_class>(-Whole(*v.quotient) - 1) : std::nullopt};
         }
         if (Take("-")) {
-            const Value v = Expr(4);
+            const Value v = Expr(7);
             return {-v.integer, v.quotient ? std::optional<mpq_class>(-*v.quotient) : std::nullopt};
         }
         if (Take("(")) {

@@ -144,6 +144,13 @@ TEST_F(DeviceMenu, APartWithItsGradeSelectsItsDevice) {
     }
 
     Filter()->clear();
+    QTest::keyClicks(Filter(), "xc7a35ticsg324-1L");
+    EXPECT_EQ(Listed(), QStringList({"xc7a35tcsg324"}));
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7a35tcsg324");
+
+    Filter()->clear();
+    XilinxDeviceChecker::SetCurrentDevice(QStringLiteral("xc7a100tfgg484"));
     QTest::keyClicks(Filter(), "xc7k999tffg999-2");
     QTest::keyClick(Filter(), Qt::Key_Return);
     EXPECT_EQ(XilinxDeviceChecker::CurrentDevice(), "xc7a100tfgg484");
@@ -152,6 +159,10 @@ TEST_F(DeviceMenu, APartWithItsGradeSelectsItsDevice) {
     // A part kept in the settings selects its device's entry.
     menu()->hide();
     XilinxDeviceChecker::SetCurrentDevice(QStringLiteral("xc7a35tcsg324-1"));
+    OpenMenu();
+    EXPECT_EQ(Selected(), "xc7a35tcsg324");
+    menu()->hide();
+    XilinxDeviceChecker::SetCurrentDevice(QStringLiteral("XC7A35TICSG324-1L"));
     OpenMenu();
     EXPECT_EQ(Selected(), "xc7a35tcsg324");
 }

@@ -74,6 +74,7 @@ TEST(XdcGenerator, NamesInConstraintForm) {
     const std::pair<const char*, const char*> cases[] = {
         {"led3", "led[3]"}, {"tx12", "tx[12]"}, {"7", "[7]"}, {"data[3]", "data[3]"},
         {"clk", "clk"},     {"a1b", "a1b"},     {"d1[0]", "d1[0]"},
+        {"btn_1", "btn_1"}, {"sw_12", "sw_12"}, {"led_r3", "led_r[3]"}, {"a$2", "a$2"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(XdcGenerator::PortToXdcFormat(in), out) << in;
 }
@@ -333,9 +334,10 @@ TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
                        {"led3", "H5", "LVCMOS18"},
                        {"data[10]", "AA13", "SSTL18_I"},
                        {"a_rather_long_port_name", "B2", "LVCMOS25"},
-                       {"rst_n", "C12", "LVCMOS33"}};
+                       {"rst_n", "C12", "LVCMOS33"},
+                       {"btn_1", "D4", "LVCMOS33"}};
     QStringList expected = {"clk E3 LVCMOS33", "led[3] H5 LVCMOS18", "data[10] AA13 SSTL18_I",
-                            "a_rather_long_port_name B2 LVCMOS25", "rst_n C12 LVCMOS33"};
+                            "a_rather_long_port_name B2 LVCMOS25", "rst_n C12 LVCMOS33", "btn_1 D4 LVCMOS33"};
     expected.sort();
     EXPECT_EQ(RunTcl(XdcXilinx::Generate(rows, false)), expected);
     EXPECT_EQ(RunTcl(XdcXilinx::Generate(rows, true)), expected);
@@ -351,7 +353,7 @@ TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
         EXPECT_FALSE(name.contains(' ')) << gowin.toStdString();
         names.insert(name);
     }
-    EXPECT_EQ(names, QSet<QString>({"clk", "led[3]", "data[10]", "a_rather_long_port_name", "rst_n"}));
+    EXPECT_EQ(names, QSet<QString>({"clk", "led[3]", "data[10]", "a_rather_long_port_name", "rst_n", "btn_1"}));
     for (const QString& line : gowin.split('\n', Qt::SkipEmptyParts)) {
         static const QRegularExpression shape("^IO_LOC \"[^\" ]+\" +[A-Z]+\\d+ *;    IO_PORT \"[^\" ]+\" +IO_TYPE=\\w+ *;$");
         EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();

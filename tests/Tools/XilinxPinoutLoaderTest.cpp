@@ -182,6 +182,19 @@ TEST(PinoutResource, APartAsVivadoWritesItFindsItsDevice) {
         EXPECT_EQ(shipped.Load(*key).value("Y16").PinName, "IO_L1P_T0_13");
     }
     EXPECT_EQ(shipped.FindCsv("xc7z020clg400-1", "embedded:"), "embedded:xc7z020clg400");
+    // A temperature letter between device and package, as the board projects name their parts.
+    const struct {
+        const char* part;
+        const char* key;
+    } graded[] = {
+        {"xc7a35ticsg324-1L", "embedded:xc7a35tcsg324"}, {"XC7A35TICSG324-1L", "embedded:XC7A35TCSG324"},
+        {"xc7s25icsga324-1L", "embedded:xc7s25csga324"}, {"xc7z020iclg400-1L", "embedded:xc7z020clg400"},
+        {"xc7k325tiffg900-2L", "embedded:xc7k325tffg900"}, {"xc7a100tefgg484-2", "embedded:xc7a100tfgg484"},
+        {"xc7a50tqcsg324-1", "embedded:xc7a50tcsg324"},  {"xc7a15tacsg324-1Q", "embedded:xc7a15tcsg324"},
+        {"xc7a35ticsg324-1LV", "embedded:xc7a35tcsg324"}, {"xc7a35ticsg324", "embedded:xc7a35tcsg324"},
+    };
+    for (const auto& row : graded) EXPECT_EQ(shipped.FindCsv(row.part, "embedded:"), row.key) << row.part;
+    EXPECT_EQ(shipped.FindCsv("xc7a35txcsg324-1", "embedded:"), std::nullopt);  // x is no temperature grade
     // A device the data lacks stays without data, whatever its grade.
     EXPECT_EQ(shipped.FindCsv("xc7k999tffg999-2", "embedded:"), std::nullopt);
     EXPECT_EQ(shipped.FindCsv("xc7a100tfgg48-2", "embedded:"), std::nullopt);
