@@ -149,13 +149,20 @@ QString XilinxPinoutLoader::DeviceOfPart(const QString& part) {
 }
 
 QStringList XilinxPinoutLoader::DevicesOfPart(const QString& part) {
-    // device, an optional temperature letter, package: xc7a35t + i + csg324. The name without the
-    // letter comes second, since a package may begin with one of those letters (xc7z020 + clg400).
-    static const QRegularExpression graded(QStringLiteral("^(x[a-z]{1,2}7[a-z]\\d+t?)[ciqea]([a-z]{2,4}\\d+)$"),
+    // device, an optional temperature letter, package: xc7a35t + i + csg324, also with a dash after
+    // the device (xc7a35t-csg324). The name without the letter comes last, since a package may begin
+    // with one of those letters (xc7z020 + clg400).
+    static const QRegularExpression parts(QStringLiteral("^(x[a-z]{1,2}7[a-z]\\d+t?)-?([a-z]{2,5}\\d+)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression graded(QStringLiteral("^[ciqea][a-z]{2,4}\\d+$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString device = DeviceOfPart(part);
     QStringList names{device};
-    if (const QRegularExpressionMatch m = graded.match(device); m.hasMatch()) names << m.captured(1) + m.captured(2);
+    if (const QRegularExpressionMatch m = parts.match(device); m.hasMatch()) {
+        const QString package = m.captured(2);
+        if (m.captured(1).size() + package.size() != device.size()) names << m.captured(1) + package;
+        if (graded.match(package).hasMatch()) names << m.captured(1) + package.mid(1);
+    }
     return names;
 }
 

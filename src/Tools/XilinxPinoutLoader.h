@@ -28,8 +28,8 @@ public:
     // The device of a part as Vivado writes it: the speed and temperature grade dropped
     // (xc7a100tfgg484-2L and xc7z020clg400-1I give xc7a100tfgg484 and xc7z020clg400).
     static QString DeviceOfPart(const QString& part);
-    // The device names a part may stand for, most likely first: without its grades, then also
-    // without a temperature letter between device and package (xc7a35ticsg324-1L: xc7a35tcsg324).
+    // The device names a part may stand for, most likely first: without its grades, then without a
+    // dash or a temperature letter between device and package (xc7a35ticsg324-1L: xc7a35tcsg324).
     static QStringList DevicesOfPart(const QString& part);
     // A part's grade is no part of its pinout: the device's data is found without it. Embedded
     // data wins over a folder file; a name that could leave the folder gives none.

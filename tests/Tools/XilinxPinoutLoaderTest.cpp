@@ -192,6 +192,7 @@ TEST(PinoutResource, APartAsVivadoWritesItFindsItsDevice) {
         {"xc7k325tiffg900-2L", "embedded:xc7k325tffg900"}, {"xc7a100tefgg484-2", "embedded:xc7a100tfgg484"},
         {"xc7a50tqcsg324-1", "embedded:xc7a50tcsg324"},  {"xc7a15tacsg324-1Q", "embedded:xc7a15tcsg324"},
         {"xc7a35ticsg324-1LV", "embedded:xc7a35tcsg324"}, {"xc7a35ticsg324", "embedded:xc7a35tcsg324"},
+        {"xc7a35t-csg324", "embedded:xc7a35tcsg324"},    {"xc7a35t-icsg324-1L", "embedded:xc7a35tcsg324"},
     };
     for (const auto& row : graded) EXPECT_EQ(shipped.FindCsv(row.part, "embedded:"), row.key) << row.part;
     EXPECT_EQ(shipped.FindCsv("xc7a35txcsg324-1", "embedded:"), std::nullopt);  // x is no temperature grade
