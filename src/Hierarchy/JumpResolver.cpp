@@ -215,17 +215,32 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
         return Ok(def->File, def->Line, word, 0,
                   QStringLiteral("→ ↓ module %1 @ %2:%3").arg(word, FileName(def->File)).arg(def->Line));
     }
-    const InstInfo* inst = FindInstanceWithSignal(current, word, &text);
+    // The instance whose connections the caret is in, else the first that connects the word.
+    const InstInfo* inst = FindInstanceAtLine(modules, current, word, text, caretLine);
+    int instLine = 0;
+    if (inst) {
+        // On a line of its connections that holds the word the caret is at its boundary already.
+        WholeWords::ForEachExact(text.BlankedLine(caretLine - 1), word, [&](qsizetype) {
+            instLine = caretLine;
+            return false;
+        });
+    } else {
+        inst = FindInstanceWithSignal(current, word, &text);
+    }
     if (!inst) return Degrade(word, path, text);
     const ModuleDef* child = ModuleNamed(modules, inst->ModuleType);
     if (!child) return Err(QStringLiteral("⚠️ 无子文件 '%1'（工程内未找到定义）").arg(inst->ModuleType));
-    const int instLine = FindInstancePortLine(text, *inst, word);
+    if (instLine == 0) instLine = FindInstancePortLine(text, *inst, word);
     if (caretLine != instLine)
         return Ok(path, instLine, word, 1, QStringLiteral("→ 边界：例化括号 :%1（再次 Alt+点击 跳子文件）").arg(instLine));
 
+    // The port connected on that line; else the first connected to the word.
     std::optional<QString> port;
+    const QString here = text.BlankedLine(instLine - 1);
     for (const PortMap::Entry& e : inst->PortMap) {
-        if (!IsPositionalKey(e.first) && e.second == word) {
+        if (IsPositionalKey(e.first) || e.second != word) continue;
+        if (!port) port = e.first;
+        if (WordPattern("\\." + QRE::escape(e.first) + "\\s*\\(").match(here).hasMatch()) {
             port = e.first;
             break;
         }
@@ -293,6 +308,56 @@ std::optional<JumpResolver::ParentInstance> JumpResolver::FindParentInstance(con
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a connection's signal is `word`, or `text` (may be null) holds it alone in the
+// instance's positional list. `positional` is built on first need.
+bool ConnectsWord(const InstInfo& inst, const QString& word, JumpText* text, std::optional<QRE>& positional) {
+    for (const PortMap::Entry& e : inst.PortMap)
+        if (e.second == word) return true;
+    if (!text || text->Text().isEmpty() || inst.Line < 1 || inst.Line > text->LineCount()) return false;
+    if (!positional) positional = PositionalPattern(word);
+    // Of the statement's lines, up to the first holding ");", only those holding the word can match.
+    const std::vector<qsizetype>& with = text->LinesWith(word);
+    const qsizetype first = inst.Line - 1, last = text->StatementEnd(first);
+    for (auto it = std::lower_bound(with.begin(), with.end(), first); it != with.end() && *it <= last; ++it)
+        if (MatchesPositional(text->BlankedLine(*it), *positional)) return true;
+    return false;
+}
+
+}  // namespace
+
+const InstInfo* JumpResolver::FindInstanceAtLine(const std::vector<ModuleDef>& modules, const ModuleDef* current,
+                                                 const QString& word, JumpText& text, int line) {
+    if (!current || word.isEmpty() || line < 1 || line > text.LineCount()) return nullptr;
+    const QString self = PathUtil::NormPath(current->File);
+    std::optional<QRE> positional;
+    for (const ModuleDef& m : modules) {
+        if (m.Instances.empty() || PathUtil::NormPath(m.File) != self) continue;
+        // The instances that begin last at or above the line; the next one bounds their statement.
+        const auto after = std::find_if(m.Instances.begin(), m.Instances.end(),
+                                        [&](const InstInfo& i) { return i.Line > line; });
+        if (after == m.Instances.begin()) continue;
+        const int start = std::prev(after)->Line;
+        if (start < 1) continue;
+        qsizetype last = text.StatementEnd(start - 1);
+        if (after != m.Instances.end()) last = std::min<qsizetype>(last, std::max(start, after->Line - 1) - 1);
+        if (line - 1 > last) continue;
+        for (auto it = std::find_if(m.Instances.begin(), after, [&](const InstInfo& i) { return i.Line == start; });
+             it != after; ++it) {
+            // An instance its lines do not name was read from a file the body includes.
+            bool named = false;
+            for (qsizetype k = start - 1; k <= last && !named; ++k)
+                WholeWords::ForEachExact(text.BlankedLine(k), it->InstanceName, [&](qsizetype) {
+                    named = true;
+                    return false;
+                });
+            if (named && ConnectsWord(*it, word, &text, positional)) return &*it;
+        }
+    }
+    return nullptr;
+}
+
 const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, const QString& word,
                                                      const QString& text) {
     if (text.isEmpty()) return FindInstanceWithSignal(module, word, nullptr);
@@ -303,17 +368,8 @@ const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, co
 const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, const QString& word, JumpText* text) {
     if (!module || module->Instances.empty() || word.isEmpty()) return nullptr;
     std::optional<QRE> positional;
-    for (const InstInfo& inst : module->Instances) {
-        for (const PortMap::Entry& e : inst.PortMap)
-            if (e.second == word) return &inst;
-        if (!text || text->Text().isEmpty() || inst.Line < 1 || inst.Line > text->LineCount()) continue;
-        if (!positional) positional = PositionalPattern(word);
-        // Of the statement's lines, up to the first holding ");", only those holding the word can match.
-        const std::vector<qsizetype>& with = text->LinesWith(word);
-        const qsizetype first = inst.Line - 1, last = text->StatementEnd(first);
-        for (auto it = std::lower_bound(with.begin(), with.end(), first); it != with.end() && *it <= last; ++it)
-            if (MatchesPositional(text->BlankedLine(*it), *positional)) return &inst;
-    }
+    for (const InstInfo& inst : module->Instances)
+        if (ConnectsWord(inst, word, text, positional)) return &inst;
     return nullptr;
 }
 
