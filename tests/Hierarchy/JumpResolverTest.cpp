@@ -268,9 +268,10 @@ TEST_F(JumpResolverFixture, TheCaretsInstanceIsTheOneJumpedFrom) {
         "        clk_fast, c);\n"                              // 12
         "    assign q = s & clk_fast;\n"                       // 13
         "    child u_1 (.clk_in(rst), .d(clk_fast));\n"        // 14
-        "endmodule\n"                                          // 15
-        "module second(input clk_fast);\n"                     // 16
-        "    child u_c (.d(s), .clk_in(clk_fast));\n"          // 17
+        "    child u_e (.clk_in(rst), .d({s, clk_fast}));\n"   // 15
+        "endmodule\n"                                          // 16
+        "module second(input clk_fast);\n"                     // 17
+        "    child u_c (.d(s), .clk_in(clk_fast));\n"          // 18
         "endmodule\n";
     const QString path = TestFiles::Write(m_dir, Q("two.v"), QByteArray(two));
     for (ModuleDef& m : HierarchyParser::Parse(Q(two), path)) m_modules.push_back(std::move(m));
@@ -288,8 +289,11 @@ TEST_F(JumpResolverFixture, TheCaretsInstanceIsTheOneJumpedFrom) {
         {"clk_fast", 7, 1, "two.v", 8, "clk_fast", "→ 边界：例化括号 :8（再次 Alt+点击 跳子文件）"},
         {"clk_fast", 5, 1, "two.v", 4, "clk_fast", "→ 边界：例化括号 :4（再次 Alt+点击 跳子文件）"},
         {"clk_fast", 12, 0, "child.v", 6, nullptr, "→ ↓ 子 child.v:6"},
-        {"clk_fast", 17, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
+        {"clk_fast", 18, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
         {"clk_fast", 14, 0, "child.v", 3, "d", "→ ↓ 子 child.v:3"},
+        {"clk_fast", 15, 0, "child.v", 3, "d", "→ ↓ 子 child.v:3"},  // within a concatenation
+        {"rst", 15, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
+        {"u_b", 7, 3, "", 0, nullptr, "⚠️ 未找到 'u_b' 的声明"},  // an instance name connects nothing
         // Outside every instance, or in one that does not connect the word: the first that does.
         {"clk_fast", 13, 1, "two.v", 4, "clk_fast", "→ 边界：例化括号 :4（再次 Alt+点击 跳子文件）"},
         {"clk_fast", 1, 1, "two.v", 4, "clk_fast", "→ 边界：例化括号 :4（再次 Alt+点击 跳子文件）"},
@@ -300,7 +304,7 @@ TEST_F(JumpResolverFixture, TheCaretsInstanceIsTheOneJumpedFrom) {
         SCOPED_TRACE(std::string(r.word) + " at " + std::to_string(r.caret));
         const JumpResolver::JumpTarget t = JumpResolver::Resolve(&m_modules, path, Q(two), Q(r.word), false, r.caret);
         EXPECT_EQ(t.Kind, r.kind);
-        EXPECT_EQ(t.File.value_or(QString()), Path(r.target));
+        EXPECT_EQ(t.File.value_or(QString()), *r.target ? Path(r.target) : QString());
         EXPECT_EQ(t.Line, r.line);
         EXPECT_EQ(t.Word, r.targetWord ? std::optional<QString>(Q(r.targetWord)) : std::nullopt);
         EXPECT_EQ(t.Message, Q(r.message));
