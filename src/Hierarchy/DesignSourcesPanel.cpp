@@ -498,15 +498,16 @@ QTreeWidgetItem* DesignSourcesPanel::CreateTreeNode(const HierarchyNode& node, c
 QString DesignSourcesPanel::FormatNodeLabel(const HierarchyNode& node, const HierarchyResult* result) {
     const QString module = node.Module.isNull() ? QStringLiteral("???") : node.Module;
     QString file;
-    if (node.Status == NodeStatus::MissingFile)
-        file = QStringLiteral("???");
+    const bool missing = node.Status == NodeStatus::MissingFile;
+    if (missing)
+        file = node.File.isEmpty() ? QStringLiteral("???") : node.File;  // the path looked for
     else if (!node.File.isEmpty())
         file = FileNameOf(node.File);
     else if (node.Status == NodeStatus::KnownExternal)
         file = IpXpmRecognizer::IsXpm(module) ? QStringLiteral("XPM") : QStringLiteral("IP");
     else
         file = QStringLiteral("???");
-    bool showFile = node.File.isEmpty();
+    bool showFile = node.File.isEmpty() || missing;
     if (!showFile) {
         showFile = !HdlName::Equal(module, BaseNameOf(node.File)) ||
                    (result && result->FileModuleCount.value(node.File) > 1);

@@ -51,7 +51,15 @@ struct FilelistParser::State {
     FilelistParseResult result;
     QSet<QString> read;
     OrderedSet sources, xdc, missing, undefinedVars, includeFolders;
+    QString outerFolder;  // of the list Parse was given
 };
+
+namespace {
+
+bool IsFile(const QString& path) { return QFileInfo(path).isFile(); }
+bool IsDir(const QString& path) { return QFileInfo(path).isDir(); }
+
+}  // namespace
 
 FilelistParseResult FilelistParser::Parse(const QString& path) {
     const std::optional<QString> full = FullPath(path);
@@ -79,6 +87,7 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
     state.read.insert(*full);
     ++state.result.FilelistCount;
     const QString thisFolder = FolderOf(*full);
+    if (depth == 0) state.outerFolder = thisFolder;
     const QString base = baseFolder.isEmpty() ? thisFolder : baseFolder;
 
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
@@ -115,11 +124,11 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
         const QStringList tokens = SplitTokens(argument);
         if (option == u"-f") {
             for (const QString& token : tokens)
-                if (const auto nested = ResolvePath(state, token, thisFolder, undefined))
+                if (const auto nested = Locate(state, token, thisFolder, undefined, IsFile))
                     ParseInner(state, *nested, QString(), depth + 1);
         } else if (option == u"-F") {
             for (const QString& token : tokens)
-                if (const auto nested = ResolvePath(state, token, base, undefined))
+                if (const auto nested = Locate(state, token, base, undefined, IsFile))
                     ParseInner(state, *nested, base, depth + 1);
         } else if (option == u"-v") {
             if (!tokens.isEmpty() && !tokens.front().startsWith(QLatin1Char('-')))
@@ -201,28 +210,37 @@ std::optional<QString> FilelistParser::ResolvePath(State& state, const QString& 
     return FullPath(absolute || folder.isEmpty() ? t : folder + QLatin1Char('/') + t);
 }
 
+std::optional<QString> FilelistParser::Locate(State& state, const QString& token, const QString& folder,
+                                              bool undefined, bool (*exists)(const QString&)) {
+    const std::optional<QString> path = ResolvePath(state, token, folder, undefined);
+    if (!path || exists(*path) || state.outerFolder.isEmpty() || state.outerFolder == folder) return path;
+    // Many lists name their entries from the folder the tools run in, the outermost list's.
+    const std::optional<QString> outer = ResolvePath(state, token, state.outerFolder, false);
+    return outer && exists(*outer) ? outer : path;
+}
+
 void FilelistParser::AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder,
                                        bool undefined) {
     if (undefined) return;
     for (const QString& token : tokens) {
         // «+incdir+a+b» names two folders, unless a folder of that whole name exists.
-        const std::optional<QString> whole = ResolvePath(state, token, baseFolder, false);
-        if (whole && QFileInfo(*whole).isDir()) {
+        const std::optional<QString> whole = Locate(state, token, baseFolder, false, IsDir);
+        if (whole && IsDir(*whole)) {
             state.includeFolders.Add(*whole);
             continue;
         }
         for (const QString& folder : token.split(QLatin1Char('+'), Qt::SkipEmptyParts))
-            if (const std::optional<QString> full = ResolvePath(state, folder, baseFolder, false))
+            if (const std::optional<QString> full = Locate(state, folder, baseFolder, false, IsDir))
                 state.includeFolders.Add(*full);
     }
 }
 
 void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined) {
-    const std::optional<QString> path = ResolvePath(state, token, baseFolder, undefined);
+    const std::optional<QString> path = Locate(state, token, baseFolder, undefined, IsFile);
     if (!path) return;
     const bool hdl = DropRouter::IsHdlFile(*path);
     if (!hdl && !DropRouter::IsXdcFile(*path)) return;
-    if (!QFileInfo(*path).isFile())
+    if (!IsFile(*path))
         state.missing.Add(*path);
     else
         (hdl ? state.sources : state.xdc).Add(*path);

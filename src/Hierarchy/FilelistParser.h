@@ -42,6 +42,10 @@ private:
     static QString ExpandEnv(State& state, const QString& line, bool& undefined);
     static std::optional<QString> ResolvePath(State& state, const QString& token, const QString& folder,
                                               bool undefined);
+    // ResolvePath against `folder`; when `exists` fails there but holds against the outermost
+    // list's folder, that path.
+    static std::optional<QString> Locate(State& state, const QString& token, const QString& folder, bool undefined,
+                                         bool (*exists)(const QString&));
     static void AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined);
     static void AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder, bool undefined);
 };

@@ -244,7 +244,8 @@ int HierarchyBuilder::SubtreeSize(const State& state, const ModuleDef& def) {
         stack.pop_back();
         if (!visited.Insert(d->Name)) continue;
         for (const InstInfo& inst : d->Instances)
-            if (const ModuleDef* first = state.First(inst.ModuleType); first && !visited.Contains(first->Name))
+            if (const ModuleDef* first = Resolve(state, inst.ModuleType, QString());
+                first && !visited.Contains(first->Name))
                 stack.push_back(first);
     }
     return static_cast<int>(visited.size());
@@ -286,9 +287,11 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
         const InstInfo& inst = f.Def->Instances[f.Next++];
         HierarchyNode* parent = f.Node;
         const QString& t = inst.ModuleType;
-        if (!t.isEmpty() && PrimitivesManager::All().Contains(t)) continue;
+        // A definition among the set's files comes before the vendor's primitive of its name.
         if (const ModuleDef* child = Resolve(state, t, f.Def->File)) {
             parent->Children.push_back(enter(*child, inst.InstanceName, inst.Line));  // may move the frames
+        } else if (!t.isEmpty() && PrimitivesManager::All().Contains(t)) {
+            continue;
         } else if (IpXpmRecognizer::IsIp(t) || IpXpmRecognizer::IsXpm(t)) {
             parent->Children.push_back(Leaf(t, inst.InstanceName, {}, inst.Line, NodeStatus::KnownExternal));
         } else if (const auto missing = state.MissingByName.constFind(HdlName::Key(t));
@@ -328,12 +331,22 @@ void HierarchyBuilder::ExpandWildcards(State& state, const std::vector<SourceUni
 const ModuleDef* HierarchyBuilder::Resolve(const State& state, QStringView name, const QString& parentFile) {
     const IndexEntry* e = state.Find(name);
     if (!e) return nullptr;
-    if (e->Defs.size() > 1) {
+    // A vendor primitive's name names a module of the set only as that module spells it: beside a
+    // module "iddr", "IDDR" is the primitive.
+    std::vector<const ModuleDef*> spelled;
+    const std::vector<const ModuleDef*>* defs = &e->Defs;
+    if (PrimitivesManager::All().Contains(name)) {
+        for (const ModuleDef* d : e->Defs)
+            if (d->Name == name) spelled.push_back(d);
+        if (spelled.empty()) return nullptr;
+        defs = &spelled;
+    }
+    if (defs->size() > 1) {
         if (const auto folder = FolderOf(parentFile))
-            for (const ModuleDef* d : e->Defs)
+            for (const ModuleDef* d : *defs)
                 if (FolderOf(d->File) == folder) return d;
     }
-    return e->Defs.front();
+    return defs->front();
 }
 
 QString HierarchyBuilder::DistinctPath(const QString& path) {

@@ -116,6 +116,29 @@ struct Cursor {
         while (Col < l.size() && IsWordChar(l.at(Col))) ++Col;
         return l.mid(from, Col - from);
     }
+    // A value written without parentheses: a number (real, based, time literal) or a name, scoped
+    // by "::" optionally. False when none is at the cursor.
+    bool SkipValue() {
+        const QString& l = Lines[Line];
+        const qsizetype from = Col;
+        if (Col < l.size() && (l.at(Col).isDigit() || l.at(Col) == u'\'')) {
+            bool based = false;
+            while (Col < l.size() && (IsWordChar(l.at(Col)) || l.at(Col) == u'.' || l.at(Col) == u'\'')) {
+                based = based || l.at(Col) == u'\'';
+                const char16_t ch = l.at(Col++).unicode();
+                if (!based && (ch == u'e' || ch == u'E') && Col < l.size() && (l.at(Col) == u'+' || l.at(Col) == u'-'))
+                    ++Col;
+            }
+            return true;
+        }
+        if (Col >= l.size() || (!IsWordChar(l.at(Col)) && l.at(Col) != u'\\')) return false;
+        Word();
+        while (QStringView(l).mid(Col).startsWith(u"::")) {
+            Col += 2;
+            Word();
+        }
+        return Col > from;
+    }
     // From the opening bracket at the cursor to just after its partner; false when the text, or
     // `maxLines` lines, end first.
     bool SkipGroup(QChar open, QChar close, qsizetype maxLines) {
@@ -155,8 +178,11 @@ Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
     if (c.Peek() == u'#') {
         const qsizetype hashLine = c.Line;
         ++c.Col;
-        if (!c.SkipBlanks() || c.Peek() != u'(') return out;
-        if (!c.SkipGroup(u'(', u')', -1)) {
+        if (!c.SkipBlanks()) return out;
+        if (c.Peek() != u'(') {
+            // One value without parentheses: «#2», «#1.5», «#P», «#pkg::P».
+            if (!c.SkipValue()) return out;
+        } else if (!c.SkipGroup(u'(', u')', -1)) {
             // A list that never closes: with its "#" on the type's line, the rest of the text is in it.
             if (hashLine == line) {
                 out.Result = Shape::Unclosed;

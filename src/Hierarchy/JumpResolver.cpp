@@ -130,6 +130,66 @@ const ModuleDef* ModuleNamed(const std::vector<ModuleDef>& modules, const QStrin
     return nullptr;
 }
 
+// Whether the text holds the word, spelled so, as a whole word.
+bool HoldsWord(const QString& text, const QString& word) {
+    bool found = false;
+    WholeWords::ForEachExact(text, word, [&](qsizetype) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// What the 0-based line `index` holds of the instance's connection list: all of it after the line
+// naming the instance, the rest after the name on that line, nothing before it. None when the
+// statement's lines do not name it: it was read from a file the module body includes.
+std::optional<QString> ConnectionText(JumpText& text, const InstInfo& inst, qsizetype index) {
+    if (inst.Line < 1 || inst.Line > text.LineCount() || index < inst.Line - 1) return std::nullopt;
+    const qsizetype last = text.StatementEnd(inst.Line - 1);
+    for (qsizetype k = inst.Line - 1; k <= last; ++k) {
+        const QString line = text.BlankedLine(k);
+        qsizetype at = -1;
+        WholeWords::ForEachExact(line, inst.InstanceName, [&](qsizetype pos) {
+            at = pos;
+            return false;
+        });
+        if (at < 0) continue;
+        if (index < k) return QString();
+        return index == k ? line.mid(at + inst.InstanceName.size()) : text.BlankedLine(index);
+    }
+    return std::nullopt;
+}
+
+// The port of the first named connection in `part` whose parentheses hold the word; empty for none.
+QString PortAround(const QString& part, const QString& word) {
+    static const QRE open(QStringLiteral(R"(\.(\w+)\s*\()"), QRE::UseUnicodePropertiesOption);
+    for (auto it = open.globalMatch(part); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        qsizetype end = m.capturedEnd();
+        for (int depth = 1; end < part.size() && depth > 0; ++end) {
+            if (part[end] == u'(') ++depth;
+            else if (part[end] == u')') --depth;
+        }
+        if (HoldsWord(part.mid(m.capturedEnd(), end - m.capturedEnd()), word)) return m.captured(1);
+    }
+    return {};
+}
+
+// Whether a connection's signal is `word`, or `text` (may be null) holds it alone in the
+// instance's positional list. `positional` is built on first need.
+bool ConnectsWord(const InstInfo& inst, const QString& word, JumpText* text, std::optional<QRE>& positional) {
+    for (const PortMap::Entry& e : inst.PortMap)
+        if (e.second == word) return true;
+    if (!text || text->Text().isEmpty() || inst.Line < 1 || inst.Line > text->LineCount()) return false;
+    if (!positional) positional = PositionalPattern(word);
+    // Of the statement's lines, up to the first holding ");", only those holding the word can match.
+    const std::vector<qsizetype>& with = text->LinesWith(word);
+    const qsizetype first = inst.Line - 1, last = text->StatementEnd(first);
+    for (auto it = std::lower_bound(with.begin(), with.end(), first); it != with.end() && *it <= last; ++it)
+        if (MatchesPositional(text->BlankedLine(*it), *positional)) return true;
+    return false;
+}
+
 }  // namespace
 
 JumpResolver::JumpTarget JumpResolver::Resolve(const std::vector<ModuleDef>* modules, const QString& path,
@@ -215,20 +275,30 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
         return Ok(def->File, def->Line, word, 0,
                   QStringLiteral("→ ↓ module %1 @ %2:%3").arg(word, FileName(def->File)).arg(def->Line));
     }
-    const InstInfo* inst = FindInstanceWithSignal(current, word, &text);
+    // The instance whose connections the caret is in, else the first that connects the word.
+    const InstInfo* inst = FindInstanceAtLine(modules, current, word, text, caretLine);
+    int instLine = 0;
+    if (inst) {
+        // On a line of its connections that holds the word the caret is at its boundary already.
+        if (HoldsWord(ConnectionText(text, *inst, caretLine - 1).value_or(QString()), word)) instLine = caretLine;
+    } else {
+        inst = FindInstanceWithSignal(current, word, &text);
+    }
     if (!inst) return Degrade(word, path, text);
     const ModuleDef* child = ModuleNamed(modules, inst->ModuleType);
     if (!child) return Err(QStringLiteral("⚠️ 无子文件 '%1'（工程内未找到定义）").arg(inst->ModuleType));
-    const int instLine = FindInstancePortLine(text, *inst, word);
+    if (instLine == 0) instLine = FindInstancePortLine(text, *inst, word);
     if (caretLine != instLine)
         return Ok(path, instLine, word, 1, QStringLiteral("→ 边界：例化括号 :%1（再次 Alt+点击 跳子文件）").arg(instLine));
 
+    // The port whose connection on that line holds the word; else the first connected to it.
     std::optional<QString> port;
+    if (const QString around = PortAround(ConnectionText(text, *inst, instLine - 1).value_or(QString()), word);
+        !around.isEmpty())
+        port = around;
     for (const PortMap::Entry& e : inst->PortMap) {
-        if (!IsPositionalKey(e.first) && e.second == word) {
-            port = e.first;
-            break;
-        }
+        if (port) break;
+        if (!IsPositionalKey(e.first) && e.second == word) port = e.first;
     }
     int line = child->Line;
     if (port) {
@@ -293,6 +363,33 @@ std::optional<JumpResolver::ParentInstance> JumpResolver::FindParentInstance(con
     return std::nullopt;
 }
 
+const InstInfo* JumpResolver::FindInstanceAtLine(const std::vector<ModuleDef>& modules, const ModuleDef* current,
+                                                 const QString& word, JumpText& text, int line) {
+    if (!current || word.isEmpty() || line < 1 || line > text.LineCount()) return nullptr;
+    const QString self = PathUtil::NormPath(current->File);
+    std::optional<QRE> positional;
+    for (const ModuleDef& m : modules) {
+        if (m.Instances.empty() || PathUtil::NormPath(m.File) != self) continue;
+        // The instances that begin last at or above the line; the next one bounds their statement.
+        const auto after = std::find_if(m.Instances.begin(), m.Instances.end(),
+                                        [&](const InstInfo& i) { return i.Line > line; });
+        if (after == m.Instances.begin()) continue;
+        const int start = std::prev(after)->Line;
+        if (start < 1) continue;
+        qsizetype last = text.StatementEnd(start - 1);
+        if (after != m.Instances.end()) last = std::min<qsizetype>(last, std::max(start, after->Line - 1) - 1);
+        if (line - 1 > last) continue;
+        for (auto it = std::find_if(m.Instances.begin(), after, [&](const InstInfo& i) { return i.Line == start; });
+             it != after; ++it) {
+            // Connected as a signal, or within an expression on the line.
+            const std::optional<QString> part = ConnectionText(text, *it, line - 1);
+            if (part && (ConnectsWord(*it, word, &text, positional) || !PortAround(*part, word).isEmpty()))
+                return &*it;
+        }
+    }
+    return nullptr;
+}
+
 const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, const QString& word,
                                                      const QString& text) {
     if (text.isEmpty()) return FindInstanceWithSignal(module, word, nullptr);
@@ -303,17 +400,8 @@ const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, co
 const InstInfo* JumpResolver::FindInstanceWithSignal(const ModuleDef* module, const QString& word, JumpText* text) {
     if (!module || module->Instances.empty() || word.isEmpty()) return nullptr;
     std::optional<QRE> positional;
-    for (const InstInfo& inst : module->Instances) {
-        for (const PortMap::Entry& e : inst.PortMap)
-            if (e.second == word) return &inst;
-        if (!text || text->Text().isEmpty() || inst.Line < 1 || inst.Line > text->LineCount()) continue;
-        if (!positional) positional = PositionalPattern(word);
-        // Of the statement's lines, up to the first holding ");", only those holding the word can match.
-        const std::vector<qsizetype>& with = text->LinesWith(word);
-        const qsizetype first = inst.Line - 1, last = text->StatementEnd(first);
-        for (auto it = std::lower_bound(with.begin(), with.end(), first); it != with.end() && *it <= last; ++it)
-            if (MatchesPositional(text->BlankedLine(*it), *positional)) return &inst;
-    }
+    for (const InstInfo& inst : module->Instances)
+        if (ConnectsWord(inst, word, text, positional)) return &inst;
     return nullptr;
 }
 

@@ -139,6 +139,11 @@ public:
     };
     static std::optional<ParentInstance> FindParentInstance(const std::vector<ModuleDef>& modules,
                                                             const ModuleDef* current, const QString& word);
+    // The instance of `current`'s file whose statement holds the 1-based `line` (up to its first
+    // line holding ");", before the next instance) and that connects `word` as
+    // FindInstanceWithSignal tests it; none when there is none.
+    static const InstInfo* FindInstanceAtLine(const std::vector<ModuleDef>& modules, const ModuleDef* current,
+                                              const QString& word, JumpText& text, int line);
     // `text` may be empty: then only the port maps are searched.
     static const InstInfo* FindInstanceWithSignal(const ModuleDef* module, const QString& word, const QString& text);
     static const InstInfo* FindInstanceWithSignal(const ModuleDef* module, const QString& word, JumpText* text);

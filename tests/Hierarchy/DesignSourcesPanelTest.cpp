@@ -44,7 +44,11 @@ TEST(DesignSourcesPanelLabel, Table) {
         {Node("fifo", "u_f", "/p/lib.v"), true, "u_f : fifo (lib.v)"},
         {Node("ram_2p", "u_ram", "", NodeStatus::UndefinedModule), true, "u_ram : ram_2p (???)"},
         {Node("top", "", "/p/top.v", NodeStatus::Ok, 3), true, "top.v(3)"},
-        {Node("gone", "", "/p/gone.v", NodeStatus::MissingFile), true, "???"},
+        {Node("gone", "", "/p/gone.v", NodeStatus::MissingFile), true, "gone (/p/gone.v)"},
+        {Node("sub", "u_sub", "/p/rtl/sub.v", NodeStatus::MissingFile), true, "u_sub : sub (/p/rtl/sub.v)"},
+        {Node("sub", "u_sub", "/p/rtl/sub.v", NodeStatus::MissingFile), false, "sub (/p/rtl/sub.v)"},
+        {Node("a", "", "$PROJ/a.v", NodeStatus::MissingFile), true, "a ($PROJ/a.v)"},
+        {Node("gone", "", "", NodeStatus::MissingFile), true, "gone (???)"},
         {Node("xpm_fifo_sync", "u_x", "", NodeStatus::KnownExternal), true, "u_x : xpm_fifo_sync (XPM)"},
         {Node("clk_wiz_0", "u_clk", "", NodeStatus::KnownExternal), true, "u_clk : clk_wiz_0 (IP)"},
         {Node("alu", "u_alu", "/p/core.v", NodeStatus::Ok, 2), true, "u_alu : alu (core.v)(2)"},
@@ -137,7 +141,10 @@ TEST_F(DesignSourcesPanelTest, GroupsTreesLeavesAndConstraintFiles) {
     EXPECT_TRUE(listItem->isExpanded());
     EXPECT_EQ(panel.GroupOf(listItem), &panel.DisplayedGroups()[1]);
     // Trees (the top first, then parallel roots), constraint files, then missing files.
-    EXPECT_EQ(ChildTexts(listItem), (QStringList{"top.v(2)", "par (par.v)", "par2 (par.v)", "pins.xdc", "???", "???"}));
+    // A missing file's row names the path looked for.
+    EXPECT_EQ(ChildTexts(listItem), (QStringList{"top.v(2)", "par (par.v)", "par2 (par.v)", "pins.xdc",
+                                                 "gone (" + gonePins + ")", "gone (" + goneV + ")"}));
+    EXPECT_EQ(listItem->child(5)->toolTip(0), "gone (" + goneV + ")");
     QTreeWidgetItem* topItem = listItem->child(0);
     EXPECT_EQ(DesignSourcesPanel::IconKeyOf(topItem), "top");
     EXPECT_EQ(DesignSourcesPanel::IconKeyOf(listItem->child(1)), "subtop");
@@ -149,7 +156,7 @@ TEST_F(DesignSourcesPanelTest, GroupsTreesLeavesAndConstraintFiles) {
     EXPECT_EQ(DesignSourcesPanel::NodeOf(listItem->child(4))->File, gonePins);
     EXPECT_EQ(DesignSourcesPanel::NodeOf(listItem->child(5))->File, goneV);
     // A group without result keeps its constraint files.
-    EXPECT_EQ(ChildTexts(panel.Tree()->topLevelItem(1)), (QStringList{"pins.xdc", "???"}));
+    EXPECT_EQ(ChildTexts(panel.Tree()->topLevelItem(1)), (QStringList{"pins.xdc", "gone (" + gonePins + ")"}));
     // 1 + 1 (sub, pins) + 3 + 1 + 1 + 1 + 2 (list.f) + 2 (empty.f)
     EXPECT_EQ(panel.Header()->text(), "▼  Design Sources (12)");
     EXPECT_FALSE(panel.Hint()->isVisible());

@@ -58,6 +58,15 @@ const Row kRows[] = {
      {}, "@/x.v", "", "", "", "", 2},
     {"-f resolves against its own folder", {{"top.f", "-f sub/list.f\n"}, {"sub/list.f", "x.v\n"}, {"sub/x.v", ""}},
      {}, "@/sub/x.v", "", "", "", "", 2},
+    {"a nested list's entries named from the outermost list's folder",
+     {{"top.f", "-f file_list/sub.f\n"},
+      {"file_list/sub.f", "rtl/a.v\nb.v\ngone.v\npins.xdc\n-f file_list/more.f\n-v rtl/cells.v\n"},
+      {"rtl/a.v", ""}, {"file_list/b.v", ""}, {"file_list/more.f", "rtl/c.v\n"}, {"rtl/c.v", ""},
+      {"rtl/cells.v", ""}, {"pins.xdc", ""}},
+     {}, "@/rtl/a.v|@/file_list/b.v|@/rtl/c.v|@/rtl/cells.v", "@/pins.xdc", "", "@/file_list/gone.v", "", 3},
+    {"twin: the list's own folder comes first",
+     {{"top.f", "-f lists/sub.f\n"}, {"lists/sub.f", "a.v\n"}, {"a.v", ""}, {"lists/a.v", ""}}, {}, "@/lists/a.v",
+     "", "", "", "", 2},
     {"repeats and case", {{"top.f", "a.v\na.v\nA.V\nb.v\nb.v\n"}, {"a.v", ""}, {"A.V", ""}}, {}, "@/a.v|@/A.V", "",
      "", "@/b.v", "", 1},
     {"kinds", {{"top.f", "e.vhd\nt.sdc\npins.xdc\nnone.XDC\nreadme.txt\n"}, {"e.vhd", ""}, {"t.sdc", ""}, {"pins.xdc", ""}},
@@ -183,6 +192,15 @@ TEST(FilelistParserTest, CompilerFoldersAndDefines) {
     EXPECT_EQ(r.Defines, defines);
     EXPECT_EQ(r.IncDirs, (QStringList{"inc+../up", "sp ace", "lib", "inc", "c++", "$TVK_NOPE/x", "own", "base"}));
     EXPECT_EQ(r.UndefinedVars, QStringList{"TVK_NOPE"});
+}
+
+TEST(FilelistParserTest, NestedIncludeFoldersFromTheOutermostListsFolder) {
+    QTemporaryDir dir;
+    MakeTree(dir, {{"top.f", "-f lists/s.f\n"}, {"lists/s.f", "+incdir+inc+gone\n-y lists_lib\n"}, {"inc", nullptr},
+                   {"lists/lists_lib", nullptr}});
+    const FilelistParseResult r = FilelistParser::Parse(dir.filePath("top.f"));
+    EXPECT_EQ(r.IncludeFolders,
+              (QStringList{dir.filePath("inc"), dir.filePath("lists/gone"), dir.filePath("lists/lists_lib")}));
 }
 
 TEST(FilelistParserTest, AbsentListGivesEmptyResult) {

@@ -1,5 +1,6 @@
 #include "Hierarchy/HierarchyBuilder.h"
 
+#include "common/CompiledEdges.h"
 #include "common/TestFiles.h"
 
 #include <QDir>
@@ -67,47 +68,6 @@ HierarchyResult Build(std::initializer_list<std::pair<const char*, const char*>>
     return builder.Build(Units(files), QString::fromUtf8(top));
 }
 
-// "parent/instance:child" of every edge below the roots, escaped names without their backslash as
-// the compiler prints them.
-void Edges(const HierarchyNode& n, QStringList& out) {
-    const auto plain = [](const QString& name) { return name.startsWith(u'\\') ? name.mid(1) : name; };
-    for (const auto& c : n.Children) {
-        out << plain(n.Module) + u'/' + plain(c->Instance) + u':' + plain(c->Module);
-        Edges(*c, out);
-    }
-}
-
-// The same edges of the design the real compiler elaborates from the files, or its failure.
-QStringList CompiledEdges(const QTemporaryDir& dir, const QStringList& files, const QStringList& includeDirs) {
-    // Includes are looked for beside the including file first, as the tree reads them.
-    QStringList args{"-g2012", "-grelative-include", "-o", dir.filePath("design.vvp")};
-    for (const QString& d : includeDirs) args << "-I" + d;
-    args << files;
-    QProcess cc;
-    cc.setWorkingDirectory(dir.path());
-    cc.start("iverilog", args);
-    if (!cc.waitForFinished(20000) || cc.exitCode() != 0)
-        return {"compile failed: " + QString::fromUtf8(cc.readAllStandardError() + cc.readAllStandardOutput())};
-    // S_<id> .scope module, "<instance>" "<module>" ..., S_<parent>;
-    static const QRegularExpression scope(
-        QStringLiteral(R"re(^(S_\w+) \.scope module, "([^"]*)" "([^"]*)"[^;]*?(?:, (S_\w+))?;$)re"),
-        QRegularExpression::MultilineOption);
-    QHash<QString, QString> module;  // scope -> module
-    QList<std::pair<QString, QString>> parents;
-    QStringList edges;
-    const QString vvp = QString::fromUtf8(TestFiles::Read(dir.filePath("design.vvp")));
-    for (auto it = scope.globalMatch(vvp); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        module.insert(m.captured(1), m.captured(3));
-        if (!m.captured(4).isEmpty()) edges << m.captured(4) + u'/' + m.captured(2) + u':' + m.captured(3);
-    }
-    for (QString& e : edges) {
-        const qsizetype slash = e.indexOf(u'/');
-        e = module.value(e.left(slash)) + e.mid(slash);
-    }
-    return edges;
-}
-
 }  // namespace
 
 // Instances that a module body `include`s and modules and instances with escaped names: the tree
@@ -171,8 +131,57 @@ TEST(HierarchyBuilder, BodyIncludesAndEscapedNamesAreTheCompilersInstances) {
         for (const QString& d : r.incDirs) builder.IncludeDirs << dir.filePath(d);
         const HierarchyResult result = builder.Build(units, r.top);
         QStringList edges;
-        for (const auto& root : result.Roots) Edges(*root, edges);
-        QStringList compiled = CompiledEdges(dir, sources, builder.IncludeDirs);
+        for (const auto& root : result.Roots) CompiledEdges::OfTree(*root, edges);
+        QStringList compiled = CompiledEdges::OfCompiler(dir, sources, builder.IncludeDirs);
+        edges.sort();
+        compiled.sort();
+        EXPECT_EQ(edges.join('\n').toStdString(), compiled.join('\n').toStdString()) << Tree(result);
+        EXPECT_EQ(edges.size(), r.edges);
+    }
+}
+
+// A design's own modules named like vendor primitives, parameter values without parentheses, and
+// gate primitives and assignments with delays beside them: the tree's edges are the compiler's.
+TEST(HierarchyBuilder, OwnPrimitiveNamesAndBareParameterValuesAreTheCompilersInstances) {
+    const QString sub = "module sub #(parameter real W = 1) (input a, output y);\n  assign y = a;\nendmodule\n";
+    struct Row {
+        const char* what;
+        QList<std::pair<QString, QString>> files;
+        int edges;
+    } rows[] = {
+        {"modules named LUT1 and FDRE",
+         {{"top.v", "module top (input a, c, output y, z, q);\n  LUT1 u_inv (.O(y), .I0(a));\n"
+                    "  LUT1 #(.INIT(2'b10)) u_buf (.O(z), .I0(a));\n"
+                    "  FDRE\n    u_ff (.Q(q), .C(c), .D(a));\nendmodule\n"},
+          {"prim.v", "module LUT1 #(parameter [1:0] INIT = 2'b01) (output O, input I0);\n  assign O = INIT[I0];\n"
+                     "endmodule\nmodule FDRE (output reg Q, input C, D);\n  always @(posedge C) Q <= D;\nendmodule\n"}},
+         3},
+        {"values without parentheses beside delays",
+         {{"top.v", "module top (input a, output [5:0] y);\n  reg clk = 0;\n  wire q, q2, q3, q4;\n"
+                    "  sub #2 u_num (.a(a), .y(y[0]));\n  sub # 3 u_sp (.a(a), .y(y[1]));\n"
+                    "  sub #1.5 u_real (.a(a), .y(y[2]));\n  sub #(4) u_par (.a(a), .y(y[3]));\n"
+                    "  sub\n    #2 // the width\n    u_nl\n    (.a(a), .y(y[4]));\n"
+                    "  and #2 g1 (q, a, a);\n  buf #(1,2) (q2, a);\n  nmos #1 n1 (q3, a, a);\n  assign #3 q4 = a;\n"
+                    "  wire #2 w2 = a;\n  always #5 clk = ~clk;\n"
+                    "  initial begin\n    #1 $display(\"sub #2 u_str (x);\");\n"
+                    "  end\n  // sub #2 u_cmt (.a(a));\nendmodule\n"},
+          {"sub.v", sub}},
+         5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        std::vector<SourceUnit> units;
+        QStringList sources;
+        for (const auto& [name, text] : r.files) {
+            sources << TestFiles::Write(dir, name, text.toUtf8());
+            units.push_back({sources.back(), text});
+        }
+        const HierarchyResult result = HierarchyBuilder().Build(units, "top");
+        QStringList edges;
+        for (const auto& root : result.Roots) CompiledEdges::OfTree(*root, edges);
+        QStringList compiled = CompiledEdges::OfCompiler(dir, sources);
         edges.sort();
         compiled.sort();
         EXPECT_EQ(edges.join('\n').toStdString(), compiled.join('\n').toStdString()) << Tree(result);
@@ -246,6 +255,12 @@ TEST(HierarchyBuilder, BuildsTreesByTheTable) {
                      "xpm_cdc_single s0 (y);\nendmodule"}},
          "", {}, "top::Ok:1 @/p/x.v\n  clk_wiz_0:c0:External:4\n  xpm_cdc_single:s0:External:5", "top", true, "",
          ""},
+        {"a primitive the set defines is its module, as it spells it; one it does not define vanishes",
+         {{"/p/x.v", "module top;\nLUT1 u_inv (.O(y), .I0(a));\nlut1 u_low (.O(z), .I0(a));\nFDRE f (q, c, ce, r, d);\n"
+                     "BUFG #2 b (o, i);\niddr u_in (.d(x));\nendmodule"},
+          {"/p/prim.v", "module LUT1 (output O, input I0);\n  assign O = ~I0;\nendmodule"},
+          {"/p/iddr.v", "module iddr (input d);\n  IDDR #(.SRTYPE(\"ASYNC\")) iddr_inst (.D(d));\nendmodule"}},
+         "", {}, "top::Ok:1 @/p/x.v\n  LUT1:u_inv:Ok:2 @/p/prim.v\n  iddr:u_in:Ok:6 @/p/iddr.v", "top", true, "", ""},
         {"a missing file shows where it is instantiated",
          {{"/p/top.v", "module top;\nsub u (a);\nendmodule"}}, "", {"/p/rtl/sub.v", "/p/other.v", ""},
          "top::Ok:1 @/p/top.v\n  sub:u:Missing:2 @/p/rtl/sub.v", "top", true, "", "other::Missing:0 @/p/other.v"},

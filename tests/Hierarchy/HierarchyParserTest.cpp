@@ -300,3 +300,43 @@ TEST(HierarchyParser, ModulePortsOfEveryHeaderStyle) {
         EXPECT_EQ(HierarchyParser::ModulePorts(QString::fromUtf8(r.text), r.line).join(u','), QString::fromUtf8(r.ports));
     }
 }
+
+TEST(HierarchyParser, ParameterValuesOfEveryShapeAndDelaysThatAreNone) {
+    struct Row {
+        const char* name;
+        const char* body;  // between "module m;" and "endmodule"
+        const char* instances;
+    } rows[] = {
+        {"a number", "sub #2 u_sub (.a(a));", "sub u_sub@2 {a=a}"},
+        {"a name, a scoped name", "sub #P u1 (.a(a));\nsub #pkg::W u2 (.a(b));", "sub u1@2 {a=a}; sub u2@3 {a=b}"},
+        {"a real, an exponent", "sub #1.5 u1 (.a(a));\nsub #2.5e-3 u2 (.a(b));\nsub #1E+2 u3 (.a(c));",
+         "sub u1@2 {a=a}; sub u2@3 {a=b}; sub u3@4 {a=c}"},
+        {"based and time literals", "sub #8'hF u1 (.a(a));\nsub #'d3 u2 (.a(b));\nsub #1ns u3 (.a(c));",
+         "sub u1@2 {a=a}; sub u2@3 {a=b}; sub u3@4 {a=c}"},
+        {"blanks, line breaks and comments around the value",
+         "sub # 2 u1 (.a(a));\nsub #\n  4\n  u2 (.a(b));\nsub /* w */ #W // width\n  u3\n  (c);",
+         "sub u1@2 {a=a}; sub u2@3 {a=b}; sub u3@6 {__pos_0=c}"},
+        {"a list still", "sub #(4) u1 (.a(a));\nsub #( .W(2) ) u2 (.a(b));", "sub u1@2 {a=a}; sub u2@3 {a=b}"},
+        {"a value, an array, positional", "sub #3 u [1:0] (x, y);", "sub u@2 {__pos_0=x,__pos_1=y}"},
+        {"twin: a value but no connection list", "sub #2 u_sub;\nsub #2 u2 = x;", ""},
+        {"twin: a value and no name", "my_udp #1 (o, a);\nmy_udp #(1, 2) (o, b);", ""},
+        {"gate primitives with delays",
+         "and #2 g1 (y, a, b);\nbuf #(1,2) (q, a);\nnand #1.5 g2 (y, a, b);\nbufif0 #D t (y, a, e);\n"
+         "nmos #1 n1 (o, i, c);\ntranif1 #2 s1 (a, b, c);\npullup #1 (p);",
+         ""},
+        {"assignments and statements with delays",
+         "assign #3 x = y;\nwire #2 w = a;\ntri #1 t = a;\ntrireg #(1,2,3) (small) c;\nalways #5 clk = ~clk;\n"
+         "initial begin\n  #10 rst = 0;\n  x <= #1 y;\n  @(posedge clk) #1 z = 2;\n  repeat (2) #1 k = f(a);\nend\n"
+         "IDLE: #1 s = 0;",
+         ""},
+        {"a class with a value is none", "cls #(8) obj = new;\ncls #(8)::make(x);", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString body = QString::fromUtf8(r.body);
+        const QString text =
+            QStringLiteral("module m;\n") + body + QStringLiteral("\nendmodule\nmodule after;\nendmodule\n");
+        const std::string after = "\nafter@" + std::to_string(body.count(u'\n') + 4) + ": ";
+        EXPECT_EQ(Parse(text), std::string("m@1: ") + r.instances + after);
+    }
+}

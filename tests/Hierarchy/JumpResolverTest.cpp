@@ -251,6 +251,66 @@ TEST(JumpResolver, FindInstanceWithSignal) {
     EXPECT_EQ(JumpResolver::FindInstanceWithSignal(&m, QString(), text), nullptr);
 }
 
+// Alt+click inside the connections of an instance works from that instance.
+TEST_F(JumpResolverFixture, TheCaretsInstanceIsTheOneJumpedFrom) {
+    const char* const two =
+        "module two(input clk_fast, input rst, output q);\n"  // 1
+        "    wire s, pdata;\n"                                 // 2
+        "    child u_a (\n"                                    // 3
+        "        .clk_in(clk_fast),\n"                         // 4
+        "        .d(s)\n"                                      // 5
+        "    );\n"                                             // 6
+        "    child u_b (\n"                                    // 7
+        "        .d(clk_fast),\n"                              // 8
+        "        .clk_in(clk_fast)\n"                          // 9
+        "    );\n"                                             // 10
+        "    fifo u_p (a,\n"                                   // 11
+        "        clk_fast, c);\n"                              // 12
+        "    assign q = s & clk_fast;\n"                       // 13
+        "    child u_1 (.clk_in(rst), .d(clk_fast));\n"        // 14
+        "    child u_e (.clk_in(rst), .d({s, clk_fast}));\n"   // 15
+        "endmodule\n"                                          // 16
+        "module second(input clk_fast);\n"                     // 17
+        "    child u_c (.d(s), .clk_in(clk_fast));\n"          // 18
+        "endmodule\n";
+    const QString path = TestFiles::Write(m_dir, Q("two.v"), QByteArray(two));
+    for (ModuleDef& m : HierarchyParser::Parse(Q(two), path)) m_modules.push_back(std::move(m));
+    struct Row {
+        const char* word;
+        int caret;
+        int kind;
+        const char* target;
+        int line;
+        const char* targetWord;
+        const char* message;
+    } rows[] = {
+        {"clk_fast", 9, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
+        {"clk_fast", 8, 0, "child.v", 3, "d", "→ ↓ 子 child.v:3"},
+        {"clk_fast", 7, 1, "two.v", 8, "clk_fast", "→ 边界：例化括号 :8（再次 Alt+点击 跳子文件）"},
+        {"clk_fast", 5, 1, "two.v", 4, "clk_fast", "→ 边界：例化括号 :4（再次 Alt+点击 跳子文件）"},
+        {"clk_fast", 12, 0, "child.v", 6, nullptr, "→ ↓ 子 child.v:6"},
+        {"clk_fast", 18, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
+        {"clk_fast", 14, 0, "child.v", 3, "d", "→ ↓ 子 child.v:3"},
+        {"clk_fast", 15, 0, "child.v", 3, "d", "→ ↓ 子 child.v:3"},  // within a concatenation
+        {"rst", 15, 0, "child.v", 2, "clk_in", "→ ↓ 子 child.v:2"},
+        {"u_b", 7, 3, "", 0, nullptr, "⚠️ 未找到 'u_b' 的声明"},  // an instance name connects nothing
+        // Outside every instance, or in one that does not connect the word: the first that does.
+        {"clk_fast", 13, 1, "two.v", 4, "clk_fast", "→ 边界：例化括号 :4（再次 Alt+点击 跳子文件）"},
+        {"clk_fast", 1, 1, "two.v", 4, "clk_fast", "→ 边界：例化括号 :4（再次 Alt+点击 跳子文件）"},
+        {"s", 9, 1, "two.v", 5, "s", "→ 边界：例化括号 :5（再次 Alt+点击 跳子文件）"},
+        {"s", 5, 0, "child.v", 3, "d", "→ ↓ 子 child.v:3"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.word) + " at " + std::to_string(r.caret));
+        const JumpResolver::JumpTarget t = JumpResolver::Resolve(&m_modules, path, Q(two), Q(r.word), false, r.caret);
+        EXPECT_EQ(t.Kind, r.kind);
+        EXPECT_EQ(t.File.value_or(QString()), *r.target ? Path(r.target) : QString());
+        EXPECT_EQ(t.Line, r.line);
+        EXPECT_EQ(t.Word, r.targetWord ? std::optional<QString>(Q(r.targetWord)) : std::nullopt);
+        EXPECT_EQ(t.Message, Q(r.message));
+    }
+}
+
 TEST(JumpResolver, SafeReadFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -192,6 +192,24 @@ TEST_F(JumpNavigation, TwoCtrlClicksReachTheParentsConnection) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(JumpNavigation, AltClickInAnInstancesConnectionsWorksFromThatInstance) {
+    // clk is connected by u_child (line 9) and, positionally, by u_pos (line 13).
+    CaretToLine(1);
+    Click(At("(clk,", 1), Qt::AltModifier);
+    EXPECT_EQ(Status(), QStringLiteral("→ ↓ 子 child.v:1"));
+    EXPECT_EQ(Active(), child);
+    EXPECT_EQ(CaretLine(), 1);
+
+    // Below the second instance the first that connects the word is the boundary.
+    w->OpenOrSwitchFile(mid);
+    Click(At("= cnt ^", 2), Qt::AltModifier);
+    EXPECT_EQ(Status(), QStringLiteral("→ 边界：例化括号 :11（再次 Alt+点击 跳子文件）"));
+    EXPECT_EQ(CaretLine(), 11);
+    Click(At("(cnt)", 1), Qt::AltModifier);
+    EXPECT_EQ(Status(), QStringLiteral("→ ↓ 子 child.v:4"));
+    EXPECT_EQ(Active(), child);
+}
+
 TEST_F(JumpNavigation, AltReleaseFarFromThePressIsADrag) {
     CaretToLine(9);
     Click(At("(clk)", 1), Qt::AltModifier, QPoint(8, 0));
