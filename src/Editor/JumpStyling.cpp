@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -19,12 +20,15 @@ using SB = QsciScintillaBase;
 bool ClosedAtLineEnd(int style) { return style == 0 || style == 2 || style == 12 || style == 15; }
 constexpr int kOperatorStyle = 10;
 
-// Whether the lexer, started fresh at `to`, styles what follows as it would after lexing [from, to):
-// the text holds no comment mark or string quote, and no backslash at a line end continues a line.
+// Whether the lexer, started fresh after the text, styles what follows as it would after lexing
+// the text: nothing in it opens what a line end does not close (a block comment, a raw or verbatim
+// string, a line continued by a backslash). Line comments, strings and character literals end
+// with their line.
 bool NothingRunsAcross(const char* p, long n) {
-    if (std::memchr(p, '/', size_t(n)) || std::memchr(p, '"', size_t(n))) return false;
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\\', size_t(p + n - q)))); ++q)
-        if (q + 1 == p + n || q[1] == '\n' || q[1] == '\r') return false;
+    const std::string_view t(p, size_t(n));
+    if (t.find("/*") != t.npos || t.find("R\"") != t.npos || t.find("@\"") != t.npos) return false;
+    for (size_t at = t.find('\\'); at != t.npos; at = t.find('\\', at + 1))
+        if (at + 1 == t.size() || t[at + 1] == '\n' || t[at + 1] == '\r') return false;
     return true;
 }
 
@@ -66,11 +70,11 @@ public:
         }
         const auto* text = reinterpret_cast<const char*>(m_ed->DF(SB::SCI_GETRANGEPOINTER, uintptr_t(from), to - from));
         if (!text || !NothingRunsAcross(text, to - from)) return;
-        // The landing line must not open with a slash: after the text jumped over it could start
-        // a pattern, which a fresh start cannot tell.
+        // What follows must not open with a slash: after the text jumped over it could start a
+        // pattern, which a fresh start cannot tell; from any other mark on, the two agree.
         for (long p = to;; ++p) {
             const long c = m_ed->DF(SB::SCI_GETCHARAT, uintptr_t(p));
-            if (c == ' ' || c == '\t') continue;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
             if (c == '/') return;
             break;
         }

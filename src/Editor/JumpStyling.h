@@ -3,8 +3,9 @@
 class Sci;
 
 // A jump far into a large C-family document styles only what it comes to show. The text jumped
-// over is left unstyled when no comment, string or continued line can run across it, so that the
-// lexer may start where the view lands as it would after that text; it is styled for real, from
+// over is left unstyled when nothing in it runs on across a line end (a block comment, a raw
+// string, a continued line), so that the lexer may start where the view lands as it would after
+// that text; it is styled for real, from
 // where the lexer had stopped, once the view shows any of it or the text before its end changes.
 class JumpStyling {
 public:
