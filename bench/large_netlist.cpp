@@ -1,7 +1,7 @@
 // A gate-level netlist of 2 000, 200 000 and 1 000 000 lines opened in the real window: the focus
 // going out of the window and back, ten keys typed inside a word with the caret word's tracking
-// run to its end after each, and replace-all of 1 % of the lines. CPU time of the process, all
-// threads.
+// run to its end after each, replace-all of 1 % of the lines, Ctrl+End and Ctrl+S after a key.
+// CPU time of the process, all threads.
 #include "common/Generators.h"
 #include "common/Netlist.h"
 #include "common/NetlistWindow.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -188,6 +189,61 @@ void BM_NetlistSwitchToSmallTabAndBack(benchmark::State& state) {
     state.counters["netlist_shown"] = tabs->ActiveIndex() == netlist && s.ed->LinesCount() >= state.range(0);
 }
 BENCHMARK(BM_NetlistSwitchToSmallTabAndBack)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A key as the keyboard sends it, through the window's event queue and its filters.
+void PostKey(QWidget* target, int key, Qt::KeyboardModifiers mods) {
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods));
+}
+
+// Ctrl+End from the middle line, until every thread is idle; Ctrl+Home between the rounds.
+void BM_NetlistCtrlEnd(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    double cpu = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const double t = CpuMs();
+        PostKey(s.ed, Qt::Key_End, Qt::ControlModifier);
+        Settle(300);
+        cpu += CpuMs() - t;
+        ++rounds;
+        state.PauseTiming();
+        PostKey(s.ed, Qt::Key_Home, Qt::ControlModifier);
+        Settle(300);
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = cpu / rounds;
+}
+BENCHMARK(BM_NetlistCtrlEnd)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One letter typed at the start, then Ctrl+S: the time until the tab shows it saved, and the CPU
+// of every thread until the work the save started has ended.
+void BM_NetlistCtrlSAfterOneKey(benchmark::State& state) {
+    Session s = Open(int(state.range(0)));
+    s.ed->DF(SB::SCI_GOTOPOS, 0);
+    Settle(200);
+    double cpu = 0, saved = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TypeChar(s.ed, QChar(u'x'));
+        Settle(300);
+        state.ResumeTiming();
+        QElapsedTimer wall;
+        wall.start();
+        const double t = CpuMs();
+        PostKey(s.ed, Qt::Key_S, Qt::ControlModifier);
+        while (s.w->LeftTabs()->ActiveDirty() && wall.elapsed() < 120000) QCoreApplication::processEvents();
+        saved += double(wall.elapsed());
+        Settle(1000);
+        cpu += CpuMs() - t;
+        ++rounds;
+    }
+    state.counters["ms_until_saved"] = saved / rounds;
+    state.counters["cpu_ms_to_idle"] = cpu / rounds;
+    state.counters["saved"] = !s.w->LeftTabs()->ActiveDirty();
+}
+BENCHMARK(BM_NetlistCtrlSAfterOneKey)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

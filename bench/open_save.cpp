@@ -109,8 +109,8 @@ ToIdle MeasureToIdle(const std::function<void()>& step) {
 }
 }  // namespace
 
-// A netlist opened until the window is idle: the process's CPU time (all threads) with the work the
-// opening leaves behind, the window thread's time in the opening call, and the memory it costs.
+// A netlist opened at its middle line until the window is idle: the process's CPU time (all threads)
+// with the work the opening leaves behind, the window thread's time in the opening call, and the memory it costs.
 static void BM_OpenNetlist(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const QString& path = NetlistFile(lines);
@@ -119,7 +119,11 @@ static void BM_OpenNetlist(benchmark::State& state) {
     BenchTyping::Settle(200);
     double cpu = 0, call = 0, peak = 0, held = 0;
     for (auto _ : state) {
-        const ToIdle cost = MeasureToIdle([&] { w->OpenOrSwitchFile(path); });
+        // As a file named on the command line with its middle line.
+        const ToIdle cost = MeasureToIdle([&] {
+            w->OpenOrSwitchFile(path);
+            w->GoToLine(w->LeftEditor(), lines / 2, false);
+        });
         cpu = cost.cpu, call = cost.call, peak = cost.peak, held = cost.held;
         state.SetIterationTime(cpu / 1e3);
         TabManager* mgr = w->ActiveTabMgr();

@@ -483,17 +483,27 @@ QString FileUtil::WithLineEnds(const QString& text, const QString& eol) {
 QByteArray FileUtil::Utf8NoBom(const QString& text) { return text.toUtf8(); }
 
 void FileUtil::WriteText(const QString& path, const QString& text, bool withBom) {
+    const QByteArray bytes = Utf8NoBom(text);
+    if (withBom)
+        WriteUtf8(path, {QByteArrayView("\xEF\xBB\xBF"), bytes});
+    else
+        WriteUtf8(path, {bytes});
+}
+
+void FileUtil::WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces) {
     struct Drop {
         const QString& p;
         ~Drop() { FileUtil::InvalidateEncodingCache(p); }
     } drop{path};
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw FileError(path, f.errorString());
-    const QByteArray bytes = withBom ? QByteArray("\xEF\xBB\xBF") + Utf8NoBom(text) : Utf8NoBom(text);
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw FileError(path, reason);
+    for (const QByteArrayView piece : pieces) {
+        if (piece.isEmpty()) continue;
+        if (f.write(piece.data(), piece.size()) != piece.size()) {
+            const QString reason = f.errorString();
+            f.cancelWriting();
+            throw FileError(path, reason);
+        }
     }
     if (!f.commit()) throw FileError(path, f.errorString());
     // The file now holds exactly the text.

@@ -3,9 +3,11 @@
 #include "Editor/TextEncoding.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -102,6 +104,8 @@ public:
     // Writes the text whole (temporary file renamed over the target) and drops the path's cache
     // entry; `withBom` puts the UTF-8 byte-order mark first. Throws FileError.
     static void WriteText(const QString& path, const QString& text, bool withBom = false);
+    // WriteText of UTF-8 bytes given in pieces, written in order as they lie. Throws FileError.
+    static void WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces);
     // Reads the whole file. Throws FileError.
     static QByteArray ReadAllBytes(const QString& path);
 

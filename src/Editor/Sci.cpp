@@ -2,6 +2,7 @@
 
 #include "Editor/FileUtil.h"
 #include "Editor/FontResolver.h"
+#include "Editor/JumpStyling.h"
 #include "Editor/SciResources.h"
 #include "Shell/ColorTheme.h"
 
@@ -49,6 +50,7 @@ bool CarriesFiles(const QMimeData* data) {
 }  // namespace
 
 Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
+    JumpStyling::Install(this);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
         Q_EMIT CharAdded(CharAddedEventArgs{char16_t(ch & 0xFFFF)});
     });

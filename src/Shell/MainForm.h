@@ -733,7 +733,12 @@ private:
 public:
     // --- tools
     void RunLint();
-    void RunAsyncLint(const QString& path, const QString& text);
+    // The quick lint of a saved file's text, given as UTF-8 and decoded on the worker.
+    void RunAsyncLint(const QString& path, const QByteArray& utf8);
+    // After a save: the quick lint of the editor's text, or, for a text above kQuickLintMaxBytes,
+    // a note in the status that it was left to F5.
+    void LintAfterSave(const QString& path, Sci* editor);
+    static constexpr qsizetype kQuickLintMaxBytes = qsizetype(4) << 20;
     void RunLintFile(const QString& path);
     void RunLintAll(HierarchyNode* node);
     // F5 on a Python document: the Python linter's report.

@@ -1,7 +1,9 @@
 // Files: open, save, exit prompt, conversion, settings load and save.
 #include "Shell/MainForm.h"
 
+#include "Editor/DocumentBytes.h"
 #include "Editor/FileUtil.h"
+#include "Editor/JumpStyling.h"
 #include "Editor/MenuPick.h"
 #include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
@@ -192,6 +194,7 @@ void MainForm::OpenFileAndJump(const QString& path, int line) {
     const int lines = static_cast<int>(ed->SendScintilla(SB::SCI_GETLINECOUNT));
     if (line < 1 || line > lines) return;
     const long pos = ed->SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line - 1));
+    JumpStyling::BeforeJump(ed, line - 1);
     ed->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(pos));
     ed->SendScintilla(SB::SCI_SCROLLCARET);
     ed->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0, line - 6)));
@@ -203,6 +206,28 @@ void MainForm::UpdateSaveButtonColors() {
 
 // ----------------------------------------------------------------------------------------------
 // Saving
+
+namespace {
+
+// The record's text written as WriteText writes it: while the editor shows it, its bytes go out as
+// they lie when they are exact UTF-8 (what the decoded text would be written as again), so no
+// decoded copy of a large document is made; otherwise the decoded text.
+void WriteDocumentText(const QString& path, const TabInfo& tab, Sci* editor) {
+    if (editor && tab.Text.BoundEditor() == editor) {
+        const DocumentBytes bytes(editor);
+        const qsizetype gap = bytes.Gap();
+        const qsizetype size = bytes.Size();
+        const QByteArrayView before = gap > 0 ? QByteArrayView(bytes.At(0), gap) : QByteArrayView();
+        const QByteArrayView after = gap < size ? QByteArrayView(bytes.At(gap), size - gap) : QByteArrayView();
+        if (FileUtil::IsExactUtf8(before) && FileUtil::IsExactUtf8(after)) {
+            FileUtil::WriteUtf8(path, {before, after});
+            return;
+        }
+    }
+    FileUtil::WriteText(path, tab.Text);
+}
+
+}  // namespace
 
 void MainForm::ShowSaveFailure(const QString& message) { SetMainLabel(QStringLiteral("❌ 保存失败: ") + message); }
 
@@ -217,10 +242,12 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
         SaveFileAs();
         return false;
     }
-    const QString text = mgr->ActiveText();
-    if (const TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex()); !t || !ConfirmTabWrite(*t, path)) return false;
+    // The record reads its text from the editor, and keeps the editor's view, as for any read.
+    mgr->SaveCurrent();
+    const TabInfo* tab = mgr->GetTabDataNoSave(mgr->ActiveIndex());
+    if (!tab || !ConfirmTabWrite(*tab, path)) return false;
     try {
-        FileUtil::WriteText(path, text);
+        WriteDocumentText(path, *tab, mgr->Editor());
     } catch (const FileError& e) {
         // Nothing was replaced: the document keeps its unsaved changes.
         ShowSaveFailure(e.Message());
@@ -233,7 +260,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
         SetMainLabel(QStringLiteral("已保存: ") + FileName(path));
         UpdateTitle();
         SchedulePreprocRefresh(mgr->Editor());
-        if (FileService::IsVerilogFile(path)) RunAsyncLint(path, text);
+        if (FileService::IsVerilogFile(path)) LintAfterSave(path, mgr->Editor());
     } catch (const std::exception& e) {
         ShowSaveFailure(QString::fromUtf8(e.what()));
     }
@@ -300,7 +327,7 @@ void MainForm::SaveFileAs() {
     SetMainLabel(QStringLiteral("已保存: ") + name);
     UpdateTitle();
     SchedulePreprocRefresh(mgr->Editor());
-    if (FileService::IsVerilogFile(target)) RunAsyncLint(target, text);
+    if (FileService::IsVerilogFile(target)) LintAfterSave(target, mgr->Editor());
 }
 
 bool MainForm::ConfirmLossyWrite(const QString& path) {

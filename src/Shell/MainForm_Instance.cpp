@@ -1,6 +1,7 @@
 // The receiving side of the single-instance hand-over, and a second window for one document.
 #include "Shell/MainForm.h"
 
+#include "Editor/JumpStyling.h"
 #include "Shell/StartupArgs.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ void MainForm::GoToLine(EditorControl* editor, int line, bool removePreviousMark
     const int t = line - 1;
     const long pos = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(t));
     editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
+    JumpStyling::BeforeJump(editor, t);
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
     editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(t - 5, 0)));
     if (editor != m_leftEditor) return;

@@ -4,6 +4,7 @@
 
 #include "Editor/AutoClosePairs.h"
 #include "Editor/BeginEndMatcher.h"
+#include "Editor/JumpStyling.h"
 #include "Editor/ColumnEditor.h"
 #include "Editor/ColumnSequenceApplier.h"
 #include "Editor/EditorActionMap.h"
@@ -1060,6 +1061,7 @@ void MainForm::ApplyGoToLineText(EditorControl* editor, const QString& text) {
     if (!editor) return;
     const std::optional<int> line = GoToLineDialog::ParseLine(text, editor->LinesCount());
     if (!line) return;
+    JumpStyling::BeforeJump(editor, *line - 1);
     editor->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(editor->PositionFromLine(*line - 1)));
 }
 

@@ -315,22 +315,41 @@ void MainForm::RunLint() {
         ShowLintFailure(*this, QString::fromUtf8(e.what()));
         return;
     }
+    // Shown until the report replaces it: a large document takes a while.
+    SetTimedStatus(QStringLiteral("🔍 Lint 中..."));
     RunLintJob(
         *this,
         [service = m_lint, text, path, options, temp] { return service->RunFullLint(text, path, options); },
         [shown, document](MainForm& w, const LintResult& r) { ShowLintReport(w, r, shown, document); });
 }
 
-void MainForm::RunAsyncLint(const QString& path, const QString& text) {
+void MainForm::LintAfterSave(const QString& path, Sci* editor) {
+    if (!editor) return;
+    if (editor->TextLength() <= kQuickLintMaxBytes) {
+        RunAsyncLint(path, editor->TextBytes());
+        return;
+    }
+    // A lint of a text this large costs many times its save: F5 runs it when asked. The counts
+    // of an earlier save no longer belong to the file.
+    if (m_quickLintCancel) m_quickLintCancel->request_stop();
+    m_quickLintCancel.reset();
+    ClearStatusIf(m_quickLintStatus);
+    m_quickLintStatus.clear();
+    SetMainLabel(MainLabelText() + QStringLiteral(" — 文件大于 %1 MB，保存后未做快速 Lint（F5 完整检查）")
+                                       .arg(kQuickLintMaxBytes >> 20));
+}
+
+void MainForm::RunAsyncLint(const QString& path, const QByteArray& utf8) {
     if (!m_lint) return;
     if (m_quickLintCancel) m_quickLintCancel->request_stop();
     m_quickLintCancel.emplace();
     QPointer<MainForm> self(this);
     const IverilogOptions options = FileSetOptions(m_designSources, path);
-    (void)QtConcurrent::run([self, service = m_lint, path, text, options, source = *m_quickLintCancel] {
+    (void)QtConcurrent::run([self, service = m_lint, path, utf8, options, source = *m_quickLintCancel] {
         if (source.stop_requested()) return;
         std::pair<int, int> counts;
         try {
+            const QString text = QString::fromUtf8(utf8);
             counts = service->RunQuickLint(text, path, source.get_token(), options);
         } catch (...) {
             return;

@@ -83,3 +83,25 @@ TEST_F(QuickLintStatus, ACleanQuickLintLeavesAnotherStatus) {
     EXPECT_EQ(Status(), "⚠️ other");
     EXPECT_EQ(w->StandingStatusText().toStdString(), "⚠️ other");
 }
+
+// A text above the limit is saved without a quick lint, and the status says so; F5 still lints it
+// whole, telling meanwhile that it runs.
+TEST_F(QuickLintStatus, ALargeFileIsLeftToF5) {
+    QByteArray text = "module big(input a, output b);\nassign b = a\n";  // the missing ";" is an error
+    for (int i = 0; text.size() <= MainForm::kQuickLintMaxBytes; ++i)
+        text += QByteArray("  wire n") + QByteArray::number(i) + "; assign n" + QByteArray::number(i) + " = a;\n";
+    text += "endmodule\n";
+    const QString big = Write("big.v", text);
+    w->OpenOrSwitchFile(big);
+    LeftEd()->setFocus();
+    Type(LeftEd(), " ");
+    SaveAndSettle();
+    QTest::qWait(200);
+    Settle();
+    EXPECT_EQ(Status(), "已保存: big.v — 文件大于 4 MB，保存后未做快速 Lint（F5 完整检查）");
+    EXPECT_EQ(TestFiles::Read(big), " " + text);
+
+    w->RunLint();
+    EXPECT_EQ(Status(), "🔍 Lint 中...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->MainLabelText().startsWith("❌ "); }, 120000)) << Status();
+}

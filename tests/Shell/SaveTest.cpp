@@ -1,7 +1,13 @@
 // Saving real files: Save, Save As, Save All.
 #include "SaveFixture.h"
 
+#include "Editor/FileUtil.h"
+
 #include <QDirIterator>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <random>
 
 #include <sys/stat.h>
 
@@ -174,5 +180,86 @@ TEST_F(SaveTest, SaveAll) {
         }
         // Close everything quietly for the next case.
         while (Left()->Count() > 0) Left()->RemoveTabSilent(0);
+    }
+}
+
+namespace {
+QByteArray Encoded(const char* codec, const QString& s) { return QStringEncoder(codec).encode(s); }
+QByteArray Utf16Le(const QString& s) {
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+}  // namespace
+
+// What Ctrl+S writes is the editor's text as UTF-8 without a mark, its line ends as they stand,
+// whatever the file was when it was opened.
+TEST_F(SaveTest, CtrlSWritesTheEditorsTextAsUtf8) {
+    const QString chinese = QString::fromUtf8("// 模块：中文注释\nmodule m;\nendmodule\n");
+    struct Case {
+        const char* name;
+        QByteArray onDisk;
+        int at;            // where the edit goes, in bytes
+        QByteArray insert;  // "" deletes the whole text instead
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"crlf", "module m;\r\nwire a;\r\nendmodule\r\n", 11, "x", "module m;\r\nxwire a;\r\nendmodule\r\n"},
+        {"mixed line ends", "a\r\nb\nc\rd\n", 3, "y", "a\r\nyb\nc\rd\n"},
+        {"chinese, edit after it", chinese.toUtf8(), int(chinese.toUtf8().indexOf("module")), "z",
+         QString::fromUtf8("// 模块：中文注释\nzmodule m;\nendmodule\n").toUtf8()},
+        {"chinese typed", "module m;\n", 0, QString::fromUtf8("// 中\n").toUtf8(), QString::fromUtf8("// 中\nmodule m;\n").toUtf8()},
+        {"gbk", Encoded("GBK", chinese), 0, "w", (QStringLiteral("w") + chinese).toUtf8()},
+        {"utf-8 with a mark", QByteArray("\xEF\xBB\xBF") + chinese.toUtf8(), 0, "v", (QStringLiteral("v") + chinese).toUtf8()},
+        {"utf-16", Utf16Le(chinese), 3, "u", QString::fromUtf8("// u模块：中文注释\nmodule m;\nendmodule\n").toUtf8()},
+        {"emptied", "module m;\n", 0, "", ""},
+        {"a character the editor holds undecoded", "module m;\n", 7, "\xFF", "module \xEF\xBF\xBDm;\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = Write(QString("s%1.v").arg(n++), c.onDisk);
+        Open(f);
+        if (c.insert.isEmpty()) {
+            LeftEd()->SendScintilla(SB::SCI_CLEARALL);
+        } else {
+            const QByteArray bytes = c.insert;
+            LeftEd()->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(c.at));
+            LeftEd()->SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+        }
+        const QByteArray decoded = FileUtil::Utf8NoBom(LeftEd()->Text());
+        QTest::keyClick(LeftEd(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(Read(f), c.saved);
+        EXPECT_EQ(Read(f), decoded);
+        EXPECT_FALSE(Left()->ActiveDirty());
+        EXPECT_EQ(Status(), QStringLiteral("已保存: ") + QFileInfo(f).fileName());
+    }
+}
+
+// Generated texts of ASCII, Chinese, line ends of every kind and NUL bytes, edited at random
+// places (the editor's gap lands there): the saved bytes are those of the decoded text.
+TEST_F(SaveTest, SavedBytesAreThoseOfTheDecodedTextForGeneratedEdits) {
+    std::mt19937 rng(71);
+    const QByteArray pieces[] = {"wire a;", "\r\n", "\n", "\r", QString::fromUtf8("中文").toUtf8(), " ", QByteArray("\0", 1),
+                                 "module", QString::fromUtf8("😀").toUtf8(), "\t"};
+    const QString f = Write("gen.v", "");
+    Open(f);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray text;
+        for (int k = int(rng() % 60); k > 0; --k) text += pieces[rng() % std::size(pieces)];
+        LeftEd()->SendScintilla(SB::SCI_CLEARALL);
+        LeftEd()->SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+        for (int edits = int(rng() % 3); edits >= 0; --edits) {
+            const long len = LeftEd()->SendScintilla(SB::SCI_GETLENGTH);
+            // A position between characters, as the editor moves to.
+            long at = len > 0 ? long(rng() % (len + 1)) : 0;
+            at = LeftEd()->SendScintilla(SB::SCI_POSITIONBEFORE, static_cast<unsigned long>(std::min(at + 1, len)));
+            LeftEd()->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(at));
+            const QByteArray& p = pieces[rng() % std::size(pieces)];
+            LeftEd()->SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(p.size()), p.constData());
+        }
+        const QByteArray decoded = FileUtil::Utf8NoBom(LeftEd()->Text());
+        QTest::keyClick(LeftEd(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(Read(f), decoded);
     }
 }
