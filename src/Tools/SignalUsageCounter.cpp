@@ -394,9 +394,10 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
     if (!keyword && Is(w, "restrict")) {
         const qsizetype q = SkipBlanks((w.data() - m_s) + w.size());
         if (QStringView(m_s + q, SkipWord(q) - q) == QLatin1StringView("property")) {
-            // An assertion statement: it names nothing for the rules.
+            // An assertion statement: it reads the names it tests.
             m_state = State::Skip;
-            m_skipKeepsContext = false;
+            m_skipKeepsContext = m_skipReadsValues = false;
+            m_skipValue = true;
             m_depth = 0;
             return;
         }
@@ -457,10 +458,11 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
         m_skipValue = false;
         m_depth = 0;
     } else if (Is(w, "assert") || Is(w, "assume") || Is(w, "cover") || Is(w, "disable")) {
-        // An assertion statement, labelled or not, or "default disable iff": it drives, declares
-        // and connects nothing.
+        // An assertion statement, labelled or not, or "default disable iff": it reads the names
+        // it tests, and drives, declares and connects nothing.
         m_state = State::Skip;
-        m_skipKeepsContext = false;
+        m_skipKeepsContext = m_skipReadsValues = false;
+        m_skipValue = true;
         m_depth = 0;
     } else if (Is(w, "specify") || Is(w, "property") || Is(w, "sequence")) {
         m_state = State::SkipBlock;
@@ -644,12 +646,12 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
 
 qsizetype SignalUsageCounter::Skip(qsizetype p) {
     const QChar c = m_s[p];
-    // The value of a defparam is read.
-    if (m_skipValue) RecordToken(Use::Rhs);
     // An assertion's action block, "else begin ... end", ends with its end.
     bool ends = false;
     if (Is(Token(), "begin")) ++m_skipBegins;
     else if (Is(Token(), "end") && m_skipBegins > 0) ends = --m_skipBegins == 0;
+    // The value of a defparam and the names an assertion tests are read.
+    if (m_skipValue) RecordToken(Use::Rhs);
     ClearToken();
     if (m_skipReadsValues && m_depth <= 0) {
         if (c == u'=') m_skipValue = true;
@@ -659,13 +661,14 @@ qsizetype SignalUsageCounter::Skip(qsizetype p) {
         m_state = State::Normal;
         m_context = Context::None;
         m_words = 0;
+        m_skipValue = false;
         return p;
     }
     if (c == u'(' || c == u'{') ++m_depth;
     else if (c == u')' || c == u'}') --m_depth;
     else if (c == u';' && m_depth <= 0 && m_skipBegins == 0) {
         m_state = State::Normal;
-        m_skipReadsValues = false;
+        m_skipReadsValues = m_skipValue = false;
         if (!m_skipKeepsContext) {
             m_context = Context::None;
             m_words = 0;

@@ -525,8 +525,10 @@ qsizetype SignalUsageCounter::SystemArguments(QStringView name, qsizetype p) {
         if (const qsizetype end = SkipOperand(p, n); end != p) {
             if (!n.isEmpty()) {
                 const bool target = depth == 1 && !named && writes(arg);
+                // A member or a hierarchical name ("u_mem.memory") may be another scope's: read too.
+                const bool dotted = At(end) == u'.';
                 if (target) RecordAt(n, Use::Lhs, p);
-                if (!target || (target && arg < 31 && ((updated >> arg) & 1))) RecordAt(n, Use::Rhs, p);
+                if (!target || dotted || (arg < 31 && ((updated >> arg) & 1))) RecordAt(n, Use::Rhs, p);
                 named = true;
             }
             p = end;
