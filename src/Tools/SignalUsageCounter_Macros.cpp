@@ -111,7 +111,6 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
 void SignalUsageCounter::UsedByUnreadInclude() {
     for (size_t i = 0; i < size_t(m_regionUnit.Signals.size()); ++i) {
         SignalUsage& u = m_regionUnit.Signals.At(i);
-        if (u.Port == 0 && u.Decl == 0) continue;
         ++u.Rhs;
         if (!u.DeclKind || !IsParameterKind(*u.DeclKind)) ++u.Inst;
     }
