@@ -92,11 +92,11 @@ bool ReadArguments(QStringView s, qsizetype p, QStringList& args, qsizetype& end
 // The body of a macro with its formal arguments replaced; `` pastes, `" quotes.
 QString Substitute(const Macro& m, const QStringList& args) {
     if (!m.Function) return m.Body;
-    QHash<QString, QString> actual;
+    QStringList actual;
     for (qsizetype i = 0; i < m.Params.size(); ++i) {
         QString a = i < args.size() ? args[i] : QString();
         if (a.isEmpty() && m.Defaults[i]) a = *m.Defaults[i];
-        actual.insert(m.Params[i], a);
+        actual << a;
     }
     const QStringView b = m.Body;
     QString out;
@@ -123,9 +123,10 @@ QString Substitute(const Macro& m, const QStringList& args) {
             q = e;
         } else if (W::IsWordStart(c)) {
             const qsizetype e = WordEnd(b, q);
-            const QString word = b.mid(q, e - q).toString();
-            const auto it = actual.constFind(word);
-            out += it == actual.cend() ? word : *it;
+            const QStringView word = b.mid(q, e - q);
+            const qsizetype k = m.Params.indexOf(word);
+            if (k >= 0) out += actual[k];
+            else out += word;
             q = e;
         } else if (W::IsDigit(c) || c == u'\'') {
             const qsizetype e = WordEnd(b, q + 1);  // 4'd3: no name in a literal
@@ -201,13 +202,18 @@ public:
             } else if (c == u'`' && W::IsWordStart(next)) {
                 p = Backtick(s, p, path, line, mapLine, depth);
             } else {
-                m_out += c;
-                ++p;
+                // Most characters open nothing: copy the run up to the next that may.
+                qsizetype e = p + 1;
+                while (e < s.size() && !Opens(s[e])) ++e;
+                m_out += s.mid(p, e - p);
+                p = e;
             }
         }
     }
 
 private:
+    static bool Opens(QChar c) { return c == u'\n' || c == u'/' || c == u'"' || c == u'`' || c == u'*'; }
+
     void NewLine(int docLine) {
         m_out += u'\n';
         m_lines.push_back(docLine);
@@ -265,8 +271,9 @@ private:
             }
         }
         const QString name = word.toString();
-        QSet<QString> open{name};
-        Emit(Expand(Conditionals(Substitute(*it, args)), open, 1), docLine(line));
+        m_open.insert(name);
+        Emit(Expand(Conditionals(Substitute(*it, args)), m_open, 1), docLine(line));
+        m_open.remove(name);
         const int before = line;
         for (qsizetype q = wordEnd; q < end; ++q)
             if (s[q] == u'\n') ++line;
@@ -466,6 +473,7 @@ private:
 
     const CondCompContext& m_context;
     QHash<QString, Macro> m_macros;
+    QSet<QString> m_open;  // the macros being expanded
     QString m_out;
     std::vector<int> m_lines;
     std::vector<qsizetype> m_unread;
