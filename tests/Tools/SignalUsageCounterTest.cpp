@@ -118,6 +118,22 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
          {"r$2 blocking always @2", "c blocking always @2"}},
         {"a hierarchical trigger drives no name of its scope", "always @(posedge clk) -> top.u.ev;",
          {"clk@1 C1"}, {}},
+        {"delays read their names and declare none",
+         "assign #D y = x;\nwire #(E) w = a;\nalways #(P / 2) c = ~c;\ninitial begin #T; r = 1; end",
+         {"D@1 R1", "y@1 L1", "x@1 R1", "E@2 R1", "w@2 D1 L1 kind=wire", "a@2 R1", "P@3 R1", "c@3 L1 R1",
+          "T@4 R1", "r@4 L1"},
+         {"c blocking always @3", "r blocking always @4"}},
+        {"system tasks write their output arguments",
+         "initial begin\n  if ($value$plusargs(\"n=%d\", n)) $display(\"%0d\", k);\n"
+         "  c = $fscanf(fd, \"%d %d\", v[i], u.f);\n  s = $random(seed);\nend",
+         {"n@2 L1", "k@2 R1", "c@3 L1", "fd@3 R1", "v@3 L1", "i@3 R1", "u@3 L1 R1", "s@4 L1", "seed@4 L1 R1"},
+         {"c blocking always @3", "s blocking always @4"}},
+        {"increments write their name, before it or after it",
+         "initial begin ++n; if (++m > 1 || k-- == 0) x = 1; end",
+         {"n@1 L1 R1", "m@1 L1 C1", "k@1 L1 C1", "x@1 L1"}, {"x blocking always @1"}},
+        {"a defparam reads its value, a function's own name is its result",
+         "defparam u.W = WIDTH;\nfunction [3:0] f;\n  input [3:0] a;\n  f = a + B;\nendfunction",
+         {"WIDTH@1 R1", "B@4 R1"}, {}},
         {"empty text", "", {}, {}},
     };
     for (const Row& row : rows) {
