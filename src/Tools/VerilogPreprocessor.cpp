@@ -14,7 +14,8 @@ namespace W = UsageWords;
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxMacroDepth = 32;
-// An expansion that grows past this many characters is left as written.
+// Past this many characters of macro bodies put in, or of text read in, further uses and
+// includes are left as written (a guard against bodies or includes that multiply).
 constexpr qsizetype kMaxExpansion = 1 << 22;
 
 struct Macro {
@@ -255,7 +256,7 @@ private:
             return Include(s, p, wordEnd, path, docLine(line), depth);
         }
         const auto it = W::IsDirective(word) ? m_macros.cend() : m_macros.constFind(word.toString());
-        if (it == m_macros.cend()) {
+        if (it == m_macros.cend() || m_budget <= 0) {
             m_out += s.mid(p, wordEnd - p);
             return wordEnd;
         }
@@ -272,7 +273,7 @@ private:
         }
         const QString name = word.toString();
         m_open.insert(name);
-        Emit(Expand(Conditionals(Substitute(*it, args)), m_open, 1), docLine(line));
+        Emit(Expand(Body(*it, args), m_open, 1), docLine(line));
         m_open.remove(name);
         const int before = line;
         for (qsizetype q = wordEnd; q < end; ++q)
@@ -358,8 +359,9 @@ private:
         }
         const QString name = s.mid(q + 1, close - q - 1).trimmed().toString();
         std::optional<CondCompInclude> file;
-        if (m_context.ReadInclude && depth < kMaxIncludeDepth && !name.isEmpty())
+        if (m_context.ReadInclude && depth < kMaxIncludeDepth && !name.isEmpty() && m_budget > 0)
             file = m_context.ReadInclude(name, path);
+        if (file) m_budget -= file->Text.size();
         if (!file) m_unread.push_back(m_out.size());
         m_out += s.mid(p, close + 1 - p);
         if (file) {
@@ -368,6 +370,13 @@ private:
             NewLine(docLine);
         }
         return close + 1;
+    }
+
+    // The body of a use, its arguments put in, charged to the budget.
+    QString Body(const Macro& m, const QStringList& args) {
+        QString body = Conditionals(Substitute(m, args));
+        m_budget -= body.size();
+        return body;
     }
 
     bool Defined(const QString& name) const { return m_macros.contains(name) || m_context.Macros.contains(name); }
@@ -451,7 +460,7 @@ private:
             const auto it = m_macros.constFind(name);
             QStringList args;
             qsizetype end = wordEnd;
-            bool use = it != m_macros.cend() && !open.contains(name) && out.size() < kMaxExpansion;
+            bool use = it != m_macros.cend() && !open.contains(name) && m_budget > 0;
             if (use && it->Function) {
                 qsizetype q = wordEnd;
                 while (q < s.size() && W::IsBlank(s[q])) ++q;
@@ -463,7 +472,7 @@ private:
                 continue;
             }
             open.insert(name);
-            out += Expand(Conditionals(Substitute(*it, args)), open, depth + 1);
+            out += Expand(Body(*it, args), open, depth + 1);
             open.remove(name);
             out += u' ';
             p = end;
@@ -474,6 +483,7 @@ private:
     const CondCompContext& m_context;
     QHash<QString, Macro> m_macros;
     QSet<QString> m_open;  // the macros being expanded
+    qsizetype m_budget = kMaxExpansion;
     QString m_out;
     std::vector<int> m_lines;
     std::vector<qsizetype> m_unread;

@@ -76,3 +76,18 @@ TEST(VerilogPreprocessor, IncludesFoundAreReadInAtTheirLine) {
                            "5: wire w = 1 ;", "6: endmodule"}));
     EXPECT_EQ(unread, 1);
 }
+
+TEST(VerilogPreprocessor, BodiesAndIncludesThatMultiplyStop) {
+    // Each macro doubles the one before; each file includes the next twice.
+    QString text = "`define M0 x\n";
+    for (int i = 1; i <= 40; ++i) text += QString("`define M%1 `M%2 `M%2\n").arg(i).arg(i - 1);
+    text += "assign y = `M40;\n`include \"f0.vh\"\n";
+    CondCompContext context;
+    context.ReadInclude = [](const QString& name, const QString&) -> std::optional<CondCompInclude> {
+        const int n = name.mid(1).section('.', 0, 0).toInt();
+        return CondCompInclude{name, QString("wire w%1;\n`include \"f%2.vh\"\n`include \"f%2.vh\"\n").arg(n).arg(n + 1)};
+    };
+    const PreprocessedText r = VerilogPreprocessor::Run(text, context);
+    EXPECT_LT(r.Text.size(), 1 << 24);
+    EXPECT_FALSE(r.UnreadIncludes.empty());
+}
