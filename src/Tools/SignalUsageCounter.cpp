@@ -4,6 +4,9 @@
 #include "Tools/UsageWords.h"
 #include "Tools/VerilogPreprocessor.h"
 
+// The scan itself: the main loop, the regions (modules and the text outside them), the records
+// of each use, and the statements at module level.
+
 #include <algorithm>
 
 using namespace UsageWords;
