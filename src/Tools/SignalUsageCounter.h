@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Editor/CondCompAnalyzer.h"
 #include "Tools/SignalUsage.h"
 #include "Tools/VerilogPreprocessor.h"
 
@@ -20,8 +19,9 @@ class SignalUsageCounter {
 public:
     // One entry per module of `text` (module, macromodule, program), in text order, then one for the
     // text outside every module when that text uses any name; packages, interfaces, classes and
-    // primitives give none. Inactive conditional-compilation lines, comments, strings, attributes,
-    // directives, macro names and system names are blanked first, keeping positions and lines.
+    // primitives give none. The macros the text defines are put in where used (see the overload
+    // with a context; no include is read). Inactive conditional-compilation lines, comments,
+    // strings, attributes, directives, unknown macros' names and system names are blanked first.
     // Names compare as spelled; a name declared in a procedural block, function or task is that
     // block's own and not counted, one declared in a generate block has an entry of its own.
     std::vector<ModuleUsage> Analyze(const QString& text);
@@ -242,7 +242,7 @@ private:
     bool m_headerDefault = false;         // reading a subroutine port's default value
     bool m_skipKeepsContext = false;      // the skipped statement may stand in a module header
     bool m_skipReadsValues = false;       // the names after each "=" of the skipped statement are read (defparam)
-    bool m_skipValue = false;
+    bool m_skipValue = false;             // the names met now in the skipped statement are read
     int m_skipBegins = 0;                 // begin ... end blocks open in the skipped statement
     ExactNameSet m_plainPorts;            // ports of a non-ANSI header that no declaration has typed yet
     // The port being read in a header: names so far, whether it has a direction of its own, and
