@@ -1,5 +1,6 @@
-// The signal usage scan and the usage rules over a generated 100 000-line module and over a file
-// of 200 modules of 500 lines, as one lint runs them (goal: under 300 ms on one core).
+// The signal usage scan and the usage rules over a generated 100 000-line module, over a file of
+// 200 modules of 500 lines and over a 100 000-line module whose flops are macro uses, as one lint
+// runs them (goal: under 300 ms on one core).
 #include "common/Generators.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
@@ -41,6 +42,22 @@ const QString& ManyModules() {
 
 void BM_UsageScanAndRulesManyModules(benchmark::State& state) { ScanAndCheck(state, ManyModules()); }
 BENCHMARK(BM_UsageScanAndRulesManyModules)->Unit(benchmark::kMillisecond);
+
+// Every other line a use of a flop macro, which the scan reads with its body put in.
+const QString& MacroFlops() {
+    static const QString t = [] {
+        QString all = QStringLiteral("`define FLOP(q, d) always @(posedge clk) q <= d;\n"
+                                     "module m(input clk, input [7:0] d, output [7:0] y);\n  reg [7:0] r0;\n"
+                                     "  `FLOP(r0, d)\n");
+        for (int i = 1; i < 50000; ++i)
+            all += QStringLiteral("  reg [7:0] r%1;\n  `FLOP(r%1, r%2)\n").arg(i).arg(i - 1);
+        return all + QStringLiteral("  assign y = r49999;\nendmodule\n");
+    }();
+    return t;
+}
+
+void BM_UsageScanAndRulesMacroFlops(benchmark::State& state) { ScanAndCheck(state, MacroFlops()); }
+BENCHMARK(BM_UsageScanAndRulesMacroFlops)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

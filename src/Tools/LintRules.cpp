@@ -66,9 +66,10 @@ std::optional<QString> CheckUnusedInputPort::Finding(const QString& name, const 
 }
 
 std::optional<QString> CheckOrphanSignal::Finding(const QString& name, const SignalUsage& u) const {
-    // An input or inout is driven from outside the module, and so is a port without a direction:
-    // an interface port (its members are driven through the interface) or an inout by default.
-    const bool drivenOutside = u.Port > 0 && (!u.PortDir || IsOneOf(u.PortDir, {"input", "inout"}));
+    // An input, inout or ref is driven from outside the module, and so is a port without a
+    // direction: an interface port (its members are driven through the interface) or an inout by
+    // default.
+    const bool drivenOutside = u.Port > 0 && (!u.PortDir || IsOneOf(u.PortDir, {"input", "inout", "ref"}));
     if (!Declared(u) || u.Cond == 0 || u.Lhs != 0 || u.Rhs != 0 || u.Inst != 0 || drivenOutside || ParameterLike(u))
         return std::nullopt;
     return Quoted("signal ", name, " is orphan (only used in condition, never driven or read)");

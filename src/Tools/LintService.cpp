@@ -2,10 +2,12 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/DocType.h"
+#include "Hierarchy/FileSetReading.h"
 #include "Tools/CoreEngine.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <exception>
@@ -47,7 +49,7 @@ LintResult LintService::RunFullLint(const QString& text, const QString& path, co
     LintResult result;
     if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, options);
     else result.IverilogMissing = true;
-    RunProgrammaticCheck(text, result, path);
+    RunProgrammaticCheck(text, result, path, options);
     return result;
 }
 
@@ -57,11 +59,12 @@ std::pair<int, int> LintService::RunQuickLint(const QString& text, const QString
     if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel, options);
     else result.IverilogMissing = true;
     if (cancel.stop_requested()) return {0, 0};
-    RunProgrammaticCheck(text, result, path);
+    RunProgrammaticCheck(text, result, path, options);
     return {int(result.Errors.size()), int(result.Warnings.size())};
 }
 
-void LintService::RunProgrammaticCheck(const QString& text, LintResult& result, const QString& path) const {
+void LintService::RunProgrammaticCheck(const QString& text, LintResult& result, const QString& path,
+                                       const IverilogOptions& options) const {
     FindingSink sink(result);
     const bool systemVerilog = DocType::DetectByExtension(path) == QLatin1StringView("SystemVerilog");
     try {
@@ -72,10 +75,17 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result, 
                                   issue.Line + 1));
         }
 
-        // Each module of the text has its own signals.
+        // Each module of the text has its own signals; the rules read the text with its macros
+        // put in and its includes read in.
+        QStringList dirs = options.IncludeDirs;
+        if (!options.Folder.isEmpty()) dirs.prepend(options.Folder);
+        IncludeReader includes(dirs, {});
+        CondCompContext context;
+        context.File = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        context.ReadInclude = [&includes](const QString& name, const QString& from) { return includes.Read(name, from); };
         SignalUsageCounter counter;
         const LintRuleEngine rules;
-        counter.Analyze(text, [&](const ModuleUsage& module) {
+        counter.Analyze(text, context, [&](const ModuleUsage& module) {
             const QList<LintResultItem> ruleItems = m_ruleStep ? m_ruleStep(module.Signals, &module.Assignments)
                                                                : rules.CheckAll(module.Signals, &module.Assignments);
             for (const LintResultItem& item : ruleItems) sink.Add(item);

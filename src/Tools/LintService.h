@@ -33,8 +33,11 @@ public:
     // Adds the engine, rule and conditional findings of `text`; a failure ends the steps and is
     // recorded in `Error`, the findings added before it stay. `path` names the document (or its
     // copy, which keeps its file name): in a SystemVerilog one (.sv, .svh) a reg is a variable that
-    // one continuous assignment may drive, so the engine's "reg-assign" findings are dropped.
-    void RunProgrammaticCheck(const QString& text, LintResult& result, const QString& path = {}) const;
+    // one continuous assignment may drive, so the engine's "reg-assign" findings are dropped. The
+    // usage rules read the files the text includes, found beside `path`, in the folder of
+    // `options` and in its include folders.
+    void RunProgrammaticCheck(const QString& text, LintResult& result, const QString& path = {},
+                              const IverilogOptions& options = {}) const;
 
     static constexpr const char* kCheckFailurePrefix = "程序化检查异常: ";
 

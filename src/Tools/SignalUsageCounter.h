@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/SignalUsage.h"
+#include "Tools/VerilogPreprocessor.h"
 
 #include <QList>
 #include <QString>
@@ -18,8 +19,9 @@ class SignalUsageCounter {
 public:
     // One entry per module of `text` (module, macromodule, program), in text order, then one for the
     // text outside every module when that text uses any name; packages, interfaces, classes and
-    // primitives give none. Inactive conditional-compilation lines, comments, strings, attributes,
-    // directives, macro names and system names are blanked first, keeping positions and lines.
+    // primitives give none. The macros the text defines are put in where used (see the overload
+    // with a context; no include is read). Inactive conditional-compilation lines, comments,
+    // strings, attributes, directives, unknown macros' names and system names are blanked first.
     // Names compare as spelled; a name declared in a procedural block, function or task is that
     // block's own and not counted, one declared in a generate block has an entry of its own.
     std::vector<ModuleUsage> Analyze(const QString& text);
@@ -27,6 +29,11 @@ public:
     // call, so that one module's storage serves the next.
     using ModuleSink = std::function<void(const ModuleUsage&)>;
     void Analyze(const QString& text, const ModuleSink& sink);
+    // The same over the text as the compiler reads it (VerilogPreprocessor): the macros it and its
+    // includes define are put in where used, the includes that `context` finds are read in, and a
+    // module with an include that is not found may drive and read any of its names. Lines are the
+    // document's: a name of an included file or a macro's body is at the line of its use.
+    void Analyze(const QString& text, const CondCompContext& context, const ModuleSink& sink);
 
     // A Verilog keyword or a SystemVerilog word, ignoring ASCII case.
     static bool IsKeyword(QStringView word);
@@ -35,7 +42,8 @@ public:
 
     // `text` with every character that names nothing blanked (see Analyze); escaped identifiers
     // become plain names of the same length, a macro use leaves a back-quote in place of the last
-    // character of its name, and a declaration query ($bits, $size, $left, ...) a dollar.
+    // character of its name, and a system name whose arguments matter (a declaration query such as
+    // $bits, a task that writes an argument such as $fscanf) a dollar.
     static QString BlankNonCode(const QString& text);
 
 private:
@@ -58,6 +66,8 @@ private:
     enum class Region { Outside, Module, Hidden };
 
     void Reset();
+    // Scans the preprocessed text (BlankNonCode applied in `scanned`).
+    void Scan(const PreprocessedText& source, const QString& scanned, const ModuleSink& sink);
     void ResetState();
     void Run();
     QChar At(qsizetype i) const { return i < m_n ? m_s[i] : QChar(); }
@@ -136,8 +146,20 @@ private:
     // the right-hand side; -1 when `p` starts no such target.
     qsizetype ConcatTarget(qsizetype p);
     // A bracketed group at `p` (the arguments of a macro call, a control's "(...)"): every name in
-    // it is read. Returns the position after its closer.
-    qsizetype ReadBracketed(qsizetype p);
+    // it is read, and with `connects` also taken as connected to something that may drive it (an
+    // unknown macro). Returns the position after its closer.
+    qsizetype ReadBracketed(qsizetype p, bool connects = false);
+    // The system name whose dollar BlankNonCode left at `marker`, without its dollar.
+    QStringView SystemName(qsizetype marker) const;
+    // The arguments at `p` ("(") of the system task `name`: those it writes are targets, the rest
+    // and the indexes of targets are read. Returns the position after ")".
+    qsizetype SystemArguments(QStringView name, qsizetype p);
+    // "++" or "--" at `p` inside an expression: the name before or after it is written.
+    void Increment(qsizetype p);
+    // A delay at `p` ("#"): the names of its value are read. Returns the position after it.
+    qsizetype Delay(qsizetype p);
+    // A module that an unread include may add to: each of its names may be driven and read there.
+    void UsedByUnreadInclude();
 
     qsizetype Normal(qsizetype p);
     qsizetype PortList(qsizetype p);
@@ -165,6 +187,12 @@ private:
     ExactNameSet m_remoteEvents;  // the last names of the hierarchical names that "->" triggers
 
     const QChar* m_s = nullptr;
+    const QChar* m_src = nullptr;  // the text before BlankNonCode, for the names it blanks
+    const std::vector<int>* m_lineMap = nullptr;  // lines of the document, when the text was preprocessed
+    const std::vector<qsizetype>* m_unreadIncludes = nullptr;
+    qsizetype m_regionStart = 0;
+    // Uses, in modules that do not declare them, of names that the text outside every module declares.
+    SignalUsageTable m_unitUses;
     qsizetype m_n = 0;
     qsizetype m_p = 0;        // the main loop's position, for line numbers
     qsizetype m_counted = 0;  // newlines before this position are in m_newlines
@@ -210,8 +238,13 @@ private:
     };
     std::unordered_map<ScopedName, size_t, ScopedNameHash> m_scopedEntries;
     QStringView m_localWord;              // the last name of a local declaration or subroutine port
+    QStringView m_routineName;            // the last name before a subroutine's ports: its own
     bool m_headerDefault = false;         // reading a subroutine port's default value
     bool m_skipKeepsContext = false;      // the skipped statement may stand in a module header
+    bool m_skipReadsValues = false;       // the names after each "=" of the skipped statement are read (defparam)
+    bool m_skipValue = false;             // the names met now in the skipped statement are read
+    int m_skipBegins = 0;                 // begin ... end blocks open in the skipped statement
+    ExactNameSet m_plainPorts;            // ports of a non-ANSI header that no declaration has typed yet
     // The port being read in a header: names so far, whether it has a direction of its own, and
     // whether its type is an interface ("bus_if.master m").
     int m_portWords = 0;

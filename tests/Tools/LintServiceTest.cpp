@@ -276,3 +276,301 @@ TEST_F(LintServiceReal, UsageTwinsInTheReportOfF5) {
         EXPECT_EQ(ruleErrors(QString::fromUtf8(row.faulty), "m.sv"), expected);
     }
 }
+
+namespace {
+
+// The ids of the editor's usage rules.
+bool UsageRule(const LintResultItem& i) {
+    static const QStringList ids = {"dupli-define", "unused-signal", "unused-port",   "orphan-signal",
+                                    "write-only",   "undriven",      "single-signal", "undriv-output",
+                                    "input-driven", "sv-blocking-assign", "sv-nonblocking-assign"};
+    return i.Rule && ids.contains(*i.Rule);
+}
+
+// "rule 'name'" of each finding of F5's programmatic check on the first of `files`, all written to
+// one folder, that `keep` keeps.
+QStringList Findings(const QList<std::pair<QString, QString>>& files, bool (*keep)(const LintResultItem&)) {
+    QTemporaryDir dir;
+    for (const auto& [name, text] : files) TestFiles::Write(dir, name, text.toUtf8());
+    LintResult r;
+    Service(Missing()).RunProgrammaticCheck(files.first().second, r, dir.filePath(files.first().first));
+    QStringList out;
+    for (const auto* list : {&r.Errors, &r.Warnings})
+        for (const LintResultItem& i : *list)
+            if (keep(i)) out << *i.Rule + " '" + i.Message.section(u'\'', 1, 1) + "'";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LintServiceFake, UsageRulesClaimNothingFalseOnLegalShapes) {
+    // Each shape gives no error and none of the usage rules' warnings that would be wrong here
+    // (a name written through a task's output, a macro or an include, a parameter used only in a
+    // delay, a port redeclared with its type, a function's result).
+    fake.scriptLint("[]");
+    const auto wrong = [](const LintResultItem& i) {
+        return i.Severity == QLatin1StringView("error") ||
+               (UsageRule(i) && QStringList{"undriven", "undriv-output", "unused-signal", "dupli-define", "write-only",
+                                            "orphan-signal", "unused-port"}
+                                    .contains(*i.Rule));
+    };
+    struct Row {
+        const char* name;
+        QList<std::pair<QString, QString>> files;
+    } rows[] = {
+        {"outputs of system tasks and functions",
+         {{"t.sv",
+           "module t(output int y);\n"
+           "  int seed, val, fd, code, r;\n"
+           "  logic [7:0] mem [0:3];\n"
+           "  string line, s;\n"
+           "  integer dseed;\n"
+           "  initial begin\n"
+           "    if ($value$plusargs(\"seed=%d\", seed)) y = seed;\n"
+           "    fd = $fopen(\"in.txt\", \"r\");\n"
+           "    code = $fscanf(fd, \"%d\", val);\n"
+           "    code = $sscanf(\"1\", \"%d\", r);\n"
+           "    code = $fgets(line, fd);\n"
+           "    $readmemh(\"m.hex\", mem);\n"
+           "    $sformat(s, \"%0d\", val);\n"
+           "    y = $dist_uniform(dseed, 0, 9) + $random(dseed) + r + mem[0] + line.len() + s.len() + code;\n"
+           "  end\n"
+           "endmodule\n"}}},
+        {"the notifier and delayed signals of a timing check",
+         {{"t.sv",
+           "module t(input logic clk, input logic d, output logic y);\n"
+           "  reg notifier;\n"
+           "  wire dclk, dd;\n"
+           "  logic q1, q2;\n"
+           "  specify\n"
+           "    $setuphold(posedge clk, d, 1, 1, notifier, , , dclk, dd);\n"
+           "  endspecify\n"
+           "  always @(notifier) q1 = 1'bx;\n"
+           "  always @(posedge dclk) q2 <= dd;\n"
+           "  assign y = q1 ^ q2;\n"
+           "endmodule\n"}}},
+        {"the target of $cast in a condition",
+         {{"t.sv",
+           "class base; endclass\n"
+           "class leaf extends base; endclass\n"
+           "module t(output int y);\n"
+           "  base b;\n"
+           "  leaf l;\n"
+           "  initial begin\n"
+           "    b = new;\n"
+           "    if (!$cast(l, b)) y = 1;\n"
+           "    else if (l != null) y = 2;\n"
+           "  end\n"
+           "endmodule\n"}}},
+        {"a write inside a macro's body",
+         {{"t.sv",
+           "`define CHECK(got, exp) if ((got) !== (exp)) fail = 1'b1;\n"
+           "module t(input logic clk, input logic [3:0] a, output logic y);\n"
+           "  logic fail;\n"
+           "  always @(posedge clk) begin\n"
+           "    `CHECK(a, 4'd3)\n"
+           "    if (fail) y <= 1'b1;\n"
+           "  end\n"
+           "endmodule\n"}}},
+        {"a write inside an included task",
+         {{"t.sv",
+           "module t(input logic clk, output logic y);\n"
+           "  int cnt;\n"
+           "  `include \"tasks.vh\"\n"
+           "  always @(posedge clk) begin\n"
+           "    count_one;\n"
+           "    if (cnt > 10) y <= 1'b1;\n"
+           "  end\n"
+           "endmodule\n"},
+          {"tasks.vh",
+           "task count_one;\n"
+           "  cnt = cnt + 1;\n"
+           "endtask\n"}}},
+        {"an include that is not found may drive anything",
+         {{"t.sv",
+           "module t(input logic clk, output logic y);\n"
+           "  logic flag, spare;\n"
+           "  `include \"generated.vh\"\n"
+           "  always @(posedge clk) if (flag) y <= 1'b1;\n"
+           "endmodule\n"}}},
+        {"increments in a condition and as a statement",
+         {{"t.sv",
+           "module t(output logic done);\n"
+           "  int loops, n;\n"
+           "  initial forever begin\n"
+           "    #1;\n"
+           "    ++n;\n"
+           "    if (++loops > 100 || n-- == 0) done = 1;\n"
+           "  end\n"
+           "endmodule\n"}}},
+        {"ref and inout keep their own direction",
+         {{"t.sv",
+           "module t(input logic clk, ref int cnt, input logic en, inout wire pad);\n"
+           "  always @(posedge clk) if (en) cnt <= cnt + 1;\n"
+           "  assign pad = en ? 1'b0 : 1'bz;\n"
+           "endmodule\n"}}},
+        {"non-ANSI ports redeclared as variables",
+         {{"t.sv",
+           "module t(clk, o, p);\n"
+           "  input clk;\n"
+           "  output [31:0] o;\n"
+           "  output p;\n"
+           "  int o;\n"
+           "  logic p;\n"
+           "  always @(posedge clk) o <= o + 1;\n"
+           "  always @(posedge clk) p <= ~p;\n"
+           "endmodule\n"}}},
+        {"flop macros, known and unknown",
+         {{"t.sv",
+           "`define DFF(q, d, clk) always_ff @(posedge clk) q <= d;\n"
+           "module t(input logic clk, input logic d, output logic q, output logic r);\n"
+           "  logic s;\n"
+           "  `DFF(s, d, clk)\n"
+           "  `DFF(q, s, clk)\n"
+           "  `UNKNOWN_FF(r, d, clk)\n"
+           "endmodule\n"}}},
+        {"parameters in delays, defparam, overrides, generate conditions and unit ranges",
+         {{"t.sv",
+           "parameter int UW = 4;\n"
+           "module t #(parameter MODE = 1, parameter D = 2, parameter W = 8)\n"
+           "  (input logic clk, input logic [W-1:0] d, output logic [W-1:0] q, output logic [UW-1:0] u);\n"
+           "  parameter CLK_PERIOD = 10;\n"
+           "  parameter MASK = 3;\n"
+           "  localparam SLOW = 3;\n"
+           "  logic tick = 0;\n"
+           "  always #(CLK_PERIOD / 2) tick = ~tick;\n"
+           "  generate if (MODE == 1) begin : g1\n"
+           "    always_ff @(posedge clk) q <= d;\n"
+           "  end endgenerate\n"
+           "  wire #(D) late = clk;\n"
+           "  assign #SLOW u = {UW{late}};\n"
+           "  sub #(.N(W)) s(.clk(tick));\n"
+           "  defparam s.INIT = MASK;\n"
+           "endmodule\n"
+           "module sub #(parameter N = 1, parameter INIT = 0)(input logic clk);\n"
+           "  always @(posedge clk) if (N > 2 && INIT == 3) $display(\"n\");\n"
+           "endmodule\n"}}},
+        {"non-ANSI ports redeclared with net types",
+         {{"t.v",
+           "module t(clock, rst, a, b, q);\n"
+           "  input clock, rst, a, b;\n"
+           "  output q;\n"
+           "  tri1 clock;\n"
+           "  tri0 rst;\n"
+           "  wand a;\n"
+           "  wor b;\n"
+           "  reg q;\n"
+           "  always @(posedge clock) q <= rst ? 1'b0 : a & b;\n"
+           "endmodule\n"}}},
+        {"a function's name assigned in its body",
+         {{"t.v",
+           "module t(input [3:0] a, output [3:0] y);\n"
+           "  function [3:0] inc;\n"
+           "    input [3:0] v;\n"
+           "    inc = v + 1;\n"
+           "  endfunction\n"
+           "  function automatic [3:0] dec(input [3:0] v);\n"
+           "    dec = v - 1;\n"
+           "  endfunction\n"
+           "  assign y = a;\n"
+           "endmodule\n"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Findings(row.files, wrong), QStringList{});
+    }
+}
+
+TEST_F(LintServiceReal, RealFaultsBesideTheLegalShapesAreStillReported) {
+    const auto errorOrUsage = [](const LintResultItem& i) {
+        return i.Severity == QLatin1StringView("error") || UsageRule(i);
+    };
+    struct Row {
+        const char* name;
+        QList<std::pair<QString, QString>> files;
+        QStringList expected;  // each among the findings
+    } rows[] = {
+        {"a procedural assignment to a net, also in a generate loop",
+         {{"t.v",
+           "module t(input clk, input d, output q);\n"
+           "  wire w;\n"
+           "  always @(posedge clk) w <= d;\n"
+           "  genvar i;\n"
+           "  wire [1:0] g;\n"
+           "  for (i = 0; i < 2; i = i + 1) begin : gl\n"
+           "    always @(posedge clk) g[i] <= d;\n"
+           "  end\n"
+           "  assign q = w ^ g[0] ^ g[1];\n"
+           "endmodule\n"}},
+         {"wire-always 'w'", "wire-always 'g'"}},
+        {"a variable of an always_comb written by another process",
+         {{"t.sv",
+           "module t(input logic clk, input logic d, output logic q);\n"
+           "  logic c;\n"
+           "  always_comb c = d;\n"
+           "  always @(posedge clk) c <= 1'b0;\n"
+           "  assign q = c;\n"
+           "endmodule\n"}},
+         {"multi-driver 'c'"}},
+        {"a reg written from two always blocks, and one only tested",
+         {{"t.v",
+           "module t(input clk, input d, output reg q);\n"
+           "  reg busy;\n"
+           "  reg r;\n"
+           "  always @(posedge clk) r <= d;\n"
+           "  always @(posedge clk) r <= ~d;\n"
+           "  always @(posedge clk) if (busy) q <= r;\n"
+           "endmodule\n"}},
+         {"multi-driver 'r'", "orphan-signal 'busy'"}},
+        {"assign to a reg in a Verilog file",
+         {{"t.v",
+           "module t(input a, output y);\n"
+           "  reg r;\n"
+           "  assign r = a;\n"
+           "  assign y = r;\n"
+           "endmodule\n"}},
+         {"reg-assign 'r'"}},
+        {"a flag only tested beside a macro and an include that write other names",
+         {{"t.sv",
+           "`define SET(x) x = 1'b1;\n"
+           "module t(input logic clk, output logic y);\n"
+           "  logic done, busy;\n"
+           "  int cnt;\n"
+           "  `include \"tasks.vh\"\n"
+           "  always @(posedge clk) begin\n"
+           "    `SET(done)\n"
+           "    count_one;\n"
+           "    if (busy || done || cnt > 2) y <= 1'b1;\n"
+           "  end\n"
+           "endmodule\n"},
+          {"tasks.vh",
+           "task count_one;\n"
+           "  cnt = cnt + 1;\n"
+           "endtask\n"}},
+         {"orphan-signal 'busy'"}},
+        {"a name a system task only reads, and an input driven beside a ref port",
+         {{"t.sv",
+           "module t(input logic clk, ref int cnt, input logic en);\n"
+           "  int val;\n"
+           "  always @(posedge clk) begin\n"
+           "    $display(\"%0d\", val);\n"
+           "    en <= 1'b0;\n"
+           "  end\n"
+           "endmodule\n"}},
+         {"undriven 'val'", "input-driven 'en'"}},
+        {"a name declared twice",
+         {{"t.sv",
+           "module t(input logic a, output logic y);\n"
+           "  logic x;\n"
+           "  logic x;\n"
+           "  assign x = a;\n"
+           "  assign y = x;\n"
+           "endmodule\n"}},
+         {"dupli-define 'x'"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList found = Findings(row.files, errorOrUsage);
+        for (const QString& e : row.expected) EXPECT_TRUE(found.contains(e)) << e.toStdString() << "\n" << found.join("\n").toStdString();
+    }
+}

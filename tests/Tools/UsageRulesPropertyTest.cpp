@@ -632,3 +632,97 @@ TEST(UsageRulesProperty, AnyTextIsScannedToItsEnd) {
         }
     }
 }
+
+namespace {
+
+// Every finding of the usage rules as "severity message" (lines aside), sorted; includes are read
+// from `files`.
+std::vector<std::string> Findings(const std::string& text, const std::map<std::string, std::string>& files = {}) {
+    CondCompContext context;
+    context.ReadInclude = [&files](const QString& name, const QString&) -> std::optional<CondCompInclude> {
+        const auto it = files.find(name.toStdString());
+        if (it == files.end()) return std::nullopt;
+        return CondCompInclude{name, QString::fromStdString(it->second)};
+    };
+    SignalUsageCounter scanner;
+    const LintRuleEngine rules;
+    std::vector<std::string> out;
+    scanner.Analyze(QString::fromStdString(text), context, [&](const ModuleUsage& m) {
+        for (const LintResultItem& i : rules.CheckAll(m.Signals, &m.Assignments))
+            out.push_back(i.Severity.toStdString() + " " + i.Message.toStdString());
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// `text` cut at its commas outside brackets, strings and comments: the arguments it makes.
+std::vector<std::string> TopLevelParts(const std::string& text) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != (c == '"' ? '"' : '\n')) end += c == '"' && text[end] == '\\' ? 2 : 1;
+            const size_t stop = std::min(text.size(), end + (c == '"' ? 1 : 0));
+            parts.back() += text.substr(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        else if (c == ')' || c == ']' || c == '}') --depth;
+        if (c == ',' && depth == 0) parts.emplace_back();
+        else parts.back() += c;
+    }
+    return parts;
+}
+
+}  // namespace
+
+TEST(UsageRulesProperty, AWrappedOrIncludedPartGivesTheFindingsOfTheCodeWrittenOut) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        const bool sv = seed % 2 == 0;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (sv ? " (SystemVerilog)" : " (Verilog)"));
+        DesignGen gen(seed, sv);
+        gen.Generate();
+        DesignGen::Module& m = gen.Modules()[size_t(gen.Pick(int(gen.Modules().size())))];
+        if (gen.Pick(2) == 0)  // a real fault among them
+            m.items.insert(m.items.begin() + gen.Pick(int(m.items.size()) + 1),
+                           "  reg stuck_q;\n  reg seen_q;\n  always @(posedge clk) if (stuck_q) seen_q <= 1'b1;\n");
+        const std::vector<std::string> items = m.items;
+        const std::string written = gen.Text();
+        const std::vector<std::string> expected = Findings(written);
+
+        // A run of items without conditionals, passed to a macro that gives them back.
+        size_t a = size_t(gen.Pick(int(items.size())));
+        size_t b = a;
+        std::string run;
+        while (b < items.size() && items[b].find("`ifdef") == std::string::npos && (b == a || gen.Pick(3) != 0))
+            run += items[b++];
+        if (b > a) {
+            const std::vector<std::string> parts = TopLevelParts(run);
+            std::string params, body, args;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const std::string p = "p" + std::to_string(i);
+                params += (i ? ", " : "") + p;
+                body += (i ? ", " : "") + p;
+                args += (i ? "," : "") + parts[i];
+            }
+            std::vector<std::string> wrapped(items.begin(), items.begin() + std::ptrdiff_t(a));
+            wrapped.push_back("`define GIVE_BACK(" + params + ") " + body + "\n");
+            wrapped.push_back("`GIVE_BACK(" + args + ")\n");
+            wrapped.insert(wrapped.end(), items.begin() + std::ptrdiff_t(b), items.end());
+            m.items = wrapped;
+            EXPECT_EQ(Findings(gen.Text()), expected) << gen.Text();
+        }
+
+        // The items from one on in an included file.
+        const size_t k = size_t(gen.Pick(int(items.size()) + 1));
+        std::string part;
+        for (size_t i = k; i < items.size(); ++i) part += items[i];
+        m.items.assign(items.begin(), items.begin() + std::ptrdiff_t(k));
+        m.items.push_back("  `include \"part.vh\"\n");
+        EXPECT_EQ(Findings(gen.Text(), {{"part.vh", part}}), expected) << gen.Text() << part;
+        m.items = items;
+    }
+}
