@@ -461,6 +461,10 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
     }
     mgr->UpdateTabLabels();
     UpdateSaveButtonColors();
+    // The pane that shows the moved tab is the active one, as after a click on its label: the
+    // commands, the caption and the keys act on it.
+    TabManager::SetLastActive(mgr);
+    if (mgr->Editor()) mgr->Editor()->setFocus();
     // The caption was drawn from the new tab before it took the moved tab's unsaved state.
     UpdateTitle();
 }

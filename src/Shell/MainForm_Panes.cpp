@@ -1313,7 +1313,6 @@ bool MainForm::EnterSplitMode(const TabInfo& tab) {
     if (!m_rightTabs) return false;
     EnsureRightPanelOpen();
     AddMovedTab(m_rightTabs, tab, tab.IsOutput);
-    if (m_rightEditor) m_rightEditor->setFocus();
     return true;
 }
 
