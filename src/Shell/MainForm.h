@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -221,6 +222,8 @@ public:
     QString StandingStatusText() const { return m_standingText; }
 
     static inline const QString kOutputTitle = QStringLiteral("📋 输出");
+    // How many texts typed into the output tab its undo history keeps across the reports.
+    static constexpr int kOutputUndoDepth = 3;
 
 private:
     QLabel* m_mainLabel = nullptr;
@@ -228,6 +231,12 @@ private:
     QColor m_standingColour = QColor(150, 150, 150);
     QLabel* m_statusLabels[7] = {};
     bool m_rightPaneOpen = false;
+    // The output tab's text replaced by a report: what the user typed there since the last report
+    // stays in its undo history, the last kOutputUndoDepth of those texts, oldest first.
+    void ReplaceOutputText(TabInfo& output, const QString& text);
+    std::deque<QString> m_outputTyped;
+    TextDigest m_outputWritten = TextDigest(QString());  // what the last report wrote
+    const void* m_outputDocument = nullptr;              // the document those belong to
     // The tool bar's right-pane button follows the open flag.
     void UpdateRightToggleButton();
     void ClearStatusLabel(StatusSlot slot);

@@ -167,9 +167,13 @@ void MainForm::SetOutput(const QString& text, int style) {
             first->Title = kOutputTitle;
             m_rightTabs->UpdateTabLabels();
         }
-        m_rightTabs->SwitchAndSetText(0, text);
+        ReplaceOutputText(*first, text);
     } else {
         m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);
+        m_outputTyped.clear();
+        const TabInfo* made = m_rightTabs->GetTabDataNoSave(0);
+        m_outputDocument = made ? made->Document.get() : nullptr;
+        m_outputWritten = TextDigest(text);
     }
 
     Sci* ed = m_rightEditor;
@@ -181,6 +185,32 @@ void MainForm::SetOutput(const QString& text, int style) {
         ed->DF(SB::SCI_COLOURISE, 0, -1);
         if (!text.isEmpty()) SchedulePreprocRefresh(ed);
     }
+}
+
+void MainForm::ReplaceOutputText(TabInfo& output, const QString& text) {
+    if (output.Document.get() != m_outputDocument || !output.Document) {
+        // Another document in the tab: nothing of the history before belongs to it.
+        m_outputTyped.clear();
+        m_outputWritten = TextDigest(QString());
+    }
+    // Typed over the last report (and not undone): kept as the step before this report.
+    if (!(m_outputWritten == output.Text)) {
+        const QString typed = output.Text;
+        if (m_outputTyped.empty() || m_outputTyped.back() != typed) m_outputTyped.push_back(typed);
+        while (int(m_outputTyped.size()) > kOutputUndoDepth) m_outputTyped.pop_front();
+    }
+    if (m_outputTyped.empty()) {
+        m_rightTabs->SwitchAndSetText(0, text);
+    } else {
+        // The history holds the typed texts and the report, and no report before it: a report
+        // can be made again, and each one would keep a copy of a long text.
+        m_rightTabs->SwitchAndSetText(0, m_outputTyped.front());
+        for (size_t i = 1; i < m_outputTyped.size(); ++i) m_rightTabs->SwitchAndSetText(0, m_outputTyped[i], true);
+        m_rightTabs->SwitchAndSetText(0, text, true);
+    }
+    const TabInfo* shown = m_rightTabs->GetTabDataNoSave(0);
+    m_outputDocument = shown ? shown->Document.get() : nullptr;
+    m_outputWritten = TextDigest(text);
 }
 
 void MainForm::SetErrorOutput(const QString& message, const QString& prefix) {
