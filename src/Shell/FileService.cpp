@@ -185,6 +185,14 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     // Only the file is looked at until it has changed: this runs on every activation and click.
     if (!tab || tab->FilePath.isEmpty() || tab->ReadOnly) return;
     const FileStamp now = StampOf(tab->FilePath);
+    if (!now.Time.isValid()) {
+        // Gone: the text is only in the tab now. It shows unsaved, so that closing it or the
+        // window asks; said once, until the file is back (saved or recreated).
+        if (!tab->LastWriteTime.isValid() || tab->SavedText.IsNone() || QFileInfo::exists(tab->FilePath)) return;
+        mgr->RestoreSavedState(index, TextDigest::None(), true);
+        if (m_setStatus) m_setStatus(QStringLiteral("⚠️ 「") + tab->Title + QStringLiteral("」文件已被其他程序删除，内容尚未保存"));
+        return;
+    }
     if (!Differs(*tab, now) || (tab->ReloadAskedTime == now.Time && tab->ReloadAskedSize == now.Size)) return;
     // Noted first: answering No must not ask again about the same change. The tab still holds
     // what it read, so a save of it asks before overwriting the change.

@@ -743,6 +743,8 @@ void MainForm::RunExternalChecks() {
     m_externalCheckWaits = 0;
     if (std::exchange(m_externalCheckLeft, false) && m_leftTabs) Files().CheckExternalChange(m_leftTabs);
     if (std::exchange(m_externalCheckRight, false) && m_rightTabs) Files().CheckExternalChange(m_rightTabs);
+    // A check may have marked the tab unsaved (its file is gone).
+    UpdateTitle();
 }
 
 void MainForm::OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e) {
