@@ -472,7 +472,7 @@ public:
     bool ConfirmLossyWrite(const QString& path);
     // Before a tab's text is written to `path`: asks when another program changed the tab's own
     // file since the tab read or wrote it, then as ConfirmLossyWrite. True when the write may go ahead.
-    bool ConfirmTabWrite(const TabInfo& tab, const QString& path);
+    bool ConfirmTabWrite(TabInfo& tab, const QString& path);
     void ConvertCurrentFileToUtf8();
     void BatchConvertToUtf8(HierarchyNode* node);
     bool IsInConvertSet(const QString& path) const;

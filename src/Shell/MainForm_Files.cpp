@@ -218,7 +218,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
         return false;
     }
     const QString text = mgr->ActiveText();
-    if (const TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex()); !t || !ConfirmTabWrite(*t, path)) return false;
+    if (TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex()); !t || !ConfirmTabWrite(*t, path)) return false;
     try {
         FileUtil::WriteText(path, text);
     } catch (const FileError& e) {
@@ -311,7 +311,7 @@ bool MainForm::ConfirmLossyWrite(const QString& path) {
                                  Prompt::Icon::Warning) == Prompt::Answer::Yes;
 }
 
-bool MainForm::ConfirmTabWrite(const TabInfo& tab, const QString& path) {
+bool MainForm::ConfirmTabWrite(TabInfo& tab, const QString& path) {
     const bool own = !tab.FilePath.isEmpty() && PathUtil::NormPath(tab.FilePath) == PathUtil::NormPath(path);
     if (own && !FileService::ConfirmOverwrite(tab, this)) return false;
     return ConfirmLossyWrite(path);
