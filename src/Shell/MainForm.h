@@ -199,6 +199,10 @@ public:
     // status stays.
     void ClearStatusIf(const QString& text);
     void SetOutput(const QString& text, int style);
+    // A report's text into the output tab (renamed, or added to an empty pane), the status bar
+    // untouched: what the user typed there since the last report stays in its undo history, the
+    // last kOutputUndoDepth of those texts, oldest first.
+    void ShowInOutputTab(const QString& text);
     void SetErrorOutput(const QString& message, const QString& prefix);
     EditorControl* GetFocusedEditor() const;
     TabManager* ActiveTabMgr() const;
@@ -231,10 +235,7 @@ private:
     QColor m_standingColour = QColor(150, 150, 150);
     QLabel* m_statusLabels[7] = {};
     bool m_rightPaneOpen = false;
-    // The output tab's text replaced by a report: what the user typed there since the last report
-    // stays in its undo history, the last kOutputUndoDepth of those texts, oldest first.
-    void ReplaceOutputText(TabInfo& output, const QString& text);
-    std::deque<QString> m_outputTyped;
+    std::deque<QString> m_outputTyped;  // the texts typed into the output tab, oldest first
     TextDigest m_outputWritten = TextDigest(QString());  // what the last report wrote
     const void* m_outputDocument = nullptr;              // the document those belong to
     // The tool bar's right-pane button follows the open flag.

@@ -161,20 +161,7 @@ void MainForm::SetOutput(const QString& text, int style) {
 
     if (!m_rightPaneOpen) ToggleRightPanel();
     m_rightTabs->SwitchTo(0, true, false);
-    if (m_rightTabs->Count() > 0) {
-        TabInfo* first = m_rightTabs->GetTabDataNoSave(0);
-        if (first->Title != kOutputTitle) {
-            first->Title = kOutputTitle;
-            m_rightTabs->UpdateTabLabels();
-        }
-        ReplaceOutputText(*first, text);
-    } else {
-        m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);
-        m_outputTyped.clear();
-        const TabInfo* made = m_rightTabs->GetTabDataNoSave(0);
-        m_outputDocument = made ? made->Document.get() : nullptr;
-        m_outputWritten = TextDigest(text);
-    }
+    ShowInOutputTab(text);
 
     Sci* ed = m_rightEditor;
     if (style == 1 || (style == 0 && m_docIsConstraint)) {
@@ -187,7 +174,21 @@ void MainForm::SetOutput(const QString& text, int style) {
     }
 }
 
-void MainForm::ReplaceOutputText(TabInfo& output, const QString& text) {
+void MainForm::ShowInOutputTab(const QString& text) {
+    if (!m_rightTabs) return;
+    if (m_rightTabs->Count() == 0) {
+        m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);
+        m_outputTyped.clear();
+        const TabInfo* made = m_rightTabs->GetTabDataNoSave(0);
+        m_outputDocument = made ? made->Document.get() : nullptr;
+        m_outputWritten = TextDigest(text);
+        return;
+    }
+    TabInfo& output = *m_rightTabs->GetTabDataNoSave(0);
+    if (output.Title != kOutputTitle) {
+        output.Title = kOutputTitle;
+        m_rightTabs->UpdateTabLabels();
+    }
     if (output.Document.get() != m_outputDocument || !output.Document) {
         // Another document in the tab: nothing of the history before belongs to it.
         m_outputTyped.clear();

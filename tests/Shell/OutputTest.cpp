@@ -303,6 +303,14 @@ TEST_F(OutputTest, NotesTypedIntoTheOutputTabComeBackWithCtrlZAfterTheNextReport
     KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(RightEd()->Text(), "notes");
     EXPECT_FALSE(CanUndo(RightEd()));
+
+    // F8 on an empty document only empties the output: the notes stay one Ctrl+Z away too.
+    w->NewFile();
+    KeyToFocus(Qt::Key_F8);
+    ASSERT_EQ(RightEd()->Text(), "");
+    RightEd()->setFocus();
+    KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RightEd()->Text(), "notes");
 }
 
 TEST_F(OutputTest, TheOutputTabKeepsOnlyTheLastFewTypedTexts) {
