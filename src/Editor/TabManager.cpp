@@ -655,7 +655,11 @@ bool TabManager::RemoveTabSilent(int index) {
 
 void TabManager::AfterTabRemoved(int index) {
     if (Count() > 0) {
+        // The neighbour shown in place of the removed tab is no activation of this pane: a tab
+        // moved to the other pane leaves that pane the active one.
+        TabManager* const last = g_lastActive;
         SwitchTo(std::min(Count() - 1, index), false, true);
+        g_lastActive = last;
     } else {
         m_activeIndex = -1;
         m_loading = true;

@@ -59,8 +59,9 @@ public:
     std::function<void()> DragEntered;
     // The module name of a text, proposed as file name when an untitled tab is saved on close.
     std::function<QString(const QString& text)> ModuleNameOf;
-    // Asked before a closing tab is written to `path`; false leaves the file and the tab.
-    std::function<bool(const TabInfo& tab, const QString& path)> ConfirmWrite;
+    // Asked before a closing tab is written to `path`; false leaves the file and the tab. The
+    // host may note in the tab what was answered.
+    std::function<bool(TabInfo& tab, const QString& path)> ConfirmWrite;
 
     int Count() const { return static_cast<int>(m_tabs.size()); }
     int ActiveIndex() const { return m_activeIndex; }

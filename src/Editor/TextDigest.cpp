@@ -48,6 +48,12 @@ TextDigest TextDigest::Of(Sci* editor) {
     return d;
 }
 
+TextDigest TextDigest::None() {
+    TextDigest d;
+    d.m_size = -1;
+    return d;
+}
+
 bool TextDigest::operator==(const QString& text) const {
     // UTF-8 needs at least one and at most three bytes per UTF-16 unit.
     const qsizetype u = text.size();

@@ -21,6 +21,9 @@ public:
     explicit TextDigest(const QByteArray& utf8);
     // The editor's text, read where it lies.
     static TextDigest Of(Sci* editor);
+    // No text: what a document whose file is gone has saved. No text matches it.
+    static TextDigest None();
+    bool IsNone() const { return m_size < 0; }
 
     bool isEmpty() const { return m_size == 0; }
     qsizetype Size() const { return m_size; }

@@ -1,12 +1,41 @@
 #include "Platform/Prompt.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 Prompt* g_current = nullptr;
 std::function<void(const QString&)> g_defaultFailure;
+
+// The widget that has the keyboard, or would have it were its window active.
+QWidget* KeyboardOwner(QWidget* parent) {
+    if (QWidget* w = QApplication::focusWidget()) return w;
+    if (parent && parent->window()->focusWidget()) return parent->window()->focusWidget();
+    if (QWidget* active = QApplication::activeWindow()) return active->focusWidget();
+    return nullptr;
+}
+
+// Gives the keyboard back to the widget that had it when the dialog opened: the window system may
+// hand the activation back late or to no widget at all.
+class FocusReturn {
+public:
+    explicit FocusReturn(QWidget* parent) : m_owner(KeyboardOwner(parent)) {}
+    ~FocusReturn() {
+        if (!m_owner || !m_owner->isVisible() || !m_owner->isEnabled()) return;
+        // Asked for even when the window seems active: the closed dialog's deactivation may
+        // still be on its way.
+        m_owner->window()->activateWindow();
+        m_owner->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_owner;
+};
 
 QMessageBox::Icon ToQt(Prompt::Icon icon) {
     switch (icon) {
@@ -48,6 +77,7 @@ Prompt::Answer EnterAnswer(Prompt::Buttons buttons, std::optional<Prompt::Answer
 
 Prompt::Answer QtPrompt::Ask(QWidget* parent, const QString& caption, const QString& text,
                              Buttons buttons, Icon icon, std::optional<Answer> defaultAnswer) {
+    const FocusReturn focus(parent);
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
@@ -67,22 +97,26 @@ Prompt::Answer QtPrompt::Ask(QWidget* parent, const QString& caption, const QStr
 }
 
 void QtPrompt::Message(QWidget* parent, const QString& caption, const QString& text, Icon icon) {
+    const FocusReturn focus(parent);
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
 QString QtPrompt::OpenFile(QWidget* parent, const QString& caption, const QString& dir,
                            const QString& filter) {
+    const FocusReturn focus(parent);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QStringList QtPrompt::OpenFiles(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter) {
+    const FocusReturn focus(parent);
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
 QString QtPrompt::SaveFile(QWidget* parent, const QString& caption, const QString& proposal,
                            const QString& filter, const QString& defaultSuffix) {
+    const FocusReturn focus(parent);
     QFileDialog dlg(parent, caption, proposal, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
@@ -92,10 +126,12 @@ QString QtPrompt::SaveFile(QWidget* parent, const QString& caption, const QStrin
 }
 
 QString QtPrompt::Folder(QWidget* parent, const QString& caption, const QString& dir) {
+    const FocusReturn focus(parent);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
 std::optional<QColor> QtPrompt::Color(QWidget* parent, const QColor& initial, const QString& caption) {
+    const FocusReturn focus(parent);
     const QColor c = QColorDialog::getColor(initial, parent, caption);
     if (!c.isValid()) return std::nullopt;
     return c;

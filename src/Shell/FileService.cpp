@@ -2,6 +2,7 @@
 
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
+#include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Shell/UIHelpers.h"
@@ -169,13 +170,20 @@ bool FileService::ChangedOnDisk(const TabInfo& tab) {
     return !tab.FilePath.isEmpty() && Differs(tab, StampOf(tab.FilePath));
 }
 
-bool FileService::ConfirmOverwrite(const TabInfo& tab, QWidget* parent) {
+bool FileService::ConfirmOverwrite(TabInfo& tab, QWidget* parent) {
     // A file deleted meanwhile is recreated: that loses nothing.
     if (!ChangedOnDisk(tab)) return true;
     const QString question = QStringLiteral("「") + tab.Title +
                              QStringLiteral("」文件已被其他程序修改。\n保存将覆盖其他程序的修改，是否覆盖？");
-    return Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"), question, Prompt::Buttons::YesNo,
-                                 Prompt::Icon::Warning, Prompt::Answer::No) == Prompt::Answer::Yes;
+    const bool overwrite = Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"), question,
+                                                 Prompt::Buttons::YesNo, Prompt::Icon::Warning,
+                                                 Prompt::Answer::No) == Prompt::Answer::Yes;
+    // Kept the disk's text: the reload of it is offered again, whatever was answered before.
+    if (!overwrite) {
+        tab.ReloadAskedTime = QDateTime();
+        tab.ReloadAskedSize = -1;
+    }
+    return overwrite;
 }
 
 void FileService::CheckExternalChange(TabManager* mgr) {
@@ -185,6 +193,14 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     // Only the file is looked at until it has changed: this runs on every activation and click.
     if (!tab || tab->FilePath.isEmpty() || tab->ReadOnly) return;
     const FileStamp now = StampOf(tab->FilePath);
+    if (!now.Time.isValid()) {
+        // Gone: the text is only in the tab now. It shows unsaved, so that closing it or the
+        // window asks; said once, until the file is back (saved or recreated).
+        if (!tab->LastWriteTime.isValid() || tab->SavedText.IsNone() || QFileInfo::exists(tab->FilePath)) return;
+        mgr->RestoreSavedState(index, TextDigest::None(), true);
+        if (m_setStatus) m_setStatus(QStringLiteral("⚠️ 「") + tab->Title + QStringLiteral("」文件已被其他程序删除，内容尚未保存"));
+        return;
+    }
     if (!Differs(*tab, now) || (tab->ReloadAskedTime == now.Time && tab->ReloadAskedSize == now.Size)) return;
     // Noted first: answering No must not ask again about the same change. The tab still holds
     // what it read, so a save of it asks before overwriting the change.
@@ -192,7 +208,8 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     tab->ReloadAskedSize = now.Size;
     const QString title = tab->Title;
     const QString path = tab->FilePath;
-    QWidget* parent = QApplication::activeWindow();
+    // Over the window that shows the tab, which gets the keyboard back afterwards.
+    QWidget* parent = mgr->Editor() ? mgr->Editor()->window() : QApplication::activeWindow();
     // Unsaved edits would be lost by a reload: the question says so, and Enter keeps them.
     const bool modified = mgr->IsModified(index);
     const QString question =

@@ -73,8 +73,9 @@ public:
     // The tab's file exists and differs in time or size from what the tab last read or wrote.
     static bool ChangedOnDisk(const TabInfo& tab);
     // Before a write of the tab's own file: true when it may be overwritten; asks when another
-    // program changed it, with No (keep the disk's text) as the default.
-    static bool ConfirmOverwrite(const TabInfo& tab, QWidget* parent);
+    // program changed it, with No (keep the disk's text) as the default. After No the change
+    // counts as not yet offered: the next check offers the reload.
+    static bool ConfirmOverwrite(TabInfo& tab, QWidget* parent);
     // Reads and decodes a regular file whole. Throws FileError (a FIFO, device or folder too).
     static QString ReadTextFile(const QString& path);
     // ReadTextFile's text as UTF-8 bytes, decoded once (FileUtil::DecodeToUtf8), for a document:

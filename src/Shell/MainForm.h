@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -198,6 +199,10 @@ public:
     // status stays.
     void ClearStatusIf(const QString& text);
     void SetOutput(const QString& text, int style);
+    // A report's text into the output tab (renamed, or added to an empty pane), the status bar
+    // untouched: what the user typed there since the last report stays in its undo history, the
+    // last kOutputUndoDepth of those texts, oldest first.
+    void ShowInOutputTab(const QString& text);
     void SetErrorOutput(const QString& message, const QString& prefix);
     EditorControl* GetFocusedEditor() const;
     TabManager* ActiveTabMgr() const;
@@ -221,6 +226,8 @@ public:
     QString StandingStatusText() const { return m_standingText; }
 
     static inline const QString kOutputTitle = QStringLiteral("📋 输出");
+    // How many texts typed into the output tab its undo history keeps across the reports.
+    static constexpr int kOutputUndoDepth = 3;
 
 private:
     QLabel* m_mainLabel = nullptr;
@@ -228,6 +235,9 @@ private:
     QColor m_standingColour = QColor(150, 150, 150);
     QLabel* m_statusLabels[7] = {};
     bool m_rightPaneOpen = false;
+    std::deque<QString> m_outputTyped;  // the texts typed into the output tab, oldest first
+    TextDigest m_outputWritten = TextDigest(QString());  // what the last report wrote
+    const void* m_outputDocument = nullptr;              // the document those belong to
     // The tool bar's right-pane button follows the open flag.
     void UpdateRightToggleButton();
     void ClearStatusLabel(StatusSlot slot);
@@ -463,7 +473,7 @@ public:
     bool ConfirmLossyWrite(const QString& path);
     // Before a tab's text is written to `path`: asks when another program changed the tab's own
     // file since the tab read or wrote it, then as ConfirmLossyWrite. True when the write may go ahead.
-    bool ConfirmTabWrite(const TabInfo& tab, const QString& path);
+    bool ConfirmTabWrite(TabInfo& tab, const QString& path);
     void ConvertCurrentFileToUtf8();
     void BatchConvertToUtf8(HierarchyNode* node);
     bool IsInConvertSet(const QString& path) const;

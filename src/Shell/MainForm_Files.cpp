@@ -244,7 +244,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     }
     // The record reads its text from the editor, and keeps the editor's view, as for any read.
     mgr->SaveCurrent();
-    const TabInfo* tab = mgr->GetTabDataNoSave(mgr->ActiveIndex());
+    TabInfo* tab = mgr->GetTabDataNoSave(mgr->ActiveIndex());
     if (!tab || !ConfirmTabWrite(*tab, path)) return false;
     try {
         WriteDocumentText(path, *tab, mgr->Editor());
@@ -338,7 +338,7 @@ bool MainForm::ConfirmLossyWrite(const QString& path) {
                                  Prompt::Icon::Warning) == Prompt::Answer::Yes;
 }
 
-bool MainForm::ConfirmTabWrite(const TabInfo& tab, const QString& path) {
+bool MainForm::ConfirmTabWrite(TabInfo& tab, const QString& path) {
     const bool own = !tab.FilePath.isEmpty() && PathUtil::NormPath(tab.FilePath) == PathUtil::NormPath(path);
     if (own && !FileService::ConfirmOverwrite(tab, this)) return false;
     return ConfirmLossyWrite(path);
@@ -488,6 +488,10 @@ void MainForm::AddMovedTab(TabManager* mgr, const TabInfo& from, bool isOutput) 
     }
     mgr->UpdateTabLabels();
     UpdateSaveButtonColors();
+    // The pane that shows the moved tab is the active one, as after a click on its label: the
+    // commands, the caption and the keys act on it.
+    TabManager::SetLastActive(mgr);
+    if (mgr->Editor()) mgr->Editor()->setFocus();
     // The caption was drawn from the new tab before it took the moved tab's unsaved state.
     UpdateTitle();
 }

@@ -161,16 +161,7 @@ void MainForm::SetOutput(const QString& text, int style) {
 
     if (!m_rightPaneOpen) ToggleRightPanel();
     m_rightTabs->SwitchTo(0, true, false);
-    if (m_rightTabs->Count() > 0) {
-        TabInfo* first = m_rightTabs->GetTabDataNoSave(0);
-        if (first->Title != kOutputTitle) {
-            first->Title = kOutputTitle;
-            m_rightTabs->UpdateTabLabels();
-        }
-        m_rightTabs->SwitchAndSetText(0, text);
-    } else {
-        m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);
-    }
+    ShowInOutputTab(text);
 
     Sci* ed = m_rightEditor;
     if (style == 1 || (style == 0 && m_docIsConstraint)) {
@@ -181,6 +172,46 @@ void MainForm::SetOutput(const QString& text, int style) {
         ed->DF(SB::SCI_COLOURISE, 0, -1);
         if (!text.isEmpty()) SchedulePreprocRefresh(ed);
     }
+}
+
+void MainForm::ShowInOutputTab(const QString& text) {
+    if (!m_rightTabs) return;
+    if (m_rightTabs->Count() == 0) {
+        m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);
+        m_outputTyped.clear();
+        const TabInfo* made = m_rightTabs->GetTabDataNoSave(0);
+        m_outputDocument = made ? made->Document.get() : nullptr;
+        m_outputWritten = TextDigest(text);
+        return;
+    }
+    TabInfo& output = *m_rightTabs->GetTabDataNoSave(0);
+    if (output.Title != kOutputTitle) {
+        output.Title = kOutputTitle;
+        m_rightTabs->UpdateTabLabels();
+    }
+    if (output.Document.get() != m_outputDocument || !output.Document) {
+        // Another document in the tab: nothing of the history before belongs to it.
+        m_outputTyped.clear();
+        m_outputWritten = TextDigest(QString());
+    }
+    // Typed over the last report (and not undone): kept as the step before this report.
+    if (!(m_outputWritten == output.Text)) {
+        const QString typed = output.Text;
+        if (m_outputTyped.empty() || m_outputTyped.back() != typed) m_outputTyped.push_back(typed);
+        while (int(m_outputTyped.size()) > kOutputUndoDepth) m_outputTyped.pop_front();
+    }
+    if (m_outputTyped.empty()) {
+        m_rightTabs->SwitchAndSetText(0, text);
+    } else {
+        // The history holds the typed texts and the report, and no report before it: a report
+        // can be made again, and each one would keep a copy of a long text.
+        m_rightTabs->SwitchAndSetText(0, m_outputTyped.front());
+        for (size_t i = 1; i < m_outputTyped.size(); ++i) m_rightTabs->SwitchAndSetText(0, m_outputTyped[i], true);
+        m_rightTabs->SwitchAndSetText(0, text, true);
+    }
+    const TabInfo* shown = m_rightTabs->GetTabDataNoSave(0);
+    m_outputDocument = shown ? shown->Document.get() : nullptr;
+    m_outputWritten = TextDigest(text);
 }
 
 void MainForm::SetErrorOutput(const QString& message, const QString& prefix) {

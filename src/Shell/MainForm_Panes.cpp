@@ -265,7 +265,7 @@ void MainForm::BuildLeftPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
-    t->ConfirmWrite = [this](const TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
+    t->ConfirmWrite = [this](TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
 
     // The tree toggle at the left of the header.
     m_treeToggle = new QLabel(QStringLiteral("▶"));
@@ -315,7 +315,7 @@ void MainForm::BuildRightPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
-    t->ConfirmWrite = [this](const TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
+    t->ConfirmWrite = [this](TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
@@ -733,6 +733,13 @@ void MainForm::RunExternalChecks() {
         return;
     }
     if (m_mouse.Held) return;  // the editor's release queues the check again
+    // Never inside the loop of an open question: a check queued before it runs once it has been
+    // answered, and reads what the answer left.
+    if (QApplication::activeModalWidget()) {
+        m_externalCheckPosted = true;
+        QTimer::singleShot(kExternalCheckRetryMs, this, &MainForm::RunExternalChecks);
+        return;
+    }
     // Held on another control (the design tree): asked after its release. A button state that a
     // lost release left behind holds the question up for a while only.
     if (QGuiApplication::mouseButtons() != Qt::NoButton && m_externalCheckWaits < kExternalCheckMaxWaits) {
@@ -744,6 +751,8 @@ void MainForm::RunExternalChecks() {
     m_externalCheckWaits = 0;
     if (std::exchange(m_externalCheckLeft, false) && m_leftTabs) Files().CheckExternalChange(m_leftTabs);
     if (std::exchange(m_externalCheckRight, false) && m_rightTabs) Files().CheckExternalChange(m_rightTabs);
+    // A check may have marked the tab unsaved (its file is gone).
+    UpdateTitle();
 }
 
 void MainForm::OnEditorMouseDoubleClick(EditorControl* editor, QMouseEvent* e) {
@@ -1315,7 +1324,6 @@ bool MainForm::EnterSplitMode(const TabInfo& tab) {
     if (!m_rightTabs) return false;
     EnsureRightPanelOpen();
     AddMovedTab(m_rightTabs, tab, tab.IsOutput);
-    if (m_rightEditor) m_rightEditor->setFocus();
     return true;
 }
 

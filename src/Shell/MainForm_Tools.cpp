@@ -68,22 +68,6 @@ void ShowFormatCount(MainForm& w, const QString& message, bool equal) {
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour.name()));
 }
 
-// Puts the text into the right pane's first (output) tab without touching the status bar.
-void ShowInOutputTab(MainForm& w, const QString& text) {
-    TabManager* tabs = w.RightTabs();
-    if (!tabs) return;
-    if (tabs->Count() == 0) {
-        tabs->AddReadOnlyTab(MainForm::kOutputTitle, text, true);
-        return;
-    }
-    TabInfo* first = tabs->GetTabDataNoSave(0);
-    if (first->Title != MainForm::kOutputTitle) {
-        first->Title = MainForm::kOutputTitle;
-        tabs->UpdateTabLabels();
-    }
-    tabs->SwitchAndSetText(0, text);
-}
-
 const QColor kSuccess(0, 128, 0);
 const QColor kWarning(180, 150, 40);
 const QColor kFailure(255, 90, 90);
@@ -926,7 +910,7 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
     EnsureRightPanelOpen();
     if (input.trimmed().isEmpty()) {
         // Emptied directly: SetOutput would also clear the character-count label.
-        ShowInOutputTab(*this, QString());
+        ShowInOutputTab(QString());
         SetTimedStatus(QStringLiteral("⚠️ Source file is empty"));
         return;
     }

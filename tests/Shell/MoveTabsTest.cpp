@@ -110,6 +110,14 @@ protected:
         return nullptr;
     }
 
+    // A click on a tab's title label.
+    static void ClickLabel(TabManager* mgr, int index) {
+        QLabel* label = mgr->StripView()->TitleLabel(index);
+        ASSERT_NE(label, nullptr);
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(0);
+    }
+
     QString path;
     QDateTime oldTime;
 };
@@ -260,4 +268,137 @@ TEST_F(MoveTabs, ClosingTheOutputTabClosesThePane) {
     EXPECT_TRUE(w->RightTabs()->CloseTab(0));
     EXPECT_FALSE(w->RightPanelOpen());
     EXPECT_EQ(w->RightTabs()->Count(), 1);
+}
+
+namespace {
+
+enum class Change { Menu, Drag, ExitCancel, ClickLabel, CtrlTab };
+enum class Command { CtrlS, CtrlW, F5, Caption };
+
+const char* Name(Change c) {
+    switch (c) {
+    case Change::Menu: return "tab menu move";
+    case Change::Drag: return "drag to the right half";
+    case Change::ExitCancel: return "exit prompt cancelled";
+    case Change::ClickLabel: return "click on the other pane's label";
+    case Change::CtrlTab: return "Ctrl+Tab in the other pane";
+    }
+    return "";
+}
+
+const char* Name(Command c) {
+    switch (c) {
+    case Command::CtrlS: return "Ctrl+S";
+    case Command::CtrlW: return "Ctrl+W";
+    case Command::F5: return "F5";
+    case Command::Caption: return "caption";
+    }
+    return "";
+}
+
+// A key as the keyboard sends it: to the widget that has the focus.
+void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "the keyboard goes nowhere";
+    QTest::keyClick(target, key, mods);
+}
+
+}  // namespace
+
+// However the edited document came to the pane it is shown in, the keys land in it and the
+// commands of "the active document" act on it, not on the other pane's document.
+TEST_F(MoveTabs, TheCommandsActOnTheDocumentWhoseEditorHasTheKeyboard) {
+    const Change changes[] = {Change::Menu, Change::Drag, Change::ExitCancel, Change::ClickLabel, Change::CtrlTab};
+    const Command commands[] = {Command::CtrlS, Command::CtrlW, Command::F5, Command::Caption};
+    const QByteArray kStay = "module stay;\nendmodule\n";
+    const QByteArray kMoved = "entity moved is\nend;\n";
+    for (const Change change : changes) {
+        for (const Command command : commands) {
+            SCOPED_TRACE(std::string(Name(change)) + ", " + Name(command));
+            w.reset();
+            QDir(dir.path()).removeRecursively();
+            QDir().mkpath(dir.path());
+            w = std::make_unique<Window>();
+            w->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+            const QString stay = Write("stay.v", kStay);
+            const QString moved = Write("moved.vhd", kMoved);
+            for (const QString& p : {stay, moved}) {
+                QFile f(p);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+            }
+            const QDateTime stayTime = FileService::LastWriteTimeUtc(stay);
+            // The clean document the other pane keeps showing, and the edited one.
+            w->OpenOrSwitchFile(stay);
+            w->OpenOrSwitchFile(moved);
+            LeftEd()->setFocus();
+            KeyToFocus(Qt::Key_X);
+            ASSERT_TRUE(Left()->ActiveDirty());
+            const int index = Left()->FindTabByPath(moved);
+            switch (change) {
+            case Change::Menu: Move(Way::StripMove, index); break;
+            case Change::Drag: Move(Way::DragRight, index); break;
+            case Change::ExitCancel:
+            case Change::ClickLabel:
+            case Change::CtrlTab:
+                // From the right pane back to the left, with the keyboard in the right editor.
+                Move(Way::StripMove, index);
+                if (change == Change::ExitCancel) {
+                    prompt.ExpectAnswer(Prompt::Answer::Cancel);
+                    EXPECT_FALSE(w->MainForm::ConfirmExit());
+                } else {
+                    // Another document right of the moved one; then the keyboard to the left pane
+                    // by a click on its document's label, and back to the right pane.
+                    Right()->AddTab(QStringLiteral("other.v"), QStringLiteral("module other;\n"), QString(), false);
+                    const int at = Right()->FindTabByPath(moved);
+                    Settle();
+                    ClickLabel(Left(), Left()->FindTabByPath(stay));
+                    ASSERT_EQ(QApplication::focusWidget(), LeftEd());
+                    if (change == Change::ClickLabel) {
+                        ClickLabel(Right(), at);
+                    } else {
+                        ClickLabel(Right(), at + 1);
+                        KeyToFocus(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+                    }
+                }
+                break;
+            }
+            Settle();
+            const bool endsLeft = change == Change::ExitCancel;
+            TabManager* there = endsLeft ? Left() : Right();
+            const int at = there->FindTabByPath(moved);
+            ASSERT_GE(at, endsLeft ? 0 : 1);
+            ASSERT_EQ(there->ActiveIndex(), at);
+            // Typing goes into the moved document.
+            KeyToFocus(Qt::Key_Y);
+            EXPECT_EQ(there->Editor()->Text(), QStringLiteral("xy") + QString::fromUtf8(kMoved));
+            EXPECT_EQ(QApplication::focusWidget(), there->Editor());
+            switch (command) {
+            case Command::CtrlS:
+                KeyToFocus(Qt::Key_S, Qt::ControlModifier);
+                EXPECT_EQ(Read(moved), QByteArray("xy") + kMoved);
+                EXPECT_FALSE(there->IsModified(at));
+                EXPECT_EQ(FileService::LastWriteTimeUtc(stay), stayTime) << "the other document was written";
+                break;
+            case Command::CtrlW:
+                // The edited document asks; the clean one would close without a question.
+                prompt.ExpectAnswer(Prompt::Answer::Cancel);
+                KeyToFocus(Qt::Key_W, Qt::ControlModifier);
+                ASSERT_FALSE(prompt.Log().empty());
+                EXPECT_EQ(prompt.Log().back().text, QStringLiteral("保存对 \"moved.vhd\" 的更改？"));
+                EXPECT_GE(Left()->FindTabByPath(stay), 0);
+                break;
+            case Command::F5:
+                KeyToFocus(Qt::Key_F5);
+                EXPECT_EQ(w->MainLabelText(), QStringLiteral("⚠️ Lint 仅适用于 Verilog、Python 与约束文件"));
+                break;
+            case Command::Caption: EXPECT_EQ(w->windowTitle(), MainForm::Caption(moved, true)); break;
+            }
+            EXPECT_TRUE(prompt.Done());
+        }
+    }
 }

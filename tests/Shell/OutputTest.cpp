@@ -254,3 +254,82 @@ TEST_F(OutputTest, ReportLineFormsGiveFileAndLine) {
         }
     }
 }
+
+namespace {
+
+// A key as the keyboard sends it: to the widget that has the focus.
+void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "the keyboard goes nowhere";
+    QTest::keyClick(target, key, mods);
+}
+
+bool CanUndo(Sci* ed) { return ed->DF(SB::SCI_CANUNDO) != 0; }
+
+}  // namespace
+
+TEST_F(OutputTest, NotesTypedIntoTheOutputTabComeBackWithCtrlZAfterTheNextReport) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QString path = Write("top.v", "module top(input a, output b);\nassign b = a;\nendmodule\n");
+    w->OpenOrSwitchFile(path);
+    w->EnsureRightPanelOpen();
+    Settle();
+    QTest::mouseClick(Right()->StripView()->TitleLabel(0), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), RightEd());
+    for (const char c : QByteArray("notes")) KeyToFocus(Qt::Key(QChar(c).toUpper().unicode()));
+    ASSERT_EQ(RightEd()->Text(), "notes");
+    // F5 writes its report over the notes.
+    KeyToFocus(Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RightEd()->Text() != "notes"; }, 10000));
+    const QString report = RightEd()->Text();
+    ASSERT_EQ(QApplication::focusWidget(), RightEd());
+    KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RightEd()->Text(), "notes");
+    KeyToFocus(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(RightEd()->Text(), report);
+
+    // A second report over one nobody typed into adds no step: one Ctrl+Z still gives the notes.
+    w->SetOutput(QStringLiteral("second report\n"), 0);
+    RightEd()->setFocus();
+    KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RightEd()->Text(), "notes");
+    EXPECT_FALSE(CanUndo(RightEd()));
+
+    // Reports over the notes brought back keep them once.
+    w->SetOutput(QStringLiteral("third\n"), 0);
+    w->SetOutput(QStringLiteral("fourth\n"), 0);
+    RightEd()->setFocus();
+    KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RightEd()->Text(), "notes");
+    EXPECT_FALSE(CanUndo(RightEd()));
+
+    // F8 on an empty document only empties the output: the notes stay one Ctrl+Z away too.
+    w->NewFile();
+    KeyToFocus(Qt::Key_F8);
+    ASSERT_EQ(RightEd()->Text(), "");
+    RightEd()->setFocus();
+    KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(RightEd()->Text(), "notes");
+}
+
+TEST_F(OutputTest, TheOutputTabKeepsOnlyTheLastFewTypedTexts) {
+    w->SetOutput(QStringLiteral("report 0\n"), 0);
+    EXPECT_FALSE(CanUndo(RightEd()));
+    const int typedTexts = MainForm::kOutputUndoDepth + 2;
+    for (int i = 1; i <= typedTexts; ++i) {
+        Type(RightEd(), QStringLiteral("n%1 ").arg(i));
+        w->SetOutput(QStringLiteral("report %1\n").arg(i), 0);
+    }
+    // Back through the typed texts, newest first, as far as they are kept.
+    QStringList seen;
+    RightEd()->setFocus();
+    while (CanUndo(RightEd()) && seen.size() < 2 * typedTexts) {
+        KeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+        seen << RightEd()->Text();
+    }
+    QStringList expected;
+    for (int i = typedTexts; i > typedTexts - MainForm::kOutputUndoDepth; --i)
+        expected << QStringLiteral("n%1 report %2\n").arg(i).arg(i - 1);
+    EXPECT_EQ(seen, expected);
+}

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -199,3 +200,62 @@ TEST_F(OutsideChange, CaptionShowsTheDirtyMarkOfATabMovedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click in the editor, at the start of its text.
+void ClickIn(Sci* ed) {
+    const QPoint at(int(ed->DF(SB::SCI_POINTXFROMPOSITION, 0, 0)) + 2, int(ed->DF(SB::SCI_POINTYFROMPOSITION, 0, 0)) + 2);
+    panes_test::SendMouse(ed, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    panes_test::SendMouse(ed, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+const QString kDeleted = QStringLiteral("」文件已被其他程序删除");
+
+}  // namespace
+
+TEST_F(OutsideChange, ACleanFileDeletedOnDiskMarksItsTabUnsavedOnceAndCtrlSWritesItBack) {
+    const QString path = OpenOld(QStringLiteral("deleted.v"), "module d;\nendmodule\n");
+    ASSERT_FALSE(Left()->IsModified(Left()->ActiveIndex()));
+    ASSERT_TRUE(QFile::remove(path));
+    // Coming back to the window: no question, the tab shows unsaved and the status says why.
+    AltTabBack(std::nullopt);
+    const int at = Left()->FindTabByPath(path);
+    EXPECT_TRUE(Left()->IsModified(at));
+    EXPECT_TRUE(Left()->StripView()->TitleLabel(at)->text().contains(QStringLiteral("●")));
+    EXPECT_EQ(w->windowTitle(), MainForm::Caption(Left()->ActiveFile(), true));
+    EXPECT_EQ(w->MainLabelText(), QStringLiteral("⚠️ 「deleted.v") + kDeleted + QStringLiteral("，内容尚未保存"));
+    // Said once: a click later says nothing more.
+    w->SetMainLabel(QString());
+    ClickIn(LeftEd());
+    Settle();
+    EXPECT_EQ(w->MainLabelText(), QString());
+    EXPECT_TRUE(Left()->IsModified(at));
+    // The exit prompt and the tab's close ask about it.
+    prompt.ExpectAnswer(A::Cancel);
+    EXPECT_FALSE(w->MainForm::ConfirmExit());
+    ASSERT_FALSE(prompt.Log().empty());
+    EXPECT_EQ(prompt.Log().back().text, QStringLiteral("保存对 \"deleted.v\" 的更改？"));
+    prompt.ExpectAnswer(A::Cancel);
+    EXPECT_FALSE(Left()->CloseTab(at));
+    EXPECT_EQ(prompt.Log().back().text, QStringLiteral("保存对 \"deleted.v\" 的更改？"));
+    // Ctrl+S writes it back without a question; deleted again, it is said again.
+    const size_t asked = prompt.Log().size();
+    CtrlS();
+    EXPECT_EQ(prompt.Log().size(), asked);
+    EXPECT_EQ(Read(path), "module d;\nendmodule\n");
+    EXPECT_FALSE(Left()->IsModified(at));
+    ASSERT_TRUE(QFile::remove(path));
+    ClickIn(LeftEd());
+    Settle();
+    EXPECT_TRUE(Left()->IsModified(at));
+    EXPECT_TRUE(w->MainLabelText().contains(kDeleted));
+    // Recreated by another program: the reload is offered, with the warning for the unsaved tab.
+    ChangeOnDisk(path, "module theirs;\n");
+    prompt.ExpectAnswer(A::Yes);
+    ClickIn(LeftEd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.Log().size() > asked; }, 1000));
+    EXPECT_TRUE(prompt.Log().back().text.contains(QStringLiteral("且本标签有未保存的修改")));
+    EXPECT_EQ(LeftEd()->Text(), "module theirs;\n");
+    EXPECT_FALSE(Left()->IsModified(at));
+}
