@@ -9,6 +9,9 @@ namespace orvane {
 namespace {
 
 constexpr int kStep = 4;
+// The deepest column that nesting indents to: deeper constructs stand no further right, so text left
+// unbalanced cannot grow with the square of its unclosed blocks.
+constexpr int kMaxNestColumn = 32 * kStep;
 
 enum class Frame : unsigned char { File, Module, Generate, Begin, Case, Fork, Routine, Class, Other, Head };
 // Case stands for the condition of a case only; no head frame has it.
@@ -63,14 +66,17 @@ struct Token {
 
 class Lexer {
 public:
-    Lexer(std::string_view code, const PlaceholderHead& ph) : s_(code), ph_(ph) {}
+    // after_at: the line goes on with the operand of an «@» above it.
+    Lexer(std::string_view code, const PlaceholderHead& ph, bool after_at = false)
+        : s_(code), ph_(ph), after_at_(after_at) {}
 
     bool next(Token& t) {
+        const bool event = after_at_;
         for (;;) {
             while (i_ < s_.size() && is_re_space(s_[i_])) ++i_;
             if (i_ >= s_.size()) return false;
-            // An attribute, «(* keep *)», is no code; «@(*)» is.
-            if (s_[i_] == '(' && i_ + 2 < s_.size() && s_[i_ + 1] == '*' && s_[i_ + 2] != ')') {
+            // An attribute, «(* keep *)», is no code; the event list of «@(*)», «@(* )», «@ (*)» is.
+            if (!event && s_[i_] == '(' && i_ + 2 < s_.size() && s_[i_ + 1] == '*' && s_[i_ + 2] != ')') {
                 const std::size_t e = s_.find("*)", i_ + 2);
                 i_ = e == std::string_view::npos ? s_.size() : e + 2;
                 continue;
@@ -113,6 +119,7 @@ public:
             ++i_;
             t = {s_.substr(b, 1), false};
         }
+        after_at_ = t.text == "@";
         return true;
     }
     bool peek(Token& t) const {
@@ -132,6 +139,7 @@ private:
 
     std::string_view s_;
     const PlaceholderHead& ph_;
+    bool after_at_ = false;
     std::size_t i_ = 0;
 };
 
@@ -227,12 +235,15 @@ private:
         o.frame = f;
         o.head = head;
         o.level = level;
-        o.body = body;
-        o.begin_level = head == HeadKind::Label ? body : level;
+        o.body = nest_column(level, body);
+        o.begin_level = head == HeadKind::Label ? o.body : level;
         o.proc = top().proc || head == HeadKind::Block || f == Frame::Routine;
         o.closer = closer;
         st_.stack.push_back(o);
     }
+
+    // A column one or more steps right of level, kept at the ceiling unless level is already beyond it.
+    static int nest_column(int level, int column) { return std::min(column, std::max(level, kMaxNestColumn)); }
 
     // The frame a closer word ends, searched from the top but not past a module; -1 when none.
     int find_frame(Frame f, const char* closer = nullptr) const {
@@ -639,7 +650,7 @@ private:
 
         const bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
         const bool kept = st_.header && st_.header_kept;
-        Lexer lx(strip_line_comment(t), ph_);
+        Lexer lx(strip_line_comment(t), ph_, st_.modifier);
         Token tok;
         bool first = true;
         Token last{};
@@ -728,7 +739,9 @@ private:
         std::size_t e = 0;
         while (e < t.size() && is_word_char(t[e])) ++e;
         const std::string_view word = t.substr(0, e);
-        if (equals_lower_ascii(word, "assign") || equals_lower_ascii(word, "endgenerate") ||
+        // An assign that is the statement of a control head without begin stands under that head.
+        const bool assign = equals_lower_ascii(word, "assign");
+        if ((assign && top().frame != Frame::Head) || equals_lower_ascii(word, "endgenerate") ||
             equals_lower_ascii(word, "endmodule"))
             w = module_column();
         set_indent(k, w, old);

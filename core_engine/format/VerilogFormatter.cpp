@@ -2,6 +2,9 @@
 #include "format/VerilogFormatter.h"
 
 #include "format/FormatPatterns.h"
+#include "format/orvane.h"
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -30,6 +33,9 @@ std::string VerilogFormatter::Format(std::string_view src) {
 
     // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
+    // No pass may lay out more than the bound of the whole formatted text.
+    budget_.set_limit(static_cast<std::size_t>(
+        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'))));
     HiddenText hidden;
     std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
     const std::vector<PieceLayout> pieces = piece_layouts(hidden);
