@@ -51,9 +51,9 @@ bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
     }
     if (code.empty()) return false;
     const char last = code.back();
-    // A case label alone on its line opens its item too.
-    if (last == '(' || last == ',' || last == '{' || (last == ':' && code.substr(code.size() >= 2 ? code.size() - 2 : 0) != "::"))
-        return true;
+    if (last == '(' || last == ',' || last == '{') return true;
+    // A case label alone on its line opens its item too; «pkg::» ends no label.
+    if (last == ':' && !(code.size() >= 2 && code[code.size() - 2] == ':')) return true;
     if (code.front() == '`') {
         const std::string_view d = first_word(code.substr(1));
         return d == "ifdef" || d == "ifndef" || d == "elsif" || d == "else";

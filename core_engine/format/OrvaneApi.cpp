@@ -5,7 +5,6 @@
 #include "format/VerilogFormatter.h"
 #include "format/XdcStyler.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -48,10 +47,8 @@ int format_verilog(const char* src, int src_len, char* dst, int dst_cap) {
         const std::size_t len = src_len > 0 ? static_cast<std::size_t>(src_len) : std::strlen(src);
         orvane::Patterns();  // builds the shared patterns on first use, here where a failure is caught
         const std::string_view text(src, len);
-        const long long bound = orvane_format_bound(static_cast<long long>(len),
-                                                    static_cast<long long>(std::count(text.begin(), text.end(), '\n')));
         orvane::VerilogFormatter formatter;
-        return copy_out(formatter.Format(text), bound, dst, dst_cap);
+        return copy_out(formatter.Format(text), orvane::output_bound(text), dst, dst_cap);
     } catch (...) {
         dst[0] = 0;
         return -1;

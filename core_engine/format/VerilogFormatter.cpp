@@ -8,6 +8,10 @@
 
 namespace orvane {
 
+long long output_bound(std::string_view src) {
+    return orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'));
+}
+
 namespace {
 
 // The text as split_lines and join_lines give it: one CR before each LF and at the end removed.
@@ -31,11 +35,10 @@ std::string VerilogFormatter::Format(std::string_view src) {
     if (is_blank_text(src)) return "\n";
     if (is_python_script(src)) return std::string(src);
 
+    // No pass may lay out more than the whole formatted text may hold.
+    budget_.set_limit(static_cast<std::size_t>(output_bound(src)));
     // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
-    // No pass may lay out more than the bound of the whole formatted text.
-    budget_.set_limit(static_cast<std::size_t>(
-        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'))));
     HiddenText hidden;
     std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
     const std::vector<PieceLayout> pieces = piece_layouts(hidden);

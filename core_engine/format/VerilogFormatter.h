@@ -186,6 +186,9 @@ struct PieceLayout {
 };
 std::vector<PieceLayout> piece_layouts(const HiddenText& hidden);
 
+// The most bytes the formatted text of src may take, its NUL included (the library header's bound).
+long long output_bound(std::string_view src);
+
 // The bytes that the aligned rows of one pass may take. Rows that take more than the whole formatted
 // text may hold cannot come out within that bound, so the pass fails before it lays out the rest: one
 // long cell in a large group would otherwise pad every row, and the text grow with the square.
