@@ -2,6 +2,7 @@
 #include "format/VerilogFormatter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace orvane {
@@ -31,6 +32,9 @@ struct Open {
 
 struct State {
     std::vector<Open> stack{Open{}};
+    // The frames of each kind on the stack above its first, so that a closer with nothing to close
+    // costs no walk down a deep stack.
+    std::array<int, 10> open{};
     int paren = 0;
     Group group = Group::Statement;
     HeadKind cond = HeadKind::None;  // the head whose condition is being read
@@ -240,6 +244,7 @@ private:
         o.proc = top().proc || head == HeadKind::Block || f == Frame::Routine;
         o.closer = closer;
         st_.stack.push_back(o);
+        ++st_.open[static_cast<std::size_t>(f)];
     }
 
     // A column one or more steps right of level, kept at the ceiling unless level is already beyond it.
@@ -247,6 +252,7 @@ private:
 
     // The frame a closer word ends, searched from the top but not past a module; -1 when none.
     int find_frame(Frame f, const char* closer = nullptr) const {
+        if (st_.open[static_cast<std::size_t>(f)] == 0) return -1;
         for (int i = static_cast<int>(st_.stack.size()) - 1; i > 0; --i) {
             const Open& o = st_.stack[i];
             if (o.frame == f && (closer == nullptr || (o.closer && std::strcmp(o.closer, closer) == 0))) return i;
@@ -271,6 +277,8 @@ private:
         st_.in_stmt = false;
         st_.paren = 0;
         if (i < 0) return;
+        for (std::size_t k = static_cast<std::size_t>(i); k < st_.stack.size(); ++k)
+            --st_.open[static_cast<std::size_t>(st_.stack[k].frame)];
         st_.stack.resize(static_cast<std::size_t>(i));
         end_statement();
     }
@@ -282,6 +290,7 @@ private:
         while (top().frame == Frame::Head) {
             const Open h = top();
             st_.stack.pop_back();
+            --st_.open[static_cast<std::size_t>(Frame::Head)];
             if (is_else && h.head == HeadKind::If) {
                 st_.else_level = h.level;
                 return;
@@ -586,6 +595,7 @@ private:
             const int i = find_frame(Frame::Module);
             State rest;
             if (i > 0) rest.stack.assign(st_.stack.begin(), st_.stack.begin() + i);
+            for (std::size_t k = 1; k < rest.stack.size(); ++k) ++rest.open[static_cast<std::size_t>(rest.stack[k].frame)];
             st_ = std::move(rest);
             skip_label(lx);
         } else if (w == "endfunction" || w == "endtask") {

@@ -113,6 +113,8 @@ TEST(FormatterBound, UnbalancedNestingFitsTheBound) {
         {"unclosed instances", Repeated("module m;\n", "sub u (\n", 4000, "endmodule\n")},
         {"unclosed brackets", Repeated("module m;\ninitial begin\n", "x[\n", 4000, "end\nendmodule\n")},
         {"brackets on one line", "module m;\nassign a = " + std::string(200000, '[') + ";\nendmodule\n"},
+        {"closers with nothing to close under unclosed blocks",
+         Repeated(Repeated("module m;\n", "initial begin\n", 2000, ""), "endcase\n", 2000, "endmodule\n")},
         {"balanced blocks", Repeated("module m;\n", "initial begin\nend\n", 2000, "endmodule\n")},
     };
     for (const Case& c : cases) {
