@@ -1,9 +1,11 @@
 // Formatting speed of generated modules; F8 runs the formatter on the UI thread, so the time per MB
 // must stay flat as files grow.
+#include "common/HeapPeak.h"
 #include "format/orvane.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -152,6 +154,48 @@ void BM_FormatGenerateBlocks(benchmark::State& state) {
     FormatEach(state, GenerateBlocksFile(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_FormatGenerateBlocks)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// `module m;`, n lines of `initial begin` left open and `endmodule`; beside it a balanced file of the same
+// size (each begin closed). Each unclosed begin would indent all that follows a level deeper, but nesting
+// stops at 32 levels, so time and memory stay near the balanced file's.
+std::string UnclosedBeginsFile(int n, bool balanced) {
+    std::string out = "module m;\n";
+    const std::size_t target = out.size() + static_cast<std::size_t>(n) * 14;
+    while (out.size() < target) {
+        out += "initial begin\n";
+        if (balanced) out += "end\n";
+    }
+    return out + "endmodule\n";
+}
+
+void FormatWithPeak(benchmark::State& state, const std::string& src) {
+    const long long cap =
+        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'));
+    std::vector<char> dst(static_cast<std::size_t>(cap));
+    long long peak = 0;
+    int r = 0;
+    for (auto _ : state) {
+        HeapPeak::Reset();
+        r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
+        peak = std::max(peak, HeapPeak::Since());
+        if (r <= 0) {
+            state.SkipWithError("format_verilog failed");
+            break;
+        }
+    }
+    state.counters["in_KB"] = static_cast<double>(src.size()) / 1024.0;
+    state.counters["out_KB"] = static_cast<double>(r) / 1024.0;
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+void BM_FormatUnclosedBegins(benchmark::State& state) {
+    FormatWithPeak(state, UnclosedBeginsFile(static_cast<int>(state.range(0)), false));
+}
+void BM_FormatBalancedBegins(benchmark::State& state) {
+    FormatWithPeak(state, UnclosedBeginsFile(static_cast<int>(state.range(0)), true));
+}
+BENCHMARK(BM_FormatUnclosedBegins)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatBalancedBegins)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -167,13 +167,15 @@ struct Columns {
 };
 
 // Lays out rows whose cells are given in full; comments follow the last column.
-std::vector<std::string> render_table(const Columns& cols, std::string_view prefix) {
+std::vector<std::string> render_table(const Columns& cols, std::string_view prefix, LayoutBudget& budget) {
     std::vector<bool> keep;
     const std::vector<int> widths = cols.widths_and_keep(keep);
     std::vector<std::string> out;
     out.reserve(cols.cells.size());
-    for (std::size_t r = 0; r < cols.cells.size(); ++r)
+    for (std::size_t r = 0; r < cols.cells.size(); ++r) {
         out.push_back(render_row(prefix, Columns::pick(cols.cells[r], keep), widths, cols.comments[r]));
+        budget.take(out.back().size() - std::min(out.back().size(), prefix.size()));
+    }
     return out;
 }
 
@@ -296,42 +298,90 @@ void read_port_fields(const FormatMatcher& m, Row& r) {
 
 }  // namespace
 
-LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start) {
-    LineCursor c(lines, start);
-    while (!c.at_end() && c.get() != '(') c.next();
-    if (c.at_end()) return start;
-    int depth = 0;
-    while (!c.at_end()) {
-        const char ch = c.get();
-        c.next();
-        if (ch == '(') ++depth;
-        else if (ch == ')' && --depth == 0) return c.pos();
+ParenIndex::ParenIndex(const std::vector<std::string>& lines) : lines_(lines) {
+    line_start_.reserve(lines.size());
+    std::size_t at = 0;
+    for (const std::string& l : lines) {
+        line_start_.push_back(at);
+        at += l.size() + 1;
     }
-    return start;
-}
-
-bool find_instance_close(const std::vector<std::string>& lines, LinePos start, LinePos& close) {
-    LineCursor c(lines, start);
-    int depth = 0;
-    while (!c.at_end()) {
+    if (lines.empty()) return;
+    std::vector<std::size_t> stack;  // indexes into opens_
+    std::vector<std::pair<int, std::pair<std::size_t, LinePos>>> found;  // closers with their depth
+    int depth = 0, low = 0, high = 0;
+    for (LineCursor c(lines, {0, 0}); !c.at_end(); c.next()) {
         const char ch = c.get();
         if (ch == '(') {
+            stack.push_back(opens_.size());
+            opens_.push_back(offset(c.pos()));
+            behind_match_.push_back({-1, 0});
             ++depth;
         } else if (ch == ')') {
-            if (depth == 1 || depth == 0) {
-                LineCursor behind = c;
-                behind.next();
-                while (!behind.at_end() && is_re_space(behind.get())) behind.next();
-                if (!behind.at_end() && behind.get() == ';') {
-                    close = c.pos();
-                    return true;
-                }
+            const LinePos here = c.pos();
+            closes_.push_back(offset(here));
+            LineCursor behind = c;
+            behind.next();
+            if (!stack.empty()) {
+                behind_match_[stack.back()] = behind.pos();
+                stack.pop_back();
+            }
+            while (!behind.at_end() && is_re_space(behind.get())) behind.next();
+            if (!behind.at_end() && behind.get() == ';') {
+                found.push_back({depth, {offset(here), here}});
+                low = std::min(low, depth);
+                high = std::max(high, depth);
             }
             --depth;
         }
-        c.next();
     }
-    return false;
+    depth_shift_ = -low;
+    closers_.resize(static_cast<std::size_t>(high - low + 1));
+    for (auto& f : found) closers_[static_cast<std::size_t>(f.first + depth_shift_)].push_back(f.second);
+}
+
+int ParenIndex::depth_before(std::size_t at) const {
+    const auto opened = std::lower_bound(opens_.begin(), opens_.end(), at) - opens_.begin();
+    const auto closed = std::lower_bound(closes_.begin(), closes_.end(), at) - closes_.begin();
+    return static_cast<int>(opened - closed);
+}
+
+LinePos ParenIndex::skip_group(LinePos start) const {
+    if (start.line < 0 || start.line >= static_cast<int>(lines_.size())) return start;
+    // The cursor passes over a comment that starts where the walk does.
+    const LinePos from = LineCursor(lines_, start).pos();
+    if (from.line >= static_cast<int>(lines_.size())) return start;
+    const auto i = std::lower_bound(opens_.begin(), opens_.end(), offset(from)) - opens_.begin();
+    if (i == static_cast<std::ptrdiff_t>(opens_.size())) return start;
+    const LinePos behind = behind_match_[static_cast<std::size_t>(i)];
+    return behind.line < 0 ? start : behind;
+}
+
+bool ParenIndex::instance_close(LinePos start, LinePos& close) const {
+    if (start.line < 0 || start.line >= static_cast<int>(lines_.size())) return false;
+    const LinePos from = LineCursor(lines_, start).pos();
+    if (from.line >= static_cast<int>(lines_.size())) return false;
+    // The first ")" behind start that a ";" follows and that stands at start's depth or one deeper.
+    const std::size_t at = offset(from);
+    const int base = depth_before(at);
+    bool any = false;
+    std::size_t best = 0;
+    for (int d = base; d <= base + 1; ++d) {
+        const int slot = d + depth_shift_;
+        if (slot < 0 || slot >= static_cast<int>(closers_.size())) continue;
+        const auto& list = closers_[static_cast<std::size_t>(slot)];
+        const auto it = std::lower_bound(list.begin(), list.end(), at,
+                                         [](const std::pair<std::size_t, LinePos>& e, std::size_t v) { return e.first < v; });
+        if (it != list.end() && (!any || it->first < best)) {
+            any = true;
+            best = it->first;
+            close = it->second;
+        }
+    }
+    return any;
+}
+
+LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start) {
+    return ParenIndex(lines).skip_group(start);
 }
 
 int find_open_paren_line(const std::vector<std::string>& lines, int start) {
@@ -411,6 +461,7 @@ bool VerilogFormatter::is_name_list_header(std::string_view text) {
 
 std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
     const auto& P = Patterns();
+    budget_.start_pass();
     std::vector<std::string> lines = split_lines(text);
     const PortListLocation loc = find_port_list(lines);
     if (!loc.found || loc.close_line - loc.open_line < 2) return std::string(text);
@@ -478,7 +529,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
             cols.add({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, r.comma}, r.comment);
     // The comma column is one wide even when no port has a comma.
     cols.add({"", "", "", "", "", "", ","}, {});
-    std::vector<std::string> table = render_table(cols, layout.prefix);
+    std::vector<std::string> table = render_table(cols, layout.prefix, budget_);
     table.pop_back();
 
     // A line that goes on with the port above it keeps its offset from that port's first line.
@@ -525,6 +576,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
 
 std::string VerilogFormatter::align_port_decls(std::string_view text) {
     const auto& P = Patterns();
+    budget_.start_pass();
     std::vector<std::string> lines = split_lines(text);
     const PortListLocation loc = find_port_list(lines);
     if (!is_name_list_header(lines, loc)) return std::string(text);
@@ -569,6 +621,7 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
                 s += r.comment;
             }
             s.resize(trim_right_ws(s).size());
+            budget_.take(s.size());
             line = name_line[i] == loc.open_line ? line.substr(0, layout.first) + s : layout.prefix + s;
         }
         place_close_line(lines, loc, layout);
@@ -598,7 +651,7 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
         Columns cols{{false, true, true, true, false, true, false}};
         for (const auto& r : rows)
             cols.add({r.direction, r.net_type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"}, r.comment);
-        const std::vector<std::string> table = render_table(cols, "    ");
+        const std::vector<std::string> table = render_table(cols, "    ", budget_);
         for (std::size_t i = 0; i < rows.size(); ++i) lines[rows[i].line_index] = table[i];
     }
     return join_lines(lines);
@@ -606,6 +659,7 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
 
 std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     const auto& P = Patterns();
+    budget_.start_pass();
     std::vector<std::string> lines = split_lines(text);
     std::vector<SignalDeclRow> rows;
     std::vector<int> accepted;
@@ -642,7 +696,7 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     for_each_declaration_group(lines, accepted, rows, [&](const std::vector<SignalDeclRow>& g) {
         Columns cols{{false, true, true, false, true, false}};
         for (const auto& r : g) cols.add({r.type, r.signed_text, r.packed_range, r.name, r.unpacked, ";"}, r.comment);
-        const std::vector<std::string> table = render_table(cols, "");
+        const std::vector<std::string> table = render_table(cols, "", budget_);
         for (std::size_t i = 0; i < g.size(); ++i) lines[g[i].line_index] = table[i];
     });
     return join_lines(lines);
@@ -650,11 +704,14 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
 
 std::string VerilogFormatter::align_parameters(std::string_view text) {
     const auto& P = Patterns();
+    budget_.start_pass();
     std::vector<std::string> lines = split_lines(text);
     const int count = static_cast<int>(lines.size());
 
-    // Lines inside an open "#(" list are marked; they keep a four-space indent.
+    // Lines inside an open "#(" list are marked; they stand one step deeper than the line of its "#".
     std::vector<bool> marked(lines.size(), false);
+    std::vector<int> list_indent(lines.size(), 0);
+    int hash_indent = 0;  // the indent of the line holding the open list's "#"
     bool open = false;
     bool hash_above = false;  // «module m #» with its "(" on the next line
     int depth = 0;
@@ -662,17 +719,26 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         const std::string& l = lines[k];
         const std::string_view code = trim_ws(strip_line_comment(l));
         const bool has_hash = l.find('#') != std::string::npos;  // both openers need one
-        if ((hash_above && code.substr(0, 1) == "(") ||
-            (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l)))) {
+        if (hash_above && code.substr(0, 1) == "(") {
             open = true;
             depth = 0;
+        } else if (has_hash && (m_.Search(P.param_list_open, l) || m_.Search(P.param_list_open_word, l))) {
+            open = true;
+            depth = 0;
+            hash_indent = indent_width(l);
         }
-        if (!code.empty()) hash_above = code.back() == '#';
+        if (!code.empty()) {
+            hash_above = code.back() == '#';
+            if (hash_above) hash_indent = indent_width(l);
+        }
         const int before = depth;
         for (char ch : strip_line_comment(l)) depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
         if (open) {
             // A parameter line that closes the list («parameter B = 2)») still lies in it.
-            if (depth > 0 || (depth == 0 && before > 0 && code.substr(0, 1) != ")")) marked[k] = true;
+            if (depth > 0 || (depth == 0 && before > 0 && code.substr(0, 1) != ")")) {
+                marked[k] = true;
+                list_indent[k] = hash_indent + 4;
+            }
             if (depth == 0) open = false;
         }
     }
@@ -726,8 +792,11 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         for (std::size_t i = 0; i < g.size(); ++i) {
             const std::string& line = lines[g[i].line_index];
             if (!g[i].keyword.empty()) body_prefix = line.substr(0, line.size() - trim_left_ws(line).size());
-            lines[g[i].line_index] = render_row(g[i].list_mark ? std::string("    ") : body_prefix,
-                                                Columns::pick(cols.cells[i], keep), widths, cols.comments[i]);
+            const std::string prefix = g[i].list_mark ? std::string(static_cast<std::size_t>(list_indent[g[i].line_index]), ' ')
+                                                      : body_prefix;
+            std::string& row = lines[g[i].line_index];
+            row = render_row(prefix, Columns::pick(cols.cells[i], keep), widths, cols.comments[i]);
+            budget_.take(row.size() - std::min(row.size(), prefix.size()));
         }
     });
     return join_lines(lines);

@@ -39,8 +39,8 @@ std::string_view last_word(std::string_view code, std::string_view& before) {
 }
 
 // A line that opens a block, a list or a branch: a begin (named or not), fork, generate, else, a
-// control head without begin, an open parenthesis or brace, a list item ending in a comma, or a
-// conditional-compilation branch. No blank line stands right behind it.
+// control head without begin, a case label, an open parenthesis or brace, a list item ending in a
+// comma, or a conditional-compilation branch. No blank line stands right behind it.
 bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
     std::string_view code = trim_ws(strip_line_comment(line));
     // Hidden comments behind the code count as comments.
@@ -52,6 +52,8 @@ bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
     if (code.empty()) return false;
     const char last = code.back();
     if (last == '(' || last == ',' || last == '{') return true;
+    // A case label alone on its line opens its item too; «pkg::» ends no label.
+    if (last == ':' && !(code.size() >= 2 && code[code.size() - 2] == ':')) return true;
     if (code.front() == '`') {
         const std::string_view d = first_word(code.substr(1));
         return d == "ifdef" || d == "ifndef" || d == "elsif" || d == "else";
@@ -65,9 +67,9 @@ bool opens_block_or_list(std::string_view line, const PlaceholderHead& ph) {
         if (opener == "begin" || opener == "fork") return true;
     }
     if (last == ';') return false;
-    // A head whose statement follows on the next line.
+    // A head whose statement follows on the next line, also one behind «generate».
     std::string_view head = code;
-    for (std::string_view lead : {std::string_view("end"), std::string_view("else")}) {
+    for (std::string_view lead : {std::string_view("generate"), std::string_view("end"), std::string_view("else")}) {
         if (first_word(head) == lead) head = trim_left_ws(head.substr(lead.size()));
     }
     const std::string lower = to_lower_ascii(first_word(head));

@@ -2,6 +2,7 @@
 #include "format/VerilogFormatter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace orvane {
@@ -9,6 +10,9 @@ namespace orvane {
 namespace {
 
 constexpr int kStep = 4;
+// The deepest column that nesting indents to: deeper constructs stand no further right, so text left
+// unbalanced cannot grow with the square of its unclosed blocks.
+constexpr int kMaxNestColumn = 32 * kStep;
 
 enum class Frame : unsigned char { File, Module, Generate, Begin, Case, Fork, Routine, Class, Other, Head };
 // Case stands for the condition of a case only; no head frame has it.
@@ -28,6 +32,9 @@ struct Open {
 
 struct State {
     std::vector<Open> stack{Open{}};
+    // The frames of each kind on the stack above its first, so that a closer with nothing to close
+    // costs no walk down a deep stack.
+    std::array<int, 10> open{};
     int paren = 0;
     Group group = Group::Statement;
     HeadKind cond = HeadKind::None;  // the head whose condition is being read
@@ -63,14 +70,17 @@ struct Token {
 
 class Lexer {
 public:
-    Lexer(std::string_view code, const PlaceholderHead& ph) : s_(code), ph_(ph) {}
+    // after_at: the line goes on with the operand of an «@» above it.
+    Lexer(std::string_view code, const PlaceholderHead& ph, bool after_at = false)
+        : s_(code), ph_(ph), after_at_(after_at) {}
 
     bool next(Token& t) {
+        const bool event = after_at_;
         for (;;) {
             while (i_ < s_.size() && is_re_space(s_[i_])) ++i_;
             if (i_ >= s_.size()) return false;
-            // An attribute, «(* keep *)», is no code; «@(*)» is.
-            if (s_[i_] == '(' && i_ + 2 < s_.size() && s_[i_ + 1] == '*' && s_[i_ + 2] != ')') {
+            // An attribute, «(* keep *)», is no code; the event list of «@(*)», «@(* )», «@ (*)» is.
+            if (!event && s_[i_] == '(' && i_ + 2 < s_.size() && s_[i_ + 1] == '*' && s_[i_ + 2] != ')') {
                 const std::size_t e = s_.find("*)", i_ + 2);
                 i_ = e == std::string_view::npos ? s_.size() : e + 2;
                 continue;
@@ -113,6 +123,7 @@ public:
             ++i_;
             t = {s_.substr(b, 1), false};
         }
+        after_at_ = t.text == "@";
         return true;
     }
     bool peek(Token& t) const {
@@ -132,6 +143,7 @@ private:
 
     std::string_view s_;
     const PlaceholderHead& ph_;
+    bool after_at_ = false;
     std::size_t i_ = 0;
 };
 
@@ -227,15 +239,20 @@ private:
         o.frame = f;
         o.head = head;
         o.level = level;
-        o.body = body;
-        o.begin_level = head == HeadKind::Label ? body : level;
+        o.body = nest_column(level, body);
+        o.begin_level = head == HeadKind::Label ? o.body : level;
         o.proc = top().proc || head == HeadKind::Block || f == Frame::Routine;
         o.closer = closer;
         st_.stack.push_back(o);
+        ++st_.open[static_cast<std::size_t>(f)];
     }
+
+    // A column one or more steps right of level, kept at the ceiling unless level is already beyond it.
+    static int nest_column(int level, int column) { return std::min(column, std::max(level, kMaxNestColumn)); }
 
     // The frame a closer word ends, searched from the top but not past a module; -1 when none.
     int find_frame(Frame f, const char* closer = nullptr) const {
+        if (st_.open[static_cast<std::size_t>(f)] == 0) return -1;
         for (int i = static_cast<int>(st_.stack.size()) - 1; i > 0; --i) {
             const Open& o = st_.stack[i];
             if (o.frame == f && (closer == nullptr || (o.closer && std::strcmp(o.closer, closer) == 0))) return i;
@@ -260,6 +277,8 @@ private:
         st_.in_stmt = false;
         st_.paren = 0;
         if (i < 0) return;
+        for (std::size_t k = static_cast<std::size_t>(i); k < st_.stack.size(); ++k)
+            --st_.open[static_cast<std::size_t>(st_.stack[k].frame)];
         st_.stack.resize(static_cast<std::size_t>(i));
         end_statement();
     }
@@ -271,6 +290,7 @@ private:
         while (top().frame == Frame::Head) {
             const Open h = top();
             st_.stack.pop_back();
+            --st_.open[static_cast<std::size_t>(Frame::Head)];
             if (is_else && h.head == HeadKind::If) {
                 st_.else_level = h.level;
                 return;
@@ -575,6 +595,7 @@ private:
             const int i = find_frame(Frame::Module);
             State rest;
             if (i > 0) rest.stack.assign(st_.stack.begin(), st_.stack.begin() + i);
+            for (std::size_t k = 1; k < rest.stack.size(); ++k) ++rest.open[static_cast<std::size_t>(rest.stack[k].frame)];
             st_ = std::move(rest);
             skip_label(lx);
         } else if (w == "endfunction" || w == "endtask") {
@@ -639,7 +660,7 @@ private:
 
         const bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
         const bool kept = st_.header && st_.header_kept;
-        Lexer lx(strip_line_comment(t), ph_);
+        Lexer lx(strip_line_comment(t), ph_, st_.modifier);
         Token tok;
         bool first = true;
         Token last{};
@@ -728,7 +749,9 @@ private:
         std::size_t e = 0;
         while (e < t.size() && is_word_char(t[e])) ++e;
         const std::string_view word = t.substr(0, e);
-        if (equals_lower_ascii(word, "assign") || equals_lower_ascii(word, "endgenerate") ||
+        // An assign that is the statement of a control head without begin stands under that head.
+        const bool assign = equals_lower_ascii(word, "assign");
+        if ((assign && top().frame != Frame::Head) || equals_lower_ascii(word, "endgenerate") ||
             equals_lower_ascii(word, "endmodule"))
             w = module_column();
         set_indent(k, w, old);

@@ -2,6 +2,8 @@
 #include "format/FormatPatterns.h"
 #include "format/VerilogFormatter.h"
 
+#include <optional>
+
 namespace orvane {
 
 namespace {
@@ -85,15 +87,23 @@ std::string collapse_blanks(std::string_view s) {
     return out;
 }
 
+// Whether a non-empty text holds only comments: hidden block comments, then perhaps a line comment.
+bool only_comments(std::string_view t, const PlaceholderHead& ph) {
+    if (t.empty()) return false;
+    std::size_t index = 0, end = 0;
+    while (ph.find(t) == 0 && ph.parse(t, 0, index, end)) t = trim_left_ws(t.substr(end));
+    return t.empty() || t.substr(0, 2) == "//";
+}
+
 void pad_to(std::string& s, std::size_t width) {
     if (s.size() < width) s.append(width - s.size(), ' ');
 }
 
 }  // namespace
 
-bool VerilogFormatter::instance_from_params(const std::vector<std::string>& lines, int index, LinePos hash,
-                                            const std::string& type, InstanceHead& head) {
-    const LinePos group_end = skip_paren_group(lines, hash);
+bool VerilogFormatter::instance_from_params(const ParenIndex& parens, const std::vector<std::string>& lines,
+                                            int index, LinePos hash, const std::string& type, InstanceHead& head) {
+    const LinePos group_end = parens.skip_group(hash);
     if (group_end.line == hash.line && group_end.col == hash.col) return false;
     // The group's "(" is the first one behind the "#", blanks between them allowed.
     LinePos gopen = hash;
@@ -125,7 +135,7 @@ bool VerilogFormatter::instance_from_params(const std::vector<std::string>& line
     if (paren.col >= lines[paren.line].size() || lines[paren.line][paren.col] != '(') return false;
 
     LinePos close;
-    if (!find_instance_close(lines, paren, close)) return false;
+    if (!parens.instance_close(paren, close)) return false;
 
     const std::string comment = comment_behind_paren(lines[paren.line], paren.col);
     const int gclose_line = group_end.col > 0 ? group_end.line : group_end.line - 1;
@@ -136,7 +146,9 @@ bool VerilogFormatter::instance_from_params(const std::vector<std::string>& line
     } else {
         head.head_text = type + " #(";
         const std::string_view first = trim_ws(std::string_view(lines[hash.line]).substr(gopen.col + 1));
-        if (!first.empty()) head.parameter_lines.emplace_back(first);
+        // A comment alone behind the "#(" stays on the head line, as one behind the "(" of the connections.
+        if (only_comments(first, placeholders_)) (head.head_text += ' ') += first;
+        else if (!first.empty()) head.parameter_lines.emplace_back(first);
         // A line that goes on with the parameter above it keeps its offset from that parameter's line.
         int row_width = -1;
         auto add_line = [&](std::string_view line, std::string_view text) {
@@ -181,6 +193,9 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
     head = InstanceHead{};
     head.indent = indent;
     if (!word_head) return false;
+    // The index of align_instances when it reads these lines, else one of their own.
+    std::optional<ParenIndex> own;
+    const ParenIndex& parens = parens_ && parens_->over(lines) ? *parens_ : own.emplace(lines);
     // The type word stands alone or has blanks behind it.
     std::size_t type_end = 0;
     while (type_end < t.size() && is_word_char(t[type_end])) ++type_end;
@@ -190,14 +205,14 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
         const std::string type = match_text_of(1), name = match_text_of(2);
         const std::size_t paren = line.find('(');
         LinePos close;
-        if (!find_instance_close(lines, {index, paren}, close)) return false;
+        if (!parens.instance_close({index, paren}, close)) return false;
         head.head_text = one_line_head(type, name, line, paren);
         place_head(head, index, {index, paren}, close);
         return true;
     }
     if (spaced && t.find('#') != std::string_view::npos && m_.Search(P.head_type_params, t)) {
         const std::string type = match_text_of(1);
-        return instance_from_params(lines, index, {index, line.find('#')}, type, head);
+        return instance_from_params(parens, lines, index, {index, line.find('#')}, type, head);
     }
     if (spaced && is_word_char(t.back()) && m_.Search(P.head_type_name, t)) {
         const std::string type = match_text_of(1), name = match_text_of(2);
@@ -205,7 +220,7 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
         if (o < 0 || trim_ws(lines[o]).substr(0, 1) != "(") return false;
         const std::size_t paren = lines[o].find('(');
         LinePos close;
-        if (!find_instance_close(lines, {o, 0}, close)) return false;
+        if (!parens.instance_close({o, 0}, close)) return false;
         keep_lines(lines, index + 1, o, head);
         head.head_text = one_line_head(type, name, lines[o], paren);
         place_head(head, index, {o, paren}, close);
@@ -218,7 +233,7 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
             if (u.empty() || u.substr(0, 2) == "//") continue;
             // "#(" or "#", blanks and "(".
             if (u.front() != '#' || trim_left_ws(u.substr(1)).substr(0, 1) != "(") return false;
-            if (!instance_from_params(lines, index, {k, lines[k].find('#')}, type, head)) return false;
+            if (!instance_from_params(parens, lines, index, {k, lines[k].find('#')}, type, head)) return false;
             keep_lines(lines, index + 1, k, head);
             return true;
         }
@@ -229,10 +244,18 @@ bool VerilogFormatter::normalize_instance_heads(const std::vector<std::string>& 
 
 std::string VerilogFormatter::align_instances(std::string_view text) {
     const auto& P = Patterns();
+    budget_.start_pass();
     auto match_text_of = [this](int g) { return std::string(m_.Group(g)); };
     std::vector<std::string> lines = split_lines(text);
     const int count = static_cast<int>(lines.size());
     std::vector<InstanceBlock> blocks;
+    // Every head is read before any line changes, so one index serves them all.
+    const ParenIndex parens(lines);
+    parens_ = &parens;
+    struct Reset {
+        const ParenIndex*& p;
+        ~Reset() { p = nullptr; }
+    } reset{parens_};
     for (int i = 0; i < count;) {
         InstanceHead head;
         if (!normalize_instance_heads(lines, i, head)) {
@@ -299,6 +322,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         }
         i = next;
     }
+    parens_ = nullptr;
     if (blocks.empty()) return std::string(text);
 
     std::size_t L = 0, M = 0;
@@ -332,23 +356,27 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         const bool closing_row = b.close_piece && b.row_of_piece.back() >= 0 && tail.semicolon && tail.extra.empty() &&
                                  tail.comment != std::string::npos;
         int row_width = -1;  // the indent of the last connection line, when it began a line
+        auto emit = [&](std::string row) {
+            budget_.take(row.size() - std::min(row.size(), row_prefix.size()));
+            out.push_back(std::move(row));
+        };
         for (std::size_t k = 0; k < b.pieces.size(); ++k) {
             const int ri = b.row_of_piece[k];
             const bool starts_connection = trim_ws(b.pieces[k]).substr(0, 1) == ".";
             if (ri < 0 && is_line_start_directive(trim_ws(b.pieces[k]))) {
-                out.push_back(b.pieces[k]);
+                emit(b.pieces[k]);
                 continue;
             }
             if (starts_connection) row_width = k == 0 && b.first_inline ? -1 : indent_width(b.pieces[k]);
             if (ri < 0 && starts_connection) {
-                out.push_back(row_prefix + std::string(trim_ws(b.pieces[k])));
+                emit(row_prefix + std::string(trim_ws(b.pieces[k])));
                 continue;
             }
             if (ri < 0) {
                 // A line that goes on with a connection keeps its offset from that connection.
                 const std::string_view t = trim_ws(b.pieces[k]);
                 const int extra = row_width < 0 ? 0 : std::max(0, indent_width(b.pieces[k]) - row_width);
-                out.push_back(t.empty() ? std::string() : row_prefix + std::string(static_cast<std::size_t>(extra), ' ') + std::string(t));
+                emit(t.empty() ? std::string() : row_prefix + std::string(static_cast<std::size_t>(extra), ' ') + std::string(t));
                 continue;
             }
             const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];
@@ -365,7 +393,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
                 if (row.size() < column) pad_to(row, column);
                 else row += ' ';
                 row += cl.substr(tail.comment);
-                out.push_back(std::move(row));
+                emit(std::move(row));
                 continue;
             }
             if (r.implicit) {
@@ -376,7 +404,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
                     row += "   " + r.comment;
                 }
                 row.resize(trim_right_ws(row).size());
-                out.push_back(std::move(row));
+                emit(std::move(row));
                 continue;
             }
             pad_to(row, row_prefix.size() + Pw - 2);
@@ -388,7 +416,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
             row += r.separator.empty() ? " " : r.separator;
             if (!r.comment.empty()) row += "   " + r.comment;
             row.resize(trim_right_ws(row).size());
-            out.push_back(std::move(row));
+            emit(std::move(row));
         }
         // The close line: ");", then what stood behind the ";" there, then its comment. When the ";"
         // stands on a later line it stays there, so the ")" comes without it.

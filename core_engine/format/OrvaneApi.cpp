@@ -19,9 +19,10 @@ char* dup_cstr(const char* s) {
     return p;
 }
 
-// Copies text and its NUL when they fit; otherwise the size code, writing nothing.
-int copy_out(const std::string& text, char* dst, int dst_cap) {
-    if (text.size() >= static_cast<std::size_t>(INT_MAX)) {  // n + 1 would not fit in an int
+// Copies text and its NUL when they fit; otherwise the size code, writing nothing. A text longer than
+// the bound the header promises is a failure.
+int copy_out(const std::string& text, long long bound, char* dst, int dst_cap) {
+    if (text.size() >= static_cast<std::size_t>(INT_MAX) || static_cast<long long>(text.size()) + 1 > bound) {
         dst[0] = 0;
         return -1;
     }
@@ -45,8 +46,9 @@ int format_verilog(const char* src, int src_len, char* dst, int dst_cap) {
     try {
         const std::size_t len = src_len > 0 ? static_cast<std::size_t>(src_len) : std::strlen(src);
         orvane::Patterns();  // builds the shared patterns on first use, here where a failure is caught
+        const std::string_view text(src, len);
         orvane::VerilogFormatter formatter;
-        return copy_out(formatter.Format(std::string_view(src, len)), dst, dst_cap);
+        return copy_out(formatter.Format(text), orvane::output_bound(text), dst, dst_cap);
     } catch (...) {
         dst[0] = 0;
         return -1;

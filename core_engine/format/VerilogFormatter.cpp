@@ -2,8 +2,15 @@
 #include "format/VerilogFormatter.h"
 
 #include "format/FormatPatterns.h"
+#include "format/orvane.h"
+
+#include <algorithm>
 
 namespace orvane {
+
+long long output_bound(std::string_view src) {
+    return orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'));
+}
 
 namespace {
 
@@ -28,6 +35,8 @@ std::string VerilogFormatter::Format(std::string_view src) {
     if (is_blank_text(src)) return "\n";
     if (is_python_script(src)) return std::string(src);
 
+    // No pass may lay out more than the whole formatted text may hold.
+    budget_.set_limit(static_cast<std::size_t>(output_bound(src)));
     // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
     HiddenText hidden;

@@ -111,9 +111,33 @@ struct LinePos {
     std::size_t col = 0;
 };
 
-// skip_paren_group and find_instance_close, walking the lines in place; `end` is the end position.
+// The parentheses of a line list's code (line comments left out), read once, so that finding the end
+// of a group or of an instance from any position costs no walk to the end of the text.
+class ParenIndex {
+public:
+    explicit ParenIndex(const std::vector<std::string>& lines);
+    bool over(const std::vector<std::string>& lines) const { return &lines == &lines_; }
+    // The position behind the group of the first "(" at or after start (start when unbalanced); and the
+    // ")" that closes an instance from start: the first one that a ";" follows, at start's depth or one
+    // deeper.
+    LinePos skip_group(LinePos start) const;
+    bool instance_close(LinePos start, LinePos& close) const;
+
+private:
+    std::size_t offset(LinePos p) const { return line_start_[static_cast<std::size_t>(p.line)] + p.col; }
+    int depth_before(std::size_t at) const;
+
+    const std::vector<std::string>& lines_;
+    std::vector<std::size_t> line_start_;  // offsets, each line followed by one LF
+    std::vector<std::size_t> opens_, closes_;  // offsets of the code's "(" and ")"
+    std::vector<LinePos> behind_match_;        // per "(": the position behind its ")", or {-1, 0}
+    // Per depth before it (shifted by depth_shift_): the ")"s that a ";" follows, as offsets and positions.
+    int depth_shift_ = 0;
+    std::vector<std::vector<std::pair<std::size_t, LinePos>>> closers_;
+};
+
+// The first "(" at or after start and the position behind the ")" balancing it; start when either is missing.
 LinePos skip_paren_group(const std::vector<std::string>& lines, LinePos start);
-bool find_instance_close(const std::vector<std::string>& lines, LinePos start, LinePos& close);
 int find_open_paren_line(const std::vector<std::string>& lines, int start);
 
 // The head of one run's placeholders: "__", six base-36 digits (0-9, A-Z) and "_". It is "__BLKCMT_"
@@ -162,6 +186,26 @@ struct PieceLayout {
 };
 std::vector<PieceLayout> piece_layouts(const HiddenText& hidden);
 
+// The most bytes the formatted text of src may take, its NUL included (the library header's bound).
+long long output_bound(std::string_view src);
+
+// The bytes that the aligned rows of one pass may take. Rows that take more than the whole formatted
+// text may hold cannot come out within that bound, so the pass fails before it lays out the rest: one
+// long cell in a large group would otherwise pad every row, and the text grow with the square.
+class LayoutBudget {
+public:
+    void set_limit(std::size_t bytes) { limit_ = bytes; }
+    void start_pass() { used_ = 0; }
+    void take(std::size_t bytes) {
+        used_ += bytes;
+        if (used_ > limit_) throw FormatError("the aligned rows pass the bound of the formatted text");
+    }
+
+private:
+    std::size_t limit_ = static_cast<std::size_t>(-1);
+    std::size_t used_ = 0;
+};
+
 // One formatter run. It holds the per-call match state, so an instance serves one thread at a time.
 class VerilogFormatter {
 public:
@@ -208,11 +252,13 @@ public:
 
 private:
     bool is_name_list_header(const std::vector<std::string>& lines, const PortListLocation& loc);
-    bool instance_from_params(const std::vector<std::string>& lines, int index, LinePos hash,
-                              const std::string& type, InstanceHead& head);
+    bool instance_from_params(const ParenIndex& parens, const std::vector<std::string>& lines, int index,
+                              LinePos hash, const std::string& type, InstanceHead& head);
 
     FormatMatcher m_;
     PlaceholderHead placeholders_;
+    const ParenIndex* parens_ = nullptr;  // the lines align_instances reads
+    LayoutBudget budget_;
 };
 
 }  // namespace orvane

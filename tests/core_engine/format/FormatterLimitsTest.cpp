@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <latch>
 #include <string>
@@ -61,6 +62,89 @@ TEST_F(FormatterLimits, ShippedLimitsCarryLargeInputs) {
     const std::string long_lines = "module m (\n  input a\n);\nassign y = " + cond + ";\nalways @(*)\nif (" + cond +
                                    ")\ny = 1;\nelse\ny = " + cond + ";\nendmodule\n";
     EXPECT_GT(FormatInto(long_lines, dst), 0);
+}
+
+// Formats through the library with the buffer the header's bound gives; empty on failure.
+std::string FormatBounded(const std::string& src, int* result = nullptr) {
+    const long long cap =
+        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'));
+    std::vector<char> dst(static_cast<std::size_t>(cap), static_cast<char>(0xAA));
+    const int n = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(cap));
+    if (result) *result = n;
+    return n > 0 ? std::string(dst.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string Repeated(const std::string& head, const std::string& line, int n, const std::string& tail) {
+    std::string out = head;
+    for (int i = 0; i < n; ++i) out += line;
+    return out + tail;
+}
+
+int DeepestIndent(const std::string& text) {
+    int deepest = 0, col = 0;
+    bool lead = true;
+    for (char c : text) {
+        if (c == '\n') {
+            col = 0;
+            lead = true;
+        } else if (lead && c == ' ') {
+            deepest = std::max(deepest, ++col);
+        } else {
+            lead = false;
+        }
+    }
+    return deepest;
+}
+
+// Unclosed blocks, classes, routines, properties and lists indent no deeper than 32 levels, so the
+// output fits the bound of the input's size, and a second run keeps it.
+TEST(FormatterBound, UnbalancedNestingFitsTheBound) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"unclosed initial begin", Repeated("module m;\n", "initial begin\n", 4000, "endmodule\n")},
+        {"unclosed begin inside an always", Repeated("module m;\nalways @(*) begin\n", "if (a) begin\nx = 1;\n", 3000, "endmodule\n")},
+        {"unclosed class", Repeated("package p;\n", "class c;\n", 4000, "endpackage\n")},
+        {"unclosed function", Repeated("module m;\n", "function f;\n", 4000, "endmodule\n")},
+        {"unclosed property", Repeated("module m;\n", "property p;\n", 4000, "endmodule\n")},
+        {"unclosed parameter lists", Repeated("module m;\n", "sub #(\n", 4000, "endmodule\n")},
+        {"unclosed instances", Repeated("module m;\n", "sub u (\n", 4000, "endmodule\n")},
+        {"unclosed brackets", Repeated("module m;\ninitial begin\n", "x[\n", 4000, "end\nendmodule\n")},
+        {"brackets on one line", "module m;\nassign a = " + std::string(200000, '[') + ";\nendmodule\n"},
+        {"closers with nothing to close under unclosed blocks",
+         Repeated(Repeated("module m;\n", "initial begin\n", 2000, ""), "endcase\n", 2000, "endmodule\n")},
+        {"balanced blocks", Repeated("module m;\n", "initial begin\nend\n", 2000, "endmodule\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = 0;
+        const std::string once = FormatBounded(c.text, &n);
+        ASSERT_GT(n, 0);  // it fits the bound
+        EXPECT_LE(DeepestIndent(once), 32 * 4);
+        EXPECT_EQ(FormatBounded(once), once);
+    }
+}
+
+// A text whose aligned rows would pass the bound fails at once rather than laying out a huge text:
+// one long name in a large group of declarations would pad every row to it.
+TEST(FormatterBound, RowsPastTheBoundAreAFailure) {
+    std::string decls = "module m;\nwire " + std::string(20000, 'x') + ";\n";
+    for (int i = 0; i < 4000; ++i) decls += "wire w" + std::to_string(i) + ";\n";
+    decls += "endmodule\n";
+    std::string conns = "module m;\nsub u (\n." + std::string(20000, 'p') + "(a),\n";
+    for (int i = 0; i < 4000; ++i) conns += ".p" + std::to_string(i) + "(a),\n";
+    conns += ".z(a)\n);\nendmodule\n";
+    for (const std::string* text : {&decls, &conns}) {
+        int n = 0;
+        FormatBounded(*text, &n);
+        EXPECT_EQ(n, -1);
+    }
+    // The same rows with a short name come out.
+    int n = 0;
+    FormatBounded("module m;\nwire xx;\n" + decls.substr(decls.find("wire w0")), &n);
+    EXPECT_GT(n, 0);
 }
 
 // Runs in a child process of its own, so these really are the first calls into the engine.

@@ -132,6 +132,48 @@ TEST(FormatterPipeline, FormattedTextIsAFixedPoint) {
     RunRows(again, Fmt);
 }
 
+// Shapes that came out laid out worse than written, or moved again on a second run: each comes out
+// laid out once and stays so.
+TEST(FormatterPipeline, WrittenShapesComeOutLaidOutAndStay) {
+    const std::vector<Row> rows = {
+        {"an indented class parameter list",
+         "package p;\n  class c #(\n      parameter P = 1,\n      parameter Q = 2\n  );\n  endclass\nendpackage\n",
+         "package p;\nclass c #(\n    parameter   P   = 1 ,\n    parameter   Q   = 2\n);\nendclass\nendpackage\n"},
+        {"an indented module parameter list stays a step under its «#(»",
+         "module m\n  #(\n   parameter W = 1\n  )\n  (input a);\nendmodule\n",
+         "module m\n  #(\n      parameter   W   = 1\n  )\n  (input a);\nendmodule\n"},
+        {"@(* ) with an empty body", "module m;\nalways @(* ) begin\nend\nassign a = b;\nendmodule\n",
+         "module m;\nalways @(* ) begin\nend\n\nassign a = b;\nendmodule\n"},
+        {"@( * ), @ (*), @* and an attribute",
+         "module m;\nalways @( * ) begin\nx = 1;\nend\nalways @ (*)\nbegin\ny = 1;\nend\nalways @* begin\nz = 1;\nend\n"
+         "(* keep *) reg r;\nendmodule\n",
+         "module m;\nalways @( * ) begin\n    x = 1;\nend\n\nalways @ (*)\nbegin\n    y = 1;\nend\n\nalways @* begin\n"
+         "    z = 1;\nend\n(* keep *) reg r;\nendmodule\n"},
+        {"@(* over two lines", "module m;\nalways @(*\n) begin\nx = 1;\nend\nwire w;\nendmodule\n",
+         "module m;\nalways @(*\n) begin\n    x = 1;\nend\nwire    w   ;\nendmodule\n"},
+        {"begin-less generate if and else",
+         "module m;\n  generate if (W == 0)\n    assign y = a;\n  else\n    assign y = b;\n  endgenerate\nendmodule\n",
+         "module m;\ngenerate if (W == 0)\n    assign y = a;\nelse\n    assign y = b;\nendgenerate\nendmodule\n"},
+        {"begin-less generate for and case",
+         "module m;\ngenerate for (i = 0; i < 4; i = i + 1)\nsub u (.a(a[i]));\nendgenerate\ngenerate case (W)\n0:\n"
+         "assign y = a;\ndefault: assign y = b;\nendcase\nendgenerate\nendmodule\n",
+         "module m;\ngenerate for (i = 0; i < 4; i = i + 1)\n    sub u (.a(a[i]));\nendgenerate\n\ngenerate case (W)\n"
+         "    0:\n        assign y = a;\n    default: assign y = b;\nendcase\nendgenerate\nendmodule\n"},
+        {"a comment behind «#(»",
+         "module m;\nsub #(  // 74 MHz clock divider\n    .D(4)\n) u (\n    .a(a)\n);\nendmodule\n",
+         "module m;\nsub #( // 74 MHz clock divider\n    .D(4)\n) u (\n    .a (a  )\n);\nendmodule\n"},
+        {"a comment behind «#(» under the type, and a block comment behind «# (»",
+         "module m;\nsub\n#(  // second\n    .D(4)\n) u2 (\n    .a(a)\n);\nsub # ( /* third */\n    .D(4)\n) u3 (\n"
+         "    .a(a)\n);\nendmodule\n",
+         "module m;\nsub #( // second\n    .D(4)\n) u2 (\n    .a (a  )\n);\n\nsub #( /* third */\n    .D(4)\n) u3 (\n"
+         "    .a (a  )\n);\nendmodule\n"},
+    };
+    RunRows(rows, Fmt);
+    std::vector<Row> again;
+    for (const Row& r : rows) again.push_back({r.name, r.out, r.out});
+    RunRows(again, Fmt);
+}
+
 // Only blanks change: macros, strings, escaped names and end labels come out as written; every block
 // is indented by its depth, and the text each row makes is formatted again unchanged.
 TEST(FormatterPipeline, MeaningAndBlockRows) {

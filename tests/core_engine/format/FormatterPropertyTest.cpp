@@ -1,9 +1,11 @@
 // Properties of the whole formatter over varied sources: it only moves blanks and lines, never
 // changes, splits or merges a token, and a second run changes nothing.
 #include "format/VerilogFormatter.h"
+#include "format/orvane.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <random>
@@ -816,6 +818,40 @@ TEST(FormatterProperties, BlockStylesKeepLiteralsAndIndentByDepth) {
             EXPECT_FALSE(OpensBlockOrList(out[i])) << "blank behind line " << i << ": " << out[i] << "\n" << once;
             EXPECT_FALSE(IsCloser(out[i + 1])) << "blank before line " << i + 1 << ": " << out[i + 1] << "\n" << once;
         }
+    }
+}
+
+// Nesting of any depth and balance, deeper than the indentation's ceiling included: a run changes only
+// blanks, a second run changes nothing, and the output fits the bound of the input's size.
+TEST(FormatterProperties, UnbalancedNestingKeepsTheTextAndIsFinal) {
+    const char* const openers[] = {"initial begin", "begin", "if (a) begin", "class c;", "function f;",
+                                   "property p;", "sub #(", "x = y[", "case (s)", "generate if (W)",
+                                   "always @(* ) begin", "fork", "task t;"};
+    const char* const closers[] = {"end", "endclass", "endfunction", "endproperty", ")", "];", "endcase",
+                                   "endgenerate", "join", "endtask", "end else begin"};
+    const char* const items[] = {"a = b;", "// note", "wire w;", "assign y = a;", "if (a)", "else",
+                                 "sub u (.a(a));", "/* c */ x = 1;", "0: y = 1;", ".p(q),", "integer i;"};
+    const char* const pads[] = {"", "  ", "    ", "\t", "       "};
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed * 104729u);
+        std::string in = "module m;\n";
+        const int lines = 40 + static_cast<int>(rng() % 360);
+        const int open_share = 3 + static_cast<int>(rng() % 5);  // of 10: more than half leaves blocks open
+        for (int i = 0; i < lines; ++i) {
+            in += pads[rng() % 5];
+            const unsigned pick = rng() % 10;
+            if (pick < static_cast<unsigned>(open_share)) in += openers[rng() % std::size(openers)];
+            else if (pick < 7) in += items[rng() % std::size(items)];
+            else in += closers[rng() % std::size(closers)];
+            in += '\n';
+        }
+        if (rng() % 2) in += "endmodule\n";
+        const std::string once = orvane::VerilogFormatter().Format(in);
+        EXPECT_EQ(NonBlank(in), NonBlank(once)) << in << "----\n" << once;
+        EXPECT_EQ(orvane::VerilogFormatter().Format(once), once) << in << "----\n" << once;
+        EXPECT_LT(static_cast<long long>(once.size()),
+                  orvane_format_bound(static_cast<long long>(in.size()), std::count(in.begin(), in.end(), '\n')));
     }
 }
 
