@@ -252,4 +252,20 @@ std::vector<std::string_view> split_lines_no_cr(std::string_view text) {
     return lines;
 }
 
+const VariableType* variable_type(std::string_view word) {
+    static constexpr VariableType kTypes[] = {
+        {"bit", 1, true},       {"byte", 8, true},      {"shortint", 16, true}, {"int", 32, true},
+        {"longint", 64, true},  {"shortreal", 0, true}, {"integer", 32, false}, {"time", 64, false},
+        {"realtime", 0, false}, {"real", 0, false},
+    };
+    if (word.size() < 3 || word.size() > 9) return nullptr;
+    switch (lower_byte(word[0])) {
+        case 'b': case 's': case 'i': case 'l': case 't': case 'r': break;
+        default: return nullptr;
+    }
+    for (const VariableType& t : kTypes)
+        if (equals_ci(word, t.word)) return &t;
+    return nullptr;
+}
+
 }  // namespace orvane::lint

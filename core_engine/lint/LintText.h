@@ -98,6 +98,16 @@ void for_each_word(std::string_view text, F&& f) {
     }
 }
 
+// The variable types besides reg and logic, with the width each gives without a range (0: not an
+// integral type). The SystemVerilog ones are assigned like logic, the others like reg.
+struct VariableType {
+    std::string_view word;
+    int width;
+    bool sv;
+};
+// The type that the word names, or null.
+const VariableType* variable_type(std::string_view word);
+
 std::string_view trim_view(std::string_view s);  // spaces, TABs and CRs at both ends
 std::string_view trim_left_view(std::string_view s);
 std::string_view trim_right_view(std::string_view s);
@@ -147,6 +157,51 @@ private:
 
 // Lines cut at LF, trailing CRs removed.
 std::vector<std::string_view> split_lines_no_cr(std::string_view text);
+
+// After the bracket groups starting at k (spaces between them skipped); k when there is none.
+inline std::size_t skip_brackets(std::string_view t, std::size_t k) {
+    while (true) {
+        const std::size_t b = skip_spaces(t, k);
+        if (b >= t.size() || t[b] != '[') return k;
+        long depth = 0;
+        std::size_t e = b;
+        for (; e < t.size(); ++e) {
+            if (t[e] == '[') ++depth;
+            else if (t[e] == ']' && --depth == 0) break;
+        }
+        if (e >= t.size()) return t.size();
+        k = e + 1;
+    }
+}
+
+// The names of a declaration list starting at k: each name followed by unpacked dimensions, an
+// initial value, then ',' or the list's end (';' or ')'). A piece of another shape (the next port's
+// direction and type) ends the list.
+template <class F>
+void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&& f) {
+    while (true) {
+        k = skip_spaces(t, k);
+        const std::string_view name = ident_at(t, k);
+        if (name.empty() || is_lint_keyword(name)) return;
+        const std::size_t at = k;
+        k = skip_spaces(t, skip_brackets(t, k + name.size()));
+        if (k < t.size() && t[k] == '=') {
+            long depth = 0;
+            for (++k; k < t.size(); ++k) {
+                const char c = t[k];
+                if (c == '(' || c == '[' || c == '{') ++depth;
+                else if (c == ')' || c == ']' || c == '}') {
+                    if (depth-- == 0) break;
+                } else if ((c == ',' || c == ';') && depth == 0) break;
+            }
+        }
+        budget.charge(k - at);
+        if (k >= t.size() || (t[k] != ',' && t[k] != ';' && t[k] != ')')) return;
+        f(name, at);
+        if (t[k] != ',') return;
+        ++k;
+    }
+}
 
 template <class F>
 void for_each_used_identifier(std::string_view text, F&& f) {
