@@ -677,7 +677,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
 
     for_each_word(text, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
-        if (!(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+        if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
+            !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
               equals_ci(w, "always_latch")))
             return j;
         if (!tables) {

@@ -164,8 +164,7 @@ void for_each_piece(std::string_view body, F&& f) {
 // elsewhere: they declare nothing.
 void drop_clocking_items(std::string_view text, LintModel& model) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
-        if (text.substr(i, j - i) != "clocking") return j;
+    const auto body_at = [&](std::size_t j) -> std::size_t {
         std::size_t k = skip_spaces(text, j);
         k = skip_spaces(text, k + ident_at(text, k).size());
         if (k >= text.size() || text[k] != '@') return j;  // «default clocking cb;» has no body
@@ -177,7 +176,12 @@ void drop_clocking_items(std::string_view text, LintModel& model) {
             }
         spans.emplace_back(k, text.size());
         return text.size();
-    });
+    };
+    for (std::size_t i = text.find("clocking"); i != std::string_view::npos; i = text.find("clocking", i + 1)) {
+        const std::size_t j = i + 8;
+        if ((i > 0 && is_word_byte(text[i - 1])) || (j < text.size() && is_word_byte(text[j]))) continue;
+        i = body_at(j) - 1;
+    }
     if (spans.empty()) return;
     model.budget.charge(model.decls.size() + spans.size());
     std::size_t next = 0;

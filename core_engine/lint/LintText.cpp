@@ -16,13 +16,6 @@ std::uint64_t name_hash(std::string_view name) {
 
 bool name_equal(std::string_view a, std::string_view b) { return a == b; }
 
-bool equals_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower_byte(a[i]) != lower_byte(b[i])) return false;
-    return true;
-}
-
 std::string_view trim_left_view(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && is_trim_byte(s[i])) ++i;
@@ -230,8 +223,7 @@ std::string blank_strings(std::string_view text) {
 }
 
 LineIndex::LineIndex(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') lfs_.push_back(i);
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) lfs_.push_back(i);
 }
 
 int LineIndex::line_of(std::size_t pos) const {

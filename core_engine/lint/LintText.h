@@ -113,7 +113,12 @@ std::string_view trim_left_view(std::string_view s);
 std::string_view trim_right_view(std::string_view s);
 // Case-insensitive prefix test of a word followed by a non-word byte or the end.
 bool starts_with_word_ci(std::string_view s, std::size_t pos, std::string_view word);
-bool equals_ci(std::string_view a, std::string_view b);
+inline bool equals_ci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower_byte(a[i]) != lower_byte(b[i])) return false;
+    return true;
+}
 
 bool is_lint_keyword(std::string_view name);
 std::size_t lint_keyword_count();

@@ -2,6 +2,7 @@
 // defined earlier in the text is invoked, its body with the arguments put in stands in its place.
 #include "lint/LintExtract.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -32,8 +33,13 @@ public:
         out_.reserve(in_.size() + in_.size() / 8);
         std::size_t i = 0;
         const std::size_t n = in_.size();
+        // The next quote and the next backtick, each found again only once passed.
+        std::size_t quote = 0, tick = 0;
+        bool quote_known = false, tick_known = false;
         while (i < n) {
-            const std::size_t k = in_.find_first_of("`\"", i);
+            if (!quote_known || (quote != std::string_view::npos && quote < i)) quote = in_.find('"', i), quote_known = true;
+            if (!tick_known || (tick != std::string_view::npos && tick < i)) tick = in_.find('`', i), tick_known = true;
+            const std::size_t k = std::min(quote, tick);
             if (k == std::string_view::npos) {
                 out_.append(in_.substr(i));
                 break;
@@ -360,7 +366,7 @@ private:
 }  // namespace
 
 std::string expand_macros(std::string text, LintModel& model) {
-    if (text.find('`') == std::string::npos) return text;
+    if (text.find("`define") == std::string::npos && text.find("`undef") == std::string::npos) return text;
     return Expander(text, model).run();
 }
 
