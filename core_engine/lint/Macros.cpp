@@ -189,7 +189,13 @@ private:
 
     // The arguments of an invocation whose '(' is the first non-blank byte at or after p of t,
     // cut at the commas outside brackets, braces, parentheses and strings; `end` goes past its ')'.
-    static bool arguments(std::string_view t, std::size_t p, std::vector<std::string_view>& args, std::size_t& end) {
+    // The bytes looked at are charged to the room, so that lists left open cost little in total.
+    bool arguments(std::string_view t, std::size_t p, std::vector<std::string_view>& args, std::size_t& end) {
+        const std::size_t from = p;
+        const bool found = scan_arguments(t, p, args, end);
+        return charge((found ? end : t.size()) - from + 1) && found;
+    }
+    static bool scan_arguments(std::string_view t, std::size_t p, std::vector<std::string_view>& args, std::size_t& end) {
         p = skip_spaces(t, p);
         if (p >= t.size() || t[p] != '(') return false;
         int depth = 0;
@@ -218,7 +224,7 @@ private:
 
     // The invocation of m whose name ends at p of t, expanded into `text`; `end` goes past it.
     bool invoke(std::string_view t, std::size_t p, const Macro& m, int depth, std::string& text, std::size_t& end) {
-        if (depth >= kMaxDepth) return false;
+        if (depth >= kMaxDepth || room_ == 0) return false;
         std::string body;
         end = p;
         if (m.function_like) {
