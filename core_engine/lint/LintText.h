@@ -3,6 +3,7 @@
 
 #include "lint/LintModel.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,9 +14,14 @@ namespace orvane::lint {
 
 // Bytes of a name after its first: letters, digits, '_' and '$'. A run that starts with '$' is a
 // system task or function, never a name.
-inline bool is_word_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
+inline constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                         c == '_' || c == '$';
+    return t;
+}();
+inline bool is_word_byte(unsigned char c) { return kWordBytes[c]; }
 inline bool is_word_byte(char c) { return is_word_byte(static_cast<unsigned char>(c)); }
 inline bool is_ident_start(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
