@@ -249,8 +249,9 @@ private:
     bool expand_body(std::string_view b, int depth, std::string& text) {
         std::size_t i = 0;
         while (i < b.size()) {
-            const std::size_t k = b.find_first_of("`\"", i);
-            if (k == std::string_view::npos) {
+            std::size_t k = i;
+            while (k < b.size() && b[k] != '`' && b[k] != '"') ++k;
+            if (k == b.size()) {
                 text.append(b.substr(i));
                 break;
             }
