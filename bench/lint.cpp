@@ -1,13 +1,15 @@
 // The engine lint over a generated 100 000-line module, a file of 200 such modules of 500 lines,
-// a module of constant ranges and bit chains, a checked-in RTL module and the hostile texts of the
-// tests. Fails when a result is not JSON,
-// holds the failure finding, or a hostile text takes a second or more.
+// a module of constant ranges and bit chains, a checked-in RTL module, the largest real designs
+// of the practice corpus that the compiler accepts (alone and joined to about 566 KB, each timed
+// beside `iverilog -g2012 -t null`) and the hostile texts of the tests. Fails when a result is not
+// JSON, holds the failure finding, or a hostile text takes a second or more.
 #include "../tests/core_engine/lint/HostileInputs.h"
 #include "format/orvane.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +197,138 @@ void BM_LintCheckedInRtl(benchmark::State& state) {
     run_lint_bench(state, text);
 }
 BENCHMARK(BM_LintCheckedInRtl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The practice corpus (TARVIK_CORPUS, else /work/corpus) and the compiler on the path.
+std::filesystem::path corpus_root() {
+    const char* env = std::getenv("TARVIK_CORPUS");
+    return env && *env ? std::filesystem::path(env) : std::filesystem::path("/work/corpus");
+}
+
+// Runs iverilog -g2012 -t null on the file, started with an argument list; its exit status, or
+// -1 when it cannot be started. Its output is dropped.
+int run_iverilog(const std::string& file) {
+    std::vector<std::string> args = {"iverilog", "-g2012", "-t", "null", "-o", "/dev/null", file};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "iverilog", &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double best_iverilog_seconds(const std::string& file) {
+    double best = 1e9;
+    for (int r = 0; r < 5; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (run_iverilog(file) != 0) return -1;
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The largest Verilog files of the corpus that the compiler accepts alone, one per file name,
+// largest first, until they hold `bytes` together.
+const std::vector<std::filesystem::path>& accepted_real_files() {
+    static const std::vector<std::filesystem::path> files = [] {
+        constexpr std::uintmax_t kBytes = 566000;
+        std::vector<std::pair<std::uintmax_t, std::filesystem::path>> all;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(corpus_root(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".v") all.emplace_back(it->file_size(), it->path());
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::filesystem::path> out;
+        std::vector<std::string> names;
+        std::uintmax_t total = 0;
+        for (const auto& [size, path] : all) {
+            if (total >= kBytes) break;
+            const std::string name = path.filename().string();
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            if (run_iverilog(path.string()) != 0) continue;
+            names.push_back(name);
+            out.push_back(path);
+            total += size;
+        }
+        return out;
+    }();
+    return files;
+}
+
+// Lints the text as the other rows do, and reports the compiler's best time on the same text and
+// the lint's share of it.
+void run_beside_compiler(benchmark::State& state, const std::string& text, const std::string& file) {
+    const double compiler = best_iverilog_seconds(file);
+    std::string why;
+    if (!lint_ok(text, &why)) {
+        g_failed = true;
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double lint_seconds = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        char* p = lint_check(text.data(), static_cast<int>(text.size()));
+        lint_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+        benchmark::DoNotOptimize(p);
+        free_string(p);
+    }
+    state.counters["KB"] = static_cast<double>(text.size()) / 1000.0;
+    if (compiler > 0 && runs > 0) {
+        state.counters["iverilog_ms"] = compiler * 1000.0;
+        state.counters["share_of_iverilog"] = lint_seconds / static_cast<double>(runs) / compiler;
+    }
+}
+
+// The three largest accepted real files, each alone.
+void BM_LintRealFile(benchmark::State& state) {
+    const auto& files = accepted_real_files();
+    const auto k = static_cast<std::size_t>(state.range(0));
+    if (k >= files.size()) {
+        state.SkipWithError("practice corpus or iverilog not found");
+        return;
+    }
+    state.SetLabel(files[k].filename().string());
+    run_beside_compiler(state, read_file(files[k]), files[k].string());
+}
+BENCHMARK(BM_LintRealFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The accepted real files joined into one text of about 566 KB, which the compiler accepts too.
+void BM_LintRealJoined566K(benchmark::State& state) {
+    const auto& files = accepted_real_files();
+    if (files.empty()) {
+        state.SkipWithError("practice corpus or iverilog not found");
+        return;
+    }
+    std::string text;
+    for (const auto& f : files) text += read_file(f) + "\n";
+    const std::filesystem::path joined = std::filesystem::temp_directory_path() /
+                                         ("tarvik_lint_joined_" + std::to_string(getpid()) + ".v");
+    {
+        std::ofstream out(joined, std::ios::binary);
+        out << text;
+    }
+    run_beside_compiler(state, text, joined.string());
+    std::error_code ec;
+    std::filesystem::remove(joined, ec);
+}
+BENCHMARK(BM_LintRealJoined566K)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Each hostile text once: a valid JSON array within one second.
 void BM_LintHostile(benchmark::State& state) {

@@ -483,21 +483,27 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     {
         std::string no_paren;
         std::vector<std::uint32_t> in_b;  // offset in b of each byte of no_paren
-        no_paren.reserve(b.size());
-        in_b.reserve(b.size());
+        std::size_t kept = 0;
+        no_paren.resize(b.size());
+        in_b.resize(b.size());
         drop_groups(b, '(', ')', [&](std::size_t i) {
-            no_paren.push_back(b[i]);
-            in_b.push_back(static_cast<std::uint32_t>(i));
+            no_paren[kept] = b[i];
+            in_b[kept++] = static_cast<std::uint32_t>(i);
         });
+        no_paren.resize(kept);
+        in_b.resize(kept);
         const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
         std::string x;
         std::vector<std::uint32_t> at;
-        x.reserve(no_paren.size());
-        at.reserve(no_paren.size());
+        kept = 0;
+        x.resize(no_paren.size());
+        at.resize(no_paren.size());
         drop_groups(no_paren, '[', ']', [&](std::size_t i) {
-            x.push_back(no_paren[i]);
-            at.push_back(static_cast<std::uint32_t>(i));
+            x[kept] = no_paren[i];
+            at[kept++] = static_cast<std::uint32_t>(i);
         });
+        x.resize(kept);
+        at.resize(kept);
         std::unordered_map<std::string_view, std::size_t> seen;
         std::unordered_set<std::string_view> assigned;  // names of assign_targets
         const std::string_view xv(x), np(no_paren);
@@ -575,13 +581,16 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     model.buffers.emplace_back();
     std::string& p = model.buffers.back();
     std::vector<std::uint32_t> at;
-    p.reserve(p0.size());
-    at.reserve(p0.size());
+    p.resize(p0.size());
+    at.resize(p0.size());
     const std::size_t base = static_cast<std::size_t>(p0.data() - text.data());
+    std::size_t kept = 0;
     drop_groups(p0, '(', ')', [&](std::size_t i) {
-        p.push_back(p0[i]);
-        at.push_back(static_cast<std::uint32_t>(base + i));
+        p[kept] = p0[i];
+        at[kept++] = static_cast<std::uint32_t>(base + i);
     });
+    p.resize(kept);
+    at.resize(kept);
     const std::string_view pv(p);
     const std::size_t n = pv.size();
     for (int pass = 0; pass < 2; ++pass) {
@@ -677,7 +686,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
 
     for_each_word(text, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
-        if (!(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+        if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
+            !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
               equals_ci(w, "always_latch")))
             return j;
         if (!tables) {

@@ -98,19 +98,6 @@ std::string piece_name(std::string_view piece) {
     return std::string(trim_view(out));
 }
 
-// The variable types a port can have besides reg and logic, with the width each gives without a
-// range (0: not an integral type). The SystemVerilog ones are assigned like logic, the others like reg.
-struct VariableType {
-    std::string_view word;
-    int width;
-    bool sv;
-};
-constexpr VariableType kVariableTypes[] = {
-    {"bit", 1, true},       {"byte", 8, true},      {"shortint", 16, true}, {"int", 32, true},
-    {"longint", 64, true},  {"shortreal", 0, true}, {"integer", 32, false}, {"time", 64, false},
-    {"realtime", 0, false}, {"real", 0, false},
-};
-
 // A declaration keyword at k of the line, followed by a blank or a range's '['.
 bool decl_keyword_at(std::string_view line, std::size_t k) {
     if (k >= line.size()) return false;
@@ -177,8 +164,7 @@ void for_each_piece(std::string_view body, F&& f) {
 // elsewhere: they declare nothing.
 void drop_clocking_items(std::string_view text, LintModel& model) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
-        if (text.substr(i, j - i) != "clocking") return j;
+    const auto body_at = [&](std::size_t j) -> std::size_t {
         std::size_t k = skip_spaces(text, j);
         k = skip_spaces(text, k + ident_at(text, k).size());
         if (k >= text.size() || text[k] != '@') return j;  // «default clocking cb;» has no body
@@ -190,7 +176,12 @@ void drop_clocking_items(std::string_view text, LintModel& model) {
             }
         spans.emplace_back(k, text.size());
         return text.size();
-    });
+    };
+    for (std::size_t i = text.find("clocking"); i != std::string_view::npos; i = text.find("clocking", i + 1)) {
+        const std::size_t j = i + 8;
+        if ((i > 0 && is_word_byte(text[i - 1])) || (j < text.size() && is_word_byte(text[j]))) continue;
+        i = body_at(j) - 1;
+    }
     if (spans.empty()) return;
     model.budget.charge(model.decls.size() + spans.size());
     std::size_t next = 0;
@@ -234,11 +225,8 @@ void extract_decls(std::string_view text, LintModel& model) {
         // A port of a variable type: every name of its list has the type.
         const VariableType* var_type = nullptr;
         if (type_word.empty() && (keyword == "input" || keyword == "output" || keyword == "inout"))
-            for (const VariableType& vt : kVariableTypes)
-                if (take_word_and_spaces(rest, vt.word)) {
-                    var_type = &vt;
-                    break;
-                }
+            if (const VariableType* vt = variable_type(word_at(rest, 0)); vt && take_word_and_spaces(rest, vt->word))
+                var_type = vt;
         for (std::string_view sw : {"signed", "unsigned"})
             if (take_word_and_spaces(rest, sw)) break;
         // The packed dimensions, every one of "[7:0][3:0]".
@@ -415,33 +403,6 @@ void extract_params(std::string_view text, LintModel& model) {
                                          trim_view(text.substr(m.value_begin, m.end - m.value_begin))});
         return m.end;
     });
-}
-
-void extract_defines(std::string_view text, LintModel& model) {
-    // Directives stand first on their line: a backtick with only blanks before it.
-    for (std::size_t at = text.find('`'); at != std::string_view::npos; at = text.find('`', at + 1)) {
-        std::size_t b = at;
-        while (b > 0 && is_trim_byte(text[b - 1])) --b;
-        if (b > 0 && text[b - 1] != '\n') continue;
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        const std::string_view w = word_at(line, 1);
-        if (w != "define" && w != "undef" && w != "undefineall") continue;
-        std::size_t k = 1 + w.size();
-        while (k < line.size() && is_trim_byte(line[k])) ++k;
-        const std::string_view name = ident_at(line, k);
-        LintDefine d;
-        d.name = std::string(name);
-        d.pos = at;
-        if (w == "define" && !name.empty()) {
-            k += name.size();
-            const bool function_like = k < line.size() && line[k] == '(';
-            d.body = trim_view(line.substr(k));
-            d.usable = !function_like && !d.body.empty() && d.body.back() != '\\';
-        }
-        if (w == "undefineall" || !name.empty()) model.defines.push_back(std::move(d));
-    }
 }
 
 namespace {

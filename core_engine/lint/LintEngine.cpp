@@ -12,6 +12,7 @@
 namespace orvane::lint {
 
 void build_model(std::string cleaned, LintModel& model) {
+    cleaned = expand_macros(std::move(cleaned), model);
     model.budget.reset(cleaned.size());
     // The extractors read the text without the contents of string literals; the conditions of
     // generate constructs keep theirs, at the same positions.
@@ -23,7 +24,6 @@ void build_model(std::string cleaned, LintModel& model) {
     extract_decls(text, model);
     extract_structs(text, model);
     extract_params(text, model);
-    extract_defines(text, model);
     extract_assigns(text, model);
     scan_branch_groups(text, literal, model);
     drop_procedural_assigns(model);
@@ -31,6 +31,7 @@ void build_model(std::string cleaned, LintModel& model) {
     extract_instances(text, model);
     collect_used_identifiers(model);
     place_records(model);
+    extract_port_variables(text, model);
 }
 
 namespace {

@@ -25,8 +25,10 @@ void extract_params(std::string_view text, LintModel& model);
 // The struct and union types written out in the text: their members leave the declarations, and
 // the names declared with such a type are kept with it.
 void extract_structs(std::string_view text, LintModel& model);
-// The compiled text-macro directives: define, undef and undefineall.
-void extract_defines(std::string_view text, LintModel& model);
+// The define, undef and undefineall directives become blanks and are kept in the model's defines;
+// an invocation of a macro defined before it becomes the macro's body with its arguments put in,
+// followed by the line breaks it spanned. Invocations of unknown macros stay as written.
+std::string expand_macros(std::string text, LintModel& model);
 
 // Values of constant expressions over numbers, parameters of one module and text macros, where
 // every name they use has a value that can be worked out; bounded in depth and in total work.
@@ -117,6 +119,10 @@ void extract_instances(std::string_view text, LintModel& model);
 void collect_used_identifiers(LintModel& model);
 // Fills the module and generate alternative of every record from the model's scopes.
 void place_records(LintModel& model);
+// Declarations of a module's ports as variables of another type than reg or logic (a type word,
+// var or a typedef name) outside every block, placed and kept in text order (the scopes and the
+// port declarations must be known).
+void extract_port_variables(std::string_view text, LintModel& model);
 
 // Moves the cleaned text into the model's buffers and runs every extractor in order.
 void build_model(std::string cleaned, LintModel& model);

@@ -125,9 +125,9 @@ struct LintParam {
 // A text macro defined (or undefined) by a directive that is compiled.
 struct LintDefine {
     std::string name;
-    std::string_view body;  // the rest of the directive's line, trimmed
-    std::size_t pos = 0;    // of the backtick
-    bool usable = false;    // an object-like define whose body ends on its line
+    std::string body;       // the directive's text after the name, continued lines joined, trimmed
+    std::size_t pos = 0;    // of the backtick, in the text with the macros expanded
+    bool usable = false;    // an object-like define with a body
 };
 
 // Text fields are views into the model's own cleaned text or item buffers.

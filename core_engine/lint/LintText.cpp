@@ -16,13 +16,6 @@ std::uint64_t name_hash(std::string_view name) {
 
 bool name_equal(std::string_view a, std::string_view b) { return a == b; }
 
-bool equals_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower_byte(a[i]) != lower_byte(b[i])) return false;
-    return true;
-}
-
 std::string_view trim_left_view(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && is_trim_byte(s[i])) ++i;
@@ -230,8 +223,7 @@ std::string blank_strings(std::string_view text) {
 }
 
 LineIndex::LineIndex(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') lfs_.push_back(i);
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) lfs_.push_back(i);
 }
 
 int LineIndex::line_of(std::size_t pos) const {
@@ -250,6 +242,22 @@ std::vector<std::string_view> split_lines_no_cr(std::string_view text) {
         start = lf + 1;
     }
     return lines;
+}
+
+const VariableType* variable_type(std::string_view word) {
+    static constexpr VariableType kTypes[] = {
+        {"bit", 1, true},       {"byte", 8, true},      {"shortint", 16, true}, {"int", 32, true},
+        {"longint", 64, true},  {"shortreal", 0, true}, {"integer", 32, false}, {"time", 64, false},
+        {"realtime", 0, false}, {"real", 0, false},
+    };
+    if (word.size() < 3 || word.size() > 9) return nullptr;
+    switch (lower_byte(word[0])) {
+        case 'b': case 's': case 'i': case 'l': case 't': case 'r': break;
+        default: return nullptr;
+    }
+    for (const VariableType& t : kTypes)
+        if (equals_ci(word, t.word)) return &t;
+    return nullptr;
 }
 
 }  // namespace orvane::lint

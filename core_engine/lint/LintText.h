@@ -3,6 +3,7 @@
 
 #include "lint/LintModel.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,9 +14,14 @@ namespace orvane::lint {
 
 // Bytes of a name after its first: letters, digits, '_' and '$'. A run that starts with '$' is a
 // system task or function, never a name.
-inline bool is_word_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
+inline constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                         c == '_' || c == '$';
+    return t;
+}();
+inline bool is_word_byte(unsigned char c) { return kWordBytes[c]; }
 inline bool is_word_byte(char c) { return is_word_byte(static_cast<unsigned char>(c)); }
 inline bool is_ident_start(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -98,12 +104,27 @@ void for_each_word(std::string_view text, F&& f) {
     }
 }
 
+// The variable types besides reg and logic, with the width each gives without a range (0: not an
+// integral type). The SystemVerilog ones are assigned like logic, the others like reg.
+struct VariableType {
+    std::string_view word;
+    int width;
+    bool sv;
+};
+// The type that the word names, or null.
+const VariableType* variable_type(std::string_view word);
+
 std::string_view trim_view(std::string_view s);  // spaces, TABs and CRs at both ends
 std::string_view trim_left_view(std::string_view s);
 std::string_view trim_right_view(std::string_view s);
 // Case-insensitive prefix test of a word followed by a non-word byte or the end.
 bool starts_with_word_ci(std::string_view s, std::size_t pos, std::string_view word);
-bool equals_ci(std::string_view a, std::string_view b);
+inline bool equals_ci(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower_byte(a[i]) != lower_byte(b[i])) return false;
+    return true;
+}
 
 bool is_lint_keyword(std::string_view name);
 std::size_t lint_keyword_count();
@@ -147,6 +168,51 @@ private:
 
 // Lines cut at LF, trailing CRs removed.
 std::vector<std::string_view> split_lines_no_cr(std::string_view text);
+
+// After the bracket groups starting at k (spaces between them skipped); k when there is none.
+inline std::size_t skip_brackets(std::string_view t, std::size_t k) {
+    while (true) {
+        const std::size_t b = skip_spaces(t, k);
+        if (b >= t.size() || t[b] != '[') return k;
+        long depth = 0;
+        std::size_t e = b;
+        for (; e < t.size(); ++e) {
+            if (t[e] == '[') ++depth;
+            else if (t[e] == ']' && --depth == 0) break;
+        }
+        if (e >= t.size()) return t.size();
+        k = e + 1;
+    }
+}
+
+// The names of a declaration list starting at k: each name followed by unpacked dimensions, an
+// initial value, then ',' or the list's end (';' or ')'). A piece of another shape (the next port's
+// direction and type) ends the list.
+template <class F>
+void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&& f) {
+    while (true) {
+        k = skip_spaces(t, k);
+        const std::string_view name = ident_at(t, k);
+        if (name.empty() || is_lint_keyword(name)) return;
+        const std::size_t at = k;
+        k = skip_spaces(t, skip_brackets(t, k + name.size()));
+        if (k < t.size() && t[k] == '=') {
+            long depth = 0;
+            for (++k; k < t.size(); ++k) {
+                const char c = t[k];
+                if (c == '(' || c == '[' || c == '{') ++depth;
+                else if (c == ')' || c == ']' || c == '}') {
+                    if (depth-- == 0) break;
+                } else if ((c == ',' || c == ';') && depth == 0) break;
+            }
+        }
+        budget.charge(k - at);
+        if (k >= t.size() || (t[k] != ',' && t[k] != ';' && t[k] != ')')) return;
+        f(name, at);
+        if (t[k] != ',') return;
+        ++k;
+    }
+}
 
 template <class F>
 void for_each_used_identifier(std::string_view text, F&& f) {

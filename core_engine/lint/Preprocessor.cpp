@@ -171,13 +171,15 @@ PreprocessResult preprocess_conditionals(std::string_view text) {
 
 std::string blank_inactive_lines(std::string_view text, const std::vector<bool>& inactive) {
     std::string out(text);
-    std::size_t line = 0;
-    for (char& c : out) {
-        if (c == '\n') {
-            ++line;
-            continue;
-        }
-        if (line < inactive.size() && inactive[line] && c != '\r') c = ' ';
+    // Line by line: only the flagged ones are walked.
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < inactive.size() && start < out.size(); ++line) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        if (inactive[line])
+            for (std::size_t k = start; k < end; ++k)
+                if (out[k] != '\r') out[k] = ' ';
+        start = end + 1;
     }
     return out;
 }

@@ -3,55 +3,12 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace orvane::lint {
 
 namespace {
-
-// After the bracket groups starting at k (spaces between them skipped); k when there is none.
-std::size_t skip_brackets(std::string_view t, std::size_t k) {
-    while (true) {
-        const std::size_t b = skip_spaces(t, k);
-        if (b >= t.size() || t[b] != '[') return k;
-        long depth = 0;
-        std::size_t e = b;
-        for (; e < t.size(); ++e) {
-            if (t[e] == '[') ++depth;
-            else if (t[e] == ']' && --depth == 0) break;
-        }
-        if (e >= t.size()) return t.size();
-        k = e + 1;
-    }
-}
-
-// The names of a declaration list starting at k: each name followed by unpacked dimensions, an
-// initial value, then ',' or the list's end (';' or ')'). A piece of another shape (the next port's
-// direction and type) ends the list.
-template <class F>
-void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&& f) {
-    while (true) {
-        k = skip_spaces(t, k);
-        const std::string_view name = ident_at(t, k);
-        if (name.empty() || is_lint_keyword(name)) return;
-        const std::size_t at = k;
-        k = skip_spaces(t, skip_brackets(t, k + name.size()));
-        if (k < t.size() && t[k] == '=') {
-            long depth = 0;
-            for (++k; k < t.size(); ++k) {
-                const char c = t[k];
-                if (c == '(' || c == '[' || c == '{') ++depth;
-                else if (c == ')' || c == ']' || c == '}') {
-                    if (depth-- == 0) break;
-                } else if ((c == ',' || c == ';') && depth == 0) break;
-            }
-        }
-        budget.charge(k - at);
-        if (k >= t.size() || (t[k] != ',' && t[k] != ';' && t[k] != ')')) return;
-        f(name, at);
-        if (t[k] != ',') return;
-        ++k;
-    }
-}
 
 struct Body {
     std::size_t open = 0, close = 0;  // the braces
@@ -86,9 +43,8 @@ void extract_structs(std::string_view text, LintModel& model) {
         const auto it = std::lower_bound(braces.begin(), braces.end(), std::make_pair(open, std::size_t{0}));
         return it != braces.end() && it->first == open ? it->second : n;
     };
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
-        const std::string_view w = text.substr(i, j - i);
-        if (w != "struct" && w != "union") return j;
+    // The struct or union word at [i, j): its body, and the names or type it declares.
+    const auto type_at = [&](std::size_t i, std::size_t j) -> std::size_t {
         std::size_t k = skip_spaces(text, j);
         for (std::string_view q; !(q = ident_at(text, k)).empty() &&
                                  (q == "packed" || q == "signed" || q == "unsigned" || q == "tagged" || q == "soft");)
@@ -120,7 +76,17 @@ void extract_structs(std::string_view text, LintModel& model) {
             });
         }
         return k + 1;  // nested bodies are found too
-    });
+    };
+    // The words struct and union, found by search.
+    for (std::size_t i = text.find("struct"), u = text.find("union"), from = 0;;) {
+        if (i != std::string_view::npos && i < from) i = text.find("struct", from);
+        if (u != std::string_view::npos && u < from) u = text.find("union", from);
+        const std::size_t at = std::min(i, u);
+        if (at == std::string_view::npos) break;
+        const std::size_t end = at + (at == i ? 6 : 5);
+        const bool word = (at == 0 || !is_word_byte(text[at - 1])) && (end >= n || !is_word_byte(text[end]));
+        from = word ? std::max(type_at(at, end), end) : end;
+    }
     if (bodies.empty()) return;
     model.structs.resize(bodies.size());
 
@@ -139,7 +105,15 @@ void extract_structs(std::string_view text, LintModel& model) {
     // Names declared by a typedef name: "name_t a, b;", "output name_t q", "var name_t v". A name
     // after "::", "." or a cast's quote, or followed by "::", is no such declaration.
     if (types.size() > 0) {
+        // Only words that begin like a type name and have the length of one are looked up.
+        std::array<bool, 256> first{};
+        std::uint64_t lengths = 0;
+        for (const auto& e : types.entries()) {
+            first[static_cast<unsigned char>(e.name[0])] = true;
+            lengths |= std::uint64_t{1} << std::min<std::size_t>(e.name.size(), 63);
+        }
         for_each_word(text, [&](std::size_t i, std::size_t j) {
+            if (!first[static_cast<unsigned char>(text[i])] || !(lengths >> std::min<std::size_t>(j - i, 63) & 1)) return j;
             const int* type = types.find_name(text.substr(i, j - i));
             if (!type) return j;
             if (i > 0 && (text[i - 1] == ':' || text[i - 1] == '.' || text[i - 1] == '\'')) return j;

@@ -114,7 +114,7 @@ TEST(Declarations, ConstantValues) {
         {"(W + 1) % 3", 0, 0},  {"W << 2 >> 1", 0, 16}, {"-W + 10", 0, 2},       {"W == 8 && D != 8", 0, 1},
         {"T2", 0, 5},           {"T", 0, 4},           {"W", 1, 3},              {"`NIB", 1, 6},
         {"A", 0, std::nullopt}, {"X", 0, std::nullopt}, {"`CALL(1)", 0, std::nullopt},
-        {"`GONE", 0, std::nullopt}, {"`LONG", 0, std::nullopt}, {"`NONE", 0, std::nullopt},
+        {"`GONE", 0, std::nullopt}, {"`LONG", 0, 3}, {"`NONE", 0, std::nullopt},
         {"U", 0, std::nullopt}, {"W / 0", 0, std::nullopt}, {"BIG * 4", 0, std::nullopt},
         {"2 ** 64", 0, std::nullopt}, {"1 << 63", 0, std::nullopt}, {"-1 >> 1", 0, std::nullopt},
         {"~W", 0, std::nullopt}, {"W[0]", 0, std::nullopt}, {"p::W", 0, std::nullopt},

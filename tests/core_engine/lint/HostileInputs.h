@@ -223,6 +223,14 @@ inline std::vector<HostileInput> hostile_inputs() {
         {"nested_ifs_100000_in_a_combinational_block",
          [] { return "module m;\nalways @* begin\n  y = 0;\n" + repeat("if (a) begin ", 100000) + "y = 1;\nend\n"; },
          false},
+        {"macro_invocations_100000_with_open_argument_lists",
+         [] { return "`define F(x) `G(x)\n`define G(x) `F(x) x\nmodule m;\n" + repeat("`F(", 100000); }, false},
+        {"macros_invoking_each_other_in_100000_statements",
+         [] {
+             return "`define F(x) `G(x, x) `F(x)\n`define G(a, b) always @(*) a = b | `F(b);\nmodule m;\n" +
+                    repeat("`F(y)\n", 100000) + "endmodule\n";
+         },
+         false},
         {"clocking_100000_unclosed", [] { return "interface i;\n" + repeat("clocking c @(posedge k); input a;\n", 100000); },
          false},
     };
