@@ -773,7 +773,7 @@ bool MainForm::LooksLikeConstraint(const QString& text) {
                        "set_global_assignment)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     if (text.trimmed().isEmpty() || module.match(text).hasMatch()) return false;
-    return command.match(text).hasMatch();
+    return command.match(text).hasMatch() || DocType::IsPinCommandText(text);
 }
 
 void MainForm::GenInst(const std::optional<QString>& path) {
