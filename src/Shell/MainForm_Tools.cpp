@@ -933,7 +933,7 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         if (!sourceTabs) return false;
         for (int i = 0; i < sourceTabs->Count(); ++i) {
             if (sourceTabs->GetTabDataNoSave(i) != sourceTab) continue;
-            return (i == sourceTabs->ActiveIndex() ? sourceTabs->ActiveText() : sourceTab->Text) == input;
+            return (i == sourceTabs->ActiveIndex() ? sourceTabs->ActiveText() : sourceTab->Text.ToString()) == input;
         }
         return false;
     };
