@@ -8,15 +8,20 @@ namespace {
 constexpr char kDefault = 0;
 constexpr char kComment = 1;
 constexpr char kCommentLine = 2;
+constexpr char kCommentDoc = 3;
+constexpr char kCommentLineDoc = 15;
 constexpr char kNumber = 4;
 constexpr char kString = 6;
 constexpr char kOperator = 10;
+constexpr char kIdentifier = 11;
+constexpr char kRegex = 14;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-bool IsWordStart(char c) { return IsAlpha(c) || c == '_' || c == '$' || IsHigh(c); }
-bool IsWord(char c) { return IsWordStart(c) || IsDigit(c); }
+// As the lexer has them: "$" and "@" start a word but do not go on one.
+bool IsWordStart(char c) { return IsAlpha(c) || c == '_' || c == '$' || c == '@' || IsHigh(c); }
+bool IsWord(char c) { return IsAlpha(c) || c == '_' || IsHigh(c) || IsDigit(c); }
 bool IsBase(char c) { return c == 'b' || c == 'B' || c == 'o' || c == 'O' || c == 'd' || c == 'D' || c == 'h' || c == 'H'; }
 bool IsBasedDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x' || c == 'X' || c == 'z' ||
@@ -86,44 +91,99 @@ bool VerilogLiterals::Misread(QByteArrayView line, QByteArrayView styles) {
 
 void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype from, WordStyle wordStyle) {
     const qsizetype end = ContentEnd(s);
+    // A backslash that ends the line continues it: the lexer carries what is open over it.
+    const bool continued = end > from && s[end - 1] == '\\';
     char* st = styles.data();
     const auto paint = [st](qsizetype a, qsizetype b, char style) {
         for (qsizetype k = a; k < b; ++k) st[k] = style;
     };
+    // The last character outside blanks and comments, as the lexer keeps it: a "/" after one of
+    // these opens a JavaScript pattern in the lexer.
+    char prev = '\0';
+    for (qsizetype k = from - 1; k >= 0; --k) {
+        const int style = static_cast<unsigned char>(st[k]);
+        if (s[k] == ' ' || s[k] == '\t' || style <= kCommentDoc || style == kCommentLineDoc) continue;
+        prev = s[k];
+        break;
+    }
+    // The lexer's test for "x++ / y": the nearest "+" or "-" before is doubled.
+    const auto postfix = [s](qsizetype at) {
+        for (qsizetype k = at - 1; k > 0; --k)
+            if (s[k] == '+' || s[k] == '-') return s[k - 1] == s[k];
+        return false;
+    };
     char eol = kDefault;
+    qsizetype prefix = -1;  // where a string's C prefix began
     qsizetype i = from;
     while (i < end) {
         const char c = s[i];
         const char next = i + 1 < end ? s[i + 1] : '\0';
+        const qsizetype at = i;
+        const QByteArrayView rest(s.data() + i, end - i);
         if (c == '/' && next == '/') {
-            // To the line's end, its line end included.
-            paint(i, s.size(), kCommentLine);
+            // "///" and "//!" are the lexer's documentation comments; to the line's end, its line
+            // end included.
+            const bool doc = (rest.startsWith("///") && !rest.startsWith("////")) || rest.startsWith("//!");
+            paint(i, s.size(), doc ? kCommentLineDoc : kCommentLine);
             return;
         }
         if (c == '/' && next == '*') {
+            const bool doc = (rest.startsWith("/**") && !rest.startsWith("/**/")) || rest.startsWith("/*!");
+            const char style = doc ? kCommentDoc : kComment;
             const qsizetype close = QByteArrayView(s.data() + i + 2, end - i - 2).indexOf("*/");
             if (close < 0) {
-                paint(i, end, kComment);
-                eol = kComment;
+                paint(i, end, style);
+                eol = style;
                 i = end;
             } else {
-                paint(i, i + 2 + close + 2, kComment);
+                paint(i, i + 2 + close + 2, style);
                 i += 2 + close + 2;
             }
             continue;
         }
+        if (c == '/' && prev != '\0' && QByteArrayView("([{=,:;!%^&*|?~+-").contains(prev) &&
+            !((prev == '+' || prev == '-') && postfix(at))) {
+            // The lexer's JavaScript pattern: to the next "/" outside a class, with its flags.
+            qsizetype j = i + 1;
+            bool inClass = false;
+            while (j < end && (inClass || s[j] != '/')) {
+                if (s[j] == '\\' && j + 1 < end) ++j;
+                else if (s[j] == '[') inClass = true;
+                else if (s[j] == ']') inClass = false;
+                ++j;
+            }
+            if (j < end) {
+                ++j;
+                while (j < end && s[j] >= 'a' && s[j] <= 'z') ++j;
+                paint(i, j, kRegex);
+                i = j;
+            } else {
+                paint(i, s.size(), kRegex);
+                return;
+            }
+            prev = s[i - 1];
+            continue;
+        }
         if (c == '"') {
+            const qsizetype first = prefix >= 0 ? prefix : i;
+            prefix = -1;
             qsizetype j = i + 1;
             while (j < end && s[j] != '"') j += s[j] == '\\' && j + 1 < end ? 2 : 1;
             if (j < end) {
-                paint(i, j + 1, kString);
-                i = j + 1;
-            } else {
-                // Unclosed: the lexer marks it to the line's end.
-                paint(i, s.size(), static_cast<char>(kStringEol));
-                return;
+                // A suffix after the closing quote is a C++ literal's: it goes with the string as
+                // a suffixed number goes, restyled as one.
+                qsizetype k = j + 1;
+                const bool suffixed = k < end && s[k] == '_';
+                while (suffixed && k < end && (IsWord(s[k]) || s[k] == '.')) ++k;
+                paint(first, j + 1, kString);
+                if (suffixed) paint(first, k, kNumber);
+                i = k;
+                prev = s[k - 1];
+                continue;
             }
-            continue;
+            // Unclosed: marked to the line's end, unless the line goes on and the string with it.
+            paint(first, s.size(), continued ? kString : kStringEol);
+            return;
         }
         if (c == '\'') {
             const qsizetype e = LiteralEnd(s, i, end);
@@ -133,16 +193,22 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
             } else {
                 st[i++] = kOperator;
             }
+            prev = s[i - 1];
             continue;
         }
         if (IsDigit(c) || (c == '.' && IsDigit(next))) {
+            // Once an underscore came, the lexer reads the rest as a suffix: no exponent sign,
+            // no apostrophe.
+            bool suffix = false;
             qsizetype j = i + 1;
             while (j < end) {
                 const char d = s[j];
-                if (IsWord(d) || d == '.' ||
-                    ((d == '+' || d == '-') && (s[j - 1] == 'e' || s[j - 1] == 'E' || s[j - 1] == 'p' || s[j - 1] == 'P'))) {
+                const bool sign = (d == '+' || d == '-') &&
+                                  (s[j - 1] == 'e' || s[j - 1] == 'E' || s[j - 1] == 'p' || s[j - 1] == 'P');
+                if (d == '_') suffix = true;
+                if (IsWord(d) || d == '.' || (sign && !suffix)) {
                     ++j;
-                } else if (d == '\'') {
+                } else if (d == '\'' && !suffix) {
                     const qsizetype e = LiteralEnd(s, j, end);
                     if (e == j) break;
                     j = e;
@@ -152,16 +218,37 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
             }
             paint(i, j, kNumber);
             i = j;
+            prev = s[i - 1];
             continue;
         }
-        if (IsWordStart(c) || c == '@') {  // the lexer starts a word at "@" too
+        if (IsWordStart(c)) {
             qsizetype j = i + 1;
             while (j < end && IsWord(s[j])) ++j;
-            paint(i, j, static_cast<char>(wordStyle(QByteArrayView(s.data() + i, j - i))));
+            const QByteArrayView word(s.data() + i, j - i);
+            if (j < end && s[j] == '"' && (word == "L" || word == "u" || word == "U" || word == "u8")) {
+                prefix = i;  // a C string prefix: the lexer takes it with the string
+                i = j;
+                continue;
+            }
+            // A word the line's continuation runs into is no keyword to the lexer.
+            const bool runsOn = continued && j == end - 1;
+            paint(i, j, runsOn ? kIdentifier : static_cast<char>(wordStyle(word)));
             i = j;
+            prev = s[i - 1];
             continue;
         }
         st[i++] = IsOperator(c) ? kOperator : kDefault;
+        if (st[i - 1] == kOperator) prev = c;
+    }
+    if (continued && end - 1 > from && eol == kDefault) {
+        // The token just before the backslash goes on over it and the line end.
+        const char before = st[end - 2];
+        const char b = s[end - 2];
+        if (b != ' ' && b != '\t' && b != '"' && b != '/' &&
+            (before == kOperator || before == kNumber || before == kIdentifier)) {
+            st[end - 1] = before;
+            eol = before;
+        }
     }
     paint(end, s.size(), eol);
 }

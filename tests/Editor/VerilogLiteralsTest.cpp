@@ -105,7 +105,7 @@ TEST(VerilogLiterals, LiteralsAreStyledAsPlainNumbersPropertyTest) {
     const auto pick = [&rng](std::initializer_list<const char*> words) {
         return std::string(*(words.begin() + rng() % words.size()));
     };
-    const QRegularExpression literal(QStringLiteral(R"((?<![\w'])(?:\d[\d_]*\s*)?'[sS]?[bBoOdDhH]\s*[\da-fA-FxXzZ?_]+|(?<![\w'])'[01xXzZ](?!\w))"));
+    const QRegularExpression literal(QStringLiteral(R"((?<![\w'])(?:\d[\d_]*[ \t]*)?'[sS]?[bBoOdDhH][ \t]*[\da-fA-FxXzZ?_]+|(?<![\w'])'[01xXzZ](?!\w))"));
     for (int round = 0; round < 300; ++round) {
         std::string text;
         const int lines = 1 + int(rng() % 4);
@@ -149,7 +149,7 @@ TEST(VerilogLiterals, RestyledTextMatchesTheLexerPropertyTest) {
                                   "a_1", "x9", "12", "3.5e-3", "1_0", "0x1F", "(", ")", "[", "]", "{", "}",
                                   ";", ",", ".", "+", "-", "*", "<=", "==", "!", "~", "&", "|", "^", "?", ":",
                                   "@(", "#", "`", "\\", "\"str\"", "\"e\\\"q\"", "/* b */", "/* open", "// c",
-                                  "\"open", " ", "\t", "中"};
+                                  "\"open", " ", "\t", "中", "u", "L", "u8", "/", "++", "--", "[a/]", "e", "_"};
     for (int round = 0; round < 400; ++round) {
         std::string line = "x ";
         const int n = 1 + int(rng() % 10);
