@@ -62,9 +62,6 @@ qsizetype LiteralEnd(QByteArrayView s, qsizetype at, qsizetype end) {
     return at;
 }
 
-}  // namespace
-
-namespace {
 
 // Where a character literal the lexer saw begins: at its apostrophe, after a C prefix (u'0, L'1),
 // or carried over from the line before; -1 for none. Starting at `from`.
@@ -80,12 +77,33 @@ qsizetype CharacterStart(QByteArrayView line, QByteArrayView styles, qsizetype f
     return -1;
 }
 
+
+// A sized literal the lexer took as a number with a digit separator, but ended early: at a "?"
+// digit or at the blank after its base ("4'bx?1", "8'h FF"). Its end, or -1 when it is whole.
+qsizetype CutLiteralEnd(QByteArrayView line, QByteArrayView styles, qsizetype at) {
+    if (line[at] != '\'' || at == 0) return -1;
+    const int st = static_cast<unsigned char>(styles[at]);
+    if (st != kNumber && st != VerilogLiterals::kUserLiteral) return -1;
+    const qsizetype e = LiteralEnd(line, at, ContentEnd(line));
+    for (qsizetype k = at; k < e; ++k) {
+        const int sk = static_cast<unsigned char>(styles[k]);
+        const bool blank = line[k] == ' ' || line[k] == '\t';
+        if (blank ? sk != kDefault : sk != kNumber && sk != VerilogLiterals::kUserLiteral) return e;
+    }
+    return -1;
+}
+
+// A literal's bytes as numbers, the blanks inside it ("8'h FF") as blanks.
+void PaintLiteral(QByteArrayView line, char* styles, qsizetype from, qsizetype to) {
+    for (qsizetype k = from; k < to; ++k) styles[k] = line[k] == ' ' || line[k] == '\t' ? kDefault : kNumber;
+}
+
 }  // namespace
 
 bool VerilogLiterals::Misread(QByteArrayView line, QByteArrayView styles) {
     const qsizetype n = std::min(line.size(), styles.size());
     for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(styles[i]) == kUserLiteral) return true;
+        if (static_cast<unsigned char>(styles[i]) == kUserLiteral || CutLiteralEnd(line, styles, i) >= 0) return true;
     return CharacterStart(line, styles, 0) >= 0;
 }
 
@@ -188,7 +206,7 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
         if (c == '\'') {
             const qsizetype e = LiteralEnd(s, i, end);
             if (e > i) {
-                paint(i, e, kNumber);
+                PaintLiteral(s, st, i, e);
                 i = e;
             } else {
                 st[i++] = kOperator;
@@ -216,7 +234,7 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
                     break;
                 }
             }
-            paint(i, j, kNumber);
+            PaintLiteral(s, st, i, j);
             i = j;
             prev = s[i - 1];
             continue;
@@ -255,8 +273,13 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
 
 bool VerilogLiterals::RestyleLine(QByteArrayView line, QByteArray& styles, WordStyle wordStyle) {
     if (styles.size() != line.size() || !Misread(line, styles)) return false;
+    const qsizetype at = CharacterStart(line, styles, 0);
+    const qsizetype upTo = at >= 0 ? at : line.size();
+    for (qsizetype i = 0; i < upTo; ++i) {
+        if (const qsizetype e = CutLiteralEnd(line, styles, i); e >= 0) PaintLiteral(line, styles.data(), i, e);
+    }
     for (char& st : styles)
         if (static_cast<unsigned char>(st) == kUserLiteral) st = kNumber;
-    if (const qsizetype at = CharacterStart(line, styles, 0); at >= 0) StyleFrom(line, styles, at, wordStyle);
+    if (at >= 0) StyleFrom(line, styles, at, wordStyle);
     return true;
 }

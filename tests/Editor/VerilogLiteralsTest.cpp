@@ -76,7 +76,7 @@ TEST(VerilogLiterals, DrawnStylesOfLiterals) {
         {"x = 8 'hFF + 'h1_F - 'sd5 * 'b1_0;",
          "i o n nnnn o nnnnn o nnnn o nnnnno"},
         {"x = 8'h FF;",
-         "i o nnnnnno"},
+         "i o nnn nno"},
         {"x = 1_000 + 3.5e-2;",
          "i o nnnnn o nnnnnno"},
         {"r <= '0; q <= '1; z = 'x | 'z | 'X | 'Z;",
@@ -116,7 +116,7 @@ TEST(VerilogLiterals, LiteralsAreStyledAsPlainNumbersPropertyTest) {
             for (int t = 0; t < tokens; ++t) {
                 text += pick({"assign", "x", "r_q", "wire", "input", " ", "  ", "= ", "<= ", "+ ", "| ", "( ", ") ",
                               "; ", "8'hFF", "32'd49_999_999", "'0", "'1", "'x", "'z", "4'b1_0", "'hA_B", "12 'o7",
-                              "'sd3", "int'(", "'{", "} ", "1_000", "42", "\"s\" ", "/* c */ "});
+                              "'sd3", "int'(", "'{", "} ", "1_000", "42", "\"s\" ", "/* c */ ", "4'bx_z?1", "8'h FF", "4'b??", "8 'h F"});
                 text += ' ';
             }
             if (rng() % 5 == 0) text += "// 'note";
