@@ -937,12 +937,15 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         }
         return false;
     };
-    const auto finish = [green, warning, path, input, writeBack, name, unchanged](MainForm& w, const QString& output) {
+    const auto finish = [green, warning, path, input, writeBack, name, unchanged](
+                            MainForm& w, const std::optional<QString>& formatted, const QString& failure) {
         if (!unchanged()) {
             // A result for a text that is gone would replace what the user wrote since.
             w.SetTimedStatus(QStringLiteral("⚠️ 格式化期间文档已改动，未使用格式化结果"), warning);
             return;
         }
+        if (!formatted) throw std::runtime_error(failure.toStdString());
+        const QString& output = *formatted;
         const bool held = path && ((w.m_leftTabs && w.m_leftTabs->FindTabByPath(*path) >= 0) ||
                                    (w.m_rightTabs && w.m_rightTabs->FindTabByPath(*path) >= 0));
         const CharCounter::Comparison count = CharCounter::Compare(input, output);
@@ -982,8 +985,7 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
                 if (!w) return;
                 w->m_formatBusy = false;
                 try {
-                    if (!output) throw std::runtime_error(failure.toStdString());
-                    finish(*w, *output);
+                    finish(*w, output, failure);
                 } catch (const std::exception& e) {
                     ShowFormatFailure(*w, QString::fromUtf8(e.what()));
                 }

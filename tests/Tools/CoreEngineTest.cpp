@@ -30,8 +30,8 @@ QString MissingLibrary() { return QDir::tempPath() + "/no-such-folder/liborvane.
 
 // (answer, formatted text) -> text or failure: one call, with a buffer of the engine's bound.
 TEST_F(CoreEngineFake, FormatVerilogCallsOnceWithTheEnginesBound) {
-    const QString input = QString::fromUtf8("module 你;\nendmodule\n");  // 21 UTF-8 bytes, 2 line ends
-    const int cap = 2 * 21 + 160 * 2 + 8192;
+    const QString input = QString::fromUtf8("module 你;\nendmodule\n");  // 22 UTF-8 bytes, 2 line ends
+    const int cap = 2 * 22 + 160 * 2 + 8192;
     constexpr int kWrite = 0;  // the fake writes its text when it fits
     struct Row {
         const char* name;
@@ -42,7 +42,7 @@ TEST_F(CoreEngineFake, FormatVerilogCallsOnceWithTheEnginesBound) {
     } rows[] = {
         {"fits", kWrite, "module m;\n", true, ""},
         {"fills the buffer to its NUL", kWrite, std::string(cap - 1, 'x'), true, ""},
-        {"one byte more is no retry", kWrite, std::string(cap, 'x'), false, "code -8555"},
+        {"one byte more is no retry", kWrite, std::string(cap, 'x'), false, "code -8557"},
         {"failure", -1, "x", false, "code -1"},
     };
     for (const Row& row : rows) {
