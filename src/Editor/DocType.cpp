@@ -61,7 +61,7 @@ QString DocType::DetectByExtension(const QString& path) {
         {".v", "Verilog"},   {".sv", "SystemVerilog"}, {".svh", "SystemVerilog"}, {".vhd", "VHDL"},
         {".vhdl", "VHDL"},   {".xdc", "XDC"},          {".sdc", "XDC"},           {".adc", "XDC"},
         {".cst", "XDC"},     {".pdc", "XDC"},          {".qsf", "XDC"},           {".lpf", "XDC"},
-        {".tcl", "Tcl"},     {".py", "Python"},        {".json", "JSON"},         {".c", "C"},
+        {".pcf", "XDC"},     {".tcl", "Tcl"},     {".py", "Python"},        {".json", "JSON"},         {".c", "C"},
         {".h", "C/C++"},     {".cc", "C++"},           {".cpp", "C++"},           {".cxx", "C++"},
         {".hpp", "C++"},     {".hxx", "C++"},
     };
@@ -75,7 +75,7 @@ QString DocType::DetectByContent(const QString& text) {
     if (p.Has(1, s) || p.Has(2, s) || s.contains(u"std_logic") || s.contains(u"library ieee")) return "VHDL";
     const int xdcSigns = int(s.contains(u"set_property")) + int(s.contains(u"create_clock")) + int(p.Has(3, s)) +
                          int(p.Has(4, s)) + int(s.contains(u"create_generated_clock"));
-    if (xdcSigns >= 2) return "XDC";
+    if (xdcSigns >= 2 || IsPinCommandText(s)) return "XDC";
     if (p.Has(5, s) || p.Has(6, s) || p.Has(7, s) || p.Has(8, s) || s.contains(u"print(")) return "Python";
     if (p.Has(9, s) || p.Has(10, s) || p.Has(11, s)) return "Tcl";
     if (p.Has(12, s) || s.contains(u"always_ff") || s.contains(u"always_comb") || s.contains(u"always_latch") ||
@@ -87,7 +87,20 @@ QString DocType::DetectByContent(const QString& text) {
 }
 
 bool DocType::IsConstraintFile(const QString& path) {
-    return !path.isEmpty() && EndsWithAny(path, {".xdc", ".sdc", ".tcl", ".adc", ".cst", ".pdc", ".qsf", ".lpf"});
+    return !path.isEmpty() &&
+           EndsWithAny(path, {".xdc", ".sdc", ".tcl", ".adc", ".cst", ".pdc", ".qsf", ".lpf", ".pcf"});
+}
+
+bool DocType::IsPinCommandText(const QString& text) {
+    // Every line is blank, a "#" comment or a set_io command, and one at least is a command.
+    static const QRegularExpression other(QStringLiteral(R"(^[ \t\r]*+(?!$|#|set_io(?:[ \t\r]|$)).)"),
+                                          QRegularExpression::MultilineOption |
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression command(QStringLiteral(R"(^[ \t]*set_io[ \t])"),
+                                            QRegularExpression::MultilineOption |
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QString head = text.left(kContentHeadChars);
+    return command.match(head).hasMatch() && !other.match(head).hasMatch();
 }
 
 bool DocType::IsVhdlDocument(const QString& path, const QString& text) {

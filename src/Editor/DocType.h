@@ -15,8 +15,11 @@ public:
     // Reads only the first kContentHeadChars characters of the text.
     static QString DetectByContent(const QString& text);
     static constexpr int kContentHeadChars = 4000;
-    // .xdc .sdc .tcl .adc .cst .pdc .qsf .lpf, ignoring case.
+    // .xdc .sdc .tcl .adc .cst .pdc .qsf .lpf .pcf, ignoring case.
     static bool IsConstraintFile(const QString& path);
+    // A Lattice pin file's text: its lines (of the first kContentHeadChars characters) are
+    // set_io commands, "#" comments and blank lines.
+    static bool IsPinCommandText(const QString& text);
     // A document styled as VHDL: by a VHDL extension, or by its content when the path is empty or
     // has a Verilog extension.
     static bool IsVhdlDocument(const QString& path, const QString& text);

@@ -8,6 +8,9 @@
 #include "Editor/XdcHighlighter.h"
 #include "Shell/ColorTheme.h"
 
+#include <QSet>
+
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -74,6 +77,22 @@ void HighlightConfig::SetupVerilogKeywords(Sci* editor) {
     SetKeywords(editor, KeywordsDocComment, "");
     SetKeywords(editor, KeywordsGlobalClass, kVerilogWords3);
     SetKeywords(editor, KeywordsPreprocessor, "");
+    editor->SetVerilogLiterals(&VerilogWordStyle);
+}
+
+int HighlightConfig::VerilogWordStyle(QByteArrayView word) {
+    static const auto sets = [] {
+        std::array<QSet<QByteArray>, 3> s;
+        const char* const lists[] = {kVerilogWords0, kVerilogWords1, kVerilogWords3};
+        for (int i = 0; i < 3; ++i)
+            for (const QByteArray& w : QByteArray(lists[i]).split(' ')) s[i].insert(w);
+        return s;
+    }();
+    const QByteArray w = word.toByteArray();
+    if (sets[0].contains(w)) return CWord;
+    if (sets[1].contains(w)) return CWord2;
+    if (sets[2].contains(w)) return CGlobalClass;
+    return CIdentifier;
 }
 
 void HighlightConfig::SetupCKeywords(Sci* editor, bool cpp) {

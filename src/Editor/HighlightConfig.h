@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+
 #include <QColor>
 #include <QString>
 
@@ -29,6 +31,8 @@ public:
 
     // Keyword sets of the C-family lexer for Verilog; the lexer is not changed.
     static void SetupVerilogKeywords(Sci* editor);
+    // The C-family lexer's style of a word under the Verilog keyword sets: 5, 16, 19, or 11.
+    static int VerilogWordStyle(QByteArrayView word);
     // C-family lexer with the C or C++ keyword sets.
     static void SetupCKeywords(Sci* editor, bool cpp);
     // Python lexer, keyword sets and style colours.

@@ -4,6 +4,7 @@
 #include "Editor/FontResolver.h"
 #include "Editor/JumpStyling.h"
 #include "Editor/SciResources.h"
+#include "Editor/VerilogLiterals.h"
 #include "Shell/ColorTheme.h"
 
 #include <QContextMenuEvent>
@@ -248,6 +249,7 @@ int Sci::Lexer() const { return m_created ? int(SendScintilla(SCI_GETLEXER)) : m
 
 void Sci::SetLexer(int v) {
     m_lexer = v;
+    m_verilogWords = nullptr;
     DF(SCI_SETLEXER, v);
     if (v == SciRes::LexerCFamily) {
         // Inactive #if branches would take the lexer's styles 64 and up, which belong to the
@@ -821,4 +823,76 @@ void Sci::dropEvent(QDropEvent* e) {
         return;
     }
     QsciScintillaBase::dropEvent(e);
+}
+
+// ---- Verilog literals under the C-family lexer
+
+void Sci::SetVerilogLiterals(int (*wordStyle)(QByteArrayView word)) { m_verilogWords = wordStyle; }
+
+void Sci::StyleVerilogLines(int firstLine, int lastLine) {
+    if (!m_verilogWords || DF(SCI_GETLEXER) != SciRes::LexerCFamily) return;
+    const long length = DF(SCI_GETLENGTH);
+    const int lines = int(DF(SCI_GETLINECOUNT));
+    if (length == 0 || firstLine >= lines) return;
+    firstLine = std::max(firstLine, 0);
+    lastLine = std::min(lastLine, lines - 1);
+    const auto lineStart = [this](int line) { return long(DF(SCI_POSITIONFROMLINE, uintptr_t(line))); };
+    const long end = lastLine + 1 < lines ? lineStart(lastLine + 1) : length;
+    const auto lex = [this, lineStart](long to) {
+        const long styled = DF(SCI_GETENDSTYLED);
+        if (styled >= to) return;
+        DF(SCI_COLOURISE, uintptr_t(lineStart(int(DF(SCI_LINEFROMPOSITION, uintptr_t(styled))))), to);
+    };
+    // A line the lexer carried a misread literal into began on a line continued before it.
+    const int back = std::max(0, firstLine - 100);
+    while (firstLine > back) {
+        const long at = lineStart(firstLine);
+        lex(at + 1);
+        const int st = int(DF(SCI_GETSTYLEAT, uintptr_t(at)));
+        if ((st != VerilogLiterals::kCharacter && st != VerilogLiterals::kStringEol) ||
+            DF(SCI_GETCHARAT, uintptr_t(std::max(0L, at - 1))) != '\n')
+            break;
+        --firstLine;
+    }
+    lex(end);
+    const long first = lineStart(firstLine);
+    QByteArray styled(int(2 * (end - first) + 2), '\0');
+    SendScintilla(SCI_GETSTYLEDTEXT, first, end, styled.data());
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const long a = lineStart(line);
+        const long b = line + 1 < lines ? lineStart(line + 1) : length;
+        QByteArray text(int(b - a), '\0'), styles(int(b - a), '\0');
+        for (long k = a; k < b; ++k) {
+            text[int(k - a)] = styled[int(2 * (k - first))];
+            styles[int(k - a)] = styled[int(2 * (k - first) + 1)];
+        }
+        const QByteArray before = styles;
+        if (!VerilogLiterals::RestyleLine(text, styles, m_verilogWords) || styles == before) continue;
+        const long styledTo = DF(SCI_GETENDSTYLED);
+        const long events = DF(SCI_GETMODEVENTMASK);
+        DF(SCI_SETMODEVENTMASK, uintptr_t(events & ~long(SC_MOD_CHANGESTYLE)));
+        DF(SCI_STARTSTYLING, uintptr_t(a), 0xFF);
+        for (int i = 0, run = 0; i <= styles.size(); ++i) {
+            if (i < styles.size() && styles[i] == styles[run]) continue;
+            DF(SCI_SETSTYLING, uintptr_t(i - run), static_cast<unsigned char>(styles[run]));
+            run = i;
+        }
+        DF(SCI_SETMODEVENTMASK, uintptr_t(events));
+        if (b < length && styles.back() != before.back()) {
+            // What is open at the line's end changed: the lexer styles the lines after it anew.
+            DF(SCI_COLOURISE, uintptr_t(b), std::max(styledTo, end));
+            if (line < lastLine) SendScintilla(SCI_GETSTYLEDTEXT, first, end, styled.data());
+        } else {
+            DF(SCI_STARTSTYLING, uintptr_t(std::max(styledTo, b)), 0);
+        }
+    }
+}
+
+void Sci::paintEvent(QPaintEvent* e) {
+    if (m_verilogWords) {
+        const int top = int(DF(SCI_DOCLINEFROMVISIBLE, uintptr_t(DF(SCI_GETFIRSTVISIBLELINE))));
+        const int bottom = int(DF(SCI_DOCLINEFROMVISIBLE, uintptr_t(DF(SCI_GETFIRSTVISIBLELINE) + DF(SCI_LINESONSCREEN))));
+        StyleVerilogLines(top, bottom + 1);
+    }
+    QsciScintillaBase::paintEvent(e);
 }

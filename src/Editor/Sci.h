@@ -62,8 +62,15 @@ public:
     void SetReadOnly(bool v);
     // The component's own answer once it exists, so a lexer set by a bare message still reads back.
     int Lexer() const;
-    // Sets the lexer; the C-family lexer also gets the properties the program relies on.
+    // Sets the lexer; the C-family lexer also gets the properties the program relies on. Any
+    // lexer set ends the Verilog literal styling below.
     void SetLexer(int v);
+    // Verilog text under the C-family lexer: lines the lexer misreads at an apostrophe or a
+    // number's underscore are restyled before they are drawn (VerilogLiterals), with the keyword
+    // styles of `wordStyle`. Null turns it off.
+    void SetVerilogLiterals(int (*wordStyle)(QByteArrayView word));
+    // Lexes the lines and restyles those it misread, as drawing them does.
+    void StyleVerilogLines(int firstLine, int lastLine);
     int ViewWhitespace() const { return m_viewWhitespace; }
     void SetViewWhitespace(int v);
     int VirtualSpaceOptions() const { return m_virtualSpaceOptions; }
@@ -325,6 +332,7 @@ Q_SIGNALS:
     void TextChanged();
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
@@ -353,6 +361,7 @@ private:
     int m_indentationGuides = 0;
     bool m_readOnly = false;
     int m_lexer = 0;
+    int (*m_verilogWords)(QByteArrayView word) = nullptr;
     int m_viewWhitespace = 0;
     int m_virtualSpaceOptions = 0;
     bool m_multipleSelection = false;

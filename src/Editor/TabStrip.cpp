@@ -82,30 +82,38 @@ TabStrip::TabStrip(TabManager* manager, QScrollArea* area, QLabel* placeholder)
     : QObject(manager), m_manager(manager), m_area(area), m_placeholder(placeholder) {
     StartDrag = [this](QMimeData* data) {
         // Qt deletes the drag once it ends.
-        auto* drag = new QDrag(m_area ? static_cast<QObject*>(m_area.data()) : static_cast<QObject*>(this));
+        QScrollArea* a = Area();
+        auto* drag = new QDrag(a ? static_cast<QObject*>(a) : static_cast<QObject*>(this));
         drag->setMimeData(data);
         drag->exec(Qt::MoveAction);
     };
-    if (!m_area) return;
-    m_area->setWidgetResizable(true);
-    m_area->setFrameShape(QFrame::NoFrame);
-    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!area) return;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body = new QWidget;
     m_layout = new QHBoxLayout(m_body);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
-    m_area->setWidget(m_body);
-    m_area->setAcceptDrops(true);
-    m_area->viewport()->setAcceptDrops(true);
-    for (QObject* o : {static_cast<QObject*>(m_area.data()), static_cast<QObject*>(m_area->viewport()),
+    area->setWidget(m_body);
+    area->setAcceptDrops(true);
+    area->viewport()->setAcceptDrops(true);
+    m_viewport = area->viewport();
+    for (QObject* o : {static_cast<QObject*>(area), static_cast<QObject*>(area->viewport()),
                        static_cast<QObject*>(m_body)})
         o->installEventFilter(this);
     RefreshColors();
 }
 
 TabStrip::~TabStrip() = default;
+
+QScrollArea* TabStrip::Area() const {
+    // A virtual call on an object in its destructor answers for the class being destroyed, so
+    // the cast fails from the moment the scroll area's own destructor has run.
+    return qobject_cast<QScrollArea*>(m_area.data());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pure rules
@@ -191,8 +199,9 @@ QLabel* TabStrip::NewLabel(const QString& text, bool plus) {
 }
 
 void TabStrip::UpdateTabLabels() {
-    if (!m_area || !m_body) return;
-    m_area->setVisible(true);
+    QScrollArea* area = Area();
+    if (!area || !m_body) return;
+    area->setVisible(true);
     if (m_placeholder) m_placeholder->hide();
     const int count = m_manager->Count();
     const Theme::ColorTheme& c = Theme::ColorTheme::Current();
@@ -201,7 +210,7 @@ void TabStrip::UpdateTabLabels() {
         SetColors(m_labels.back(), c.TabDimFg, QColor());
         return;
     }
-    const int offset = m_area->horizontalScrollBar()->value();
+    const int offset = area->horizontalScrollBar()->value();
     Suppress();
     // Later, not now: the event being handled may belong to one of these labels.
     for (QLabel* l : m_labels) {
@@ -235,8 +244,8 @@ void TabStrip::UpdateTabLabels() {
     if (offset > 0) {
         QPointer<TabStrip> self(this);
         QTimer::singleShot(0, this, [self, offset] {
-            if (!self || !self->m_area) return;
-            QScrollBar* bar = self->m_area->horizontalScrollBar();
+            if (!self || !self->Area()) return;
+            QScrollBar* bar = self->Area()->horizontalScrollBar();
             if (bar->maximum() <= bar->minimum()) return;
             self->Suppress();
             bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
@@ -246,6 +255,7 @@ void TabStrip::UpdateTabLabels() {
 }
 
 void TabStrip::LightRefreshActiveTabLabel() {
+    if (!Area()) return;
     const int i = m_manager->ActiveIndex();
     if (i < 0 || 2 * i + 1 >= static_cast<int>(m_labels.size()) ||
         static_cast<int>(m_labels.size()) != 2 * m_manager->Count() + 1) {
@@ -262,10 +272,10 @@ void TabStrip::LightRefreshActiveTabLabel() {
 }
 
 void TabStrip::RefreshColors() {
-    if (m_area) {
-        QPalette p = m_area->palette();
+    if (QScrollArea* area = Area()) {
+        QPalette p = area->palette();
         p.setColor(QPalette::Window, Theme::ColorTheme::Current().PanelBg);
-        for (QWidget* w : {static_cast<QWidget*>(m_area.data()), m_area->viewport(), m_body}) {
+        for (QWidget* w : {static_cast<QWidget*>(area), area->viewport(), m_body}) {
             if (!w) continue;
             w->setPalette(p);
             w->setAutoFillBackground(true);
@@ -275,13 +285,14 @@ void TabStrip::RefreshColors() {
 }
 
 void TabStrip::Suppress() {
-    if (m_area) m_area->setUpdatesEnabled(false);
+    if (QScrollArea* area = Area()) area->setUpdatesEnabled(false);
 }
 
 void TabStrip::Resume() {
-    if (!m_area) return;
-    m_area->setUpdatesEnabled(true);
-    m_area->update();
+    QScrollArea* area = Area();
+    if (!area) return;
+    area->setUpdatesEnabled(true);
+    area->update();
 }
 
 QLabel* TabStrip::TitleLabel(int index) const {
@@ -300,8 +311,9 @@ QLabel* TabStrip::PlusLabel() const { return m_labels.empty() ? nullptr : m_labe
 // Scrolling
 
 void TabStrip::ScrollTabIntoView(int index) {
-    if (!m_area || index < 0 || index >= m_manager->Count()) return;
-    if (!TitleLabel(index) || m_area->viewport()->width() <= 0 || m_scrollPending) return;
+    QScrollArea* area = Area();
+    if (!area || index < 0 || index >= m_manager->Count()) return;
+    if (!TitleLabel(index) || area->viewport()->width() <= 0 || m_scrollPending) return;
     // New labels get their place from the layout after this event: judge and scroll then.
     m_scrollPending = true;
     QPointer<TabStrip> self(this);
@@ -309,22 +321,24 @@ void TabStrip::ScrollTabIntoView(int index) {
         if (!self) return;
         self->m_scrollPending = false;
         QLabel* label = self->TitleLabel(index);
-        if (!self->m_area || !label) return;
-        const int left = label->mapTo(self->m_area->viewport(), QPoint(0, 0)).x();
-        if (left >= 0 && left + label->width() <= self->m_area->viewport()->width()) return;
+        QScrollArea* area = self->Area();
+        if (!area || !label) return;
+        const int left = label->mapTo(area->viewport(), QPoint(0, 0)).x();
+        if (left >= 0 && left + label->width() <= area->viewport()->width()) return;
         self->Suppress();
-        self->m_area->ensureWidgetVisible(label, 0, 0);
+        area->ensureWidgetVisible(label, 0, 0);
         self->Resume();
     });
 }
 
 bool TabStrip::OnWheelMouse(QWheelEvent* event) {
-    if (!m_area || !m_area->isVisible()) return false;
+    QScrollArea* area = Area();
+    if (!area || !area->isVisible()) return false;
     const QPoint d = event->angleDelta();
     const int delta = d.y() != 0 ? d.y() : d.x();
     if (delta == 0) return false;
-    if (!m_area->rect().contains(m_area->mapFromGlobal(event->globalPosition().toPoint()))) return false;
-    QScrollBar* h = m_area->horizontalScrollBar();
+    if (!area->rect().contains(area->mapFromGlobal(event->globalPosition().toPoint()))) return false;
+    QScrollBar* h = area->horizontalScrollBar();
     // The scroll range as a window reports it: the last pixel, and the page.
     const int maximum = h->maximum() + h->pageStep() - 1;
     const int page = std::min(maximum - h->minimum() + 1, h->pageStep());
@@ -340,6 +354,12 @@ bool TabStrip::OnWheelMouse(QWheelEvent* event) {
 // Mouse
 
 bool TabStrip::eventFilter(QObject* watched, QEvent* event) {
+    const bool part = watched == m_area.data() || watched == m_viewport.data() || watched == m_body;
+    if (part && !Area()) {
+        // The scroll area is being destroyed with its viewport and body: let go of them now.
+        watched->removeEventFilter(this);
+        return false;
+    }
     if (event->type() == QEvent::Wheel) return OnWheelMouse(static_cast<QWheelEvent*>(event));
     auto* label = qobject_cast<QLabel*>(watched);
     const QVariant role = watched->property(kRole);
@@ -349,7 +369,7 @@ bool TabStrip::eventFilter(QObject* watched, QEvent* event) {
         if (r == QLatin1String("title")) return TitleEvent(label, index, event);
         return MarkEvent(label, index, event);
     }
-    if (watched == m_area || (m_area && watched == m_area->viewport()) || watched == m_body) return AreaEvent(event);
+    if (part) return AreaEvent(event);
     return false;
 }
 
@@ -437,7 +457,7 @@ bool TabStrip::AreaEvent(QEvent* event) {
         return true;
     case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
-        QMenu* menu = BuildStripMenu(m_area);
+        QMenu* menu = BuildStripMenu(Area());
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(e->globalPos());
         return true;
@@ -499,7 +519,10 @@ void TabStrip::DropTab(const QMimeData* data) {
 // ---------------------------------------------------------------------------------------------
 // Menus
 
-QWidget* TabStrip::DialogParent() const { return m_area ? m_area->window() : nullptr; }
+QWidget* TabStrip::DialogParent() const {
+    QScrollArea* area = Area();
+    return area ? area->window() : nullptr;
+}
 
 QMenu* TabStrip::BuildTabMenu(int index, QWidget* parent) {
     auto* menu = new QMenu(parent);

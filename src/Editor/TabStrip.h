@@ -89,9 +89,14 @@ private:
     void SetColors(QLabel* label, const QColor& fg, const QColor& bg);
     bool IsModified(int index) const;
     QWidget* DialogParent() const;
+    // The scroll area while it is whole: null once it is gone or while it is being destroyed,
+    // when its parts are no longer what they were and must not be touched.
+    QScrollArea* Area() const;
 
     TabManager* m_manager;
-    QPointer<QScrollArea> m_area;
+    // Held as plain objects: comparing with a half-destroyed area must not cast it.
+    QPointer<QObject> m_area;
+    QPointer<QObject> m_viewport;
     QPointer<QLabel> m_placeholder;
     QWidget* m_body = nullptr;
     QHBoxLayout* m_layout = nullptr;

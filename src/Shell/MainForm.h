@@ -787,6 +787,9 @@ public:
     void SetCalcFormFactory(CalcFormFactory factory);
     CalcForm* CalcWindow() const;
 
+    // Whether an F8 is formatting on its worker; a second one meanwhile is refused.
+    bool FormatBusy() const { return m_formatBusy; }
+
     // Full lints: each takes the next number on this thread; only the latest one's result is shown.
     int NextFullLintTicket() { return ++m_fullLintTicket; }
     bool IsLatestFullLint(int ticket) const { return ticket == m_fullLintTicket; }
@@ -814,6 +817,7 @@ private:
     CalcFormFactory m_makeCalcForm;
     QPointer<CalcForm> m_calcForm;
     int m_fullLintTicket = 0;
+    bool m_formatBusy = false;
     std::optional<std::stop_source> m_quickLintCancel;  // of the most recent quick lint
     QString m_quickLintStatus;  // the counts a quick lint last put up
     std::shared_ptr<LintService> m_lint;  // shared with the lint workers still running

@@ -107,7 +107,7 @@ void MainForm::NewFile() {
 void MainForm::OpenFile() {
     const QString path = Prompt::Current().OpenFile(
         this, QStringLiteral("打开"), QString(),
-        QStringLiteral("FPGA文件 (*.v *.sv *.svh *.vhd *.vhdl *.xdc *.sdc *.tcl *.adc *.cst *.pdc *.qsf *.lpf "
+        QStringLiteral("FPGA文件 (*.v *.sv *.svh *.vhd *.vhdl *.xdc *.sdc *.tcl *.adc *.cst *.pdc *.qsf *.lpf *.pcf "
                        "*.bin *.xlsx *.xls *.txt *.py);;All (*)"));
     if (!path.isEmpty()) OpenOrSwitchFile(path);
 }

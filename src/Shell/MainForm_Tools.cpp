@@ -776,7 +776,7 @@ bool MainForm::LooksLikeConstraint(const QString& text) {
                        "set_global_assignment)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     if (text.trimmed().isEmpty() || module.match(text).hasMatch()) return false;
-    return command.match(text).hasMatch();
+    return command.match(text).hasMatch() || DocType::IsPinCommandText(text);
 }
 
 void MainForm::GenInst(const std::optional<QString>& path) {
@@ -873,10 +873,17 @@ void MainForm::GenTestbench(const std::optional<QString>& path, bool toOutputPan
 void MainForm::FormatCode(const std::optional<QString>& path) {
     const QColor green(0, 128, 0);
     const QColor warning(180, 150, 40);
+    if (m_formatBusy) {
+        SetTimedStatus(QStringLiteral("⚠️ 格式化进行中，请稍候"), warning);
+        return;
+    }
     QString input;
     FormatService::Formatter formatter = FormatService::Formatter::Verilog;
     std::optional<FormatService::SourceFile> writeBack;  // set for a file no tab holds
     QString name;
+    // The document formatted when there is no path: the result is used only while it holds the input.
+    QPointer<TabManager> sourceTabs;
+    const TabInfo* sourceTab = nullptr;
     if (path) {
         if (!QFileInfo(*path).isFile()) {
             SetTimedStatus(QStringLiteral("⚠️ 文件不存在"), warning);
@@ -905,6 +912,8 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         }
         input = GetActiveSource();
         formatter = FormatService::ForDocument(IsActivePython(), m_docIsConstraint);
+        sourceTabs = ActiveTabMgr();
+        sourceTab = ActiveTabInfo();
     }
 
     EnsureRightPanelOpen();
@@ -915,24 +924,77 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         return;
     }
 
-    try {
-        const QString output = FormatService::Run(formatter, input);
-        const CharCounter::Comparison count = CharCounter::Compare(input, output);
-        if (writeBack && count.Equal) {
-            FormatService::WriteBack(*path, *writeBack, output);
-            SetTimedStatus(QStringLiteral("📐 格式化完成！已写回 ") + name, green);
-        } else if (writeBack) {
-            // A formatter that lost code must not overwrite a file nobody can undo in a tab.
-            SetOutput(output, 2);
-            SetTimedStatus(QStringLiteral("⚠️ 未写回 ") + name + QStringLiteral("：非空字符数不一致"), warning);
-        } else {
-            SetOutput(output, 2);
-            SetTimedStatus(QStringLiteral("📐 格式化完成！"), green);
+    // Whether the source still holds the text that was formatted: the file, or the tab's text.
+    const auto unchanged = [path, input, sourceTabs, sourceTab]() -> bool {
+        if (path) {
+            try {
+                return FormatService::Read(*path).Text == input;
+            } catch (const std::exception&) {
+                return false;
+            }
         }
-        ShowFormatCount(*this, count.Message, count.Equal);
-    } catch (const std::exception& e) {
-        ShowFormatFailure(*this, QString::fromUtf8(e.what()));
-    }
+        if (!sourceTabs) return false;
+        for (int i = 0; i < sourceTabs->Count(); ++i) {
+            if (sourceTabs->GetTabDataNoSave(i) != sourceTab) continue;
+            return (i == sourceTabs->ActiveIndex() ? sourceTabs->ActiveText() : sourceTab->Text.ToString()) == input;
+        }
+        return false;
+    };
+    const auto finish = [green, warning, path, input, writeBack, name, unchanged](
+                            MainForm& w, const std::optional<QString>& formatted, const QString& failure) {
+        if (!unchanged()) {
+            // A result for a text that is gone would replace what the user wrote since.
+            w.SetTimedStatus(QStringLiteral("⚠️ 格式化期间文档已改动，未使用格式化结果"), warning);
+            return;
+        }
+        if (!formatted) throw std::runtime_error(failure.toStdString());
+        const QString& output = *formatted;
+        const bool held = path && ((w.m_leftTabs && w.m_leftTabs->FindTabByPath(*path) >= 0) ||
+                                   (w.m_rightTabs && w.m_rightTabs->FindTabByPath(*path) >= 0));
+        const CharCounter::Comparison count = CharCounter::Compare(input, output);
+        if (writeBack && !held && count.Equal) {
+            FormatService::WriteBack(*path, *writeBack, output);
+            w.SetTimedStatus(QStringLiteral("📐 格式化完成！已写回 ") + name, green);
+        } else if (writeBack && !held) {
+            // A formatter that lost code must not overwrite a file nobody can undo in a tab.
+            w.SetOutput(output, 2);
+            w.SetTimedStatus(QStringLiteral("⚠️ 未写回 ") + name + QStringLiteral("：非空字符数不一致"), warning);
+        } else {
+            w.SetOutput(output, 2);
+            w.SetTimedStatus(QStringLiteral("📐 格式化完成！"), green);
+        }
+        ShowFormatCount(w, count.Message, count.Equal);
+    };
+
+    // The formatter runs on a worker, so that the window answers meanwhile; what it gives is
+    // put up on this thread.
+    m_formatBusy = true;
+    SetMainLabel(QStringLiteral("📐 格式化中..."));
+    QPointer<MainForm> self(this);
+    (void)QtConcurrent::run([self, formatter, input, finish] {
+        std::optional<QString> output;
+        QString failure;
+        try {
+            output = FormatService::Run(formatter, input);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown failure");
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, output = std::move(output), failure, finish] {
+                MainForm* w = self.data();
+                if (!w) return;
+                w->m_formatBusy = false;
+                try {
+                    finish(*w, output, failure);
+                } catch (const std::exception& e) {
+                    ShowFormatFailure(*w, QString::fromUtf8(e.what()));
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {

@@ -2,6 +2,8 @@
 
 #include "Shell/JsonContext.h"
 
+#include "format/orvane.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -97,10 +99,11 @@ std::optional<int> LengthAsInt(qsizetype n) {
 
 }  // namespace
 
-std::optional<int> CoreEngine::FormatBufferSize(qint64 inputBytes) {
-    if (inputBytes < 0) return std::nullopt;
-    if (inputBytes > (static_cast<qint64>(INT_MAX) - 8192) / 2) return std::nullopt;
-    return static_cast<int>(2 * inputBytes + 8192);
+std::optional<int> CoreEngine::FormatBufferSize(qint64 inputBytes, qint64 lineEnds) {
+    if (inputBytes < 0 || lineEnds < 0 || lineEnds > inputBytes || inputBytes > INT_MAX) return std::nullopt;
+    const long long bound = orvane_format_bound(inputBytes, lineEnds);
+    if (bound > INT_MAX) return std::nullopt;
+    return static_cast<int>(bound);
 }
 
 QString CoreEngine::GetVersion() {
@@ -115,25 +118,18 @@ QString CoreEngine::FormatVerilog(const QString& text) {
     if (text.isEmpty()) return text;
     const QByteArray in = text.toUtf8();
     const auto n = LengthAsInt(in.size());
-    const auto cap = FormatBufferSize(in.size());
+    const auto cap = FormatBufferSize(in.size(), in.count('\n'));
     if (!n || !cap) throw CoreEngineError("Verilog text too large for the formatter");
     auto format = Resolve<FormatVerilogFn>(kFormatVerilog);
 
-    std::vector<char> out(static_cast<std::size_t>(*cap));
-    int r = format(in.constData(), *n, out.data(), *cap);
-    if (r < -1) {
-        // The engine asks for -r bytes; computed in 64 bits so INT_MIN cannot wrap.
-        const qint64 need = -static_cast<qint64>(r);
-        if (need > INT_MAX) throw CoreEngineError(QString("Verilog formatter failed (code %1)").arg(r));
-        std::vector<char>().swap(out);
-        out.resize(static_cast<std::size_t>(need));
-        r = format(in.constData(), *n, out.data(), static_cast<int>(need));
-    }
+    // The engine never writes more than its bound and fails instead, so one call decides; the
+    // buffer is not cleared first, as nothing is read from it that the engine did not write.
+    const std::unique_ptr<char[]> out(new char[static_cast<std::size_t>(*cap)]);
+    const int r = format(in.constData(), *n, out.get(), *cap);
     if (r < 0) throw CoreEngineError(QString("Verilog formatter failed (code %1)").arg(r));
     // r bytes and a NUL must fit the buffer the engine was given.
-    if (static_cast<std::size_t>(r) >= out.size())
-        throw CoreEngineError(QString("Verilog formatter failed (length %1 past its buffer)").arg(r));
-    return QString::fromUtf8(out.data(), r);
+    if (r >= *cap) throw CoreEngineError(QString("Verilog formatter failed (length %1 past its buffer)").arg(r));
+    return QString::fromUtf8(out.get(), r);
 }
 
 QString CoreEngine::LintCheckJson(const QString& text) {

@@ -41,8 +41,9 @@ public:
     // One style byte per UTF-8 byte of the text, or none (empty text, engine failure, no library).
     static std::optional<QByteArray> XdcHighlight(const QString& text);
 
-    // Size of the first output buffer for an n-byte input (2n + 8192), none when past int.
-    static std::optional<int> FormatBufferSize(qint64 inputBytes);
+    // Size of the formatter's one output buffer for an input of so many bytes and line ends: the
+    // engine's bound, which its output never exceeds; none when past int.
+    static std::optional<int> FormatBufferSize(qint64 inputBytes, qint64 lineEnds);
 
     // The absolute path the library is loaded from: liborvane.so in the program's folder.
     static QString LibraryPath();

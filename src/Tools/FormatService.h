@@ -23,7 +23,7 @@ public:
     static Formatter ForPath(const QString& path);
     // The active document without a path.
     static Formatter ForDocument(bool isPython, bool constraintMode);
-    // .xdc, .sdc, .tcl, .adc, .cst, .pdc, .qsf, .lpf in any letter case.
+    // .xdc, .sdc, .tcl, .adc, .cst, .pdc, .qsf, .lpf, .pcf in any letter case.
     static bool IsConstraintPath(const QString& path);
 
     // The formatted text; throws (CoreEngineError, FormatError) when the formatter fails.

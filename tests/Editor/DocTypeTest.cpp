@@ -16,11 +16,12 @@ TEST(DocType, ByExtension) {
         {"/p/a.lpf", "XDC"},        {"/p/run.tcl", "Tcl"},        {"/p/a.py", "Python"},
         {"/p/a.json", "JSON"},      {"/p/a.c", "C"},              {"/p/a.h", "C/C++"},
         {"/p/a.hxx", "C++"},        {"/p/a.txt", ""},             {"/p/Makefile", ""},
-        {"/p.d/noext", ""},         {"", ""},
+        {"/p.d/noext", ""},         {"/p/icebreaker.PCF", "XDC"}, {"", ""},
     };
     for (const auto& r : rows) EXPECT_EQ(DocType::DetectByExtension(r.path), r.lang) << r.path;
     EXPECT_TRUE(DocType::IsConstraintFile("/p/a.TCL"));
     EXPECT_TRUE(DocType::IsConstraintFile("/p/a.cst"));
+    EXPECT_TRUE(DocType::IsConstraintFile("/p/pins.pcf"));
     EXPECT_FALSE(DocType::IsConstraintFile("/p/a.v"));
     EXPECT_FALSE(DocType::IsConstraintFile(""));
 }
@@ -55,6 +56,13 @@ TEST(DocType, ByContent) {
         {"assign a = b;", "Verilog"},
         {"modules", ""},
         {"hello world", ""},
+        // A Lattice pin file: set_io lines, comments and blank lines only.
+        {"# 12 MHz clock\nset_io -nowarn CLK 35\n\n  set_io LEDR_N 11 # red\n", "XDC"},
+        {"set_io clk 35\r\n\r\nset_io\tled[0] 11\r\n", "XDC"},
+        {"set_io clk 35\nmodule m; endmodule\n", "Verilog"},
+        {"set_io clk 35\nset_frequency clk 12\n", ""},
+        {"// set_io clk 35", ""},
+        {"set_iox clk 35", ""},
     };
     for (const auto& r : rows) EXPECT_EQ(DocType::DetectByContent(QString::fromUtf8(r.text)), r.lang) << r.text;
     // Only the first 4000 characters are looked at.
@@ -83,6 +91,7 @@ TEST(DocType, VhdlDocumentAndActivationChoice) {
         {"/p/a.v", false, "library ieee;", H::Vhdl}, {"/p/a.v", false, "module m;", H::Verilog},
         {"/p/a.txt", false, "module m;", H::PlainC}, {"", false, "", H::Verilog},
         {"", false, "entity e is", H::Vhdl},       {"/p/a.xdc", true, "", H::Keep},
+        {"/p/pins.pcf", false, "", H::Constraint},
     };
     for (const auto& r : rows)
         EXPECT_EQ(DocType::ChooseOnActivation(r.path, r.output, r.text), r.expected) << r.path << " " << r.text;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,27 @@ TEST_F(TabStripTest, LabelsCloseMarkPlusAndUntitledNumbering) {
     EXPECT_EQ(left->Count(), 0);
     QTest::mouseDClick(leftStrip->viewport(), Qt::LeftButton, {}, QPoint(leftStrip->viewport()->width() - 3, 5));
     EXPECT_EQ(Titles(left.get()), QStringList{"new 3"});
+}
+
+// The window may free a strip's scroll area before the strip: its teardown sends events to the
+// strip's filter on the way, and afterwards the strip draws nothing and touches no freed label.
+// (The sanitizer build reports any touch of the half-destroyed area.)
+TEST_F(TabStripTest, StripOutlivesItsScrollArea) {
+    for (int i = 0; i < 3; ++i) left->AddTab(QString("t%1.v").arg(i), "x", QString(), false);
+    TabStrip* view = left->StripView();
+    ASSERT_TRUE(view->TitleLabel(2));
+    QTest::mouseMove(view->TitleLabel(1));
+    delete leftStrip;
+    leftStrip = nullptr;
+    view->LightRefreshActiveTabLabel();
+    view->UpdateTabLabels();
+    view->RefreshColors();
+    view->ScrollTabIntoView(1);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_FALSE(view->OnWheelMouse(&wheel));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(left->Count(), 3);
 }
 
 TEST_F(TabStripTest, DirtyChangeWithManyTabsUpdatesLabelsInPlace) {

@@ -219,7 +219,7 @@ TEST_F(KeptText, ReplacingTheSourceByTheFormattedTextIsOneUndoStep) {
     ASSERT_EQ(before.toUtf8(), onDisk + "//e");
 
     QTest::keyClick(LeftEd(), Qt::Key_F8);
-    Settle();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w->FormatBusy(); }, 20000));
     ASSERT_EQ(Right()->ActiveIndex(), 0);
     const QString formatted = RightEd()->Text();
     ASSERT_FALSE(formatted.trimmed().isEmpty());

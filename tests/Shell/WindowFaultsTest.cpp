@@ -229,7 +229,8 @@ TEST_F(WindowFaults, SaveAsOntoAModifiedTabAsksAndCancelWritesNothing) {
 // ---- undecodable bytes
 
 TEST_F(WindowFaults, LossyFileWarnsAtOpenAndAsksAtFirstSave) {
-    const QByteArray lossy("module a; // \xFF\xFE x\nendmodule\n\xA1", 34);
+    static constexpr char kLossy[] = "module a; // \xFF\xFE x\nendmodule\n\xA1";
+    const QByteArray lossy(kLossy, sizeof kLossy - 1);
     const QString path = PathUtil::NormPath(Write(QStringLiteral("lossy.v"), lossy));
     w->OpenOrSwitchFile(path);
     EXPECT_EQ(w->MainLabelText(), QStringLiteral("⚠️ 含无法解码的字节"));

@@ -28,32 +28,27 @@ QString MissingLibrary() { return QDir::tempPath() + "/no-such-folder/liborvane.
 
 }  // namespace
 
-// (first answer, second answer, formatted text) -> text or failure, calls and the second buffer size.
-TEST_F(CoreEngineFake, FormatVerilogFollowsTheSizeProtocol) {
-    const QString input = QString::fromUtf8("module 你;");  // 11 UTF-8 bytes
-    const int firstCap = 2 * 11 + 8192;
-    const std::string big(9000, 'x');   // needs more than the first buffer
-    const int k = 9001;                 // its length plus the NUL
-    constexpr int kWrite = 0;           // the fake writes its text when it fits
+// (answer, formatted text) -> text or failure: one call, with a buffer of the engine's bound.
+TEST_F(CoreEngineFake, FormatVerilogCallsOnceWithTheEnginesBound) {
+    const QString input = QString::fromUtf8("module 你;\nendmodule\n");  // 22 UTF-8 bytes, 2 line ends
+    const int cap = 2 * 22 + 160 * 2 + 8192;
+    constexpr int kWrite = 0;  // the fake writes its text when it fits
     struct Row {
         const char* name;
-        int first, second;
+        int answer;
         std::string out;
         bool ok;
-        int calls;
-        int secondCap;
         const char* code;
     } rows[] = {
-        {"fits", kWrite, kWrite, "module m;\n", true, 1, 0, ""},
-        {"retry with the asked size", kWrite, kWrite, big, true, 2, k, ""},
-        {"failure", -1, kWrite, "x", false, 1, 0, "code -1"},
-        {"retry fails", -k, -1, big, false, 2, k, "code -1"},
-        {"retry too small again", -k, -k, big, false, 2, k, "code -9001"},
+        {"fits", kWrite, "module m;\n", true, ""},
+        {"fills the buffer to its NUL", kWrite, std::string(cap - 1, 'x'), true, ""},
+        {"one byte more is no retry", kWrite, std::string(cap, 'x'), false, "code -8557"},
+        {"failure", -1, "x", false, "code -1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fake.reset();
-        fake.scriptFormat(row.first, row.second, row.out.c_str());
+        fake.scriptFormat(row.answer, row.answer, row.out.c_str());
         if (row.ok) {
             EXPECT_EQ(CoreEngine::FormatVerilog(input).toStdString(), row.out);
         } else {
@@ -65,21 +60,23 @@ TEST_F(CoreEngineFake, FormatVerilogFollowsTheSizeProtocol) {
                 EXPECT_TRUE(e.Message().startsWith("Verilog formatter failed")) << e.what();
             }
         }
-        EXPECT_EQ(fake.formatCalls(), row.calls);
-        EXPECT_EQ(fake.formatCap(0), firstCap);
-        if (row.calls > 1) EXPECT_EQ(fake.formatCap(1), row.secondCap);
+        EXPECT_EQ(fake.formatCalls(), 1);
+        EXPECT_EQ(fake.formatCap(0), cap);
         EXPECT_EQ(fake.freeCalls(), 0);
     }
 }
 
-TEST(CoreEngine, FormatBufferSizeNeverWraps) {
+TEST(CoreEngine, FormatBufferSizeIsTheBoundAndNeverWraps) {
+    EXPECT_EQ(CoreEngine::FormatBufferSize(0, 0), 8192);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(1, 1), 2 + 160 + 8192);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(56000, 4002), 2 * 56000 + 160 * 4002 + 8192);
     const qint64 largest = (static_cast<qint64>(INT_MAX) - 8192) / 2;
-    EXPECT_EQ(CoreEngine::FormatBufferSize(0), 8192);
-    EXPECT_EQ(CoreEngine::FormatBufferSize(1), 8194);
-    EXPECT_EQ(CoreEngine::FormatBufferSize(largest), static_cast<int>(2 * largest + 8192));
-    EXPECT_EQ(CoreEngine::FormatBufferSize(largest + 1), std::nullopt);
-    EXPECT_EQ(CoreEngine::FormatBufferSize(qint64(INT_MAX) + 1), std::nullopt);
-    EXPECT_EQ(CoreEngine::FormatBufferSize(-1), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(largest, 0), static_cast<int>(2 * largest + 8192));
+    EXPECT_EQ(CoreEngine::FormatBufferSize(largest + 1, 0), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(largest, 1), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(qint64(INT_MAX) + 1, 0), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(-1, 0), std::nullopt);
+    EXPECT_EQ(CoreEngine::FormatBufferSize(10, -1), std::nullopt);
 }
 
 TEST(CoreEngine, EmptyTextNeverLoadsTheLibrary) {

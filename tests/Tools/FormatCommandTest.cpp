@@ -48,10 +48,17 @@ protected:
         w->OpenOrSwitchFile(path);
         return path;
     }
+    // F8 formats on a worker: these wait until its result is up.
     void PressF8() {
         w->LeftEditor()->setFocus();
         QTest::keyClick(w->LeftEditor(), Qt::Key_F8);
+        WaitFormatted();
     }
+    void FormatCode(const std::optional<QString>& path) {
+        w->FormatCode(path);
+        WaitFormatted();
+    }
+    void WaitFormatted() { ASSERT_TRUE(QTest::qWaitFor([this] { return !w->FormatBusy(); }, 20000)); }
     // The output tab's text, when the output tab is the one shown.
     QString Output() {
         EXPECT_EQ(w->RightTabs()->ActiveIndex(), 0);
@@ -104,7 +111,7 @@ TEST_F(FormatCommand, ConstraintModeFollowsTheLeftPane) {
     w->RightTabs()->AddTab("r.v", QString::fromUtf8(text), m_dir.filePath("r.v"), false);
     TabManager::SetLastActive(w->RightTabs());
     ASSERT_EQ(w->ActiveTabMgr(), w->RightTabs());
-    w->FormatCode(std::nullopt);
+    FormatCode(std::nullopt);
     ExpectFormatted(XdcFormatter::Format(QString::fromUtf8(text)));
 }
 
@@ -123,13 +130,14 @@ TEST_F(FormatCommand, NamedFilesRouteByExtensionAndAreWrittenBackWhenNoTabHoldsT
     } rows[] = {
         {"A.PY", Formatter::Python, true},       {"top.XDC", Formatter::Constraint, true},
         {"t.sdc", Formatter::Constraint, true},  {"b.tcl", Formatter::Constraint, true},
+        {"pins.PCF", Formatter::Constraint, true},
         {"notes.txt", Formatter::Verilog, true}, {"right.v", Formatter::Verilog, false},
         {"open.v", Formatter::Verilog, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = row.writtenBack ? Write(row.name, text) : m_dir.filePath(row.name);
-        w->FormatCode(path);
+        FormatCode(path);
         const QString formatted = FormatService::Run(row.formatter, input);
         if (row.writtenBack) {
             EXPECT_EQ(ReadBytes(path).toStdString(), FormatService::MatchLineEnds(formatted, input).toStdString());
@@ -140,7 +148,7 @@ TEST_F(FormatCommand, NamedFilesRouteByExtensionAndAreWrittenBackWhenNoTabHoldsT
         }
         EXPECT_TRUE(HasColour(Count(), QColor(0, 180, 0)));
     }
-    w->FormatCode(m_dir.filePath("missing.v"));
+    FormatCode(m_dir.filePath("missing.v"));
     EXPECT_EQ(Main()->text(), "⚠️ 文件不存在");
 }
 
@@ -148,7 +156,7 @@ TEST_F(FormatCommand, WriteBackKeepsTheFilesEncodingAndLineEnds) {
     const QString gbkSource = QString::fromUtf8("module top;\n  // 中文注释\nwire   a;\n      assign a=1;\n   endmodule\n");
     const QByteArray gbk = FormatService::Encode(gbkSource, TextEncoding::Gbk);
     const QString path = Write("top.v", gbk);
-    w->FormatCode(path);
+    FormatCode(path);
     const QByteArray written = ReadBytes(path);
     EXPECT_NE(written, gbk) << "the layout should change";
     QStringDecoder decode("GBK");
@@ -159,13 +167,13 @@ TEST_F(FormatCommand, WriteBackKeepsTheFilesEncodingAndLineEnds) {
     EXPECT_EQ(Main()->text(), "📐 格式化完成！已写回 top.v");
 
     const QString py = Write("lf.py", "import sys\nimport os\nprint(a,b)\n");
-    w->FormatCode(py);
+    FormatCode(py);
     EXPECT_EQ(ReadBytes(py), QByteArray("import os\nimport sys\nprint(a, b)\n"));
 
     // The engine writes LF; a CR LF file stays CR LF throughout.
     const QString lf = QStringLiteral("module m;\n   wire a;\n      assign a = 1;\nendmodule\n");
     const QString crlf = Write("crlf.v", QString(lf).replace(u'\n', QStringLiteral("\r\n")).toUtf8());
-    w->FormatCode(crlf);
+    FormatCode(crlf);
     EXPECT_EQ(ReadBytes(crlf), CoreEngine::FormatVerilog(lf).replace(u'\n', QStringLiteral("\r\n")).toUtf8());
 }
 
@@ -173,7 +181,7 @@ TEST_F(FormatCommand, WriteBackKeepsTheFilesEncodingAndLineEnds) {
 TEST_F(FormatCommand, LabelledEndsAreWrittenBack) {
     const QByteArray text("module top;\nwire a;\n  endmodule : top\n");
     const QString path = Write("top.v", text);
-    w->FormatCode(path);
+    FormatCode(path);
     EXPECT_EQ(ReadBytes(path), QByteArray("module top;\nwire    a   ;\nendmodule : top\n"));
     EXPECT_EQ(Main()->text(), "📐 格式化完成！已写回 top.v");
     EXPECT_TRUE(Count()->text().endsWith("相等")) << Count()->text().toStdString();
@@ -185,7 +193,7 @@ TEST_F(FormatCommand, LostCodeIsShownButNotWrittenBack) {
     CoreEngine::SetLibraryPath(FAKE_ORVANE_PATH);
     const QByteArray text("module top;\nwire a;\nendmodule : top\n");
     const QString path = Write("top.v", text);
-    w->FormatCode(path);
+    FormatCode(path);
     EXPECT_EQ(ReadBytes(path), text);
     EXPECT_EQ(Output(), "module top;\nwire a;\nendmodule\n");
     EXPECT_EQ(Main()->text(), "⚠️ 未写回 top.v：非空字符数不一致");
@@ -200,7 +208,7 @@ TEST_F(FormatCommand, EngineFailureTouchesNeitherDocumentNorFile) {
     CoreEngine::SetLibraryPath(FAKE_ORVANE_PATH);
     const QByteArray text("module  m;\nendmodule\n");
     const QString path = Write("m.v", text);
-    w->FormatCode(path);
+    FormatCode(path);
     EXPECT_EQ(ReadBytes(path), text);
     EXPECT_TRUE(Output().startsWith("# Format error: Verilog formatter failed (code -1)")) << Output().toStdString();
     EXPECT_TRUE(Main()->text().startsWith("❌ ")) << Main()->text().toStdString();
@@ -272,9 +280,72 @@ TEST_F(FormatCommand, VhdlIsLeftAlone) {
 
         const QString closed = Write(QString("closed_") + name, vhdl);
         Main()->clear();
-        w->FormatCode(closed);
+        FormatCode(closed);
         EXPECT_EQ(Main()->text(), "⚠️ 格式化仅适用于 Verilog、Python 与约束文件");
         EXPECT_EQ(ReadBytes(closed), vhdl);
         EXPECT_EQ(w->RightEditor()->Text(), "earlier output");
     }
+}
+
+// F8 on a large file of unclosed blocks formats on a worker: the window takes the keys typed
+// meanwhile, refuses a second F8, and does not put up a result for a text the user has since
+// changed. Back at the formatted text (Ctrl+Z), F8 shows the engine's answer for it.
+TEST_F(FormatCommand, F8LeavesTheWindowAnsweringKeysWhileItRuns) {
+    QByteArray text = "module m;\n";
+    for (int i = 0; i < 4000; ++i) text += "initial begin\n";
+    text += "endmodule\n";
+    Open("unclosed.v", text);
+    w->SetOutput("earlier output", 0);
+    Sci* ed = w->LeftEditor();
+    ed->setFocus();
+    QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+
+    // Each key is handled as it comes; the result of the format can only come back through the
+    // event loop, which does not run between these keys.
+    QTest::keyClick(ed, Qt::Key_F8);
+    ASSERT_TRUE(w->FormatBusy());
+    EXPECT_EQ(Main()->text(), "📐 格式化中...");
+    QTest::keyClicks(ed, "//x");
+    EXPECT_TRUE(ed->Text().endsWith("endmodule\n//x")) << "keys typed while F8 runs reach the document";
+    QTest::keyClick(ed, Qt::Key_F8);
+    EXPECT_EQ(Main()->text(), "⚠️ 格式化进行中，请稍候");
+    ASSERT_TRUE(w->FormatBusy());
+
+    WaitFormatted();
+    EXPECT_EQ(Main()->text(), "⚠️ 格式化期间文档已改动，未使用格式化结果");
+    EXPECT_EQ(w->RightEditor()->Text(), "earlier output");
+    EXPECT_TRUE(ed->Text().endsWith("endmodule\n//x"));
+
+    for (int i = 0; i < 3; ++i) QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(ed->Text(), QString::fromUtf8(text));
+    PressF8();
+    try {
+        const QString formatted = CoreEngine::FormatVerilog(QString::fromUtf8(text));
+        EXPECT_EQ(Output(), formatted);
+        EXPECT_EQ(Main()->text(), "📐 格式化完成！");
+    } catch (const CoreEngineError& e) {
+        EXPECT_EQ(Output(), "# Format error: " + e.Message());
+    }
+    EXPECT_EQ(ed->Text(), QString::fromUtf8(text)) << "the document itself is never changed";
+}
+
+// A Lattice pin file, and an untitled text of its set_io lines, are constraint text: styled as
+// such, and F8 takes the constraint formatter.
+TEST_F(FormatCommand, LatticePinFilesAreConstraintText) {
+    const QByteArray pcf("# 12 MHz clock\nset_io  -nowarn CLK 35\nset_io LEDR_N   11\n");
+    const QString aligned = XdcFormatter::Format(QString::fromUtf8(pcf));
+    ASSERT_NE(aligned, QString::fromUtf8(pcf));
+    Open("icebreaker.pcf", pcf);
+    EXPECT_EQ(w->LeftEditor()->DF(QsciScintillaBase::SCI_GETLEXER), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return w->LeftEditor()->DF(QsciScintillaBase::SCI_GETSTYLEAT, 0) == 65; }))
+        << "the comment is styled as constraint text";
+    PressF8();
+    ExpectFormatted(aligned);
+
+    w->LeftTabs()->AddUntitledTab();
+    w->LeftEditor()->SetText(QString::fromUtf8(pcf));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->LeftEditor()->DF(QsciScintillaBase::SCI_GETLEXER), 0);
+    PressF8();
+    ExpectFormatted(aligned);
 }

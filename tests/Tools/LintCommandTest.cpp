@@ -272,6 +272,8 @@ TEST_F(LintCommand, F5RoutesByExtensionAndText) {
         {"io.adc", "set_pin_assignment { clk } { LOCATION = E3; }\n", true, ""},
         {"io.lpf", "LOCATE COMP \"clk\" SITE \"E3\";\n", true, ""},
         {"io.cst", "IO_LOC \"clk\" E3;\n", true, ""},
+        {"icebreaker.pcf", "# 12 MHz clock\nset_io -nowarn CLK 35\nset_io LEDR_N 11\n", true, nothing},
+        {"", "set_io CLK 35\nset_io BTN_N 10\n", true, nothing},
         {"", "set_location_assignment PIN_E1 -to clk\n", true, nothing},
         {"", "set_global_assignment -name TOP_LEVEL_ENTITY top\n", true, nothing},
         {"top.v", "module top(input clk);\n// set_location_assignment\nendmodule\n", false, ""},

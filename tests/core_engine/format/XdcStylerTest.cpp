@@ -137,6 +137,10 @@ TEST(XdcStyler, ReturnCodesAndBufferContract) {
 }
 
 TEST(XdcStyler, OverlappingFirstCallsAgree) {
+#if defined(TARVIK_TREE_SANITIZED)
+    GTEST_SKIP() << "the library is built with AddressSanitizer, whose runtime cannot be loaded again "
+                    "into a namespace of its own (dlmopen)";
+#endif
     // A private copy of the library, so these really are its first calls.
     void* handle = dlmopen(LM_ID_NEWLM, ORVANE_LIB_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!handle) handle = dlopen(ORVANE_LIB_PATH, RTLD_NOW | RTLD_LOCAL);
