@@ -7,6 +7,9 @@
 CompletionListWindow::CompletionListWindow(QWidget* editor)
     : QWidget(editor, Qt::ToolTip | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The list covers it whole.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
 }
 
