@@ -32,6 +32,7 @@ using BenchTyping::TypeChar;
 // new word, which is tracked through the saved file for the first time then; the caret rests in
 // between so that each word is tracked, and the tracking after the last key is waited for. The
 // first round is what a user meets after the open; the others find the saved file unchanged.
+// Each round starts with the program idle.
 void BM_TypeInsideNetName(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     auto w = std::make_unique<MainForm>();
@@ -56,7 +57,8 @@ void BM_TypeInsideNetName(benchmark::State& state) {
         ed->DF(SB::SCI_UNDO);
         // At the start of the name, before "n_": no word is tracked yet.
         ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(from + name + 1));
-        Settle(200);
+        // Until idle: what the undo started is not the typing's.
+        BenchTyping::SettleUntilIdle();
         state.ResumeTiming();
         const double before = CpuMs();
         ed->DF(SB::SCI_BEGINUNDOACTION);
