@@ -30,7 +30,6 @@ bool CompletionListWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ShowToParent:
             Place();
             if (!isVisible()) show();
-            raise();
             break;
         case QEvent::HideToParent:
             QTimer::singleShot(0, this, [this] { HideUnlessShowing(); });
