@@ -113,6 +113,16 @@ TEST_F(TypingAidsTest, TheListIsRefilledInOneWindowAsLettersAreTypedAndRemoved) 
         if (!window) window = list->window();
         EXPECT_EQ(list->window(), window);
         EXPECT_NE(list->window(), list);
+        // Where the component puts its list: below the caret's line, from the typed word's start.
+        const int caret = ed->CurrentPosition();
+        const int start = static_cast<int>(ed->DF(SB::SCI_WORDSTARTPOSITION, static_cast<uintptr_t>(caret), 1));
+        const QPoint word = ed->viewport()->mapToGlobal(
+            QPoint(static_cast<int>(ed->DF(SB::SCI_POINTXFROMPOSITION, 0, static_cast<intptr_t>(start))),
+                   static_cast<int>(ed->DF(SB::SCI_POINTYFROMPOSITION, 0, static_cast<intptr_t>(start)))));
+        const int lineHeight = static_cast<int>(ed->DF(SB::SCI_TEXTHEIGHT, 0));
+        EXPECT_NEAR(window->geometry().top(), word.y() + lineHeight, lineHeight);
+        EXPECT_NEAR(window->geometry().left(), word.x(), 3 * lineHeight);
+        EXPECT_EQ(list->geometry(), QRect(QPoint(0, 0), window->size()));
         EXPECT_EQ(ListEntries(), CompletionWords::Candidates(ed, typed, false));
     };
     QString typed;
