@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 using BenchNetlist::NetlistFile;
@@ -27,8 +28,11 @@ using BenchTyping::CpuMs;
 using BenchTyping::Settle;
 using BenchTyping::TypeChar;
 
-// Ten keys 300 ms apart, the caret resting in between so that each word is tracked; the
-// tracking after the last key is waited for.
+// Ten keys 300 ms apart at the start of a net name, as a user starts typing: the first key makes a
+// new word, which is tracked through the saved file for the first time then; the caret rests in
+// between so that each word is tracked, and the tracking after the last key is waited for. The
+// first round is what a user meets after the open; the others find the saved file unchanged.
+// Each round starts with the program idle.
 void BM_TypeInsideNetName(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     auto w = std::make_unique<MainForm>();
@@ -46,13 +50,15 @@ void BM_TypeInsideNetName(benchmark::State& state) {
         state.SkipWithError("no net on the middle line");
         return;
     }
-    const QString typed = QStringLiteral("7q3w9e1r5t");
+    const QString typed = QStringLiteral("q7w3e9r1t5");
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         ed->DF(SB::SCI_UNDO);
-        // Inside the name, behind "n_".
-        ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(from + name + 3));
-        Settle(200);
+        // At the start of the name, before "n_": no word is tracked yet.
+        ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(from + name + 1));
+        // Until idle: what the undo started is not the typing's.
+        BenchTyping::SettleUntilIdle();
         state.ResumeTiming();
         const double before = CpuMs();
         ed->DF(SB::SCI_BEGINUNDOACTION);
@@ -65,7 +71,9 @@ void BM_TypeInsideNetName(benchmark::State& state) {
         ed->DF(SB::SCI_ENDUNDOACTION);
         // A tracking that waited for the one before it starts when that one's end arrives.
         for (int step = 0; step < 3; ++step) Settle(0);
-        state.counters["cpu_ms_per_char"] = (CpuMs() - before) / typed.size();
+        const double perChar = (CpuMs() - before) / typed.size();
+        state.counters["cpu_ms_per_char"] = perChar;
+        if (std::exchange(first, false)) state.counters["first_cpu_ms_per_char"] = perChar;
     }
     w.reset();
     Settle(0);

@@ -29,6 +29,16 @@ inline void Settle(int ms = 400) {
     QCoreApplication::processEvents();
 }
 
+// Settles until the program is idle, as a user's next key finds it: a round of Settle that costs
+// almost no CPU time, work started late by a timer included.
+inline void SettleUntilIdle(int roundMs = 300, double idleMs = 5) {
+    for (int round = 0; round < 100; ++round) {
+        const double before = CpuMs();
+        Settle(roundMs);
+        if (CpuMs() - before < idleMs) return;
+    }
+}
+
 // One key pressed and released on `target`, as the keyboard sends it; a line feed is Return.
 inline void TypeChar(QWidget* target, QChar c) {
     const bool enter = c == u'\n';

@@ -1,5 +1,6 @@
 #include "Editor/SavedText.h"
 
+#include "Editor/AsciiIdentifiers.h"
 #include "Editor/FileUtil.h"
 
 #include <QDir>
@@ -9,19 +10,28 @@
 
 #include <filesystem>
 #include <list>
+#include <optional>
+#include <utility>
 
 namespace {
 
-struct Entry {
-    QString path;
+// A file's size and last write time: what tells one saved state of it from the next.
+struct Stamp {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type written;
-    std::shared_ptr<const SavedText::Content> content;
+    bool operator==(const Stamp&) const = default;
+};
+
+struct Entry {
+    QString path;
+    Stamp stamp;
+    std::shared_ptr<const SavedText::Content> content;  // null until read
+    std::shared_ptr<const AsciiIdentifiers> words;  // null until built
 };
 
 struct Store {
     QMutex mutex;
-    std::list<Entry> entries;  // most recently read first
+    std::list<Entry> entries;  // most recently used first
     qsizetype chars = 0;
     long long reads = 0;
 };
@@ -37,36 +47,73 @@ bool AllAscii(const QByteArray& bytes) {
     return high < 0x80;
 }
 
-}  // namespace
+qsizetype CharsOf(const Entry& e) { return e.content ? e.content->Text.size() : 0; }
 
-std::shared_ptr<const SavedText::Content> SavedText::Read(const QString& path) {
+// The path as the store keys it and the file's stamp; none when it is no readable file.
+std::optional<std::pair<QString, Stamp>> Locate(const QString& path) {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) return nullptr;
+    if (path.isEmpty() || !info.isFile()) return std::nullopt;
     const QString key = QDir::cleanPath(info.absoluteFilePath());
     // The file system's own time, to the nanosecond where it keeps one: two writes within a
     // millisecond are two changes.
     std::error_code error;
     const std::filesystem::path native(key.toStdU16String());
-    const std::uintmax_t size = std::filesystem::file_size(native, error);
-    if (error) return nullptr;
-    const std::filesystem::file_time_type written = std::filesystem::last_write_time(native, error);
-    if (error) return nullptr;
+    Stamp stamp;
+    stamp.size = std::filesystem::file_size(native, error);
+    if (error) return std::nullopt;
+    stamp.written = std::filesystem::last_write_time(native, error);
+    if (error) return std::nullopt;
+    return std::pair{key, stamp};
+}
+
+// The entry of the path when it is of this stamp, moved to the front; an entry of another stamp
+// goes. Under the store's lock.
+Entry* Current(Store& s, const QString& key, const Stamp& stamp) {
+    for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
+        if (it->path != key) continue;
+        if (it->stamp == stamp) {
+            s.entries.splice(s.entries.begin(), s.entries, it);
+            return &s.entries.front();
+        }
+        s.chars -= CharsOf(*it);
+        s.entries.erase(it);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The entry of the path and stamp, made when missing. Under the store's lock.
+Entry& Place(Store& s, const QString& key, const Stamp& stamp) {
+    if (Entry* e = Current(s, key, stamp)) return *e;
+    s.entries.push_front(Entry{key, stamp, nullptr, nullptr});
+    return s.entries.front();
+}
+
+// Drops the least recently used contents until the kept characters fit the budget. Under the
+// store's lock.
+void Trim(Store& s) {
+    for (auto it = s.entries.end(); s.chars > SavedText::kBudgetChars && it != s.entries.begin();) {
+        --it;
+        if (!it->content) continue;
+        s.chars -= CharsOf(*it);
+        it->content.reset();
+        if (!it->words) it = s.entries.erase(it);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const SavedText::Content> SavedText::Read(const QString& path) {
+    const auto located = Locate(path);
+    if (!located) return nullptr;
+    const auto& [key, stamp] = *located;
     Store& s = TheStore();
     {
         QMutexLocker lock(&s.mutex);
-        for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
-            if (it->path != key) continue;
-            if (it->size == size && it->written == written) {
-                s.entries.splice(s.entries.begin(), s.entries, it);
-                return it->content;
-            }
-            s.chars -= it->content->Text.size();
-            s.entries.erase(it);
-            break;
-        }
+        if (Entry* e = Current(s, key, stamp); e && e->content) return e->content;
     }
-    // Read outside the lock: another file's reader need not wait. The size and time are those
-    // seen before the read, so a write during it shows as a change at the next read.
+    // Read outside the lock: another file's reader need not wait. The stamp is the one seen
+    // before the read, so a write during it shows as a change at the next read.
     auto content = std::make_shared<Content>();
     try {
         const QByteArray bytes = FileUtil::ReadAllBytes(path);
@@ -79,19 +126,54 @@ std::shared_ptr<const SavedText::Content> SavedText::Read(const QString& path) {
     ++s.reads;
     const qsizetype chars = content->Text.size();
     if (chars > kBudgetChars) return content;
-    for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
-        if (it->path != key) continue;
-        s.chars -= it->content->Text.size();
-        s.entries.erase(it);
-        break;
-    }
-    while (!s.entries.empty() && s.chars + chars > kBudgetChars) {
-        s.chars -= s.entries.back().content->Text.size();
-        s.entries.pop_back();
-    }
-    s.entries.push_front(Entry{key, size, written, content});
-    s.chars += chars;
+    Entry& e = Place(s, key, stamp);
+    s.chars += chars - CharsOf(e);
+    e.content = content;
+    Trim(s);
     return content;
+}
+
+std::shared_ptr<const AsciiIdentifiers> SavedText::Identifiers(const QString& path) {
+    const auto located = Locate(path);
+    if (!located) return nullptr;
+    const auto& [key, stamp] = *located;
+    Store& s = TheStore();
+    const auto known = [&](std::shared_ptr<const Content>& content) -> std::shared_ptr<const AsciiIdentifiers> {
+        QMutexLocker lock(&s.mutex);
+        Entry* e = Current(s, key, stamp);
+        if (!e) return nullptr;
+        content = e->content;
+        return e->words;
+    };
+    std::shared_ptr<const Content> content;
+    if (auto words = known(content)) return words;
+    // One build at a time: a second asker for the same file waits for the first one's answer.
+    static QMutex building;
+    QMutexLocker buildLock(&building);
+    if (auto words = known(content)) return words;
+    std::shared_ptr<const AsciiIdentifiers> words;
+    if (content) {
+        words = std::make_shared<const AsciiIdentifiers>(QStringView(content->Text));
+    } else {
+        QByteArray bytes;
+        try {
+            bytes = FileUtil::ReadAllBytes(path);
+        } catch (const FileError&) {
+            return nullptr;
+        }
+        // In UTF-8 every byte of a character beyond ASCII is one too: the bytes show the
+        // identifiers as the text does. Other encodings are decoded first.
+        const TextEncoding encoding = AllAscii(bytes) ? TextEncoding::Ascii : FileUtil::DetectEncoding(bytes);
+        const bool utf8 = encoding == TextEncoding::Ascii || encoding == TextEncoding::Utf8 ||
+                          encoding == TextEncoding::Utf8Bom;
+        if (utf8) words = std::make_shared<const AsciiIdentifiers>(QByteArrayView(bytes));
+        else words = std::make_shared<const AsciiIdentifiers>(QStringView(FileUtil::DecodeText(bytes)));
+        QMutexLocker lock(&s.mutex);
+        ++s.reads;
+    }
+    QMutexLocker lock(&s.mutex);
+    Place(s, key, stamp).words = words;
+    return words;
 }
 
 long long SavedText::DiskReads() {

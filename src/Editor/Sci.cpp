@@ -1,5 +1,6 @@
 #include "Editor/Sci.h"
 
+#include "Editor/CompletionListWindow.h"
 #include "Editor/FileUtil.h"
 #include "Editor/FontResolver.h"
 #include "Editor/JumpStyling.h"
@@ -143,13 +144,17 @@ private:
 
 void Sci::childEvent(QChildEvent* e) {
     QsciScintillaBase::childEvent(e);
-    // The component makes a new list for each completion and measures it while polishing it.
+    // The component makes a new list for each completion and measures it while polishing it,
+    // before it shows it.
     if (e->type() == QEvent::ChildPolished)
-        if (auto* list = qobject_cast<QListWidget*>(e->child()))
+        if (auto* list = qobject_cast<QListWidget*>(e->child())) {
             if (!dynamic_cast<CompletionRows*>(list->itemDelegate())) {
                 list->setUniformItemSizes(true);
                 list->setItemDelegate(new CompletionRows(list));
             }
+            if (!m_listWindow) m_listWindow = new CompletionListWindow(this);
+            m_listWindow->Adopt(list);
+        }
 }
 
 // ---- creation

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QMenu;
+class CompletionListWindow;
 
 struct CharAddedEventArgs {
     char16_t Char = 0;
@@ -353,6 +354,7 @@ private:
 
     bool m_created = false;
     bool m_creating = false;
+    CompletionListWindow* m_listWindow = nullptr;  // made with the first completion list
 
     int m_tabWidth = 4;
     bool m_useTabs = false;

@@ -30,8 +30,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
@@ -59,6 +57,23 @@ void SetColour(QLabel* label, const QColor& c) {
     if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
 }
 
+// A saved file above this size is read and tracked across files off the window's thread.
+constexpr qint64 kTrackInBackgroundBytes = 4 << 20;
+
+// Builds the identifiers of a large saved file off the window's thread while the caret rests in
+// it, so that a word typed there later is told absent from the file at once. They serve a file
+// the design relates to no other one. Once per saved state of the file (its path, size and time).
+void PrepareSavedIdentifiers(const QString& path, DesignSourcesPanel* panel) {
+    static QString prepared;
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.size() <= kTrackInBackgroundBytes || !info.isFile()) return;
+    if (panel && panel->GetRelatedFiles(path).size() > 1) return;
+    const QString state = path + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+                          QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (std::exchange(prepared, state) == state) return;
+    (void)QtConcurrent::run([path] { (void)SavedText::Identifiers(path); });
+}
+
 }  // namespace
 
 void MainForm::ClearJumpSourceSelection() {
@@ -80,8 +95,10 @@ void MainForm::TrackSignal(EditorControl* editor) {
     const int caret = editor->CurrentPosition();
     if (caret == m_lastCaretPos) return;
     m_lastCaretPos = caret;
-    if (m_jumpInProgress) return;
     const bool left = editor == m_leftEditor;
+    if (left && m_leftTabs && editor->Lexer() == SciRes::LexerCFamily)
+        PrepareSavedIdentifiers(m_leftTabs->ActiveFile(), m_designSources);
+    if (m_jumpInProgress) return;
     QString& tracked = editor == m_rightEditor ? m_rightTrackedSignal : m_trackedSignal;
     const auto clear = [&] {
         ClearSignalHighlights(editor);
@@ -250,13 +267,11 @@ int MainForm::ParseBitWidth(const QString& range) {
 
 namespace {
 
-// A saved file above this size is read and tracked across files off the window's thread.
-constexpr qint64 kTrackInBackgroundBytes = 4 << 20;
-
 struct CrossFileRequest {
     QString word;
     QString path;
     int count = 0;
+    qint64 size = 0;  // of the saved file when asked
     std::shared_ptr<const HierarchyResult> hierarchy;
     QStringList related;
 };
@@ -276,49 +291,6 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
     return kept;
 }
 
-// The identifiers of a large plain-ASCII saved file, kept while the file on disk is the same: a
-// word just typed is told absent from it without a scan. Every match of the tracking's patterns
-// holds the word as a whole identifier, so such a word is neither declared nor connected there.
-class SavedFileWords {
-public:
-    // True when the content as last noted is plain ASCII and none of its identifiers is the
-    // word, in any case.
-    static bool Lacks(const SavedText::Content* content, const QString& word) {
-        QMutexLocker lock(&Mutex());
-        const std::unique_ptr<Entry>& e = Slot();
-        return e && e->content == content && e->words && e->words->Lacks(word);
-    }
-    // Notes the identifiers of the content unless they are noted already.
-    static void Note(const std::shared_ptr<const SavedText::Content>& content) {
-        {
-            QMutexLocker lock(&Mutex());
-            if (Slot() && Slot()->content == content.get()) return;
-        }
-        auto e = std::make_unique<Entry>();
-        e->keep = content;
-        e->content = content.get();
-        if (content->Ascii) e->words.emplace(content->Text);
-        QMutexLocker lock(&Mutex());
-        Slot() = std::move(e);
-    }
-
-private:
-    struct Entry {
-        // Held so that the address names no other content while it is noted.
-        std::shared_ptr<const SavedText::Content> keep;
-        const SavedText::Content* content = nullptr;
-        std::optional<AsciiIdentifiers> words;
-    };
-    static QMutex& Mutex() {
-        static QMutex m;
-        return m;
-    }
-    static std::unique_ptr<Entry>& Slot() {
-        static std::unique_ptr<Entry> e;
-        return e;
-    }
-};
-
 // The design panel's tracking of a word from the saved files; touches no widget. `stopped` is
 // asked between the steps; once it answers true the outcome is Stopped.
 CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::function<bool()>& stopped = {}) {
@@ -333,18 +305,23 @@ CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::functio
         const SignalChainResult chain =
             SignalChainResolver::Resolve(in.hierarchy ? &in.hierarchy->Modules : nullptr, in.path, in.word);
         if (stop()) return out;
-        const std::shared_ptr<const SavedText::Content> saved = SavedText::Read(in.path);
-        if (!saved || stop()) return out;
-        const bool large = saved->Text.size() > kTrackInBackgroundBytes;
-        out.what = CrossFileOutcome::Clear;
-        // A word just typed is often nowhere in the saved file: nothing there declares or connects it.
-        if (chain.Files.size() < 2) {
-            if (large) {
-                SavedFileWords::Note(saved);
-                if (SavedFileWords::Lacks(saved.get(), in.word)) return out;
+        // A word just typed is often nowhere in the saved file: nothing there declares or connects
+        // it. A large file's identifiers tell so; for a file the design relates to no other one
+        // they come from its bytes, since its content is seldom needed then, else from its content.
+        std::shared_ptr<const SavedText::Content> saved;
+        if (chain.Files.size() < 2 && in.size > kTrackInBackgroundBytes) {
+            if (in.related.size() > 1 && !(saved = SavedText::Read(in.path))) return out;
+            const std::shared_ptr<const AsciiIdentifiers> words = SavedText::Identifiers(in.path);
+            if (stop()) return out;
+            if (words && words->Lacks(in.word)) {
+                out.what = CrossFileOutcome::Clear;
+                return out;
             }
-            if (saved->Ascii && FileUtil::AsciiWithout(saved->Text, in.word)) return out;
         }
+        if (!saved) saved = SavedText::Read(in.path);
+        if (!saved || stop()) return out;
+        out.what = CrossFileOutcome::Clear;
+        if (chain.Files.size() < 2 && saved->Ascii && FileUtil::AsciiWithout(saved->Text, in.word)) return out;
         if (stop()) return out;
         const FileSetReading* reading = in.hierarchy ? &in.hierarchy->Reading : nullptr;
         const QString content = FileSetReading::Compiled(reading, in.path, saved->Text);
@@ -392,7 +369,8 @@ void MainForm::TrackSignalCrossFile(const QString& word, int count) {
     const QString path = m_leftTabs->ActiveFile();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return;
-    const CrossFileRequest request{word, path, count, CurrentResultFor(path), m_designSources->GetRelatedFiles(path)};
+    const CrossFileRequest request{word, path, count, info.size(), CurrentResultFor(path),
+                                  m_designSources->GetRelatedFiles(path)};
     const std::uint64_t generation = ++*m_crossFileGeneration;
     const auto apply = [this, request](const CrossFileOutcome& out) {
         if (out.what == CrossFileOutcome::Clear) m_designSources->ClearSignalTracking();

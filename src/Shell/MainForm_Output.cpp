@@ -114,7 +114,8 @@ void MainForm::ApplyStatusBarColors() {
 QLabel* MainForm::StatusLabel(StatusSlot slot) const { return m_statusLabels[static_cast<int>(slot)]; }
 
 void MainForm::ClearStatusLabel(StatusSlot slot) {
-    if (QLabel* l = StatusLabel(slot)) l->clear();
+    // Clearing an empty label still lays the bar out and repaints it, and the window behind it.
+    if (QLabel* l = StatusLabel(slot); l && !l->text().isEmpty()) l->clear();
 }
 
 void MainForm::SetMainLabel(const QString& text) {

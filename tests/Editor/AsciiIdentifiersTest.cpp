@@ -41,25 +41,31 @@ TEST(AsciiIdentifiers, TellsAWordThatIsNoIdentifierOfTheText) {
 // every pattern of the tracking needs; every identifier is found; most absent words are told so.
 TEST(AsciiIdentifiers, NeverTellsAWholeWordAbsentAndTellsMostAbsentWords) {
     std::mt19937 rng(11);
-    const char alphabet[] = "aAbB_1 .,(\n";
+    const QString alphabet = QStringLiteral("aAbB_1 .,(\n数é");
     const auto pick = [&](int length, int letters) {
         QString s;
-        for (int i = 0; i < length; ++i) s += QLatin1Char(alphabet[rng() % letters]);
+        for (int i = 0; i < length; ++i) s += alphabet[rng() % letters];
         return s;
     };
     int absent = 0, told = 0;
     for (int round = 0; round < 2000; ++round) {
-        const QString text = pick(int(rng() % 200), 11);
+        const QString text = pick(int(rng() % 200), 13);
         const AsciiIdentifiers ids(text);
+        // The text's UTF-8 bytes give the same identifiers.
+        const QByteArray utf8 = text.toUtf8();
+        const AsciiIdentifiers fromBytes{QByteArrayView(utf8)};
         const QString word = pick(1 + int(rng() % 6), 6);
         const QRegularExpression whole(QStringLiteral("\\b") + QRegularExpression::escape(word) + QStringLiteral("\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
         const bool present = whole.match(text).hasMatch();
         if (present) ASSERT_FALSE(ids.Lacks(word)) << qPrintable(text) << " / " << qPrintable(word);
+        ASSERT_EQ(fromBytes.Lacks(word), ids.Lacks(word)) << qPrintable(text) << " / " << qPrintable(word);
         absent += !present;
         told += !present && ids.Lacks(word);
-        for (const QString& run : text.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), Qt::SkipEmptyParts))
+        for (const QString& run : text.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), Qt::SkipEmptyParts)) {
             ASSERT_FALSE(ids.Lacks(run.toUpper())) << qPrintable(text) << " / " << qPrintable(run);
+            ASSERT_FALSE(fromBytes.Lacks(run)) << qPrintable(text) << " / " << qPrintable(run);
+        }
     }
     EXPECT_GT(told, absent * 99 / 100);
 }

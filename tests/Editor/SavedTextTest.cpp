@@ -1,5 +1,6 @@
 // The saved-content cache: one read and decode per change on disk.
 #include "common/TestFiles.h"
+#include "Editor/AsciiIdentifiers.h"
 #include "Editor/FileUtil.h"
 #include "Editor/SavedText.h"
 
@@ -55,4 +56,62 @@ TEST(SavedText, DecodesAsTheEditorDoes) {
     }
     EXPECT_EQ(SavedText::Read(dir.path()), nullptr);  // a folder
     EXPECT_EQ(SavedText::Read(QString()), nullptr);
+}
+
+TEST(SavedText, IdentifiersAreBuiltOncePerChangeOnDisk) {
+    QTemporaryDir dir;
+    const QString path = TestFiles::Write(dir, "n.v", "wire n_1;\nassign n_1 = a;\n");
+    const long long reads = SavedText::DiskReads();
+    const std::shared_ptr<const AsciiIdentifiers> first = SavedText::Identifiers(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->Lacks(QStringLiteral("N_1")));
+    EXPECT_TRUE(first->Lacks(QStringLiteral("n_2")));
+    EXPECT_EQ(SavedText::Identifiers(dir.path() + "/./n.v"), first);
+    // The content is read apart from them, once; it does not make them again.
+    ASSERT_NE(SavedText::Read(path), nullptr);
+    EXPECT_EQ(SavedText::Identifiers(path), first);
+    EXPECT_EQ(SavedText::DiskReads(), reads + 2);
+
+    TestFiles::Write(dir, "n.v", "wire n_2;\nassign n_2 = a;\n");
+    const std::shared_ptr<const AsciiIdentifiers> second = SavedText::Identifiers(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(second->Lacks(QStringLiteral("n_2")));
+    EXPECT_TRUE(second->Lacks(QStringLiteral("n_1")));
+    // A content read after the change gives them without another read.
+    SavedText::Clear();
+    ASSERT_NE(SavedText::Read(path), nullptr);
+    const long long now = SavedText::DiskReads();
+    ASSERT_NE(SavedText::Identifiers(path), nullptr);
+    EXPECT_EQ(SavedText::DiskReads(), now);
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(SavedText::Identifiers(path), nullptr);
+}
+
+// Whatever the encoding, every identifier of the text as the editor decodes it is one of the
+// file's, and none is made of the bytes of a character beyond ASCII.
+TEST(SavedText, IdentifiersAreThoseOfTheDecodedText) {
+    QTemporaryDir dir;
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QStringLiteral("wire 乤foo;\n")) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* absent;
+    } rows[] = {
+        {"utf8.v", QByteArray("// 数据\nwire 乤foo;\n"), "afoo"},
+        {"bom.v", QByteArray("\xEF\xBB\xBFwire 乤foo;\n"), "afoo"},
+        {"gbk.v", QByteArray("wire \x81\x61\x66oo;\n"), "afoo"},  // 乤 is 81 61, its second byte an "a"
+        {"utf16.v", utf16, "w"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = TestFiles::Write(dir, r.name, r.bytes);
+        const std::shared_ptr<const AsciiIdentifiers> ids = SavedText::Identifiers(path);
+        ASSERT_NE(ids, nullptr);
+        EXPECT_FALSE(ids->Lacks(QStringLiteral("wire")));
+        EXPECT_FALSE(ids->Lacks(QStringLiteral("foo")));
+        EXPECT_TRUE(ids->Lacks(QString::fromLatin1(r.absent)));
+    }
 }

@@ -245,3 +245,52 @@ TEST_F(LargeFileCrossFileTracking, AStoppedTrackingPostsNothing) {
         EXPECT_EQ(panel->TrackedSignal(), "clk");
     }
 }
+
+namespace {
+
+// A large file of no project, in UTF-8 with Chinese comments: its saved identifiers answer for
+// words it lacks.
+class LoneLargeFileTracking : public project_test::ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        Open();
+        path = Write("lone.v", Text("input clk_a"));
+        w->OpenFileAndJump(path, 1);
+    }
+    static QByteArray Text(const char* port) {
+        return QByteArray("module lone(") + port + ", output q);\n// 时钟\nassign q = clk_a;\nendmodule\n// " +
+               QByteArray((4 << 20) + 4096, 'x') + "\n";
+    }
+    void CaretOn(const char* needle, int offset) {
+        EditorControl* ed = w->LeftEditor();
+        ed->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(ed->TextBytes().indexOf(needle) + offset));
+        w->TrackSignal(ed);
+        SettleTracking();
+    }
+    QString CrossFile() const { return w->StatusLabel(MainForm::StatusSlot::CrossFile)->text(); }
+    QString path;
+};
+
+}  // namespace
+
+TEST_F(LoneLargeFileTracking, AWordTheSavedFileLacksClearsAndOneItHoldsIsTrackedAlsoAfterAChangeOnDisk) {
+    CaretOn("clk_a,", 2);
+    EXPECT_EQ(CrossFile(), QStringLiteral("| 1个文件 2处"));
+    EXPECT_EQ(w->DesignSources()->TrackedSignal(), "clk_a");
+
+    // Typed into the name: the saved file holds no such word.
+    EditorControl* ed = w->LeftEditor();
+    const int at = static_cast<int>(ed->TextBytes().indexOf("clk_a,")) + 2;
+    ed->InsertText(at, QStringLiteral("z"));
+    CaretOn("clzk_a,", 3);
+    EXPECT_EQ(CrossFile(), QString());
+    EXPECT_TRUE(w->DesignSources()->TrackedSignal().isEmpty());
+
+    // Saved elsewhere with the new name: the same word is tracked now.
+    Write("lone.v", Text("input clzk_a"));
+    CaretOn("assign", 2);
+    CaretOn("clzk_a,", 3);
+    EXPECT_EQ(CrossFile(), QStringLiteral("| 1个文件 1处"));
+    EXPECT_EQ(w->DesignSources()->TrackedSignal(), "clzk_a");
+}

@@ -7,6 +7,7 @@
 #include "Platform/AppPaths.h"
 
 #include <QDir>
+#include <QListWidget>
 
 namespace {
 
@@ -91,6 +92,60 @@ TEST_F(TypingAidsTest, DocumentWordsFollowKeywordsAndPythonHasItsOwnList) {
     EXPECT_EQ(ListEntries(), QStringList{"all"});
     LeftEd()->AutoCCancel();
     LeftEd()->SetLexer(SciRes::LexerCFamily);
+}
+
+// Letter by letter the list holds the words the whole text offers for the word typed so far; a
+// removed letter closes it, and the next letter opens it again. Every list is shown in one window.
+TEST_F(TypingAidsTest, TheListIsRefilledInOneWindowAsLettersAreTypedAndRemoved) {
+    Sci* ed = LeftEd();
+    ed->SetText("counter_a Counter_b count cot co_x always_on\n");
+    ed->DF(SB::SCI_DOCUMENTEND);
+    const auto shown = [&]() -> QListWidget* {
+        for (QListWidget* l : ed->findChildren<QListWidget*>())
+            if (l->isVisible()) return l;
+        return nullptr;
+    };
+    QWidget* window = nullptr;
+    const auto expectList = [&](const QString& typed) {
+        SCOPED_TRACE(typed.toStdString());
+        const QListWidget* list = shown();
+        ASSERT_NE(list, nullptr);
+        if (!window) window = list->window();
+        EXPECT_EQ(list->window(), window);
+        EXPECT_NE(list->window(), list);
+        // Where the component puts its list: below the caret's line, from the typed word's start.
+        const int caret = ed->CurrentPosition();
+        const int start = static_cast<int>(ed->DF(SB::SCI_WORDSTARTPOSITION, static_cast<uintptr_t>(caret), 1));
+        const QPoint word = ed->viewport()->mapToGlobal(
+            QPoint(static_cast<int>(ed->DF(SB::SCI_POINTXFROMPOSITION, 0, static_cast<intptr_t>(start))),
+                   static_cast<int>(ed->DF(SB::SCI_POINTYFROMPOSITION, 0, static_cast<intptr_t>(start)))));
+        const int lineHeight = static_cast<int>(ed->DF(SB::SCI_TEXTHEIGHT, 0));
+        EXPECT_NEAR(window->geometry().top(), word.y() + lineHeight, lineHeight);
+        EXPECT_NEAR(window->geometry().left(), word.x(), 3 * lineHeight);
+        EXPECT_EQ(list->geometry(), QRect(QPoint(0, 0), window->size()));
+        EXPECT_EQ(ListEntries(), CompletionWords::Candidates(ed, typed, false));
+    };
+    QString typed;
+    for (const QString letter : {"c", "o", "u", "n", "t", "e", "r"}) {
+        Type(ed, letter);
+        typed += letter;
+        QTest::qWait(0);
+        if (typed.size() < 2) EXPECT_FALSE(ed->AutoCActive());
+        else expectList(typed);
+    }
+    QStringList last = ListEntries();
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(last, (QStringList{"Counter_b", "counter", "counter_a"}));
+    QTest::keyClick(ed, Qt::Key_Backspace);
+    EXPECT_FALSE(ed->AutoCActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+    EXPECT_EQ(shown(), nullptr);
+    Type(ed, "_");
+    QTest::qWait(0);
+    expectList("counte_");
+    QTest::keyClick(ed, Qt::Key_Escape);
+    EXPECT_FALSE(ed->AutoCActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
 }
 
 TEST_F(TypingAidsTest, EnterOnATriggerEntryInsertsTheTemplateAndNoLineBreak) {
