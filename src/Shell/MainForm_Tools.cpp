@@ -151,18 +151,17 @@ void ShowLintReport(MainForm& w, const LintResult& r, const QString& shownName,
     w.SetTimedStatus(text, colour);
 }
 
-// Runs `lint` on a worker; on the user-interface thread, while it is still the window's latest
-// full lint, `show` gets its result, or the failure's message goes into the output pane.
-template <typename Lint, typename Show>
-void RunLintJob(MainForm& window, Lint lint, Show show) {
-    const int ticket = window.NextFullLintTicket();
+// Runs `job` on a worker and hands its result, or none and the message of what it threw, to
+// `deliver` on the user-interface thread while the window is still there.
+template <typename Job, typename Deliver>
+void RunOnWorker(MainForm& window, Job job, Deliver deliver) {
     QPointer<MainForm> self(&window);
-    (void)QtConcurrent::run([self, ticket, lint = std::move(lint), show = std::move(show)]() mutable {
-        std::optional<decltype(lint())> result;
+    (void)QtConcurrent::run([self, job = std::move(job), deliver = std::move(deliver)]() mutable {
+        std::optional<decltype(job())> result;
         QString failure;
         try {
-            auto job = std::move(lint);  // goes, with a temporary file it holds, when the lint ends
-            result = job();
+            auto run = std::move(job);  // goes, with what it holds (a temporary file), when it ends
+            result = run();
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         } catch (...) {
@@ -170,17 +169,27 @@ void RunLintJob(MainForm& window, Lint lint, Show show) {
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, ticket, result = std::move(result), failure, show] {
-                MainForm* w = self.data();
-                if (!w || !w->IsLatestFullLint(ticket)) return;
-                try {
-                    if (!result) throw std::runtime_error(failure.toStdString());
-                    show(*w, *result);
-                } catch (const std::exception& e) {
-                    ShowLintFailure(*w, QString::fromUtf8(e.what()));
-                }
+            [self, result = std::move(result), failure, deliver] {
+                if (MainForm* w = self.data()) deliver(*w, result, failure);
             },
             Qt::QueuedConnection);
+    });
+}
+
+// Runs `lint` on a worker; on the user-interface thread, while it is still the window's latest
+// full lint, `show` gets its result, or the failure's message goes into the output pane.
+template <typename Lint, typename Show>
+void RunLintJob(MainForm& window, Lint lint, Show show) {
+    const int ticket = window.NextFullLintTicket();
+    RunOnWorker(window, std::move(lint), [ticket, show = std::move(show)](MainForm& w, const auto& result,
+                                                                         const QString& failure) {
+        if (!w.IsLatestFullLint(ticket)) return;
+        try {
+            if (!result) throw std::runtime_error(failure.toStdString());
+            show(w, *result);
+        } catch (const std::exception& e) {
+            ShowLintFailure(w, QString::fromUtf8(e.what()));
+        }
     });
 }
 
@@ -970,31 +979,16 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
     // put up on this thread.
     m_formatBusy = true;
     SetMainLabel(QStringLiteral("📐 格式化中..."));
-    QPointer<MainForm> self(this);
-    (void)QtConcurrent::run([self, formatter, input, finish] {
-        std::optional<QString> output;
-        QString failure;
-        try {
-            output = FormatService::Run(formatter, input);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown failure");
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, output = std::move(output), failure, finish] {
-                MainForm* w = self.data();
-                if (!w) return;
-                w->m_formatBusy = false;
-                try {
-                    finish(*w, output, failure);
-                } catch (const std::exception& e) {
-                    ShowFormatFailure(*w, QString::fromUtf8(e.what()));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    RunOnWorker(
+        *this, [formatter, input] { return FormatService::Run(formatter, input); },
+        [finish](MainForm& w, const std::optional<QString>& output, const QString& failure) {
+            w.m_formatBusy = false;
+            try {
+                finish(w, output, failure);
+            } catch (const std::exception& e) {
+                ShowFormatFailure(w, QString::fromUtf8(e.what()));
+            }
+        });
 }
 
 void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {

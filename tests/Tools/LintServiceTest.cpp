@@ -303,21 +303,17 @@ QStringList Findings(const QList<std::pair<QString, QString>>& files, bool (*kee
 
 }  // namespace
 
-TEST_F(LintServiceFake, UsageRulesClaimNothingFalseOnLegalShapes) {
-    // Each shape gives no error and none of the usage rules' warnings that would be wrong here
-    // (a name written through a task's output, a macro or an include, a parameter used only in a
-    // delay, a port redeclared with its type, a function's result).
-    fake.scriptLint("[]");
-    const auto wrong = [](const LintResultItem& i) {
-        return i.Severity == QLatin1StringView("error") ||
-               (UsageRule(i) && QStringList{"undriven", "undriv-output", "unused-signal", "dupli-define", "write-only",
-                                            "orphan-signal", "unused-port"}
-                                    .contains(*i.Rule));
-    };
-    struct Row {
-        const char* name;
-        QList<std::pair<QString, QString>> files;
-    } rows[] = {
+namespace {
+
+// Legal code, each shape one that F5 once claimed false findings on (a name written through a
+// task's output, a macro or an include, a parameter used only in a delay, a port redeclared with
+// its type, a function's result, a hierarchical read).
+struct LegalShape {
+    const char* name;
+    QList<std::pair<QString, QString>> files;
+};
+const std::vector<LegalShape>& LegalShapes() {
+    static const std::vector<LegalShape> rows = {
         {"outputs of system tasks and functions",
          {{"t.sv",
            "module t(output int y);\n"
@@ -474,8 +470,46 @@ TEST_F(LintServiceFake, UsageRulesClaimNothingFalseOnLegalShapes) {
            "  endfunction\n"
            "  assign y = a;\n"
            "endmodule\n"}}},
+        {"a hierarchical read of a name the module also drives",
+         {{"t.v",
+           "module t(input clk, output full);\n"
+           "  fifo u(.clk(clk));\n"
+           "  assign full = u.full;\n"
+           "endmodule\n"
+           "module fifo(input clk);\n"
+           "  reg full = 0;\n"
+           "  always @(posedge clk) full <= ~full;\n"
+           "endmodule\n"}}},
     };
-    for (const Row& row : rows) {
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(LintServiceFake, UsageRulesClaimNothingFalseOnLegalShapes) {
+    // Each shape gives no error and none of the usage rules' warnings that would be wrong here.
+    fake.scriptLint("[]");
+    const auto wrong = [](const LintResultItem& i) {
+        return i.Severity == QLatin1StringView("error") ||
+               (UsageRule(i) && QStringList{"undriven", "undriv-output", "unused-signal", "dupli-define", "write-only",
+                                            "orphan-signal", "unused-port"}
+                                    .contains(*i.Rule));
+    };
+    for (const LegalShape& row : LegalShapes()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Findings(row.files, wrong), QStringList{});
+    }
+}
+
+// F5's programmatic check as a whole, the engine's checks and the usage rules together.
+TEST_F(LintServiceReal, F5ClaimsNoFalseFindingOnLegalShapes) {
+    const auto wrong = [](const LintResultItem& i) {
+        static const QStringList claims = {"undriven",     "undriv-output", "unused-signal",    "dupli-define",
+                                           "write-only",   "orphan-signal", "unused-port",      "multi-driver",
+                                           "wire-always",  "comb-loop",     "used-bef-declare", "input-driven"};
+        return i.Severity == QLatin1StringView("error") || (i.Rule && claims.contains(*i.Rule));
+    };
+    for (const LegalShape& row : LegalShapes()) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Findings(row.files, wrong), QStringList{});
     }
