@@ -834,11 +834,12 @@ void Sci::dropEvent(QDropEvent* e) {
 
 void Sci::SetVerilogLiterals(int (*wordStyle)(QByteArrayView word)) { m_verilogWords = wordStyle; }
 
-void Sci::StyleVerilogLines(int firstLine, int lastLine) {
-    if (!m_verilogWords || DF(SCI_GETLEXER) != SciRes::LexerCFamily) return;
+bool Sci::StyleVerilogLines(int firstLine, int lastLine) {
+    if (!m_verilogWords || DF(SCI_GETLEXER) != SciRes::LexerCFamily) return false;
     const long length = DF(SCI_GETLENGTH);
     const int lines = int(DF(SCI_GETLINECOUNT));
-    if (length == 0 || firstLine >= lines) return;
+    if (length == 0 || firstLine >= lines || lastLine < firstLine) return false;
+    bool reachedOn = false;
     firstLine = std::max(firstLine, 0);
     lastLine = std::min(lastLine, lines - 1);
     const auto lineStart = [this](int line) { return long(DF(SCI_POSITIONFROMLINE, uintptr_t(line))); };
@@ -852,7 +853,7 @@ void Sci::StyleVerilogLines(int firstLine, int lastLine) {
     const int back = std::max(0, firstLine - 100);
     while (firstLine > back) {
         const long at = lineStart(firstLine);
-        lex(at + 1);
+        lex(std::min(at + 1, length));  // the last line may be empty
         const int st = int(DF(SCI_GETSTYLEAT, uintptr_t(at)));
         if ((st != VerilogLiterals::kCharacter && st != VerilogLiterals::kStringEol) ||
             DF(SCI_GETCHARAT, uintptr_t(std::max(0L, at - 1))) != '\n')
@@ -886,18 +887,32 @@ void Sci::StyleVerilogLines(int firstLine, int lastLine) {
         if (b < length && styles.back() != before.back()) {
             // What is open at the line's end changed: the lexer styles the lines after it anew.
             DF(SCI_COLOURISE, uintptr_t(b), std::max(styledTo, end));
+            reachedOn = reachedOn || line == lastLine;
             if (line < lastLine) SendScintilla(SCI_GETSTYLEDTEXT, first, end, styled.data());
         } else {
             DF(SCI_STARTSTYLING, uintptr_t(std::max(styledTo, b)), 0);
         }
     }
+    return reachedOn;
 }
 
 void Sci::paintEvent(QPaintEvent* e) {
     if (m_verilogWords) {
-        const int top = int(DF(SCI_DOCLINEFROMVISIBLE, uintptr_t(DF(SCI_GETFIRSTVISIBLELINE))));
-        const int bottom = int(DF(SCI_DOCLINEFROMVISIBLE, uintptr_t(DF(SCI_GETFIRSTVISIBLELINE) + DF(SCI_LINESONSCREEN))));
-        StyleVerilogLines(top, bottom + 1);
+        // Only the lines this paint draws: what restyling them invalidates is drawn now, so it must
+        // not ask for a second paint of the view.
+        const QRect r = e->rect();
+        const long top = DF(SCI_GETFIRSTVISIBLELINE);
+        const int height = std::max(1, int(DF(SCI_TEXTHEIGHT, 0)));
+        const auto lineAt = [this, top, height](int y) {
+            return int(DF(SCI_DOCLINEFROMVISIBLE, uintptr_t(top + std::max(0, y) / height)));
+        };
+        QWidget* view = viewport();
+        const bool held = view->testAttribute(Qt::WA_UpdatesDisabled);
+        view->setAttribute(Qt::WA_UpdatesDisabled, true);
+        const bool reachedOn = StyleVerilogLines(lineAt(r.top()), lineAt(r.bottom()));
+        view->setAttribute(Qt::WA_UpdatesDisabled, held);
+        // What is open at the last line's end changed: the lines below it are drawn again.
+        if (reachedOn) view->update(QRect(0, r.bottom() + 1, view->width(), view->height()));
     }
     QsciScintillaBase::paintEvent(e);
 }

@@ -70,8 +70,9 @@ public:
     // number's underscore are restyled before they are drawn (VerilogLiterals), with the keyword
     // styles of `wordStyle`. Null turns it off.
     void SetVerilogLiterals(int (*wordStyle)(QByteArrayView word));
-    // Lexes the lines and restyles those it misread, as drawing them does.
-    void StyleVerilogLines(int firstLine, int lastLine);
+    // Lexes the lines and restyles those it misread, as drawing them does; true when what is open
+    // at the last line's end changed, so that the lines after it were lexed anew.
+    bool StyleVerilogLines(int firstLine, int lastLine);
     int ViewWhitespace() const { return m_viewWhitespace; }
     void SetViewWhitespace(int v);
     int VirtualSpaceOptions() const { return m_virtualSpaceOptions; }

@@ -176,3 +176,17 @@ TEST(VerilogLiterals, OnlyVerilogIsRestyled) {
     const QByteArray styles = DrawnStyles(ed.get(), "char c = '0';\n");
     EXPECT_EQ(styles[9], char(VerilogLiterals::kCharacter));
 }
+
+// A paint of only some lines restyles those: the empty last line alone, and a middle line alone,
+// whose literal is then drawn as a number.
+TEST(VerilogLiterals, APaintOfSomeLinesRestylesThem) {
+    auto ed = VerilogEditor();
+    const QByteArray text = "module m;\n  wire [3:0] a = 4'h3;\n  wire b = 1'b0;\nendmodule\n";
+    ed->SetTextBytes(text);
+    EXPECT_FALSE(ed->StyleVerilogLines(4, 4));  // the empty line after the last line end
+    const int line = 2;
+    const int at = int(ed->DF(SB::SCI_POSITIONFROMLINE, uintptr_t(line))) + int(QByteArray("  wire b = 1").size());
+    const int height = int(ed->DF(SB::SCI_TEXTHEIGHT, 0));
+    ed->viewport()->repaint(QRect(0, line * height, ed->viewport()->width(), height));
+    EXPECT_EQ(ed->DF(SB::SCI_GETSTYLEAT, uintptr_t(at)), 4) << "the apostrophe of 1'b0 is part of a number";
+}
