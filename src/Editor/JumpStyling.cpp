@@ -48,7 +48,8 @@ public:
                              }
                          });
         editor->installEventFilter(this);
-        editor->viewport()->installEventFilter(this);
+        m_view = editor->viewport();
+        m_view->installEventFilter(this);
     }
 
     void BeforeJump(int line) {
@@ -94,7 +95,7 @@ protected:
             const auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier))
                 BeforeJump(int(m_ed->DF(SB::SCI_GETLINECOUNT)) - 1);
-        } else if (o == m_ed->viewport() && e->type() == QEvent::Paint) {
+        } else if (o == m_view && e->type() == QEvent::Paint) {
             Settle();
         }
         return false;
@@ -119,6 +120,7 @@ private:
     }
 
     Sci* m_ed;
+    QObject* m_view = nullptr;  // compared only: the editor may be half destroyed when events come
     void* m_doc = nullptr;  // the document with text left unstyled, [m_from, m_to)
     long m_from = 0;
     long m_to = 0;

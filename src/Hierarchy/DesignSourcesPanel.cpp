@@ -250,7 +250,11 @@ DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {
     UpdateHint();
 }
 
-DesignSourcesPanel::~DesignSourcesPanel() = default;
+// An open menu is a child that goes after this panel's own part: its destroyed handler must not
+// reach a half-destroyed panel.
+DesignSourcesPanel::~DesignSourcesPanel() {
+    if (m_openMenu) disconnect(m_openMenu, &QObject::destroyed, this, nullptr);
+}
 
 bool DesignSourcesPanel::eventFilter(QObject* watched, QEvent* event) {
     if (!m_tree) return QWidget::eventFilter(watched, event);  // still being built

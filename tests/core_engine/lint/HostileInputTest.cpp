@@ -26,7 +26,11 @@ std::string lint_on_small_stack(const std::string& text) {
     Job job{&text, {}};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
+#if defined(__SANITIZE_ADDRESS__)
+    pthread_attr_setstacksize(&attr, 4 * 256 * 1024);  // the sanitizer's frames are several times larger
+#else
     pthread_attr_setstacksize(&attr, 256 * 1024);
+#endif
     pthread_t th;
     const int rc = pthread_create(&th, &attr, run_job, &job);
     pthread_attr_destroy(&attr);
