@@ -21,11 +21,13 @@ void CompletionListWindow::Adopt(QListWidget* list) {
     list->setGeometry(placed);
     list->installEventFilter(this);
     m_list = list;
+    m_listObject = list;
     connect(list, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { HideUnlessShowing(); }); });
 }
 
 bool CompletionListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list && !m_placing) {
+    // Compared as an object: while the list is torn down it is no QListWidget any more.
+    if (watched == m_listObject && !m_placing) {
         switch (event->type()) {
         case QEvent::ShowToParent:
             Place();
@@ -36,7 +38,7 @@ bool CompletionListWindow::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            if (!m_list->isHidden()) Place();
+            if (!static_cast<QWidget*>(watched)->isHidden()) Place();
             break;
         default: break;
         }

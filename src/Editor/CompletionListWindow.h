@@ -23,5 +23,6 @@ private:
     void HideUnlessShowing();
 
     QPointer<QListWidget> m_list;
+    QObject* m_listObject = nullptr;
     bool m_placing = false;
 };

@@ -253,7 +253,7 @@ DesignSourcesPanel::DesignSourcesPanel(QWidget* parent) : QWidget(parent) {
 // An open menu is a child that goes after this panel's own part: its destroyed handler must not
 // reach a half-destroyed panel.
 DesignSourcesPanel::~DesignSourcesPanel() {
-    if (m_openMenu) disconnect(m_openMenu, &QObject::destroyed, this, nullptr);
+    for (QMenu* menu : findChildren<QMenu*>()) disconnect(menu, &QObject::destroyed, this, nullptr);
 }
 
 bool DesignSourcesPanel::eventFilter(QObject* watched, QEvent* event) {
