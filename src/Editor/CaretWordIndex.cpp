@@ -18,6 +18,8 @@ QHash<const Sci*, CaretWordIndex*>& Indexes() {
 constexpr int kLargeChange = 1 << 16;
 // A part found in more places than this is not kept.
 constexpr size_t kKeptPlaces = 1 << 20;
+// The text on each side of a word read to tell which side of the caret is the rarer.
+constexpr qsizetype kSampleBytes = 1 << 15;
 
 DocBytes BytesOf(Sci* editor) {
     const Sci::BytesInPlace b = editor->TextInPlace();
@@ -95,7 +97,7 @@ void CaretWordIndex::Check(const DocBytes& doc, const QByteArray& w, qsizetype j
 }
 
 WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap,
-                                             qsizetype caret) {
+                                             qsizetype caret, qsizetype wordAt) {
     const long document = m_editor->DF(QsciScintillaBase::SCI_GETDOCPOINTER);
     if (document != m_document || doc.size != m_length) {
         DropPart();
@@ -110,16 +112,24 @@ WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString&
         const QByteArray w = word.toUtf8();
         qsizetype j = m_partValid && !m_part.isEmpty() ? w.indexOf(m_part) : -1;
         if (j < 0) {
-            // The side of the caret that typing inside the word keeps; the longer one is the rarer.
+            // A side of the caret, which typing inside the word keeps: the rarer one in the text
+            // around the word, else the longer one.
             caret = std::clamp<qsizetype>(caret, 0, w.size());
-            const QByteArray part = w.size() - caret >= caret ? w.mid(caret) : w.left(caret);
+            const QByteArray left = w.left(caret), right = w.mid(caret);
+            bool takeRight = right.size() >= left.size();
+            if (wordAt >= 0 && !left.isEmpty() && !right.isEmpty()) {
+                const QByteArray around = doc.Slice(wordAt - kSampleBytes, wordAt + w.size() + kSampleBytes);
+                const qsizetype l = around.count(left), r = around.count(right);
+                if (l != r) takeRight = r < l;
+            }
+            const QByteArray part = takeRight ? right : left;
             std::vector<qsizetype> at;
             for (qsizetype p = doc.Find(0, part); p >= 0; p = doc.Find(p + 1, part)) at.push_back(p);
             ++m_fullScans;
             if (at.size() <= kKeptPlaces) {
                 DropPart();
                 m_part = part;
-                m_besideBefore = caret < w.size() && part.size() == w.size() - caret;
+                m_besideBefore = takeRight;
                 std::array<std::vector<qsizetype>, kNoByte + 1> by;
                 for (const qsizetype q : at) by[size_t(Beside(doc, q))].push_back(q);
                 for (size_t b = 0; b < by.size(); ++b) m_partAt[b].Assign(std::move(by[b]));

@@ -21,8 +21,11 @@ public:
     static CaretWordIndex* For(Sci* editor);
     ~CaretWordIndex() override;
 
-    // WordOccurrences::Find over `doc`, the editor's bytes; `caret` is the caret's byte offset in the word.
-    WordOccurrences::Result Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap, qsizetype caret);
+    // WordOccurrences::Find over `doc`, the editor's bytes; `caret` is the caret's byte offset in the
+    // word, `wordAt` the word's place in `doc` when known (the text around it tells which side of the
+    // caret is the rarer one).
+    WordOccurrences::Result Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap, qsizetype caret,
+                                 qsizetype wordAt = -1);
     // How often a search has read the whole document for a word's part.
     int FullScans() const { return m_fullScans; }
     // What is kept: the part (empty when none), where it stands, the positions outside comments.

@@ -218,12 +218,31 @@ int RaiseVersion(Sci* editor) {
     return ++S().PreprocVersions[editor];
 }
 
-void ClearIndicators(Sci* editor) {
-    const int len = editor->TextLength();
-    for (int indicator : {SciRes::IndicPreprocDead, SciRes::IndicPreprocDirective}) {
-        editor->DF(Sci::SCI_SETINDICATORCURRENT, uintptr_t(indicator));
-        editor->DF(Sci::SCI_INDICATORCLEARRANGE, 0, len);
+// The byte runs (start, length) of the two shadings, each sorted and apart.
+struct Shading {
+    std::vector<std::pair<int, int>> dead, directive;
+    static void Add(std::vector<std::pair<int, int>>& runs, int start, int length) {
+        if (length > 0 && start >= 0) runs.emplace_back(start, length);
     }
+};
+
+// Puts `indicator` on exactly `runs` and clears it from the rest of the text. Only bytes whose
+// state changes are touched, so an unchanged shading asks for no drawing.
+void SetRuns(Sci* editor, int indicator, const std::vector<std::pair<int, int>>& runs) {
+    const int len = editor->TextLength();
+    editor->DF(Sci::SCI_SETINDICATORCURRENT, uintptr_t(indicator));
+    int at = 0;
+    for (const auto& [start, length] : runs) {
+        if (start > at) editor->DF(Sci::SCI_INDICATORCLEARRANGE, uintptr_t(at), start - at);
+        editor->DF(Sci::SCI_INDICATORFILLRANGE, uintptr_t(start), length);
+        at = std::max(at, start + length);
+    }
+    if (len > at) editor->DF(Sci::SCI_INDICATORCLEARRANGE, uintptr_t(at), len - at);
+}
+
+void Apply(Sci* editor, const Shading& shading) {
+    SetRuns(editor, SciRes::IndicPreprocDead, shading.dead);
+    SetRuns(editor, SciRes::IndicPreprocDirective, shading.directive);
 }
 
 // Whether an analysis has the lines and bytes of the editor's text.
@@ -231,12 +250,6 @@ bool Fits(Sci* editor, const PreprocAnalysis& a) {
     const int count = a.LineCount();
     if (count <= 0 || count != editor->LinesCount()) return false;
     return a.LineStart.back() + a.LineLength.back() == editor->TextLength();
-}
-
-void Fill(Sci* editor, int indicator, int start, int length) {
-    if (length <= 0 || start < 0) return;
-    editor->DF(Sci::SCI_SETINDICATORCURRENT, uintptr_t(indicator));
-    editor->DF(Sci::SCI_INDICATORFILLRANGE, uintptr_t(start), length);
 }
 
 }  // namespace
@@ -398,8 +411,8 @@ void PreprocShading::OnModified(Sci* editor, int position, int type, int length,
 
 void PreprocShading::RefreshPreprocHighlight(Sci* editor, const QString& text) {
     if (!editor) return;
-    ClearIndicators(editor);
     const QStringList lines = text.split(u'\n');
+    Shading shading;
     const CondCompResult cc = CondCompAnalyzer::AnalyzeLines(lines);
     for (int i = 0; i < lines.size(); ++i) {
         if (cc.CommentLines[i]) continue;
@@ -408,11 +421,12 @@ void PreprocShading::RefreshPreprocHighlight(Sci* editor, const QString& text) {
         if (!cc.InactiveLines[i] && !hit.found) continue;
         const int start = editor->PositionFromLine(i);
         if (start < 0) break;
-        if (cc.InactiveLines[i]) Fill(editor, SciRes::IndicPreprocDead, start, Utf8Length(line));
+        if (cc.InactiveLines[i]) shading.Add(shading.dead, start, Utf8Length(line));
         if (hit.found)
-            Fill(editor, SciRes::IndicPreprocDirective, start + Utf8Length(line.left(hit.start)),
-                 Utf8Length(line.mid(hit.start, hit.length)));
+            shading.Add(shading.directive, start + Utf8Length(line.left(hit.start)),
+                        Utf8Length(line.mid(hit.start, hit.length)));
     }
+    Apply(editor, shading);
     // A background result still under way is for an older text.
     Invalidate(editor);
 }
@@ -525,13 +539,14 @@ void PreprocShading::DrawVisible(Sci* editor, const PreprocAnalysis& a) {
     if (drawn != s.DrawnRanges.constEnd() && drawn->first <= first && drawn->second >= first + n) return;
     const auto [start, end] = PreprocAnalysis::VisibleRange(first, n, a.LineCount());
     if (start >= end) return;
-    ClearIndicators(editor);
+    Shading shading;
     for (int i = start; i < end; ++i) {
         if (a.CommentLines[i]) continue;
-        if (a.InactiveLines[i]) Fill(editor, SciRes::IndicPreprocDead, a.LineStart[i], a.LineLength[i]);
+        if (a.InactiveLines[i]) shading.Add(shading.dead, a.LineStart[i], a.LineLength[i]);
         if (a.DirectiveStart[i] >= 0)
-            Fill(editor, SciRes::IndicPreprocDirective, a.LineStart[i] + a.DirectiveStart[i], a.DirectiveLength[i]);
+            shading.Add(shading.directive, a.LineStart[i] + a.DirectiveStart[i], a.DirectiveLength[i]);
     }
+    Apply(editor, shading);
     Watch(editor);
     s.DrawnRanges.insert(editor, {start, end});
 }

@@ -160,7 +160,7 @@ void MainForm::TrackSignal(EditorControl* editor) {
     // Names in Verilog and the other C-family documents are one name only when spelled the same.
     const bool exact = lexer == SciRes::LexerCFamily;
     const WordOccurrences::Result found =
-        CaretWordIndex::For(editor)->Find(doc, word, exact, kMaxTrackedHits, caret - start);
+        CaretWordIndex::For(editor)->Find(doc, word, exact, kMaxTrackedHits, caret - start, start);
     const int n = static_cast<int>(found.Hits.size());
     const int m = found.NotAfterDot;
     const QString summary = left && n > 0 ? ParseSignalInfo(doc, found.All, word, exact) : QString();

@@ -326,6 +326,39 @@ TEST_F(ShadedEditor, AfterRandomEditsTheShadingEqualsAFullAnalysis) {
     EXPECT_LT(patched, 30) << "edits of directives are analysed afresh";
 }
 
+// A small document shaded again after each edit: the shading equals a full analysis of the text,
+// and a refresh that changes no shading changes no indicator, so it asks for no drawing.
+TEST_F(ShadedEditor, ASmallDocumentIsShadedAgainByItsChangesOnly) {
+    std::mt19937 rng(23);
+    QString text = NestedDocument(rng);
+    text.truncate(text.indexOf(u'\n', 40000) + 1);
+    Load(text);
+    int changes = 0;
+    QObject::connect(sci.get(), &QsciScintillaBase::SCN_MODIFIED, sci.get(),
+                     [&](int, int type, const char*, int, int, int, int, int, int, int) {
+                         changes += (type & QsciScintillaBase::SC_MOD_CHANGEINDICATOR) != 0;
+                     });
+    const auto shadeAndCompare = [&](const char* what) {
+        PreprocShading::RefreshPreproc(sci.get(), sci->Text());
+        const PreprocAnalysis full = PreprocAnalysis::Build(sci->Text());
+        const int n = full.LineCount(), len = sci->TextLength();
+        ASSERT_LE(n, PreprocShading::kSyncLineLimit);
+        EXPECT_EQ(DrawnRuns(sci.get(), SciRes::IndicPreprocDead, 0, len), ExpectedRuns(full, 0, n, false)) << what;
+        EXPECT_EQ(DrawnRuns(sci.get(), SciRes::IndicPreprocDirective, 0, len), ExpectedRuns(full, 0, n, true)) << what;
+    };
+    shadeAndCompare("first");
+    for (int step = 0; step < 40; ++step) {
+        const int line = int(rng() % unsigned(sci->LinesCount()));
+        const QStringList& from = step % 3 == 2 ? kStructural : kTyped;
+        sci->InsertText(sci->PositionFromLine(line), from[int(rng() % from.size())]);
+        shadeAndCompare("after an edit");
+        changes = 0;
+        shadeAndCompare("again");
+        EXPECT_EQ(changes, 0) << "step " << step;
+        if (HasFailure()) return;
+    }
+}
+
 // One background run after typing pauses, however many keys came before.
 TEST_F(ShadedEditor, TypingIntoALargeDocumentIsAnalysedOnceAfterThePause) {
     Load(Inactive(PreprocShading::kSyncLineLimit + 1));

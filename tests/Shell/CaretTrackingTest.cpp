@@ -330,7 +330,8 @@ TEST(CaretWordInPlace, EqualsTheWholeTextSearchOverRandomDocumentsAndEdits) {
                 ASSERT_EQ(got.NotAfterDot, want.notAfterDot);
                 ASSERT_EQ(form.ParseSignalInfo(doc, got.All, word, exact), want.summary);
                 const qsizetype caret = 1 + qsizetype(rng() % std::max<qsizetype>(1, word.toUtf8().size() - 1));
-                const WordOccurrences::Result kept = index->Find(doc, word, exact, cap, caret);
+                const qsizetype wordAt = rng() % 2 ? qsizetype(rng() % (doc.size + 1)) : -1;
+                const WordOccurrences::Result kept = index->Find(doc, word, exact, cap, caret, wordAt);
                 ASSERT_EQ(kept.Hits, want.hits);
                 ASSERT_EQ(kept.NotAfterDot, want.notAfterDot);
                 ASSERT_EQ(kept.All, got.All);
@@ -507,7 +508,8 @@ TEST(CaretWordInPlace, TypingInsideAWordFindsWhatAFreshSearchFinds) {
                                             << " caret " << caret - start << " text " << bytes.constData());
             const Sci::BytesInPlace in = ed.TextInPlace();
             const DocBytes doc{in.before, in.after, in.gap, in.size};
-            const WordOccurrences::Result got = index->Find(doc, word, true, 5000, caret - start);
+            // Half the rounds tell the index where the word stands, so that it keeps the rarer side.
+            const WordOccurrences::Result got = index->Find(doc, word, true, 5000, caret - start, round % 2 ? start : -1);
             const WordOccurrences::Result want = WordOccurrences::Find(doc, word, true, 5000);
             ASSERT_EQ(got.Hits, want.Hits);
             ASSERT_EQ(got.All, want.All);
@@ -550,6 +552,39 @@ TEST(CaretWordInPlace, TypingInsideAWordFindsWhatAFreshSearchFinds) {
                 caret += int(typed.size());
             }
         }
+    }
+}
+
+// Of the two sides of the caret the index keeps the one rarer around the word, else the longer:
+// a letter typed before a name on every line of a netlist is looked for, not the name.
+TEST(CaretWordInPlace, KeepsTheSideOfTheCaretRarerAroundTheWord) {
+    struct Row {
+        const char* line;  // %1 is the line's number
+        const char* site;  // the word on the middle line, where the caret stands after `caret` bytes
+        int caret;
+        const char* part;
+    } rows[] = {
+        {"  LUT4 u%1 (.O(n%1));\n", "aLUT4", 1, "a"},
+        {"  wire lut_%1;\n", "lut_q", 4, "q"},
+        {"  wire n%1;\n", "pqrs", 2, "rs"},  // neither side elsewhere: the longer, the one after the caret on a tie
+        {"  wire n%1;\n", "pqz", 2, "pq"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.site);
+        QString text;
+        for (int i = 0; i < 4000; ++i) {
+            text += QString::fromLatin1(r.line).arg(i);
+            if (i == 2000) text += QStringLiteral("  wire %1;\n").arg(QString::fromLatin1(r.site));
+        }
+        Sci ed;
+        ed.SetText(text);
+        CaretWordIndex* index = CaretWordIndex::For(&ed);
+        const qsizetype start = ed.TextBytes().indexOf(QByteArray("wire ") + r.site) + 5;
+        const Sci::BytesInPlace in = ed.TextInPlace();
+        const DocBytes doc{in.before, in.after, in.gap, in.size};
+        const QString word = QString::fromLatin1(r.site);
+        EXPECT_EQ(index->Find(doc, word, true, 5000, r.caret, start).Hits, WordOccurrences::Find(doc, word, true, 5000).Hits);
+        EXPECT_EQ(index->Part(), QByteArray(r.part));
     }
 }
 
