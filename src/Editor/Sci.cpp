@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStringDecoder>
@@ -49,9 +50,16 @@ bool CarriesFiles(const QMimeData* data) {
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
 }
 
+// The editors alive; any of them can give back a reference to any document.
+std::vector<Sci*>& LiveEditors() {
+    static std::vector<Sci*> live;
+    return live;
+}
+
 }  // namespace
 
 Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
+    LiveEditors().push_back(this);
     JumpStyling::Install(this);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
         Q_EMIT CharAdded(CharAddedEventArgs{char16_t(ch & 0xFFFF)});
@@ -88,7 +96,10 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
             });
 }
 
-Sci::~Sci() { Q_EMIT Destroying(); }
+Sci::~Sci() {
+    Q_EMIT Destroying();
+    std::erase(LiveEditors(), this);
+}
 
 Sci::ChangeBatch::ChangeBatch(Sci* editor) : m_editor(editor) { ++m_editor->m_batchDepth; }
 
@@ -408,6 +419,15 @@ void Sci::ShowDocument(void* doc) {
 
 void Sci::ReleaseDocument(void* doc) {
     if (doc) SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
+}
+
+std::function<void(void*)> Sci::DocumentReleaser() {
+    QPointer<Sci> owner(this);
+    return [owner](void* doc) {
+        Sci* by = owner ? owner.data() : nullptr;
+        if (!by && !LiveEditors().empty()) by = LiveEditors().front();
+        if (by) by->ReleaseDocument(doc);
+    };
 }
 
 void Sci::AddRefDocument(void* doc) {

@@ -184,6 +184,9 @@ public:
     void ShowDocument(void* doc);
     void ReleaseDocument(void* doc);
     void AddRefDocument(void* doc);
+    // Gives back a reference to a document this editor holds: through this editor, or once it is
+    // gone through any other, so that a document outliving its editor is still freed.
+    std::function<void(void*)> DocumentReleaser();
     // Runs `read` with an editor that shows `doc` meanwhile: this one when it does, else a hidden
     // reader of its own. Neither view nor the document changes; what the reader copies out whole
     // counts among this editor's whole-text copies.

@@ -254,11 +254,8 @@ bool TabManager::DocumentHasLongLine(const TabInfo& t) {
 
 std::shared_ptr<void> TabManager::AdoptDocument(void* doc) {
     if (!doc || !m_editor) return {};
-    QPointer<Sci> editor(m_editor);
     // Every open tab holds one reference to its document; the last copy of the record gives it back.
-    return std::shared_ptr<void>(doc, [editor](void* d) {
-        if (editor) editor->ReleaseDocument(d);
-    });
+    return std::shared_ptr<void>(doc, m_editor->DocumentReleaser());
 }
 
 bool TabManager::ShowDocumentOf(TabInfo& t) {

@@ -177,10 +177,7 @@ void DiffService::ShowView(TabManager* tabs, EditorControl* editor, std::optiona
                            const QStringList& lines, std::vector<bool> filler) {
     void* doc = editor->CreateDocument();
     // The service holds the view's document until the comparison ends.
-    QPointer<EditorControl> owner(editor);
-    side->view = std::shared_ptr<void>(doc, [owner](void* d) {
-        if (owner) owner->ReleaseDocument(d);
-    });
+    side->view = std::shared_ptr<void>(doc, editor->DocumentReleaser());
     side->shown = lines;
     side->filler = std::move(filler);
     tabs->ShowAside(doc, lines.join(QLatin1Char('\n')));
