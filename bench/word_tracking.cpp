@@ -33,7 +33,9 @@ using BenchTyping::TypeChar;
 // between so that each word is tracked, and the tracking after the last key is waited for. The
 // first round is what a user meets after the open; the others find the saved file unchanged.
 // Each round starts with the program idle.
-void BM_TypeInsideNetName(benchmark::State& state) {
+// The same keys at the start of the first word of the middle line that holds `at`, which begins
+// `skip` bytes after it.
+void TypeAtWordStart(benchmark::State& state, const char* at, int skip) {
     const int lines = static_cast<int>(state.range(0));
     auto w = std::make_unique<MainForm>();
     w->resize(1200, 800);
@@ -45,17 +47,18 @@ void BM_TypeInsideNetName(benchmark::State& state) {
     ed->setFocus();
     const int line = ed->LinesCount() / 2;
     const int from = ed->PositionFromLine(line);
-    const int name = static_cast<int>(ed->GetTextRange(from, 300).toUtf8().indexOf("(n_"));
-    if (name < 0) {
-        state.SkipWithError("no net on the middle line");
+    const int found = static_cast<int>(ed->GetTextRange(from, 300).toUtf8().indexOf(at));
+    if (found < 0) {
+        state.SkipWithError("no such word on the middle line");
         return;
     }
+    const int name = found + skip - 1;
     const QString typed = QStringLiteral("q7w3e9r1t5");
     bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         ed->DF(SB::SCI_UNDO);
-        // At the start of the name, before "n_": no word is tracked yet.
+        // At the start of the name: no word is tracked yet.
         ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(from + name + 1));
         // Until idle: what the undo started is not the typing's.
         BenchTyping::SettleUntilIdle();
@@ -78,7 +81,13 @@ void BM_TypeInsideNetName(benchmark::State& state) {
     w.reset();
     Settle(0);
 }
+void BM_TypeInsideNetName(benchmark::State& state) { TypeAtWordStart(state, "(n_", 1); }
 BENCHMARK(BM_TypeInsideNetName)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Before a cell's name, which stands on every fifth line or so: the letters typed are the rare
+// side of the caret.
+void BM_TypeBeforeCellName(benchmark::State& state) { TypeAtWordStart(state, "  ", 2); }
+BENCHMARK(BM_TypeBeforeCellName)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ten keys typed inside the "clk" of a flip-flop's ".C(clk)" on the middle line, the search of
 // the editor's caret word index after each: its part "lk" stands on every such line. Time per
