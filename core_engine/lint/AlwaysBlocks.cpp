@@ -36,9 +36,9 @@ struct WordHit {
 };
 
 // Matches of \bbegin\b|\bend\b (any case), in text order.
-std::vector<WordHit> begin_end_words(std::string_view text) {
+std::vector<WordHit> begin_end_words(std::string_view text, const std::vector<LintWord>& words) {
     std::vector<WordHit> out;
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
+    for_each_word(words, 0, text.size(), [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
         if (equals_ci(w, "begin"))
             out.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
@@ -677,24 +677,49 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
 void extract_always_blocks(std::string_view text, LintModel& model) {
     const std::size_t n = text.size();
     const LineIndex lines(text);
-    std::vector<std::uint32_t> close;
+    std::vector<std::uint32_t> close;  // the whole text's matches, once a short walk finds none
     std::vector<WordHit> be;
     bool tables = false;
-    std::vector<std::uint32_t> next_semi;
+    std::size_t semi_from = 0, semi_at = 0;  // no ';' in [semi_from, semi_at)
+    bool semi_known = false;
     std::optional<EventNames> events;
     std::vector<std::uint32_t> procedure_words;  // always, initial and final, when first needed
+    std::vector<LintWord> own_words;
+    const std::vector<LintWord>& words = words_of(text, model, own_words);
 
-    for_each_word(text, [&](std::size_t m, std::size_t j) {
+    // The ')' that closes the '(' at r, or kNone.
+    auto closing = [&](std::size_t r) -> std::uint32_t {
+        if (close.empty()) {
+            long depth = 0;
+            const std::size_t stop = std::min(n, r + 4096);
+            for (std::size_t k = r; k < stop; ++k) {
+                if (text[k] == '(') ++depth;
+                else if (text[k] == ')' && --depth == 0) return static_cast<std::uint32_t>(k);
+            }
+            close = paren_matches(text);
+        }
+        return close[r];
+    };
+    // The first ';' at or after p, or kNone.
+    auto next_semi = [&](std::size_t p) -> std::uint32_t {
+        if (p >= n) return kNone;
+        if (!semi_known || p < semi_from || p > semi_at) {
+            semi_from = p;
+            const std::size_t f = text.find(';', p);
+            semi_at = f == std::string_view::npos ? n : f;
+            semi_known = true;
+        }
+        return semi_at < n ? static_cast<std::uint32_t>(semi_at) : kNone;
+    };
+
+    for_each_word(words, 0, n, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
         if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
             !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
               equals_ci(w, "always_latch")))
             return j;
         if (!tables) {
-            close = paren_matches(text);
-            be = begin_end_words(text);
-            next_semi.assign(n + 1, kNone);
-            for (std::size_t q = n; q-- > 0;) next_semi[q] = text[q] == ';' ? static_cast<std::uint32_t>(q) : next_semi[q + 1];
+            be = begin_end_words(text, words);
             tables = true;
         }
         LintAlways rec;
@@ -713,7 +738,10 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         auto control_last = [&](std::size_t q) {
             std::size_t r = q + 1;
             while (r < n && is_space(text[r])) ++r;
-            if (r < n && text[r] == '(') return close[r] != kNone ? static_cast<std::size_t>(close[r]) : r;
+            if (r < n && text[r] == '(') {
+                const std::uint32_t c = closing(r);
+                return c != kNone ? static_cast<std::size_t>(c) : r;
+            }
             if (r < n && text[r] == '*') return r;
             if (r < n && is_word_byte(text[r])) return word_end(text, r) - 1;
             return q;
@@ -726,7 +754,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             std::size_t r = q + 1;
             while (r < n && is_space(text[r])) ++r;
             if (r < n && text[r] == '(') {
-                body = (close[r] != kNone ? close[r] : r) + 1;
+                const std::uint32_t c = closing(r);
+                body = (c != kNone ? c : r) + 1;
             } else {
                 std::size_t e = r;
                 while (e < n && (is_word_byte(text[e]) || text[e] == '.' || text[e] == '\'')) ++e;
@@ -793,7 +822,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         } else {
             // The one statement that is the body, whole (an if/else chain, a case to its endcase,
             // a loop with its body); without it, up to the first ';'. No ';' at all: no block.
-            const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
+            const std::uint32_t semi = next_semi(body);
             if (semi == kNone) return j;
             const auto& procs = model.scopes.procedures;
             const auto it = std::lower_bound(procs.begin(), procs.end(), m,
@@ -804,7 +833,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             if (it != procs.end() && it->first == m && it->second > semi + 1) {
                 // A statement left open ends where the next procedure starts.
                 if (procedure_words.empty()) {
-                    for_each_word(text, [&](std::size_t i, std::size_t e) {
+                    for_each_word(words, 0, n, [&](std::size_t i, std::size_t e) {
                         if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
                         return e;
                     });

@@ -371,7 +371,8 @@ void extract_params(std::string_view text, LintModel& model) {
     ForwardFind stop(text, ";,");
     LineIndex lines(text);
     const std::size_t n = text.size();
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
+    std::vector<LintWord> own_words;
+    for_each_word(words_of(text, model, own_words), 0, n, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
         if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) return j;
         ParamMatch m;

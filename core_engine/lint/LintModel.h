@@ -255,6 +255,17 @@ struct LintStructVar {
     LintPlace place;
 };
 
+// A run of word bytes [pos, end) of a text.
+struct LintWord {
+    std::uint32_t pos = 0;
+    std::uint32_t end = 0;
+};
+// The words of one text, in text order.
+struct LintWords {
+    std::string_view text;
+    std::vector<LintWord> list;
+};
+
 struct LintModel {
     std::string module_name;
     std::vector<LintDecl> decls;
@@ -269,6 +280,7 @@ struct LintModel {
     std::vector<LintStruct> structs;
     std::vector<LintStructVar> struct_vars;  // in text order
     NameMap<int> first_use;  // name -> smallest line of use
+    LintWords words;         // of the text the extractors read, found once
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work
     // Owns the texts that the views above point into.

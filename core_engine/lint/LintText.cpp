@@ -222,6 +222,22 @@ std::string blank_strings(std::string_view text) {
     return out;
 }
 
+std::vector<LintWord> find_words(std::string_view text) {
+    std::vector<LintWord> out;
+    out.reserve(text.size() / 8);
+    for_each_word(text, [&](std::size_t i, std::size_t j) {
+        out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
+        return j;
+    });
+    return out;
+}
+
+const std::vector<LintWord>& words_of(std::string_view text, const LintModel& model, std::vector<LintWord>& own) {
+    if (text.data() == model.words.text.data() && text.size() == model.words.text.size()) return model.words.list;
+    own = find_words(text);
+    return own;
+}
+
 LineIndex::LineIndex(std::string_view text) {
     for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) lfs_.push_back(i);
 }

@@ -3,6 +3,7 @@
 
 #include "lint/LintModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +102,27 @@ void for_each_word(std::string_view text, F&& f) {
             continue;
         }
         i = f(i, word_end(text, i));
+    }
+}
+
+// The runs of word bytes of the text, as for_each_word meets them.
+std::vector<LintWord> find_words(std::string_view text);
+// The words of `text`: the model's when they were found in that very text, else found into `own`.
+const std::vector<LintWord>& words_of(std::string_view text, const LintModel& model, std::vector<LintWord>& own);
+
+// for_each_word over the part [from, to) of the text whose words are `words`, from a list of
+// them: f gets and returns positions in that part, and a word cut by its edges is cut there too.
+template <class F>
+void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::size_t to, F&& f) {
+    auto it = std::lower_bound(words.begin(), words.end(), from,
+                               [](const LintWord& w, std::size_t p) { return w.end <= p; });
+    std::size_t i = from;
+    for (; it != words.end() && it->pos < to; ++it) {
+        if (it->end <= i) continue;
+        const std::size_t b = it->pos > i ? it->pos : i;
+        const std::size_t e = it->end < to ? it->end : to;
+        i = from + f(b - from, e - from);
+        if (i >= to) return;
     }
 }
 
