@@ -39,7 +39,7 @@ bool starts_with_word_ci(std::string_view s, std::size_t pos, std::string_view w
 
 namespace {
 
-const char* const kKeywords[] = {
+constexpr const char* kKeywords[] = {
     // Verilog
     "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez", "cell",
     "cmos", "config", "deassign", "default", "defparam", "design", "disable", "edge", "else", "end", "endcase",
@@ -79,10 +79,22 @@ const KeywordSet& keywords() {
     return set;
 }
 
+// Per lower-case first byte, a bit for each length that some keyword starting with it has.
+constexpr std::array<std::uint32_t, 256> kKeywordLengths = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (const char* k : kKeywords) {
+        std::size_t len = 0;
+        while (k[len]) ++len;
+        t[static_cast<unsigned char>(k[0])] |= std::uint32_t{1} << len;
+    }
+    return t;
+}();
+
 }  // namespace
 
 bool is_lint_keyword(std::string_view name) {
     if (name.empty() || name.size() > 20) return false;
+    if (!(kKeywordLengths[static_cast<unsigned char>(lower_byte(name[0]))] >> name.size() & 1)) return false;
     return keywords().count(name) != 0;
 }
 
