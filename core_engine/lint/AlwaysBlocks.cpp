@@ -36,9 +36,9 @@ struct WordHit {
 };
 
 // Matches of \bbegin\b|\bend\b (any case), in text order.
-std::vector<WordHit> begin_end_words(std::string_view text, const std::vector<LintWord>& words) {
+std::vector<WordHit> begin_end_words(std::string_view text, const LintWords& words) {
     std::vector<WordHit> out;
-    for_each_word(words, 0, text.size(), [&](std::size_t i, std::size_t j) {
+    for_each_word(text, words, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
         if (equals_ci(w, "begin"))
             out.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
@@ -141,13 +141,13 @@ bool starts_statement(std::string_view v, std::size_t s) {
     return word != "return" && word != "inside" && word != "dist";
 }
 
-void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
+void latch_verdict(std::string_view b, const LintWords& words, LintAlways& rec, LintBudget& budget) {
     budget.charge(b.size());
     long ifs = 0, elses = 0, else_ifs = 0;
     std::vector<std::uint32_t> case_starts;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // \bdefault\s*: spans
     const std::size_t n = b.size();
-    for_each_word(b, [&](std::size_t i, std::size_t j) {
+    for_each_word(b, words, [&](std::size_t i, std::size_t j) {
         const std::string_view w = b.substr(i, j - i);
         if (equals_ci(w, "if")) {
             ++ifs;
@@ -564,7 +564,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
         }
     }
 
-    if (rec.combinational) latch_verdict(b, rec, model.budget);
+    if (rec.combinational) latch_verdict(b, model.words, rec, model.budget);
     if (rec.latch_risk) {
         // A branch left out keeps no value where every name of the block has one on every path.
         const UnconditionalTargets always_given(b, model.budget);
@@ -684,8 +684,6 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
     bool semi_known = false;
     std::optional<EventNames> events;
     std::vector<std::uint32_t> procedure_words;  // always, initial and final, when first needed
-    std::vector<LintWord> own_words;
-    const std::vector<LintWord>& words = words_of(text, model, own_words);
 
     // The ')' that closes the '(' at r, or kNone.
     auto closing = [&](std::size_t r) -> std::uint32_t {
@@ -712,14 +710,14 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         return semi_at < n ? static_cast<std::uint32_t>(semi_at) : kNone;
     };
 
-    for_each_word(words, 0, n, [&](std::size_t m, std::size_t j) {
+    for_each_word(text, model.words, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
         if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
             !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
               equals_ci(w, "always_latch")))
             return j;
         if (!tables) {
-            be = begin_end_words(text, words);
+            be = begin_end_words(text, model.words);
             tables = true;
         }
         LintAlways rec;
@@ -833,7 +831,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             if (it != procs.end() && it->first == m && it->second > semi + 1) {
                 // A statement left open ends where the next procedure starts.
                 if (procedure_words.empty()) {
-                    for_each_word(words, 0, n, [&](std::size_t i, std::size_t e) {
+                    for_each_word(text, model.words, [&](std::size_t i, std::size_t e) {
                         if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
                         return e;
                     });

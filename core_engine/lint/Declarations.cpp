@@ -371,8 +371,7 @@ void extract_params(std::string_view text, LintModel& model) {
     ForwardFind stop(text, ";,");
     LineIndex lines(text);
     const std::size_t n = text.size();
-    std::vector<LintWord> own_words;
-    for_each_word(words_of(text, model, own_words), 0, n, [&](std::size_t i, std::size_t j) {
+    for_each_word(text, model.words, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
         if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) return j;
         ParamMatch m;

@@ -178,7 +178,7 @@ void note_first_use(LintModel& model, std::string_view name, int line) {
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line) {
     model.budget.charge(text.size());
-    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); });
+    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); }, &model.words);
 }
 
 // After the string literal opening at pos: behind its closing quote; a literal left open ends
@@ -242,12 +242,6 @@ std::vector<LintWord> find_words(std::string_view text) {
         return j;
     });
     return out;
-}
-
-const std::vector<LintWord>& words_of(std::string_view text, const LintModel& model, std::vector<LintWord>& own) {
-    if (text.data() == model.words.text.data() && text.size() == model.words.text.size()) return model.words.list;
-    own = find_words(text);
-    return own;
 }
 
 LineIndex::LineIndex(std::string_view text) {

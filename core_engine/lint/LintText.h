@@ -107,8 +107,6 @@ void for_each_word(std::string_view text, F&& f) {
 
 // The runs of word bytes of the text, as for_each_word meets them.
 std::vector<LintWord> find_words(std::string_view text);
-// The words of `text`: the model's when they were found in that very text, else found into `own`.
-const std::vector<LintWord>& words_of(std::string_view text, const LintModel& model, std::vector<LintWord>& own);
 
 // for_each_word over the part [from, to) of the text whose words are `words`, from a list of
 // them: f gets and returns positions in that part, and a word cut by its edges is cut there too.
@@ -123,6 +121,19 @@ void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::si
         const std::size_t e = it->end < to ? it->end : to;
         i = from + f(b - from, e - from);
         if (i >= to) return;
+    }
+}
+
+// for_each_word over `view`: from the list of `words` when the view lies in their text.
+template <class F>
+void for_each_word(std::string_view view, const LintWords& words, F&& f) {
+    const auto at = reinterpret_cast<std::uintptr_t>(view.data());
+    const auto base = reinterpret_cast<std::uintptr_t>(words.text.data());
+    if (words.text.data() && at >= base && at + view.size() <= base + words.text.size()) {
+        const std::size_t from = at - base;
+        for_each_word(words.list, from, from + view.size(), f);
+    } else {
+        for_each_word(view, f);
     }
 }
 
@@ -166,7 +177,7 @@ void note_first_use(LintModel& model, std::string_view name, int line);
 // without building the stripped copy (a literal is bounded by non-word bytes on both sides). A
 // name after "." is a member of what precedes it, not a name of its own.
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f);
+void for_each_used_identifier(std::string_view text, F&& f, const LintWords* words = nullptr);
 // Length of the sized literal starting at pos (at a word start), or 0.
 std::size_t sized_literal_length(std::string_view text, std::size_t pos);
 
@@ -237,8 +248,9 @@ void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&
 }
 
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f) {
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
+void for_each_used_identifier(std::string_view text, F&& f, const LintWords* words) {
+    static const LintWords kNoWords;
+    for_each_word(text, words ? *words : kNoWords, [&](std::size_t i, std::size_t j) {
         if (is_digit(text[i])) {
             const std::size_t lit = sized_literal_length(text, i);
             return lit ? i + lit : j;
