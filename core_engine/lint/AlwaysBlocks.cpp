@@ -644,7 +644,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             if (pass == 0 && !starts_statement(pv, s)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {
-                stop_cache = pv.find_first_of(";\n", rhs_from);
+                stop_cache = find_any(pv, ";\n", rhs_from);
                 if (stop_cache == std::string_view::npos) stop_cache = n;
                 stop_known = true;
             }

@@ -47,7 +47,7 @@ bool constant_number(std::string_view s, std::int64_t& value) {
 // The text inside one pair of brackets: [i], [a:b], [b+:w], [b-:w].
 LintSelect select_of(std::string_view c) {
     LintSelect s;  // not constant
-    if (c.find_first_of("[]") != std::string_view::npos) return s;
+    if (find_any(c, "[]") != std::string_view::npos) return s;
     std::int64_t a = 0, b = 0;
     const std::size_t plus = c.find("+:"), minus = c.find("-:");
     if (plus != std::string_view::npos || minus != std::string_view::npos) {

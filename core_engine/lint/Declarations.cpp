@@ -247,7 +247,7 @@ void extract_decls(std::string_view text, LintModel& model) {
         bool use_joined = false;
         // Only the newly added text can bring the first ';' or ')'; a statement that another one
         // follows on its line ends there.
-        bool closed = end != std::string_view::npos || rest.find_first_of(";)") != std::string_view::npos;
+        bool closed = end != std::string_view::npos || find_any(rest, ";)") != std::string_view::npos;
         while (!closed && v + 1 < lines.size()) {
             const std::string_view next = trim_left_view(lines[v + 1]);
             if (next.empty() || next[0] == ')') break;
@@ -260,7 +260,7 @@ void extract_decls(std::string_view text, LintModel& model) {
             model.budget.charge(add.size() + 1);
             joined.push_back(' ');
             joined.append(add);
-            closed = add.find_first_of(";)") != std::string_view::npos;
+            closed = find_any(add, ";)") != std::string_view::npos;
             ++v;
         }
         std::string_view body = use_joined ? std::string_view(joined) : rest;
@@ -325,7 +325,7 @@ public:
     std::size_t at_or_after(std::size_t pos) {
         if (found_ == kUnknown || (found_ != std::string_view::npos && found_ < pos) ||
             (found_ == std::string_view::npos && pos < searched_from_)) {
-            found_ = s_.find_first_of(set_, pos);
+            found_ = find_any(s_, set_, pos);
             searched_from_ = pos;
         }
         return found_;

@@ -78,6 +78,15 @@ inline std::size_t string_literal_end(std::string_view t, std::size_t pos) {
     return k + 1 < t.size() ? k + 1 : t.size();
 }
 
+// find_first_of for a set of a few bytes, without a library call per byte of the text.
+inline std::size_t find_any(std::string_view s, std::string_view set, std::size_t pos = 0) {
+    if (set.size() == 1) return s.find(set[0], pos);
+    for (; pos < s.size(); ++pos)
+        for (const char c : set)
+            if (s[pos] == c) return pos;
+    return std::string_view::npos;
+}
+
 // The first position at or after k that is no \s byte.
 inline std::size_t skip_spaces(std::string_view t, std::size_t k) {
     while (k < t.size() && is_space(t[k])) ++k;
