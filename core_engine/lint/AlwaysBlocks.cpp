@@ -36,7 +36,7 @@ struct WordHit {
 };
 
 // Matches of \bbegin\b|\bend\b (any case), in text order.
-std::vector<WordHit> begin_end_words(std::string_view text, const LintWords& words) {
+std::vector<WordHit> begin_end_words(std::string_view text, const LintTextIndex& words) {
     std::vector<WordHit> out;
     for_each_word(text, words, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
@@ -141,7 +141,7 @@ bool starts_statement(std::string_view v, std::size_t s) {
     return word != "return" && word != "inside" && word != "dist";
 }
 
-void latch_verdict(std::string_view b, const LintWords& words, LintAlways& rec, LintBudget& budget) {
+void latch_verdict(std::string_view b, const LintTextIndex& words, LintAlways& rec, LintBudget& budget) {
     budget.charge(b.size());
     long ifs = 0, elses = 0, else_ifs = 0;
     std::vector<std::uint32_t> case_starts;
@@ -564,7 +564,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
         }
     }
 
-    if (rec.combinational) latch_verdict(b, model.words, rec, model.budget);
+    if (rec.combinational) latch_verdict(b, model.index, rec, model.budget);
     if (rec.latch_risk) {
         // A branch left out keeps no value where every name of the block has one on every path.
         const UnconditionalTargets always_given(b, model.budget);
@@ -676,7 +676,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
 
 void extract_always_blocks(std::string_view text, LintModel& model) {
     const std::size_t n = text.size();
-    const LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     std::vector<std::uint32_t> close;  // the whole text's matches, once a short walk finds none
     std::vector<WordHit> be;
     bool tables = false;
@@ -710,14 +710,14 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         return semi_at < n ? static_cast<std::uint32_t>(semi_at) : kNone;
     };
 
-    for_each_word(text, model.words, [&](std::size_t m, std::size_t j) {
+    for_each_word(text, model.index, [&](std::size_t m, std::size_t j) {
         const std::string_view w = text.substr(m, j - m);
         if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
             !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
               equals_ci(w, "always_latch")))
             return j;
         if (!tables) {
-            be = begin_end_words(text, model.words);
+            be = begin_end_words(text, model.index);
             tables = true;
         }
         LintAlways rec;
@@ -831,7 +831,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             if (it != procs.end() && it->first == m && it->second > semi + 1) {
                 // A statement left open ends where the next procedure starts.
                 if (procedure_words.empty()) {
-                    for_each_word(text, model.words, [&](std::size_t i, std::size_t e) {
+                    for_each_word(text, model.index, [&](std::size_t i, std::size_t e) {
                         if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
                         return e;
                     });

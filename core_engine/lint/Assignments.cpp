@@ -155,7 +155,7 @@ std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSel
 }
 
 void extract_assigns(std::string_view text, LintModel& model) {
-    const LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     const std::size_t n = text.size();
     // The operator and ';' searches move only forward: each occurrence of the keyword
     // starts at or after the previous one, so the found positions can be reused.

@@ -65,7 +65,7 @@ private:
 class Scanner {
 public:
     Scanner(std::string_view text, std::string_view literal, LintModel& model)
-        : t_(text), lit_(literal.size() == text.size() ? literal : text), n_(text.size()), lines_(text), model_(model) {
+        : t_(text), lit_(literal.size() == text.size() ? literal : text), n_(text.size()), lines_(text, model.index), model_(model) {
         build();
     }
 

@@ -369,9 +369,9 @@ bool param_tail(std::string_view s, std::size_t pos, ForwardFind& stop, ParamMat
 void extract_params(std::string_view text, LintModel& model) {
     ForwardFind close_bracket(text, "]");
     ForwardFind stop(text, ";,");
-    LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     const std::size_t n = text.size();
-    for_each_word(text, model.words, [&](std::size_t i, std::size_t j) {
+    for_each_word(text, model.index, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
         if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) return j;
         ParamMatch m;

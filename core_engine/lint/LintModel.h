@@ -260,10 +260,11 @@ struct LintWord {
     std::uint32_t pos = 0;
     std::uint32_t end = 0;
 };
-// The words of one text, in text order.
-struct LintWords {
+// The words and the LF positions of one text, in text order, found once for all extractors.
+struct LintTextIndex {
     std::string_view text;
-    std::vector<LintWord> list;
+    std::vector<LintWord> words;
+    std::vector<std::size_t> line_feeds;
 };
 
 struct LintModel {
@@ -280,7 +281,7 @@ struct LintModel {
     std::vector<LintStruct> structs;
     std::vector<LintStructVar> struct_vars;  // in text order
     NameMap<int> first_use;  // name -> smallest line of use
-    LintWords words;         // of the text the extractors read, found once
+    LintTextIndex index;     // of the text the extractors read
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work
     // Owns the texts that the views above point into.

@@ -178,7 +178,7 @@ void note_first_use(LintModel& model, std::string_view name, int line) {
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line) {
     model.budget.charge(text.size());
-    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); }, &model.words);
+    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); }, &model.index);
 }
 
 // After the string literal opening at pos: behind its closing quote; a literal left open ends
@@ -244,12 +244,25 @@ std::vector<LintWord> find_words(std::string_view text) {
     return out;
 }
 
-LineIndex::LineIndex(std::string_view text) {
-    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) lfs_.push_back(i);
+std::vector<std::size_t> line_feeds(std::string_view text) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) out.push_back(i);
+    return out;
+}
+
+LintTextIndex index_text(std::string_view text) { return LintTextIndex{text, find_words(text), line_feeds(text)}; }
+
+LineIndex::LineIndex(std::string_view text) : own_(line_feeds(text)), lfs_(&own_) {}
+
+LineIndex::LineIndex(std::string_view text, const LintTextIndex& index) : lfs_(&index.line_feeds) {
+    if (text.data() != index.text.data() || text.size() != index.text.size()) {
+        own_ = line_feeds(text);
+        lfs_ = &own_;
+    }
 }
 
 int LineIndex::line_of(std::size_t pos) const {
-    return static_cast<int>(std::lower_bound(lfs_.begin(), lfs_.end(), pos) - lfs_.begin());
+    return static_cast<int>(std::lower_bound(lfs_->begin(), lfs_->end(), pos) - lfs_->begin());
 }
 
 std::vector<std::string_view> split_lines_no_cr(std::string_view text) {

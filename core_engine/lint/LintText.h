@@ -135,12 +135,12 @@ void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::si
 
 // for_each_word over `view`: from the list of `words` when the view lies in their text.
 template <class F>
-void for_each_word(std::string_view view, const LintWords& words, F&& f) {
+void for_each_word(std::string_view view, const LintTextIndex& words, F&& f) {
     const auto at = reinterpret_cast<std::uintptr_t>(view.data());
     const auto base = reinterpret_cast<std::uintptr_t>(words.text.data());
     if (words.text.data() && at >= base && at + view.size() <= base + words.text.size()) {
         const std::size_t from = at - base;
-        for_each_word(words.list, from, from + view.size(), f);
+        for_each_word(words.words, from, from + view.size(), f);
     } else {
         for_each_word(view, f);
     }
@@ -186,7 +186,7 @@ void note_first_use(LintModel& model, std::string_view name, int line);
 // without building the stripped copy (a literal is bounded by non-word bytes on both sides). A
 // name after "." is a member of what precedes it, not a name of its own.
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f, const LintWords* words = nullptr);
+void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* words = nullptr);
 // Length of the sized literal starting at pos (at a word start), or 0.
 std::size_t sized_literal_length(std::string_view text, std::size_t pos);
 
@@ -202,11 +202,21 @@ std::string blank_strings(std::string_view text);
 class LineIndex {
 public:
     explicit LineIndex(std::string_view text);
+    // The index's line breaks when it is of `text`, else the text's own.
+    LineIndex(std::string_view text, const LintTextIndex& index);
+    LineIndex(const LineIndex&) = delete;
+    LineIndex& operator=(const LineIndex&) = delete;
     int line_of(std::size_t pos) const;
 
 private:
-    std::vector<std::size_t> lfs_;
+    std::vector<std::size_t> own_;
+    const std::vector<std::size_t>* lfs_;
 };
+
+// The LF positions of the text.
+std::vector<std::size_t> line_feeds(std::string_view text);
+// The words and line breaks of the text.
+LintTextIndex index_text(std::string_view text);
 
 // Lines cut at LF, trailing CRs removed.
 std::vector<std::string_view> split_lines_no_cr(std::string_view text);
@@ -257,8 +267,8 @@ void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&
 }
 
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f, const LintWords* words) {
-    static const LintWords kNoWords;
+void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* words) {
+    static const LintTextIndex kNoWords;
     for_each_word(text, words ? *words : kNoWords, [&](std::size_t i, std::size_t j) {
         if (is_digit(text[i])) {
             const std::size_t lit = sized_literal_length(text, i);

@@ -98,7 +98,7 @@ void extract_port_variables(std::string_view text, LintModel& model) {
         });
     }
     if (found.empty()) return;
-    const LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     for (LintDecl& d : found) d.line = lines.line_of(d.place.pos);
     // Declarations stay in text order.
     const std::size_t old = model.decls.size();

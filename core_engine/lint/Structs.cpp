@@ -112,7 +112,7 @@ void extract_structs(std::string_view text, LintModel& model) {
             first[static_cast<unsigned char>(e.name[0])] = true;
             lengths |= std::uint64_t{1} << std::min<std::size_t>(e.name.size(), 63);
         }
-        for_each_word(text, model.words, [&](std::size_t i, std::size_t j) {
+        for_each_word(text, model.index, [&](std::size_t i, std::size_t j) {
             if (!first[static_cast<unsigned char>(text[i])] || !(lengths >> std::min<std::size_t>(j - i, 63) & 1)) return j;
             const int* type = types.find_name(text.substr(i, j - i));
             if (!type) return j;
