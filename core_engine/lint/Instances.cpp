@@ -33,6 +33,20 @@ bool has_call_open(std::string_view s) {
     return false;
 }
 
+// Whether the head can match the head pattern at all: a name, blanks, then a '#' or a second name
+// followed by '(' after blanks. Spares the pattern the lines that are statements.
+bool may_be_head(std::string_view h) {
+    if (h.empty() || !is_ident_start(h[0])) return false;
+    std::size_t k = word_end(h, 0);
+    const std::size_t blanks = k;
+    k = skip_spaces(h, k);
+    if (k == blanks || k >= h.size()) return false;
+    if (h[k] == '#') return true;
+    if (!is_ident_start(h[k])) return false;
+    k = skip_spaces(h, word_end(h, k));
+    return k < h.size() && h[k] == '(';
+}
+
 std::string_view cut_before_close(std::string_view s) {
     const std::size_t c = s.find(");");
     return c == std::string_view::npos ? s : s.substr(0, c);
@@ -125,7 +139,7 @@ void extract_instances(std::string_view text, LintModel& model) {
             head = joined;
         }
         RegexMatch m;
-        if (!is_word_byte(head[0]) || !head_re.match_at(head, 0, m)) {
+        if (!may_be_head(head) || !head_re.match_at(head, 0, m)) {
             ++w;
             continue;
         }
