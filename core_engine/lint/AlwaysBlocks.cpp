@@ -478,11 +478,12 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     // First uses of the body.
     note_used_identifiers(model, b, body_line);
 
-    // Targets and counts, over the body without parenthesised and then bracketed parts; each
-    // byte of that keeps its offset in the text without parentheses, where the selects are read.
+    // The body without parenthesised parts, kept in the model: the items' right-hand sides are
+    // views into it. Each byte keeps its offset in b.
+    model.buffers.emplace_back();
+    std::string& no_paren = model.buffers.back();
+    std::vector<std::uint32_t> in_b;
     {
-        std::string no_paren;
-        std::vector<std::uint32_t> in_b;  // offset in b of each byte of no_paren
         std::size_t kept = 0;
         no_paren.resize(b.size());
         in_b.resize(b.size());
@@ -492,10 +493,15 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
         });
         no_paren.resize(kept);
         in_b.resize(kept);
-        const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
+    }
+    const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
+
+    // Targets and counts, over the body without parenthesised and then bracketed parts; each
+    // byte of that keeps its offset in the text without parentheses, where the selects are read.
+    {
+        std::size_t kept = 0;
         std::string x;
         std::vector<std::uint32_t> at;
-        kept = 0;
         x.resize(no_paren.size());
         at.resize(no_paren.size());
         drop_groups(no_paren, '[', ']', [&](std::size_t i) {
@@ -575,23 +581,17 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
         }
     }
 
-    // Items, over the body stripped once more and without parenthesised parts; each byte keeps
-    // its offset in the text so that an item gets the line of its operator.
+    // Items, over the body stripped once more and without parenthesised parts: the part of
+    // no_paren within it, as the strip takes no parenthesis away. An item gets the line of its
+    // operator.
     const std::string_view p0 = strip_begin_end(b);
-    model.buffers.emplace_back();
-    std::string& p = model.buffers.back();
-    std::vector<std::uint32_t> at;
-    p.resize(p0.size());
-    at.resize(p0.size());
-    const std::size_t base = static_cast<std::size_t>(p0.data() - text.data());
-    std::size_t kept = 0;
-    drop_groups(p0, '(', ')', [&](std::size_t i) {
-        p[kept] = p0[i];
-        at[kept++] = static_cast<std::uint32_t>(base + i);
-    });
-    p.resize(kept);
-    at.resize(kept);
-    const std::string_view pv(p);
+    const std::size_t p0_from = static_cast<std::size_t>(p0.data() - b.data());
+    const std::size_t lo = static_cast<std::size_t>(
+        std::lower_bound(in_b.begin(), in_b.end(), static_cast<std::uint32_t>(p0_from)) - in_b.begin());
+    const std::size_t hi = static_cast<std::size_t>(
+        std::lower_bound(in_b.begin(), in_b.end(), static_cast<std::uint32_t>(p0_from + p0.size())) - in_b.begin());
+    const std::string_view pv = std::string_view(no_paren).substr(lo, hi - lo);
+    auto text_pos = [&](std::size_t k) { return b_at + in_b[lo + k]; };
     const std::size_t n = pv.size();
     for (int pass = 0; pass < 2; ++pass) {
         const std::size_t op_len = pass == 0 ? 2 : 1;
@@ -651,7 +651,7 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             LintAlwaysItem item;
             item.target = std::string(target);
             item.rhs = trim_view(pv.substr(rhs_from, stop_cache - rhs_from));
-            item.line = lines.line_of(at[op]);
+            item.line = lines.line_of(text_pos(op));
             item.indexed = indexed;
             if (indexed && !member) {
                 const std::size_t e = s + target.size();
