@@ -9,8 +9,13 @@
 namespace orvane::lint {
 
 std::uint64_t name_hash(std::string_view name) {
+    // h = h * 131 + byte, four bytes a step: the same value with shorter chains of products.
+    constexpr std::uint64_t k1 = 131, k2 = k1 * k1, k3 = k2 * k1, k4 = k3 * k1;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    std::size_t n = name.size();
     std::uint64_t h = 0;
-    for (char c : name) h = h * 131u + static_cast<unsigned char>(c);
+    for (; n >= 4; p += 4, n -= 4) h = h * k4 + p[0] * k3 + p[1] * k2 + p[2] * k1 + p[3];
+    for (; n > 0; ++p, --n) h = h * k1 + *p;
     return h;
 }
 
