@@ -260,10 +260,12 @@ struct LintWord {
     std::uint32_t pos = 0;
     std::uint32_t end = 0;
 };
-// The words and the LF positions of one text, in text order, found once for all extractors.
+// The words, the bytes '"', '(', ')' and ';' (marks) and the LF positions of one text, in text
+// order, found once for all extractors.
 struct LintTextIndex {
     std::string_view text;
     std::vector<LintWord> words;
+    std::vector<std::uint32_t> marks;
     std::vector<std::size_t> line_feeds;
 };
 

@@ -255,7 +255,14 @@ std::vector<std::size_t> line_feeds(std::string_view text) {
     return out;
 }
 
-LintTextIndex index_text(std::string_view text) { return LintTextIndex{text, find_words(text), line_feeds(text)}; }
+LintTextIndex index_text(std::string_view text) {
+    LintTextIndex index{text, find_words(text), {}, line_feeds(text)};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '(' || c == ')' || c == ';') index.marks.push_back(static_cast<std::uint32_t>(i));
+    }
+    return index;
+}
 
 LineIndex::LineIndex(std::string_view text) : own_(line_feeds(text)), lfs_(&own_) {}
 

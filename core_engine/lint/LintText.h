@@ -117,6 +117,28 @@ void for_each_word(std::string_view text, F&& f) {
 // The runs of word bytes of the text, as for_each_word meets them.
 std::vector<LintWord> find_words(std::string_view text);
 
+// A walk from position 0 over the words and marks of the index's text, in text order, as a byte
+// loop over the text would meet them: word(begin, end) and mark(pos) return where the walk goes on,
+// at or past what they took; a word that position cuts starts there.
+template <class Word, class Mark>
+void walk_words_and_marks(const LintTextIndex& index, Word&& word, Mark&& mark) {
+    const std::vector<LintWord>& words = index.words;
+    const std::vector<std::uint32_t>& marks = index.marks;
+    std::size_t wi = 0, mi = 0, p = 0;
+    while (true) {
+        while (wi < words.size() && words[wi].end <= p) ++wi;
+        while (mi < marks.size() && marks[mi] < p) ++mi;
+        const bool has_word = wi < words.size(), has_mark = mi < marks.size();
+        if (!has_word && !has_mark) return;
+        if (has_word && (!has_mark || words[wi].pos < marks[mi])) {
+            const std::size_t b = words[wi].pos > p ? words[wi].pos : p;
+            p = word(b, static_cast<std::size_t>(words[wi].end));
+        } else {
+            p = mark(static_cast<std::size_t>(marks[mi]));
+        }
+    }
+}
+
 // for_each_word over the part [from, to) of the text whose words are `words`, from a list of
 // them: f gets and returns positions in that part, and a word cut by its edges is cut there too.
 template <class F>
