@@ -14,8 +14,7 @@ namespace orvane::lint {
 
 std::string clean_text(std::string_view blanked) {
     std::string out = blank_comments(blanked);
-    for (char& c : out)
-        if (c == '\t') c = ' ';
+    for (char& c : out) c = c == '\t' ? ' ' : c;
     blank_assertions(out);
     return out;
 }

@@ -202,8 +202,14 @@ std::string blank_comments(std::string_view text) {
         for (std::size_t k = from; k < to; ++k)
             if (out[k] != '\n' && out[k] != '\r') out[k] = ' ';
     };
+    // Only quotes and slashes start anything: the next of each is found by search.
+    std::size_t quote = text.find('"'), slash = text.find('/');
     std::size_t i = 0;
     while (i + 1 < n) {
+        if (quote < i) quote = text.find('"', i);
+        if (slash < i) slash = text.find('/', i);
+        i = std::min(quote, slash);
+        if (i == std::string_view::npos || i + 1 >= n) break;
         if (out[i] == '"') {
             i = string_literal_line_end(text, i);
         } else if (out[i] == '/' && out[i + 1] == '*') {
@@ -225,11 +231,7 @@ std::string blank_comments(std::string_view text) {
 
 std::string blank_strings(std::string_view text) {
     std::string out(text);
-    for (std::size_t i = 0; i < out.size();) {
-        if (out[i] != '"') {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = text.find('"'); i != std::string_view::npos; i = text.find('"', i)) {
         const std::size_t e = string_literal_line_end(text, i);
         const std::size_t inner_end = e > i + 1 && text[e - 1] == '"' ? e - 1 : e;
         for (std::size_t k = i + 1; k < inner_end; ++k)
@@ -239,15 +241,31 @@ std::string blank_strings(std::string_view text) {
     return out;
 }
 
-std::vector<LintWord> find_words(std::string_view text) {
+namespace {
+
+// The words of the text and, with `marks`, the positions of its bytes '"', '(', ')' and ';'.
+std::vector<LintWord> words_and_marks(std::string_view text, std::vector<std::uint32_t>* marks) {
     std::vector<LintWord> out;
     out.reserve(text.size() / 8);
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
-        out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
-        return j;
-    });
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (is_word_byte(c)) {
+            const std::size_t j = word_end(text, i);
+            out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
+            i = j;
+            continue;
+        }
+        if (marks && (c == '"' || c == '(' || c == ')' || c == ';')) marks->push_back(static_cast<std::uint32_t>(i));
+        ++i;
+    }
     return out;
 }
+
+}  // namespace
+
+std::vector<LintWord> find_words(std::string_view text) { return words_and_marks(text, nullptr); }
 
 std::vector<std::size_t> line_feeds(std::string_view text) {
     std::vector<std::size_t> out;
@@ -256,11 +274,8 @@ std::vector<std::size_t> line_feeds(std::string_view text) {
 }
 
 LintTextIndex index_text(std::string_view text) {
-    LintTextIndex index{text, find_words(text), {}, line_feeds(text)};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"' || c == '(' || c == ')' || c == ';') index.marks.push_back(static_cast<std::uint32_t>(i));
-    }
+    LintTextIndex index{text, {}, {}, line_feeds(text)};
+    index.words = words_and_marks(text, &index.marks);
     return index;
 }
 
