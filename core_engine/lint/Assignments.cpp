@@ -198,10 +198,18 @@ void extract_assigns(std::string_view text, LintModel& model) {
     };
 
     // Last '[' or '{' before a position; the operator positions only move forward.
-    std::size_t brace_scan = 0, last_brace = std::string_view::npos;
+    std::size_t last_brace = std::string_view::npos;
+    std::size_t next_square = text.find('['), next_curly = text.find('{');
     auto last_brace_before = [&](std::size_t end) {
-        for (; brace_scan < end; ++brace_scan)
-            if (text[brace_scan] == '[' || text[brace_scan] == '{') last_brace = brace_scan;
+        while (std::min(next_square, next_curly) < end) {
+            if (next_square < next_curly) {
+                last_brace = next_square;
+                next_square = text.find('[', next_square + 1);
+            } else {
+                last_brace = next_curly;
+                next_curly = text.find('{', next_curly + 1);
+            }
+        }
         return last_brace;
     };
 
