@@ -480,36 +480,41 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
 
     // The body without parenthesised parts, kept in the model: the items' right-hand sides are
     // views into it. Each byte keeps its offset in b.
+    // In the same pass, that text without its bracketed parts too (x), each byte keeping its
+    // offset in no_paren, where the selects are read.
     model.buffers.emplace_back();
     std::string& no_paren = model.buffers.back();
     std::vector<std::uint32_t> in_b;
+    std::string x;
+    std::vector<std::uint32_t> at;
     {
-        std::size_t kept = 0;
+        std::size_t kept = 0, kept_x = 0;
+        long brackets = 0;
         no_paren.resize(b.size());
         in_b.resize(b.size());
+        x.resize(b.size());
+        at.resize(b.size());
         drop_groups(b, '(', ')', [&](std::size_t i) {
-            no_paren[kept] = b[i];
-            in_b[kept++] = static_cast<std::uint32_t>(i);
+            const char c = b[i];
+            no_paren[kept] = c;
+            in_b[kept] = static_cast<std::uint32_t>(i);
+            if (c == '[') ++brackets;
+            else if (c == ']') --brackets;
+            else if (brackets == 0) {
+                x[kept_x] = c;
+                at[kept_x++] = static_cast<std::uint32_t>(kept);
+            }
+            ++kept;
         });
         no_paren.resize(kept);
         in_b.resize(kept);
+        x.resize(kept_x);
+        at.resize(kept_x);
     }
     const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
 
-    // Targets and counts, over the body without parenthesised and then bracketed parts; each
-    // byte of that keeps its offset in the text without parentheses, where the selects are read.
+    // Targets and counts, over the body without parenthesised and then bracketed parts.
     {
-        std::size_t kept = 0;
-        std::string x;
-        std::vector<std::uint32_t> at;
-        x.resize(no_paren.size());
-        at.resize(no_paren.size());
-        drop_groups(no_paren, '[', ']', [&](std::size_t i) {
-            x[kept] = no_paren[i];
-            at[kept++] = static_cast<std::uint32_t>(i);
-        });
-        x.resize(kept);
-        at.resize(kept);
         std::unordered_map<std::string_view, std::size_t> seen;
         std::unordered_set<std::string_view> assigned;  // names of assign_targets
         const std::string_view xv(x), np(no_paren);
