@@ -540,38 +540,42 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             if (paths.empty() || !(paths.back() == path)) paths.push_back(std::move(path));
             return true;
         };
-        for (int pass = 0; pass < 2; ++pass) {
-            for_each_word(xv, [&](std::size_t i, std::size_t j) {
-                std::size_t k = j;
-                while (k < n && is_space(xv[k])) ++k;
-                if (pass == 0) {
-                    // (\w+)\s*<=
-                    if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
-                        if (starts_statement(xv, member_chain_start(xv, i)) && add_target(i, k))
-                            ++rec.nonblocking_count;
-                        return k + 2;
-                    }
-                } else {
-                    // (\w+)\s*=\s*(?!\s*=)
-                    if (k < n && xv[k] == '=') {
-                        std::size_t e = k + 1;
-                        while (e < n && is_space(xv[e])) ++e;
-                        if (e >= n || xv[e] != '=') {
-                            const std::size_t first = member_chain_start(xv, i);
-                            const std::string_view kw = continuous_keyword(xv, first);
-                            if (kw.empty()) {
-                                if (add_target(i, k)) ++rec.blocking_count;
-                            } else if (kw == "assign") {
-                                const std::string_view name = xv.substr(first, word_end(xv, first) - first);
-                                if (!is_lint_keyword(name) && assigned.insert(name).second)
-                                    rec.assign_targets.emplace_back(name);
-                            }
-                            return e;
-                        }
-                    }
-                }
-                return j;
-            });
+        // The words followed by "<=" and those followed by "=" (not "=="), in one walk; the
+        // non-blocking ones are taken first.
+        struct Operand {
+            std::uint32_t word, op;
+            bool nonblocking;
+        };
+        std::vector<Operand> operands;
+        for_each_word(xv, [&](std::size_t i, std::size_t j) {
+            std::size_t k = j;
+            while (k < n && is_space(xv[k])) ++k;
+            if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
+                operands.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), true});
+            } else if (k < n && xv[k] == '=') {
+                std::size_t e = k + 1;
+                while (e < n && is_space(xv[e])) ++e;
+                if (e >= n || xv[e] != '=')
+                    operands.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), false});
+            }
+            return j;
+        });
+        for (const Operand& o : operands) {
+            // (\w+)\s*<=
+            if (o.nonblocking && starts_statement(xv, member_chain_start(xv, o.word)) && add_target(o.word, o.op))
+                ++rec.nonblocking_count;
+        }
+        for (const Operand& o : operands) {
+            // (\w+)\s*=\s*(?!\s*=)
+            if (o.nonblocking) continue;
+            const std::size_t first = member_chain_start(xv, o.word);
+            const std::string_view kw = continuous_keyword(xv, first);
+            if (kw.empty()) {
+                if (add_target(o.word, o.op)) ++rec.blocking_count;
+            } else if (kw == "assign") {
+                const std::string_view name = xv.substr(first, word_end(xv, first) - first);
+                if (!is_lint_keyword(name) && assigned.insert(name).second) rec.assign_targets.emplace_back(name);
+            }
         }
     }
 
