@@ -143,6 +143,7 @@ void walk_words_and_marks(const LintTextIndex& index, Word&& word, Mark&& mark) 
 // them: f gets and returns positions in that part, and a word cut by its edges is cut there too.
 template <class F>
 void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::size_t to, F&& f) {
+    if (from >= to) return;
     auto it = std::lower_bound(words.begin(), words.end(), from,
                                [](const LintWord& w, std::size_t p) { return w.end <= p; });
     std::size_t i = from;
