@@ -1,6 +1,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <mutex>
 #include <stdexcept>
@@ -245,11 +246,19 @@ namespace {
 
 // The words of the text and, with `marks`, the positions of its bytes '"', '(', ')' and ';'.
 std::vector<LintWord> words_and_marks(std::string_view text, std::vector<std::uint32_t>* marks) {
+    // Word bytes and marked bytes: the others are passed over.
+    static constexpr std::array<bool, 256> kTaken = [] {
+        std::array<bool, 256> t = kWordBytes;
+        for (const unsigned char c : {'"', '(', ')', ';'}) t[c] = true;
+        return t;
+    }();
     std::vector<LintWord> out;
     out.reserve(text.size() / 8);
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+        while (i < n && !kTaken[static_cast<unsigned char>(text[i])]) ++i;
+        if (i >= n) break;
         const char c = text[i];
         if (is_word_byte(c)) {
             const std::size_t j = word_end(text, i);
