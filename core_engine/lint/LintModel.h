@@ -43,26 +43,38 @@ public:
     };
 
     const V* find_name(std::string_view name) const {
-        auto it = index_.find(name);
+        auto it = index_.find(Key{name, name_hash(name)});
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
     V* find_name(std::string_view name) {
-        auto it = index_.find(name);
+        auto it = index_.find(Key{name, name_hash(name)});
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
     // Enters the name when new; returns its value slot and whether it was new.
     std::pair<V*, bool> insert(std::string_view name, V value) {
-        if (V* v = find_name(name)) return {v, false};
+        const Key probe{name, name_hash(name)};
+        if (auto it = index_.find(probe); it != index_.end()) return {&entries_[it->second].value, false};
         entries_.push_back(Entry{std::string(name), std::move(value)});
-        index_.emplace(std::string_view(entries_.back().name), entries_.size() - 1);
+        index_.emplace(Key{entries_.back().name, probe.hash}, entries_.size() - 1);
         return {&entries_.back().value, true};
     }
     const std::deque<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
 
 private:
+    // A name with its hash, worked out once per lookup.
+    struct Key {
+        std::string_view name;
+        std::uint64_t hash;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const { return static_cast<std::size_t>(k.hash); }
+    };
+    struct KeyEqual {
+        bool operator()(const Key& a, const Key& b) const { return name_equal(a.name, b.name); }
+    };
     std::deque<Entry> entries_;  // stable addresses: the index keys view these names
-    std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual> index_;
+    std::unordered_map<Key, std::size_t, KeyHash, KeyEqual> index_;
 };
 
 // Work that the extraction rules can make grow faster than the text is charged here; running out
