@@ -187,7 +187,10 @@ private:
                 block_end_.close(open.back(), w == "endcase" ? j : after_end_label(j));
                 open.pop_back();
             };
-            if (w == "begin") {
+            const char c0 = w[0];
+            if (c0 != 'b' && c0 != 'e' && c0 != 'c' && c0 != 'f' && c0 != 'j') {
+                // None of the words below.
+            } else if (w == "begin") {
                 begins.push_back(block_end_.open(p));
                 begin_at_.push_back(static_cast<std::uint32_t>(p));
             } else if (w == "end") {
