@@ -35,15 +35,33 @@ struct WordHit {
     bool begin;  // spelled "begin", "Begin" or "BEGIN"; any other spelling of begin, or end, counts down
 };
 
-// Matches of \bbegin\b|\bend\b (any case), in text order.
-std::vector<WordHit> begin_end_words(std::string_view text, const LintTextIndex& words) {
-    std::vector<WordHit> out;
-    for_each_word(text, words, [&](std::size_t i, std::size_t j) {
+bool is_procedure_word(std::string_view w) {
+    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+           equals_ci(w, "always_latch") || w == "initial" || w == "final";
+}
+
+// The words the always extractor reads, in text order, found in one walk: the always keywords
+// (\balways(_(comb|ff|latch))?\b, any case) with their ends, the always, initial and final keywords,
+// and the matches of \bbegin\b|\bend\b (any case).
+struct BlockWords {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> always;
+    std::vector<std::uint32_t> procedures;
+    std::vector<WordHit> begin_end;
+};
+
+BlockWords block_words(std::string_view text, const LintTextIndex& index) {
+    BlockWords out;
+    for_each_word(text, index, [&](std::size_t i, std::size_t j) {
         const std::string_view w = text.substr(i, j - i);
-        if (equals_ci(w, "begin"))
-            out.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
-        else if (equals_ci(w, "end"))
-            out.push_back({static_cast<std::uint32_t>(i), 3, false});
+        if (equals_ci(w, "begin")) {
+            out.begin_end.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
+        } else if (equals_ci(w, "end")) {
+            out.begin_end.push_back({static_cast<std::uint32_t>(i), 3, false});
+        } else if (is_procedure_word(w)) {
+            out.procedures.push_back(static_cast<std::uint32_t>(i));
+            if (lower_byte(w[0]) == 'a')
+                out.always.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+        }
         return j;
     });
     return out;
@@ -216,11 +234,6 @@ void latch_verdict(std::string_view b, const LintTextIndex& words, LintAlways& r
             rec.latch_detail += "case without default";
         }
     }
-}
-
-bool is_procedure_word(std::string_view w) {
-    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
-           equals_ci(w, "always_latch") || w == "initial" || w == "final";
 }
 
 // The names declared by `event`, each with the module that declares it.
@@ -687,12 +700,12 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
     const std::size_t n = text.size();
     const LineIndex lines(text, model.index);
     std::vector<std::uint32_t> close;  // the whole text's matches, once a short walk finds none
-    std::vector<WordHit> be;
-    bool tables = false;
     std::size_t semi_from = 0, semi_at = 0;  // no ';' in [semi_from, semi_at)
     bool semi_known = false;
     std::optional<EventNames> events;
-    std::vector<std::uint32_t> procedure_words;  // always, initial and final, when first needed
+    const BlockWords words = block_words(text, model.index);
+    const std::vector<WordHit>& be = words.begin_end;
+    const std::vector<std::uint32_t>& procedure_words = words.procedures;
 
     // The ')' that closes the '(' at r, or kNone.
     auto closing = [&](std::size_t r) -> std::uint32_t {
@@ -719,16 +732,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         return semi_at < n ? static_cast<std::uint32_t>(semi_at) : kNone;
     };
 
-    for_each_word(text, model.index, [&](std::size_t m, std::size_t j) {
-        const std::string_view w = text.substr(m, j - m);
-        if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
-            !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
-              equals_ci(w, "always_latch")))
-            return j;
-        if (!tables) {
-            be = begin_end_words(text, model.index);
-            tables = true;
-        }
+    auto block = [&](std::size_t m, std::size_t j) {
         LintAlways rec;
         rec.line = lines.line_of(m);
         rec.place.pos = m;
@@ -839,12 +843,6 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             body_end = semi + 1;
             if (it != procs.end() && it->first == m && it->second > semi + 1) {
                 // A statement left open ends where the next procedure starts.
-                if (procedure_words.empty()) {
-                    for_each_word(text, model.index, [&](std::size_t i, std::size_t e) {
-                        if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
-                        return e;
-                    });
-                }
                 const auto next = std::upper_bound(procedure_words.begin(), procedure_words.end(), m);
                 body_end = std::max<std::size_t>(semi + 1, next != procedure_words.end() ? std::min<std::size_t>(it->second, *next)
                                                                                          : it->second);
@@ -853,7 +851,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));
         return j;
-    });
+    };
+    for (const auto& [m, j] : words.always) block(m, j);
 }
 
 }  // namespace orvane::lint
