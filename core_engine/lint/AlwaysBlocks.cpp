@@ -159,13 +159,13 @@ bool starts_statement(std::string_view v, std::size_t s) {
     return word != "return" && word != "inside" && word != "dist";
 }
 
-void latch_verdict(std::string_view b, const LintTextIndex& words, LintAlways& rec, LintBudget& budget) {
+void latch_verdict(std::string_view b, const LintTextIndex& index, LintAlways& rec, LintBudget& budget) {
     budget.charge(b.size());
     long ifs = 0, elses = 0, else_ifs = 0;
     std::vector<std::uint32_t> case_starts;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // \bdefault\s*: spans
     const std::size_t n = b.size();
-    for_each_word(b, words, [&](std::size_t i, std::size_t j) {
+    for_each_word(b, index, [&](std::size_t i, std::size_t j) {
         const std::string_view w = b.substr(i, j - i);
         if (equals_ci(w, "if")) {
             ++ifs;
@@ -196,17 +196,15 @@ void latch_verdict(std::string_view b, const LintTextIndex& words, LintAlways& r
         std::uint32_t pos;
         int delta;
     };
+    // The word case, and an endcase that ends a run of word bytes, whatever stands before it.
     std::vector<Tok> toks;
-    for (std::size_t q = 0; q < n; ++q) {
-        const char c = b[q];
-        if (c == 'c' && b.compare(q, 4, "case") == 0 && (q == 0 || !is_word_byte(b[q - 1])) &&
-            (q + 4 >= n || !is_word_byte(b[q + 4]))) {
-            toks.push_back({static_cast<std::uint32_t>(q), +1});
-        } else if ((c == 'e' || c == 'E') && n - q >= 7 && equals_ci(b.substr(q, 7), "endcase") &&
-                   (q + 7 >= n || !is_word_byte(b[q + 7]))) {
-            toks.push_back({static_cast<std::uint32_t>(q), -1});
-        }
-    }
+    for_each_word(b, index, [&](std::size_t i, std::size_t j) {
+        const std::string_view w = b.substr(i, j - i);
+        if (w == "case") toks.push_back({static_cast<std::uint32_t>(i), +1});
+        else if (w.size() >= 7 && equals_ci(w.substr(w.size() - 7), "endcase"))
+            toks.push_back({static_cast<std::uint32_t>(j - 7), -1});
+        return j;
+    });
     std::vector<long> depth_before(toks.size() + 1, 0);
     std::unordered_map<long, std::vector<std::uint32_t>> ends_at_depth;  // endcase token indexes by depth_before
     for (std::size_t k = 0; k < toks.size(); ++k) {

@@ -156,14 +156,14 @@ void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::si
     }
 }
 
-// for_each_word over `view`: from the list of `words` when the view lies in their text.
+// for_each_word over `view`: from the index's words when the view lies in its text.
 template <class F>
-void for_each_word(std::string_view view, const LintTextIndex& words, F&& f) {
+void for_each_word(std::string_view view, const LintTextIndex& index, F&& f) {
     const auto at = reinterpret_cast<std::uintptr_t>(view.data());
-    const auto base = reinterpret_cast<std::uintptr_t>(words.text.data());
-    if (words.text.data() && at >= base && at + view.size() <= base + words.text.size()) {
+    const auto base = reinterpret_cast<std::uintptr_t>(index.text.data());
+    if (index.text.data() && at >= base && at + view.size() <= base + index.text.size()) {
         const std::size_t from = at - base;
-        for_each_word(words.words, from, from + view.size(), f);
+        for_each_word(index.words, from, from + view.size(), f);
     } else {
         for_each_word(view, f);
     }
@@ -207,9 +207,10 @@ void note_first_use(LintModel& model, std::string_view name, int line);
 
 // The identifiers of strip_sized_literals(text) that are not keywords or numbers, in text order,
 // without building the stripped copy (a literal is bounded by non-word bytes on both sides). A
-// name after "." is a member of what precedes it, not a name of its own.
+// name after "." is a member of what precedes it, not a name of its own. With `index`, the words
+// come from it when the text lies in its text.
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* words = nullptr);
+void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* index = nullptr);
 // Length of the sized literal starting at pos (at a word start), or 0.
 std::size_t sized_literal_length(std::string_view text, std::size_t pos);
 
@@ -238,7 +239,7 @@ private:
 
 // The LF positions of the text.
 std::vector<std::size_t> line_feeds(std::string_view text);
-// The words and line breaks of the text.
+// The words, marks and line breaks of the text.
 LintTextIndex index_text(std::string_view text);
 
 // Lines cut at LF, trailing CRs removed.
@@ -290,9 +291,9 @@ void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&
 }
 
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* words) {
-    static const LintTextIndex kNoWords;
-    for_each_word(text, words ? *words : kNoWords, [&](std::size_t i, std::size_t j) {
+void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* index) {
+    static const LintTextIndex kNoIndex;
+    for_each_word(text, index ? *index : kNoIndex, [&](std::size_t i, std::size_t j) {
         if (is_digit(text[i])) {
             const std::size_t lit = sized_literal_length(text, i);
             return lit ? i + lit : j;
