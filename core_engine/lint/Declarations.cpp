@@ -193,7 +193,7 @@ void drop_clocking_items(std::string_view text, LintModel& model) {
 }  // namespace
 
 void extract_decls(std::string_view text, LintModel& model) {
-    const std::vector<std::string_view> lines = split_lines_no_cr(text);
+    const std::vector<std::string_view> lines = split_lines_no_cr(text, model.index);
     std::vector<std::size_t> starts;
     // The statement whose keyword is at k of line v, its text ending at `end` of that line (npos:
     // the line's end, and the statement may go on over the next lines); returns its last line.

@@ -315,6 +315,24 @@ std::vector<std::string_view> split_lines_no_cr(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> split_lines_no_cr(std::string_view text, const LintTextIndex& index) {
+    if (text.data() != index.text.data() || text.size() != index.text.size()) return split_lines_no_cr(text);
+    std::vector<std::string_view> lines;
+    lines.reserve(index.line_feeds.size() + 1);
+    std::size_t start = 0;
+    auto add = [&](std::size_t end) {
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+    };
+    for (const std::size_t lf : index.line_feeds) {
+        add(lf);
+        start = lf + 1;
+    }
+    add(text.size());
+    return lines;
+}
+
 const VariableType* variable_type(std::string_view word) {
     static constexpr VariableType kTypes[] = {
         {"bit", 1, true},       {"byte", 8, true},      {"shortint", 16, true}, {"int", 32, true},

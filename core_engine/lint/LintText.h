@@ -242,8 +242,9 @@ std::vector<std::size_t> line_feeds(std::string_view text);
 // The words, marks and line breaks of the text.
 LintTextIndex index_text(std::string_view text);
 
-// Lines cut at LF, trailing CRs removed.
+// Lines cut at LF, trailing CRs removed; the LFs taken from the index when it is of the text.
 std::vector<std::string_view> split_lines_no_cr(std::string_view text);
+std::vector<std::string_view> split_lines_no_cr(std::string_view text, const LintTextIndex& index);
 
 // After the bracket groups starting at k (spaces between them skipped); k when there is none.
 inline std::size_t skip_brackets(std::string_view t, std::size_t k) {

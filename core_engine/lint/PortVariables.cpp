@@ -60,7 +60,14 @@ void extract_port_variables(std::string_view text, LintModel& model) {
     const NameMap<char> typedefs = typedef_names(text, model.budget);
     std::vector<LintDecl> found;
     // Statements that start after a ';'.
-    for (std::size_t semi = text.find(';'); semi != std::string_view::npos; semi = text.find(';', semi + 1)) {
+    // The ';' bytes: from the index's marks when it is of the text.
+    std::vector<std::uint32_t> own_semis;
+    const bool indexed = text.data() == model.index.text.data() && text.size() == model.index.text.size();
+    if (!indexed)
+        for (std::size_t k = text.find(';'); k != std::string_view::npos; k = text.find(';', k + 1))
+            own_semis.push_back(static_cast<std::uint32_t>(k));
+    for (const std::uint32_t semi : indexed ? model.index.marks : own_semis) {
+        if (text[semi] != ';') continue;
         const std::size_t i = skip_spaces(text, semi + 1);
         const std::string_view w = ident_at(text, i);
         if (w.empty()) continue;
