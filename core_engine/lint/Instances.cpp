@@ -8,9 +8,9 @@ namespace orvane::lint {
 namespace {
 
 bool is_skip_word(std::string_view w) {
-    static const char* const kSkip[] = {"module", "input", "output", "inout", "wire",     "reg",
-                                        "assign", "always", "initial", "end", "endmodule"};
-    for (const char* s : kSkip)
+    static constexpr std::string_view kSkip[] = {"module", "input",  "output",  "inout", "wire",     "reg",
+                                                 "assign", "always", "initial", "end",   "endmodule"};
+    for (const std::string_view s : kSkip)
         if (equals_ci(w, s)) return true;
     return false;
 }
