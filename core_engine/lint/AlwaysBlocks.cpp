@@ -98,11 +98,9 @@ void drop_groups(std::string_view s, char open, char close, Keep&& keep) {
 // Start of the first name of the member chain whose last word starts at i (a.b.c: the a).
 std::size_t member_chain_start(std::string_view x, std::size_t i) {
     while (true) {
-        std::size_t d = i;
-        while (d > 0 && is_space(x[d - 1])) --d;
+        const std::size_t d = skip_spaces_back(x, i);
         if (d == 0 || x[d - 1] != '.') return i;
-        std::size_t e = d - 1;
-        while (e > 0 && is_space(x[e - 1])) --e;
+        const std::size_t e = skip_spaces_back(x, d - 1);
         std::size_t s = e;
         while (s > 0 && is_word_byte(x[s - 1])) --s;
         if (s == e) return i;
@@ -110,10 +108,7 @@ std::size_t member_chain_start(std::string_view x, std::size_t i) {
     }
 }
 
-std::size_t back_over_spaces(std::string_view v, std::size_t k) {
-    while (k > 0 && is_space(v[k - 1])) --k;
-    return k;
-}
+std::size_t back_over_spaces(std::string_view v, std::size_t k) { return skip_spaces_back(v, k); }
 
 // The keyword of a procedural continuous assignment ("assign" or "force") right before the target
 // starting at s, or empty.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +88,26 @@ inline std::size_t find_any(std::string_view s, std::string_view set, std::size_
     return std::string_view::npos;
 }
 
+// Eight spaces: runs of them (indentation, blanked comments) are passed a word at a time.
+inline constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+
 // The first position at or after k that is no \s byte.
 inline std::size_t skip_spaces(std::string_view t, std::size_t k) {
+    for (std::uint64_t w; k + 8 <= t.size(); k += 8) {
+        std::memcpy(&w, t.data() + k, 8);
+        if (w != kEightSpaces) break;
+    }
     while (k < t.size() && is_space(t[k])) ++k;
+    return k;
+}
+
+// The first position at or before k after which, up to k, only \s bytes stand.
+inline std::size_t skip_spaces_back(std::string_view t, std::size_t k) {
+    for (std::uint64_t w; k >= 8; k -= 8) {
+        std::memcpy(&w, t.data() + k - 8, 8);
+        if (w != kEightSpaces) break;
+    }
+    while (k > 0 && is_space(t[k - 1])) --k;
     return k;
 }
 

@@ -2,7 +2,8 @@
 // string literals with escapes, line and block comments, attributes, macros and directives, CR LF,
 // TABs and bytes above 0x7f) the text index holds every maximal run of word bytes, every quote,
 // parenthesis and semicolon and every LF, and the walks over it meet what byte walks over the text
-// meet; the comment and string blanking and the name hash agree with their byte-wise definitions.
+// meet; the comment and string blanking, the blank skips and the name hash agree with their
+// byte-wise definitions.
 #include "lint/LintText.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,15 @@ TEST(TextIndexProperty, BlankingAndSearchesAgreeWithByteLoops) {
         if (t.find('"') == std::string::npos) EXPECT_EQ(s, t) << "seed " << seed;
         for (std::size_t k = 0; k < t.size(); ++k)
             if (s[k] != t[k]) EXPECT_TRUE(s[k] == ' ' && t[k] != '\r' && t[k] != '\n') << "seed " << seed;
+        // Blank runs passed eight bytes at a time end where byte by byte they end.
+        const std::string blanks = std::string(seed % 23, ' ') + t + std::string(seed % 19, ' ');
+        for (std::size_t k = 0; k <= blanks.size(); ++k) {
+            std::size_t f = k, b = k;
+            while (f < blanks.size() && is_space(blanks[f])) ++f;
+            while (b > 0 && is_space(blanks[b - 1])) --b;
+            EXPECT_EQ(skip_spaces(blanks, k), f) << "seed " << seed << " at " << k;
+            EXPECT_EQ(skip_spaces_back(blanks, k), b) << "seed " << seed << " at " << k;
+        }
         for (const std::string_view set : {";\n", "[]", "+-", ";)", "]"})
             for (std::size_t from = 0; from <= t.size(); from += 7)
                 EXPECT_EQ(find_any(t, set, from), std::string_view(t).find_first_of(set, from)) << "seed " << seed;
