@@ -51,19 +51,17 @@ struct BlockWords {
 
 BlockWords block_words(std::string_view text, const LintTextIndex& index) {
     BlockWords out;
-    for_each_word(text, index, [&](std::size_t i, std::size_t j) {
-        const std::string_view w = text.substr(i, j - i);
-        if (equals_ci(w, "begin")) {
-            out.begin_end.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
-        } else if (equals_ci(w, "end")) {
-            out.begin_end.push_back({static_cast<std::uint32_t>(i), 3, false});
-        } else if (is_procedure_word(w)) {
-            out.procedures.push_back(static_cast<std::uint32_t>(i));
-            if (lower_byte(w[0]) == 'a')
-                out.always.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
-        }
-        return j;
-    });
+    for (const std::uint32_t k : index.kinds[LintTextIndex::BeginEnd]) {
+        const LintWord& w = index.words[k];
+        const std::string_view s = text.substr(w.pos, w.end - w.pos);
+        if (s.size() == 5) out.begin_end.push_back({w.pos, 5, s == "begin" || s == "Begin" || s == "BEGIN"});
+        else out.begin_end.push_back({w.pos, 3, false});
+    }
+    for (const std::uint32_t k : index.kinds[LintTextIndex::Procedure]) {
+        const LintWord& w = index.words[k];
+        out.procedures.push_back(w.pos);
+        if (lower_byte(text[w.pos]) == 'a') out.always.emplace_back(w.pos, w.end);
+    }
     return out;
 }
 
@@ -232,10 +230,10 @@ void latch_verdict(std::string_view b, const LintTextIndex& index, LintAlways& r
 // The names declared by `event`, each with the module that declares it.
 class EventNames {
 public:
-    EventNames(std::string_view text, const LintScopes& scopes) {
+    EventNames(std::string_view text, const LintTextIndex& index, const LintScopes& scopes) {
         const std::size_t n = text.size();
-        for (std::size_t k = text.find("event"); k != std::string_view::npos; k = text.find("event", k + 5)) {
-            if ((k > 0 && is_word_byte(text[k - 1])) || (k + 5 < n && is_word_byte(text[k + 5]))) continue;
+        for (const std::uint32_t e : index.kinds[LintTextIndex::Event]) {
+            const std::size_t k = index.words[e].pos;
             const int module = scopes.module_of(k);
             // event a, b[0:3], c = null;
             std::size_t q = k + 5;
@@ -696,7 +694,9 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
     std::size_t semi_from = 0, semi_at = 0;  // no ';' in [semi_from, semi_at)
     bool semi_known = false;
     std::optional<EventNames> events;
-    const BlockWords words = block_words(text, model.index);
+    LintTextIndex own_index;
+    const LintTextIndex& index = index_of(text, model, own_index);
+    const BlockWords words = block_words(text, index);
     const std::vector<WordHit>& be = words.begin_end;
     const std::vector<std::uint32_t>& procedure_words = words.procedures;
 
@@ -789,7 +789,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                 if (k < n && text[k] == '@') control = text.substr(k, control_last(k) - k + 1);
             }
             if (!control.empty()) {
-                if (!events) events.emplace(text, model.scopes);
+                if (!events) events.emplace(text, index, model.scopes);
                 if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
             }
         }

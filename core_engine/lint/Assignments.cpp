@@ -213,18 +213,16 @@ void extract_assigns(std::string_view text, LintModel& model) {
         return last_brace;
     };
 
-    std::size_t p = 0;
-    while (true) {
-        const std::size_t at = text.find("assign", p);
-        if (at == std::string_view::npos) return;
-        p = at + 6;
-        if (at > 0 && is_word_byte(text[at - 1])) continue;
-        if (p < n && !is_space(text[p])) continue;
+    // The keyword: the word assign followed by white space or the end.
+    LintTextIndex own_index;
+    for_each_word_of_kind(index_of(text, model, own_index), LintTextIndex::Assign, [&](std::size_t at, std::size_t j) {
+        std::size_t p = j;
+        if (p < n && !is_space(text[p])) return j;
         while (p < n && is_space(text[p])) ++p;
         const std::size_t op = find_op(p);
-        if (op == std::string_view::npos) return;
+        if (op == std::string_view::npos) return n + 1;
         const std::size_t semi = find_semi(op + 1);
-        if (semi == std::string_view::npos) return;
+        if (semi == std::string_view::npos) return n + 1;
         LintAssign a;
         a.lhs = trim_view(text.substr(p, op - p));
         const std::size_t lb = last_brace_before(op);
@@ -236,7 +234,8 @@ void extract_assigns(std::string_view text, LintModel& model) {
         a.line = lines.line_of(at);
         a.place.pos = at;
         model.assigns.push_back(std::move(a));
-    }
+        return p;
+    });
 }
 
 void drop_procedural_assigns(LintModel& model) {

@@ -370,9 +370,8 @@ void extract_params(std::string_view text, LintModel& model) {
     ForwardFind stop(text, ";,");
     const LineIndex lines(text, model.index);
     const std::size_t n = text.size();
-    for_each_word(text, model.index, [&](std::size_t i, std::size_t j) {
-        const std::string_view w = text.substr(i, j - i);
-        if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) return j;
+    LintTextIndex own_index;
+    for_each_word_of_kind(index_of(text, model, own_index), LintTextIndex::Parameter, [&](std::size_t i, std::size_t j) {
         ParamMatch m;
         bool ok = false;
         std::size_t after = j;

@@ -1,6 +1,7 @@
 // The lint's findings and the flat model of one module that the extractors fill and the checks read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
@@ -273,12 +274,23 @@ struct LintWord {
     std::uint32_t end = 0;
 };
 // The words, the bytes '"', '(', ')' and ';' (marks) and the LF positions of one text, in text
-// order, found once for all extractors.
+// order, found once for all extractors, and the words that extractors look for, by kind.
 struct LintTextIndex {
+    enum Kind : std::uint8_t {
+        Procedure,    // always, always_comb, always_ff, always_latch (any case), initial, final
+        BeginEnd,     // begin, end (any case)
+        Parameter,    // parameter, localparam (any case)
+        StructUnion,  // struct, union
+        Typedef,      // typedef
+        Event,        // event
+        Assign,       // assign
+        kKinds
+    };
     std::string_view text;
     std::vector<LintWord> words;
     std::vector<std::uint32_t> marks;
     std::vector<std::size_t> line_feeds;
+    std::array<std::vector<std::uint32_t>, kKinds> kinds;  // indexes into words, in text order
 };
 
 struct LintModel {

@@ -282,10 +282,51 @@ std::vector<std::size_t> line_feeds(std::string_view text) {
     return out;
 }
 
+namespace {
+
+int word_kind(std::string_view w) {
+    using K = LintTextIndex;
+    switch (lower_byte(w[0])) {
+        case 'a':
+            if (w == "assign") return K::Assign;
+            if (equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+                equals_ci(w, "always_latch"))
+                return K::Procedure;
+            break;
+        case 'b': if (equals_ci(w, "begin")) return K::BeginEnd; break;
+        case 'e':
+            if (equals_ci(w, "end")) return K::BeginEnd;
+            if (w == "event") return K::Event;
+            break;
+        case 'f': if (w == "final") return K::Procedure; break;
+        case 'i': if (w == "initial") return K::Procedure; break;
+        case 'l': if (equals_ci(w, "localparam")) return K::Parameter; break;
+        case 'p': if (equals_ci(w, "parameter")) return K::Parameter; break;
+        case 's': if (w == "struct") return K::StructUnion; break;
+        case 't': if (w == "typedef") return K::Typedef; break;
+        case 'u': if (w == "union") return K::StructUnion; break;
+        default: break;
+    }
+    return -1;
+}
+
+}  // namespace
+
 LintTextIndex index_text(std::string_view text) {
-    LintTextIndex index{text, {}, {}, line_feeds(text)};
+    LintTextIndex index{text, {}, {}, line_feeds(text), {}};
     index.words = words_and_marks(text, &index.marks);
+    for (std::size_t k = 0; k < index.words.size(); ++k) {
+        const LintWord& w = index.words[k];
+        const int kind = word_kind(text.substr(w.pos, w.end - w.pos));
+        if (kind >= 0) index.kinds[static_cast<std::size_t>(kind)].push_back(static_cast<std::uint32_t>(k));
+    }
     return index;
+}
+
+const LintTextIndex& index_of(std::string_view text, const LintModel& model, LintTextIndex& own) {
+    if (text.data() == model.index.text.data() && text.size() == model.index.text.size()) return model.index;
+    own = index_text(text);
+    return own;
 }
 
 LineIndex::LineIndex(std::string_view text) : own_(line_feeds(text)), lfs_(&own_) {}

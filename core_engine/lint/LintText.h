@@ -174,6 +174,22 @@ void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::si
     }
 }
 
+// for_each_word over the whole text restricted to the index's words of one kind: f(begin, end)
+// returns where the walk goes on, and the words before that are passed over. (A walk that goes on
+// inside a word would meet the rest of it as a word; none of the kinds' callers do.)
+template <class F>
+void for_each_word_of_kind(const LintTextIndex& index, LintTextIndex::Kind kind, F&& f) {
+    std::size_t resume = 0;
+    for (const std::uint32_t k : index.kinds[kind]) {
+        const LintWord& w = index.words[k];
+        if (w.pos < resume) continue;
+        resume = f(static_cast<std::size_t>(w.pos), static_cast<std::size_t>(w.end));
+    }
+}
+
+// The model's index when it is of `text`, else the text's own, made into `own`.
+const LintTextIndex& index_of(std::string_view text, const LintModel& model, LintTextIndex& own);
+
 // for_each_word over `view`: from the index's words when the view lies in its text.
 template <class F>
 void for_each_word(std::string_view view, const LintTextIndex& index, F&& f) {

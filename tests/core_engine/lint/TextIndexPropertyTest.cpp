@@ -1,13 +1,14 @@
 // Property: over generated texts (names, keywords, escaped identifiers, sized and real numbers,
 // string literals with escapes, line and block comments, attributes, macros and directives, CR LF,
 // TABs and bytes above 0x7f) the text index holds every maximal run of word bytes, every quote,
-// parenthesis and semicolon and every LF, and the walks over it meet what byte walks over the text
-// meet; the comment and string blanking, the blank skips and the name hash agree with their
-// byte-wise definitions.
+// parenthesis and semicolon and every LF, and lists the keywords that extractors look for by kind;
+// the walks over it meet what byte walks over the text meet; the comment and string blanking, the
+// blank skips and the name hash agree with their byte-wise definitions.
 #include "lint/LintText.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,7 +24,8 @@ std::string generated_text(std::uint32_t seed) {
         "'b0", "1.5e3", "32'sd7", "\"str (x); \\\" end\"", "\"open", "// line ( ;\n", "/* block ; ) \n */",
         "(* keep = 1 *)", "`define W 8\n", "`W", "`ifdef A\n", "`endif\n", "(", ")", ";", "[", "]", "{", "}",
         ",", "=", "<=", "==", "?", ":", "@*", "#1", ".port(", " ", "  ", "\t", "\n", "\r\n", "/", "*", "\"",
-        "\xc3\xa9", "\xff"};
+        "\xc3\xa9", "\xff", "initial", "final", "Final", "ALWAYS", "always_latch", "END", "localparam",
+        "Parameter", "struct", "union", "typedef", "event", "xassign", "Assign"};
     std::mt19937 rng(seed);
     std::string s;
     const int n = 1 + static_cast<int>(rng() % 80);
@@ -95,6 +97,28 @@ TEST(TextIndexProperty, WordsMarksAndLineFeedsCoverTheText) {
         EXPECT_EQ(joined, t) << "seed " << seed;
         EXPECT_EQ(index.marks, marks) << "seed " << seed;
         EXPECT_EQ(index.line_feeds, lfs) << "seed " << seed;
+        // Each word is listed under the kind its spelling names, in text order, and no other word is.
+        struct Spelling {
+            std::string_view word;
+            LintTextIndex::Kind kind;
+            bool any_case;
+        };
+        static constexpr Spelling kSpellings[] = {
+            {"always", LintTextIndex::Procedure, true},   {"always_comb", LintTextIndex::Procedure, true},
+            {"always_ff", LintTextIndex::Procedure, true}, {"always_latch", LintTextIndex::Procedure, true},
+            {"initial", LintTextIndex::Procedure, false},  {"final", LintTextIndex::Procedure, false},
+            {"begin", LintTextIndex::BeginEnd, true},      {"end", LintTextIndex::BeginEnd, true},
+            {"parameter", LintTextIndex::Parameter, true}, {"localparam", LintTextIndex::Parameter, true},
+            {"struct", LintTextIndex::StructUnion, false}, {"union", LintTextIndex::StructUnion, false},
+            {"typedef", LintTextIndex::Typedef, false},    {"event", LintTextIndex::Event, false},
+            {"assign", LintTextIndex::Assign, false}};
+        std::array<std::vector<std::uint32_t>, LintTextIndex::kKinds> kinds;
+        for (std::size_t k = 0; k < index.words.size(); ++k) {
+            const std::string_view w = std::string_view(t).substr(index.words[k].pos, index.words[k].end - index.words[k].pos);
+            for (const Spelling& sp : kSpellings)
+                if (sp.any_case ? equals_ci(w, sp.word) : w == sp.word) kinds[sp.kind].push_back(static_cast<std::uint32_t>(k));
+        }
+        EXPECT_EQ(index.kinds, kinds) << "seed " << seed;
     }
 }
 
