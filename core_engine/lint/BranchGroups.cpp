@@ -76,7 +76,7 @@ public:
 
     void run() {
         walk_words_and_marks(
-            *index_,
+            *index_, LintTextIndex::Block,
             [&](std::size_t p, std::size_t j) {
                 const std::string_view w = t_.substr(p, j - p);
                 if (w == "if") if_chain(p, j);
@@ -209,7 +209,7 @@ private:
             if (is_scope_word(w)) scope_words_.push_back(static_cast<std::uint32_t>(p));
             return j;
         };
-        walk_words_and_marks(*index_, word, mark);
+        walk_words_and_marks(*index_, LintTextIndex::Block, word, mark);
     }
 
     // After the ": label" that may follow an end or join word ending at j (j itself without one).

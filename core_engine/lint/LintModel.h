@@ -284,6 +284,7 @@ struct LintTextIndex {
         Typedef,      // typedef
         Event,        // event
         Assign,       // assign
+        Block,        // the words that open or close blocks and scopes (the branch scanner's)
         kKinds
     };
     std::string_view text;

@@ -284,30 +284,52 @@ std::vector<std::size_t> line_feeds(std::string_view text) {
 
 namespace {
 
-int word_kind(std::string_view w) {
+// begin, end, case, casex, casez, endcase, fork, join, join_any, join_none, if, for, task, final,
+// always, always_ff, always_comb, always_latch, initial, specify, program, endprogram, function,
+// interface, endinterface (as written), module and endmodule (any case).
+bool is_block_word(std::string_view w) {
+    switch (w.size()) {
+        case 2: return w == "if";
+        case 3: return w == "end" || w == "for";
+        case 4: return w == "case" || w == "task" || w == "fork" || w == "join";
+        case 5: return w == "begin" || w == "casex" || w == "casez" || w == "final";
+        case 6: return w == "always" || equals_ci(w, "module");
+        case 7: return w == "endcase" || w == "initial" || w == "specify" || w == "program";
+        case 8: return w == "join_any" || w == "function";
+        case 9: return w == "join_none" || w == "always_ff" || w == "interface" || equals_ci(w, "endmodule");
+        case 10: return w == "endprogram";
+        case 11: return w == "always_comb";
+        case 12: return w == "always_latch" || w == "endinterface";
+        default: return false;
+    }
+}
+
+// The kinds the word is listed under, a bit each.
+unsigned word_kinds(std::string_view w) {
     using K = LintTextIndex;
+    unsigned kinds = is_block_word(w) ? 1u << K::Block : 0u;
     switch (lower_byte(w[0])) {
         case 'a':
-            if (w == "assign") return K::Assign;
-            if (equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
-                equals_ci(w, "always_latch"))
-                return K::Procedure;
+            if (w == "assign") kinds |= 1u << K::Assign;
+            else if (equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+                     equals_ci(w, "always_latch"))
+                kinds |= 1u << K::Procedure;
             break;
-        case 'b': if (equals_ci(w, "begin")) return K::BeginEnd; break;
+        case 'b': if (equals_ci(w, "begin")) kinds |= 1u << K::BeginEnd; break;
         case 'e':
-            if (equals_ci(w, "end")) return K::BeginEnd;
-            if (w == "event") return K::Event;
+            if (equals_ci(w, "end")) kinds |= 1u << K::BeginEnd;
+            else if (w == "event") kinds |= 1u << K::Event;
             break;
-        case 'f': if (w == "final") return K::Procedure; break;
-        case 'i': if (w == "initial") return K::Procedure; break;
-        case 'l': if (equals_ci(w, "localparam")) return K::Parameter; break;
-        case 'p': if (equals_ci(w, "parameter")) return K::Parameter; break;
-        case 's': if (w == "struct") return K::StructUnion; break;
-        case 't': if (w == "typedef") return K::Typedef; break;
-        case 'u': if (w == "union") return K::StructUnion; break;
+        case 'f': if (w == "final") kinds |= 1u << K::Procedure; break;
+        case 'i': if (w == "initial") kinds |= 1u << K::Procedure; break;
+        case 'l': if (equals_ci(w, "localparam")) kinds |= 1u << K::Parameter; break;
+        case 'p': if (equals_ci(w, "parameter")) kinds |= 1u << K::Parameter; break;
+        case 's': if (w == "struct") kinds |= 1u << K::StructUnion; break;
+        case 't': if (w == "typedef") kinds |= 1u << K::Typedef; break;
+        case 'u': if (w == "union") kinds |= 1u << K::StructUnion; break;
         default: break;
     }
-    return -1;
+    return kinds;
 }
 
 }  // namespace
@@ -317,8 +339,8 @@ LintTextIndex index_text(std::string_view text) {
     index.words = words_and_marks(text, &index.marks);
     for (std::size_t k = 0; k < index.words.size(); ++k) {
         const LintWord& w = index.words[k];
-        const int kind = word_kind(text.substr(w.pos, w.end - w.pos));
-        if (kind >= 0) index.kinds[static_cast<std::size_t>(kind)].push_back(static_cast<std::uint32_t>(k));
+        for (unsigned kinds = word_kinds(text.substr(w.pos, w.end - w.pos)); kinds != 0; kinds &= kinds - 1)
+            index.kinds[static_cast<std::size_t>(__builtin_ctz(kinds))].push_back(static_cast<std::uint32_t>(k));
     }
     return index;
 }

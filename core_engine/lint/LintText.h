@@ -157,6 +157,24 @@ void walk_words_and_marks(const LintTextIndex& index, Word&& word, Mark&& mark) 
     }
 }
 
+// The same walk over the words of one kind only, for a word callback that does nothing with the
+// others and a walk that never goes on inside a word.
+template <class Word, class Mark>
+void walk_words_and_marks(const LintTextIndex& index, LintTextIndex::Kind kind, Word&& word, Mark&& mark) {
+    const std::vector<std::uint32_t>& listed = index.kinds[kind];
+    const std::vector<std::uint32_t>& marks = index.marks;
+    std::size_t wi = 0, mi = 0, p = 0;
+    while (true) {
+        while (wi < listed.size() && index.words[listed[wi]].pos < p) ++wi;
+        while (mi < marks.size() && marks[mi] < p) ++mi;
+        const bool has_word = wi < listed.size(), has_mark = mi < marks.size();
+        if (!has_word && !has_mark) return;
+        const LintWord* w = has_word ? &index.words[listed[wi]] : nullptr;
+        if (w && (!has_mark || w->pos < marks[mi])) p = word(static_cast<std::size_t>(w->pos), static_cast<std::size_t>(w->end));
+        else p = mark(static_cast<std::size_t>(marks[mi]));
+    }
+}
+
 // for_each_word over the part [from, to) of the text whose words are `words`, from a list of
 // them: f gets and returns positions in that part, and a word cut by its edges is cut there too.
 template <class F>

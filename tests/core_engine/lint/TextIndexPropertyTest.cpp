@@ -25,7 +25,7 @@ std::string generated_text(std::uint32_t seed) {
         "(* keep = 1 *)", "`define W 8\n", "`W", "`ifdef A\n", "`endif\n", "(", ")", ";", "[", "]", "{", "}",
         ",", "=", "<=", "==", "?", ":", "@*", "#1", ".port(", " ", "  ", "\t", "\n", "\r\n", "/", "*", "\"",
         "\xc3\xa9", "\xff", "initial", "final", "Final", "ALWAYS", "always_latch", "END", "localparam",
-        "Parameter", "struct", "union", "typedef", "event", "xassign", "Assign"};
+        "Parameter", "struct", "union", "typedef", "event", "xassign", "Assign", "case", "endcase", "MODULE"};
     std::mt19937 rng(seed);
     std::string s;
     const int n = 1 + static_cast<int>(rng() % 80);
@@ -111,7 +111,12 @@ TEST(TextIndexProperty, WordsMarksAndLineFeedsCoverTheText) {
             {"parameter", LintTextIndex::Parameter, true}, {"localparam", LintTextIndex::Parameter, true},
             {"struct", LintTextIndex::StructUnion, false}, {"union", LintTextIndex::StructUnion, false},
             {"typedef", LintTextIndex::Typedef, false},    {"event", LintTextIndex::Event, false},
-            {"assign", LintTextIndex::Assign, false}};
+            {"assign", LintTextIndex::Assign, false},      {"begin", LintTextIndex::Block, false},
+            {"end", LintTextIndex::Block, false},          {"case", LintTextIndex::Block, false},
+            {"endcase", LintTextIndex::Block, false},      {"always_ff", LintTextIndex::Block, false},
+            {"always_latch", LintTextIndex::Block, false}, {"initial", LintTextIndex::Block, false},
+            {"final", LintTextIndex::Block, false},        {"module", LintTextIndex::Block, true},
+            {"endmodule", LintTextIndex::Block, true}};
         std::array<std::vector<std::uint32_t>, LintTextIndex::kKinds> kinds;
         for (std::size_t k = 0; k < index.words.size(); ++k) {
             const std::string_view w = std::string_view(t).substr(index.words[k].pos, index.words[k].end - index.words[k].pos);
