@@ -288,8 +288,16 @@ void extract_decls(std::string_view text, LintModel& model) {
         });
         return v;
     };
+    // A line without any declaration keyword starts no declaration.
+    LintTextIndex own_index;
+    const LintTextIndex& index = index_of(text, model, own_index);
+    const std::vector<std::uint32_t>& keywords = index.kinds[LintTextIndex::Declaration];
+    std::size_t next_keyword = 0;
     for (std::size_t v = 0; v < lines.size(); ++v) {
         const std::string_view line = lines[v];
+        const std::size_t line_at = static_cast<std::size_t>(line.data() - text.data());
+        while (next_keyword < keywords.size() && index.words[keywords[next_keyword]].pos < line_at) ++next_keyword;
+        if (next_keyword == keywords.size() || index.words[keywords[next_keyword]].pos >= line_at + line.size()) continue;
         // ^\s*(keyword)\b\s+(.+) over the whole line, or the keyword followed by a range.
         std::size_t k = 0;
         while (k < line.size() && is_space(line[k])) ++k;

@@ -285,6 +285,7 @@ struct LintTextIndex {
         Event,        // event
         Assign,       // assign
         Block,        // the words that open or close blocks and scopes (the branch scanner's)
+        Declaration,  // input, output, inout, wire, reg, logic (any case)
         kKinds
     };
     std::string_view text;

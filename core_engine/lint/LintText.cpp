@@ -321,12 +321,21 @@ unsigned word_kinds(std::string_view w) {
             else if (w == "event") kinds |= 1u << K::Event;
             break;
         case 'f': if (w == "final") kinds |= 1u << K::Procedure; break;
-        case 'i': if (w == "initial") kinds |= 1u << K::Procedure; break;
-        case 'l': if (equals_ci(w, "localparam")) kinds |= 1u << K::Parameter; break;
+        case 'i':
+            if (w == "initial") kinds |= 1u << K::Procedure;
+            else if (equals_ci(w, "input") || equals_ci(w, "inout")) kinds |= 1u << K::Declaration;
+            break;
+        case 'l':
+            if (equals_ci(w, "localparam")) kinds |= 1u << K::Parameter;
+            else if (equals_ci(w, "logic")) kinds |= 1u << K::Declaration;
+            break;
+        case 'o': if (equals_ci(w, "output")) kinds |= 1u << K::Declaration; break;
         case 'p': if (equals_ci(w, "parameter")) kinds |= 1u << K::Parameter; break;
+        case 'r': if (equals_ci(w, "reg")) kinds |= 1u << K::Declaration; break;
         case 's': if (w == "struct") kinds |= 1u << K::StructUnion; break;
         case 't': if (w == "typedef") kinds |= 1u << K::Typedef; break;
         case 'u': if (w == "union") kinds |= 1u << K::StructUnion; break;
+        case 'w': if (equals_ci(w, "wire")) kinds |= 1u << K::Declaration; break;
         default: break;
     }
     return kinds;

@@ -25,7 +25,7 @@ std::string generated_text(std::uint32_t seed) {
         "(* keep = 1 *)", "`define W 8\n", "`W", "`ifdef A\n", "`endif\n", "(", ")", ";", "[", "]", "{", "}",
         ",", "=", "<=", "==", "?", ":", "@*", "#1", ".port(", " ", "  ", "\t", "\n", "\r\n", "/", "*", "\"",
         "\xc3\xa9", "\xff", "initial", "final", "Final", "ALWAYS", "always_latch", "END", "localparam",
-        "Parameter", "struct", "union", "typedef", "event", "xassign", "Assign", "case", "endcase", "MODULE"};
+        "Parameter", "struct", "union", "typedef", "event", "xassign", "Assign", "case", "endcase", "MODULE", "INPUT", "output", "logic"};
     std::mt19937 rng(seed);
     std::string s;
     const int n = 1 + static_cast<int>(rng() % 80);
@@ -116,7 +116,10 @@ TEST(TextIndexProperty, WordsMarksAndLineFeedsCoverTheText) {
             {"endcase", LintTextIndex::Block, false},      {"always_ff", LintTextIndex::Block, false},
             {"always_latch", LintTextIndex::Block, false}, {"initial", LintTextIndex::Block, false},
             {"final", LintTextIndex::Block, false},        {"module", LintTextIndex::Block, true},
-            {"endmodule", LintTextIndex::Block, true}};
+            {"endmodule", LintTextIndex::Block, true},     {"wire", LintTextIndex::Declaration, true},
+            {"reg", LintTextIndex::Declaration, true},      {"input", LintTextIndex::Declaration, true},
+            {"output", LintTextIndex::Declaration, true},   {"inout", LintTextIndex::Declaration, true},
+            {"logic", LintTextIndex::Declaration, true}};
         std::array<std::vector<std::uint32_t>, LintTextIndex::kKinds> kinds;
         for (std::size_t k = 0; k < index.words.size(); ++k) {
             const std::string_view w = std::string_view(t).substr(index.words[k].pos, index.words[k].end - index.words[k].pos);
