@@ -42,6 +42,7 @@ public:
         std::size_t p = 0;
         const std::size_t n = t_.size();
         while (p < n) {
+            p = skip_eight_spaces(t_, p);
             while (p < n && !kStarts[static_cast<unsigned char>(t_[p])]) ++p;
             if (p >= n) break;
             if (t_[p] == '"') {

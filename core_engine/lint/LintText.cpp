@@ -23,7 +23,7 @@ std::uint64_t name_hash(std::string_view name) {
 bool name_equal(std::string_view a, std::string_view b) { return a == b; }
 
 std::string_view trim_left_view(std::string_view s) {
-    std::size_t i = 0;
+    std::size_t i = skip_eight_spaces(s, 0);
     while (i < s.size() && is_trim_byte(s[i])) ++i;
     return s.substr(i);
 }
@@ -257,6 +257,7 @@ std::vector<LintWord> words_and_marks(std::string_view text, std::vector<std::ui
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+        i = skip_eight_spaces(text, i);
         while (i < n && !kTaken[static_cast<unsigned char>(text[i])]) ++i;
         if (i >= n) break;
         const char c = text[i];

@@ -91,12 +91,18 @@ inline std::size_t find_any(std::string_view s, std::string_view set, std::size_
 // Eight spaces: runs of them (indentation, blanked comments) are passed a word at a time.
 inline constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
 
-// The first position at or after k that is no \s byte.
-inline std::size_t skip_spaces(std::string_view t, std::size_t k) {
+// Past the whole groups of eight spaces from k on.
+inline std::size_t skip_eight_spaces(std::string_view t, std::size_t k) {
     for (std::uint64_t w; k + 8 <= t.size(); k += 8) {
         std::memcpy(&w, t.data() + k, 8);
         if (w != kEightSpaces) break;
     }
+    return k;
+}
+
+// The first position at or after k that is no \s byte.
+inline std::size_t skip_spaces(std::string_view t, std::size_t k) {
+    k = skip_eight_spaces(t, k);
     while (k < t.size() && is_space(t[k])) ++k;
     return k;
 }
