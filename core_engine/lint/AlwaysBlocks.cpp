@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -488,16 +489,16 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     // offset in no_paren, where the selects are read.
     model.buffers.emplace_back();
     std::string& no_paren = model.buffers.back();
-    std::vector<std::uint32_t> in_b;
+    // The offset tables are filled before they are read: left uninitialised.
+    const std::unique_ptr<std::uint32_t[]> in_b(new std::uint32_t[b.size()]);
+    const std::unique_ptr<std::uint32_t[]> at(new std::uint32_t[b.size()]);
+    std::size_t in_b_size = 0;
     std::string x;
-    std::vector<std::uint32_t> at;
     {
         std::size_t kept = 0, kept_x = 0;
         long brackets = 0;
         no_paren.resize(b.size());
-        in_b.resize(b.size());
         x.resize(b.size());
-        at.resize(b.size());
         drop_groups(b, '(', ')', [&](std::size_t i) {
             const char c = b[i];
             no_paren[kept] = c;
@@ -511,9 +512,8 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             ++kept;
         });
         no_paren.resize(kept);
-        in_b.resize(kept);
+        in_b_size = kept;
         x.resize(kept_x);
-        at.resize(kept_x);
     }
     const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
 
@@ -600,9 +600,10 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     const std::string_view p0 = strip_begin_end(b);
     const std::size_t p0_from = static_cast<std::size_t>(p0.data() - b.data());
     const std::size_t lo = static_cast<std::size_t>(
-        std::lower_bound(in_b.begin(), in_b.end(), static_cast<std::uint32_t>(p0_from)) - in_b.begin());
+        std::lower_bound(in_b.get(), in_b.get() + in_b_size, static_cast<std::uint32_t>(p0_from)) - in_b.get());
     const std::size_t hi = static_cast<std::size_t>(
-        std::lower_bound(in_b.begin(), in_b.end(), static_cast<std::uint32_t>(p0_from + p0.size())) - in_b.begin());
+        std::lower_bound(in_b.get(), in_b.get() + in_b_size, static_cast<std::uint32_t>(p0_from + p0.size())) -
+        in_b.get());
     const std::string_view pv = std::string_view(no_paren).substr(lo, hi - lo);
     auto text_pos = [&](std::size_t k) { return b_at + in_b[lo + k]; };
     const std::size_t n = pv.size();
