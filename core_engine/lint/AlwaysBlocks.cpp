@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,17 +36,33 @@ struct WordHit {
     bool begin;  // spelled "begin", "Begin" or "BEGIN"; any other spelling of begin, or end, counts down
 };
 
-// Matches of \bbegin\b|\bend\b (any case), in text order.
-std::vector<WordHit> begin_end_words(std::string_view text) {
-    std::vector<WordHit> out;
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
-        const std::string_view w = text.substr(i, j - i);
-        if (equals_ci(w, "begin"))
-            out.push_back({static_cast<std::uint32_t>(i), 5, w == "begin" || w == "Begin" || w == "BEGIN"});
-        else if (equals_ci(w, "end"))
-            out.push_back({static_cast<std::uint32_t>(i), 3, false});
-        return j;
-    });
+bool is_procedure_word(std::string_view w) {
+    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+           equals_ci(w, "always_latch") || w == "initial" || w == "final";
+}
+
+// The words the always extractor reads, in text order, found in one walk: the always keywords
+// (\balways(_(comb|ff|latch))?\b, any case) with their ends, the always, initial and final keywords,
+// and the matches of \bbegin\b|\bend\b (any case).
+struct BlockWords {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> always;
+    std::vector<std::uint32_t> procedures;
+    std::vector<WordHit> begin_end;
+};
+
+BlockWords block_words(std::string_view text, const LintTextIndex& index) {
+    BlockWords out;
+    for (const std::uint32_t k : index.kinds[LintTextIndex::BeginEnd]) {
+        const LintWord& w = index.words[k];
+        const std::string_view s = text.substr(w.pos, w.end - w.pos);
+        if (s.size() == 5) out.begin_end.push_back({w.pos, 5, s == "begin" || s == "Begin" || s == "BEGIN"});
+        else out.begin_end.push_back({w.pos, 3, false});
+    }
+    for (const std::uint32_t k : index.kinds[LintTextIndex::Procedure]) {
+        const LintWord& w = index.words[k];
+        out.procedures.push_back(w.pos);
+        if (lower_byte(text[w.pos]) == 'a') out.always.emplace_back(w.pos, w.end);
+    }
     return out;
 }
 
@@ -80,11 +97,9 @@ void drop_groups(std::string_view s, char open, char close, Keep&& keep) {
 // Start of the first name of the member chain whose last word starts at i (a.b.c: the a).
 std::size_t member_chain_start(std::string_view x, std::size_t i) {
     while (true) {
-        std::size_t d = i;
-        while (d > 0 && is_space(x[d - 1])) --d;
+        const std::size_t d = skip_spaces_back(x, i);
         if (d == 0 || x[d - 1] != '.') return i;
-        std::size_t e = d - 1;
-        while (e > 0 && is_space(x[e - 1])) --e;
+        const std::size_t e = skip_spaces_back(x, d - 1);
         std::size_t s = e;
         while (s > 0 && is_word_byte(x[s - 1])) --s;
         if (s == e) return i;
@@ -92,10 +107,7 @@ std::size_t member_chain_start(std::string_view x, std::size_t i) {
     }
 }
 
-std::size_t back_over_spaces(std::string_view v, std::size_t k) {
-    while (k > 0 && is_space(v[k - 1])) --k;
-    return k;
-}
+std::size_t back_over_spaces(std::string_view v, std::size_t k) { return skip_spaces_back(v, k); }
 
 // The keyword of a procedural continuous assignment ("assign" or "force") right before the target
 // starting at s, or empty.
@@ -141,13 +153,13 @@ bool starts_statement(std::string_view v, std::size_t s) {
     return word != "return" && word != "inside" && word != "dist";
 }
 
-void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
+void latch_verdict(std::string_view b, const LintTextIndex& index, LintAlways& rec, LintBudget& budget) {
     budget.charge(b.size());
     long ifs = 0, elses = 0, else_ifs = 0;
     std::vector<std::uint32_t> case_starts;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // \bdefault\s*: spans
     const std::size_t n = b.size();
-    for_each_word(b, [&](std::size_t i, std::size_t j) {
+    for_each_word(b, index, [&](std::size_t i, std::size_t j) {
         const std::string_view w = b.substr(i, j - i);
         if (equals_ci(w, "if")) {
             ++ifs;
@@ -178,17 +190,15 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
         std::uint32_t pos;
         int delta;
     };
+    // The word case, and an endcase that ends a run of word bytes, whatever stands before it.
     std::vector<Tok> toks;
-    for (std::size_t q = 0; q < n; ++q) {
-        const char c = b[q];
-        if (c == 'c' && b.compare(q, 4, "case") == 0 && (q == 0 || !is_word_byte(b[q - 1])) &&
-            (q + 4 >= n || !is_word_byte(b[q + 4]))) {
-            toks.push_back({static_cast<std::uint32_t>(q), +1});
-        } else if ((c == 'e' || c == 'E') && n - q >= 7 && equals_ci(b.substr(q, 7), "endcase") &&
-                   (q + 7 >= n || !is_word_byte(b[q + 7]))) {
-            toks.push_back({static_cast<std::uint32_t>(q), -1});
-        }
-    }
+    for_each_word(b, index, [&](std::size_t i, std::size_t j) {
+        const std::string_view w = b.substr(i, j - i);
+        if (w == "case") toks.push_back({static_cast<std::uint32_t>(i), +1});
+        else if (w.size() >= 7 && equals_ci(w.substr(w.size() - 7), "endcase"))
+            toks.push_back({static_cast<std::uint32_t>(j - 7), -1});
+        return j;
+    });
     std::vector<long> depth_before(toks.size() + 1, 0);
     std::unordered_map<long, std::vector<std::uint32_t>> ends_at_depth;  // endcase token indexes by depth_before
     for (std::size_t k = 0; k < toks.size(); ++k) {
@@ -218,18 +228,13 @@ void latch_verdict(std::string_view b, LintAlways& rec, LintBudget& budget) {
     }
 }
 
-bool is_procedure_word(std::string_view w) {
-    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
-           equals_ci(w, "always_latch") || w == "initial" || w == "final";
-}
-
 // The names declared by `event`, each with the module that declares it.
 class EventNames {
 public:
-    EventNames(std::string_view text, const LintScopes& scopes) {
+    EventNames(std::string_view text, const LintTextIndex& index, const LintScopes& scopes) {
         const std::size_t n = text.size();
-        for (std::size_t k = text.find("event"); k != std::string_view::npos; k = text.find("event", k + 5)) {
-            if ((k > 0 && is_word_byte(text[k - 1])) || (k + 5 < n && is_word_byte(text[k + 5]))) continue;
+        for (const std::uint32_t e : index.kinds[LintTextIndex::Event]) {
+            const std::size_t k = index.words[e].pos;
             const int module = scopes.module_of(k);
             // event a, b[0:3], c = null;
             std::size_t q = k + 5;
@@ -478,32 +483,42 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     // First uses of the body.
     note_used_identifiers(model, b, body_line);
 
-    // Targets and counts, over the body without parenthesised and then bracketed parts; each
-    // byte of that keeps its offset in the text without parentheses, where the selects are read.
+    // The body without parenthesised parts, kept in the model: the items' right-hand sides are
+    // views into it. Each byte keeps its offset in b.
+    // In the same pass, that text without its bracketed parts too (x), each byte keeping its
+    // offset in no_paren, where the selects are read.
+    model.buffers.emplace_back();
+    std::string& no_paren = model.buffers.back();
+    // The offset tables are filled before they are read: left uninitialised.
+    const std::unique_ptr<std::uint32_t[]> in_b(new std::uint32_t[b.size()]);
+    const std::unique_ptr<std::uint32_t[]> at(new std::uint32_t[b.size()]);
+    std::size_t in_b_size = 0;
+    std::string x;
     {
-        std::string no_paren;
-        std::vector<std::uint32_t> in_b;  // offset in b of each byte of no_paren
-        std::size_t kept = 0;
+        std::size_t kept = 0, kept_x = 0;
+        long brackets = 0;
         no_paren.resize(b.size());
-        in_b.resize(b.size());
+        x.resize(b.size());
         drop_groups(b, '(', ')', [&](std::size_t i) {
-            no_paren[kept] = b[i];
-            in_b[kept++] = static_cast<std::uint32_t>(i);
+            const char c = b[i];
+            no_paren[kept] = c;
+            in_b[kept] = static_cast<std::uint32_t>(i);
+            if (c == '[') ++brackets;
+            else if (c == ']') --brackets;
+            else if (brackets == 0) {
+                x[kept_x] = c;
+                at[kept_x++] = static_cast<std::uint32_t>(kept);
+            }
+            ++kept;
         });
         no_paren.resize(kept);
-        in_b.resize(kept);
-        const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
-        std::string x;
-        std::vector<std::uint32_t> at;
-        kept = 0;
-        x.resize(no_paren.size());
-        at.resize(no_paren.size());
-        drop_groups(no_paren, '[', ']', [&](std::size_t i) {
-            x[kept] = no_paren[i];
-            at[kept++] = static_cast<std::uint32_t>(i);
-        });
-        x.resize(kept);
-        at.resize(kept);
+        in_b_size = kept;
+        x.resize(kept_x);
+    }
+    const std::size_t b_at = static_cast<std::size_t>(b.data() - text.data());
+
+    // Targets and counts, over the body without parenthesised and then bracketed parts.
+    {
         std::unordered_map<std::string_view, std::size_t> seen;
         std::unordered_set<std::string_view> assigned;  // names of assign_targets
         const std::string_view xv(x), np(no_paren);
@@ -529,42 +544,46 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             if (paths.empty() || !(paths.back() == path)) paths.push_back(std::move(path));
             return true;
         };
-        for (int pass = 0; pass < 2; ++pass) {
-            for_each_word(xv, [&](std::size_t i, std::size_t j) {
-                std::size_t k = j;
-                while (k < n && is_space(xv[k])) ++k;
-                if (pass == 0) {
-                    // (\w+)\s*<=
-                    if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
-                        if (starts_statement(xv, member_chain_start(xv, i)) && add_target(i, k))
-                            ++rec.nonblocking_count;
-                        return k + 2;
-                    }
-                } else {
-                    // (\w+)\s*=\s*(?!\s*=)
-                    if (k < n && xv[k] == '=') {
-                        std::size_t e = k + 1;
-                        while (e < n && is_space(xv[e])) ++e;
-                        if (e >= n || xv[e] != '=') {
-                            const std::size_t first = member_chain_start(xv, i);
-                            const std::string_view kw = continuous_keyword(xv, first);
-                            if (kw.empty()) {
-                                if (add_target(i, k)) ++rec.blocking_count;
-                            } else if (kw == "assign") {
-                                const std::string_view name = xv.substr(first, word_end(xv, first) - first);
-                                if (!is_lint_keyword(name) && assigned.insert(name).second)
-                                    rec.assign_targets.emplace_back(name);
-                            }
-                            return e;
-                        }
-                    }
-                }
-                return j;
-            });
+        // The words followed by "<=" and those followed by "=" (not "=="), in one walk; the
+        // non-blocking ones are taken first.
+        struct Operand {
+            std::uint32_t word, op;
+            bool nonblocking;
+        };
+        std::vector<Operand> operands;
+        for_each_word(xv, [&](std::size_t i, std::size_t j) {
+            std::size_t k = j;
+            while (k < n && is_space(xv[k])) ++k;
+            if (k + 1 < n && xv[k] == '<' && xv[k + 1] == '=') {
+                operands.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), true});
+            } else if (k < n && xv[k] == '=') {
+                std::size_t e = k + 1;
+                while (e < n && is_space(xv[e])) ++e;
+                if (e >= n || xv[e] != '=')
+                    operands.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k), false});
+            }
+            return j;
+        });
+        for (const Operand& o : operands) {
+            // (\w+)\s*<=
+            if (o.nonblocking && starts_statement(xv, member_chain_start(xv, o.word)) && add_target(o.word, o.op))
+                ++rec.nonblocking_count;
+        }
+        for (const Operand& o : operands) {
+            // (\w+)\s*=\s*(?!\s*=)
+            if (o.nonblocking) continue;
+            const std::size_t first = member_chain_start(xv, o.word);
+            const std::string_view kw = continuous_keyword(xv, first);
+            if (kw.empty()) {
+                if (add_target(o.word, o.op)) ++rec.blocking_count;
+            } else if (kw == "assign") {
+                const std::string_view name = xv.substr(first, word_end(xv, first) - first);
+                if (!is_lint_keyword(name) && assigned.insert(name).second) rec.assign_targets.emplace_back(name);
+            }
         }
     }
 
-    if (rec.combinational) latch_verdict(b, rec, model.budget);
+    if (rec.combinational) latch_verdict(b, model.index, rec, model.budget);
     if (rec.latch_risk) {
         // A branch left out keeps no value where every name of the block has one on every path.
         const UnconditionalTargets always_given(b, model.budget);
@@ -575,23 +594,18 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
         }
     }
 
-    // Items, over the body stripped once more and without parenthesised parts; each byte keeps
-    // its offset in the text so that an item gets the line of its operator.
+    // Items, over the body stripped once more and without parenthesised parts: the part of
+    // no_paren within it, as the strip takes no parenthesis away. An item gets the line of its
+    // operator.
     const std::string_view p0 = strip_begin_end(b);
-    model.buffers.emplace_back();
-    std::string& p = model.buffers.back();
-    std::vector<std::uint32_t> at;
-    p.resize(p0.size());
-    at.resize(p0.size());
-    const std::size_t base = static_cast<std::size_t>(p0.data() - text.data());
-    std::size_t kept = 0;
-    drop_groups(p0, '(', ')', [&](std::size_t i) {
-        p[kept] = p0[i];
-        at[kept++] = static_cast<std::uint32_t>(base + i);
-    });
-    p.resize(kept);
-    at.resize(kept);
-    const std::string_view pv(p);
+    const std::size_t p0_from = static_cast<std::size_t>(p0.data() - b.data());
+    const std::size_t lo = static_cast<std::size_t>(
+        std::lower_bound(in_b.get(), in_b.get() + in_b_size, static_cast<std::uint32_t>(p0_from)) - in_b.get());
+    const std::size_t hi = static_cast<std::size_t>(
+        std::lower_bound(in_b.get(), in_b.get() + in_b_size, static_cast<std::uint32_t>(p0_from + p0.size())) -
+        in_b.get());
+    const std::string_view pv = std::string_view(no_paren).substr(lo, hi - lo);
+    auto text_pos = [&](std::size_t k) { return b_at + in_b[lo + k]; };
     const std::size_t n = pv.size();
     for (int pass = 0; pass < 2; ++pass) {
         const std::size_t op_len = pass == 0 ? 2 : 1;
@@ -644,14 +658,14 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
             if (pass == 0 && !starts_statement(pv, s)) continue;
             const std::size_t rhs_from = op + op_len;
             if (!stop_known || stop_cache < rhs_from) {
-                stop_cache = pv.find_first_of(";\n", rhs_from);
+                stop_cache = find_any(pv, ";\n", rhs_from);
                 if (stop_cache == std::string_view::npos) stop_cache = n;
                 stop_known = true;
             }
             LintAlwaysItem item;
             item.target = std::string(target);
             item.rhs = trim_view(pv.substr(rhs_from, stop_cache - rhs_from));
-            item.line = lines.line_of(at[op]);
+            item.line = lines.line_of(text_pos(op));
             item.indexed = indexed;
             if (indexed && !member) {
                 const std::size_t e = s + target.size();
@@ -676,27 +690,43 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
 
 void extract_always_blocks(std::string_view text, LintModel& model) {
     const std::size_t n = text.size();
-    const LineIndex lines(text);
-    std::vector<std::uint32_t> close;
-    std::vector<WordHit> be;
-    bool tables = false;
-    std::vector<std::uint32_t> next_semi;
+    const LineIndex lines(text, model.index);
+    std::vector<std::uint32_t> close;  // the whole text's matches, once a short walk finds none
+    std::size_t semi_from = 0, semi_at = 0;  // no ';' in [semi_from, semi_at)
+    bool semi_known = false;
     std::optional<EventNames> events;
-    std::vector<std::uint32_t> procedure_words;  // always, initial and final, when first needed
+    LintTextIndex own_index;
+    const LintTextIndex& index = index_of(text, model, own_index);
+    const BlockWords words = block_words(text, index);
+    const std::vector<WordHit>& be = words.begin_end;
+    const std::vector<std::uint32_t>& procedure_words = words.procedures;
 
-    for_each_word(text, [&](std::size_t m, std::size_t j) {
-        const std::string_view w = text.substr(m, j - m);
-        if (w.size() < 6 || lower_byte(w[0]) != 'a' ||
-            !(equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
-              equals_ci(w, "always_latch")))
-            return j;
-        if (!tables) {
+    // The ')' that closes the '(' at r, or kNone.
+    auto closing = [&](std::size_t r) -> std::uint32_t {
+        if (close.empty()) {
+            long depth = 0;
+            const std::size_t stop = std::min(n, r + 4096);
+            for (std::size_t k = r; k < stop; ++k) {
+                if (text[k] == '(') ++depth;
+                else if (text[k] == ')' && --depth == 0) return static_cast<std::uint32_t>(k);
+            }
             close = paren_matches(text);
-            be = begin_end_words(text);
-            next_semi.assign(n + 1, kNone);
-            for (std::size_t q = n; q-- > 0;) next_semi[q] = text[q] == ';' ? static_cast<std::uint32_t>(q) : next_semi[q + 1];
-            tables = true;
         }
+        return close[r];
+    };
+    // The first ';' at or after p, or kNone.
+    auto next_semi = [&](std::size_t p) -> std::uint32_t {
+        if (p >= n) return kNone;
+        if (!semi_known || p < semi_from || p > semi_at) {
+            semi_from = p;
+            const std::size_t f = text.find(';', p);
+            semi_at = f == std::string_view::npos ? n : f;
+            semi_known = true;
+        }
+        return semi_at < n ? static_cast<std::uint32_t>(semi_at) : kNone;
+    };
+
+    auto block = [&](std::size_t m, std::size_t j) {
         LintAlways rec;
         rec.line = lines.line_of(m);
         rec.place.pos = m;
@@ -713,7 +743,10 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         auto control_last = [&](std::size_t q) {
             std::size_t r = q + 1;
             while (r < n && is_space(text[r])) ++r;
-            if (r < n && text[r] == '(') return close[r] != kNone ? static_cast<std::size_t>(close[r]) : r;
+            if (r < n && text[r] == '(') {
+                const std::uint32_t c = closing(r);
+                return c != kNone ? static_cast<std::size_t>(c) : r;
+            }
             if (r < n && text[r] == '*') return r;
             if (r < n && is_word_byte(text[r])) return word_end(text, r) - 1;
             return q;
@@ -726,7 +759,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             std::size_t r = q + 1;
             while (r < n && is_space(text[r])) ++r;
             if (r < n && text[r] == '(') {
-                body = (close[r] != kNone ? close[r] : r) + 1;
+                const std::uint32_t c = closing(r);
+                body = (c != kNone ? c : r) + 1;
             } else {
                 std::size_t e = r;
                 while (e < n && (is_word_byte(text[e]) || text[e] == '.' || text[e] == '\'')) ++e;
@@ -756,7 +790,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                 if (k < n && text[k] == '@') control = text.substr(k, control_last(k) - k + 1);
             }
             if (!control.empty()) {
-                if (!events) events.emplace(text, model.scopes);
+                if (!events) events.emplace(text, index, model.scopes);
                 if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
             }
         }
@@ -793,7 +827,7 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         } else {
             // The one statement that is the body, whole (an if/else chain, a case to its endcase,
             // a loop with its body); without it, up to the first ';'. No ';' at all: no block.
-            const std::uint32_t semi = body <= n ? next_semi[std::min(body, n)] : kNone;
+            const std::uint32_t semi = next_semi(body);
             if (semi == kNone) return j;
             const auto& procs = model.scopes.procedures;
             const auto it = std::lower_bound(procs.begin(), procs.end(), m,
@@ -803,12 +837,6 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             body_end = semi + 1;
             if (it != procs.end() && it->first == m && it->second > semi + 1) {
                 // A statement left open ends where the next procedure starts.
-                if (procedure_words.empty()) {
-                    for_each_word(text, [&](std::size_t i, std::size_t e) {
-                        if (is_procedure_word(text.substr(i, e - i))) procedure_words.push_back(static_cast<std::uint32_t>(i));
-                        return e;
-                    });
-                }
                 const auto next = std::upper_bound(procedure_words.begin(), procedure_words.end(), m);
                 body_end = std::max<std::size_t>(semi + 1, next != procedure_words.end() ? std::min<std::size_t>(it->second, *next)
                                                                                          : it->second);
@@ -817,7 +845,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
         analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));
         return j;
-    });
+    };
+    for (const auto& [m, j] : words.always) block(m, j);
 }
 
 }  // namespace orvane::lint

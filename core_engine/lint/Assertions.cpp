@@ -4,6 +4,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,19 +32,28 @@ public:
     explicit Blanker(std::string& text) : s_(text), t_(text) {}
 
     void run() {
+        // Only a quote or the first letter of one of the words at the start of a run of word bytes
+        // can do anything: the walk goes from one of those bytes to the next.
+        static constexpr std::array<bool, 256> kStarts = [] {
+            std::array<bool, 256> t{};
+            for (const unsigned char c : {'"', 'a', 'c', 'r', 'p', 's'}) t[c] = true;
+            return t;
+        }();
         std::size_t p = 0;
         const std::size_t n = t_.size();
         while (p < n) {
-            const char c = t_[p];
-            if (c == '"') {
+            p = skip_eight_spaces(t_, p);
+            while (p < n && !kStarts[static_cast<unsigned char>(t_[p])]) ++p;
+            if (p >= n) break;
+            if (t_[p] == '"') {
                 p = string_literal_end(t_, p);
                 continue;
             }
-            if (!is_word_byte(c)) {
-                ++p;
+            const std::size_t j = word_end(t_, p);
+            if (p > 0 && is_word_byte(t_[p - 1])) {  // inside a run: nothing before its end
+                p = j;
                 continue;
             }
-            const std::size_t j = word_end(t_, p);
             const std::string_view w = t_.substr(p, j - p);
             std::size_t next = j;
             if (stands_alone(t_, p)) {

@@ -47,7 +47,7 @@ bool constant_number(std::string_view s, std::int64_t& value) {
 // The text inside one pair of brackets: [i], [a:b], [b+:w], [b-:w].
 LintSelect select_of(std::string_view c) {
     LintSelect s;  // not constant
-    if (c.find_first_of("[]") != std::string_view::npos) return s;
+    if (find_any(c, "[]") != std::string_view::npos) return s;
     std::int64_t a = 0, b = 0;
     const std::size_t plus = c.find("+:"), minus = c.find("-:");
     if (plus != std::string_view::npos || minus != std::string_view::npos) {
@@ -155,7 +155,7 @@ std::vector<std::string> split_targets(std::string_view lhs, std::vector<LintSel
 }
 
 void extract_assigns(std::string_view text, LintModel& model) {
-    const LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     const std::size_t n = text.size();
     // The operator and ';' searches move only forward: each occurrence of the keyword
     // starts at or after the previous one, so the found positions can be reused.
@@ -198,25 +198,31 @@ void extract_assigns(std::string_view text, LintModel& model) {
     };
 
     // Last '[' or '{' before a position; the operator positions only move forward.
-    std::size_t brace_scan = 0, last_brace = std::string_view::npos;
+    std::size_t last_brace = std::string_view::npos;
+    std::size_t next_square = text.find('['), next_curly = text.find('{');
     auto last_brace_before = [&](std::size_t end) {
-        for (; brace_scan < end; ++brace_scan)
-            if (text[brace_scan] == '[' || text[brace_scan] == '{') last_brace = brace_scan;
+        while (std::min(next_square, next_curly) < end) {
+            if (next_square < next_curly) {
+                last_brace = next_square;
+                next_square = text.find('[', next_square + 1);
+            } else {
+                last_brace = next_curly;
+                next_curly = text.find('{', next_curly + 1);
+            }
+        }
         return last_brace;
     };
 
-    std::size_t p = 0;
-    while (true) {
-        const std::size_t at = text.find("assign", p);
-        if (at == std::string_view::npos) return;
-        p = at + 6;
-        if (at > 0 && is_word_byte(text[at - 1])) continue;
-        if (p < n && !is_space(text[p])) continue;
+    // The keyword: the word assign followed by white space or the end.
+    LintTextIndex own_index;
+    for_each_word_of_kind(index_of(text, model, own_index), LintTextIndex::Assign, [&](std::size_t at, std::size_t j) {
+        std::size_t p = j;
+        if (p < n && !is_space(text[p])) return j;
         while (p < n && is_space(text[p])) ++p;
         const std::size_t op = find_op(p);
-        if (op == std::string_view::npos) return;
+        if (op == std::string_view::npos) return n + 1;
         const std::size_t semi = find_semi(op + 1);
-        if (semi == std::string_view::npos) return;
+        if (semi == std::string_view::npos) return n + 1;
         LintAssign a;
         a.lhs = trim_view(text.substr(p, op - p));
         const std::size_t lb = last_brace_before(op);
@@ -228,7 +234,8 @@ void extract_assigns(std::string_view text, LintModel& model) {
         a.line = lines.line_of(at);
         a.place.pos = at;
         model.assigns.push_back(std::move(a));
-    }
+        return p;
+    });
 }
 
 void drop_procedural_assigns(LintModel& model) {

@@ -65,28 +65,25 @@ private:
 class Scanner {
 public:
     Scanner(std::string_view text, std::string_view literal, LintModel& model)
-        : t_(text), lit_(literal.size() == text.size() ? literal : text), n_(text.size()), lines_(text), model_(model) {
+        : t_(text), lit_(literal.size() == text.size() ? literal : text), n_(text.size()), lines_(text, model.index),
+          model_(model) {
+        if (text.data() != model.index.text.data() || text.size() != model.index.text.size()) {
+            own_index_ = index_text(text);
+            index_ = &own_index_;
+        }
         build();
     }
 
     void run() {
-        std::size_t p = 0;
-        while (p < n_) {
-            const char c = t_[p];
-            if (c == '"') {
-                p = string_end(p);
-                continue;
-            }
-            if (!is_word_byte(c)) {
-                ++p;
-                continue;
-            }
-            const std::size_t j = word_end(t_, p);
-            const std::string_view w = t_.substr(p, j - p);
-            if (w == "if") if_chain(p, j);
-            else if (w == "case") case_items(j);
-            p = j;
-        }
+        walk_words_and_marks(
+            *index_, LintTextIndex::Block,
+            [&](std::size_t p, std::size_t j) {
+                const std::string_view w = t_.substr(p, j - p);
+                if (w == "if") if_chain(p, j);
+                else if (w == "case") case_items(j);
+                return j;
+            },
+            [&](std::size_t p) { return t_[p] == '"' ? string_end(p) : p + 1; });
     }
 
     // Where a block's declarations can stand: after a ';' (at any parenthesis depth, so that an
@@ -164,13 +161,9 @@ private:
     void build() {
         std::vector<std::size_t> parens, begins, cases, forks;  // ordinals of open ones
         long depth = 0;
-        std::size_t p = 0;
-        while (p < n_) {
+        auto mark = [&](std::size_t p) {
             const char c = t_[p];
-            if (c == '"') {
-                p = string_end(p);
-                continue;
-            }
+            if (c == '"') return string_end(p);
             if (c == '(') {
                 parens.push_back(close_.open(p));
                 ++depth;
@@ -182,38 +175,41 @@ private:
                 }
                 --depth;
                 depth_at_.emplace_back(static_cast<std::uint32_t>(p), depth);
-            } else if (c == ';') {
+            } else {
                 semis_by_depth_[depth].push_back(static_cast<std::uint32_t>(p));
-            } else if (is_word_byte(c)) {
-                const std::size_t j = word_end(t_, p);
-                const std::string_view w = t_.substr(p, j - p);
-                auto close_block = [&](std::vector<std::size_t>& open) {
-                    if (open.empty()) return;
-                    block_end_.close(open.back(), w == "endcase" ? j : after_end_label(j));
-                    open.pop_back();
-                };
-                if (w == "begin") {
-                    begins.push_back(block_end_.open(p));
-                    begin_at_.push_back(static_cast<std::uint32_t>(p));
-                } else if (w == "end") {
-                    close_block(begins);
-                } else if (is_case_word(w)) {
-                    cases.push_back(block_end_.open(p));
-                } else if (w == "endcase") {
-                    endcases_.push_back(static_cast<std::uint32_t>(p));
-                    close_block(cases);
-                } else if (w == "fork") {
-                    forks.push_back(block_end_.open(p));
-                    fork_at_.push_back(static_cast<std::uint32_t>(j));
-                } else if (w == "join" || w == "join_any" || w == "join_none") {
-                    close_block(forks);
-                }
-                if (is_scope_word(w)) scope_words_.push_back(static_cast<std::uint32_t>(p));
-                p = j;
-                continue;
             }
-            ++p;
-        }
+            return p + 1;
+        };
+        auto word = [&](std::size_t p, std::size_t j) {
+            const std::string_view w = t_.substr(p, j - p);
+            auto close_block = [&](std::vector<std::size_t>& open) {
+                if (open.empty()) return;
+                block_end_.close(open.back(), w == "endcase" ? j : after_end_label(j));
+                open.pop_back();
+            };
+            const char c0 = w[0];
+            if (c0 != 'b' && c0 != 'e' && c0 != 'c' && c0 != 'f' && c0 != 'j') {
+                // None of the words below.
+            } else if (w == "begin") {
+                begins.push_back(block_end_.open(p));
+                begin_at_.push_back(static_cast<std::uint32_t>(p));
+            } else if (w == "end") {
+                close_block(begins);
+            } else if (is_case_word(w)) {
+                cases.push_back(block_end_.open(p));
+            } else if (w == "endcase") {
+                endcases_.push_back(static_cast<std::uint32_t>(p));
+                close_block(cases);
+            } else if (w == "fork") {
+                forks.push_back(block_end_.open(p));
+                fork_at_.push_back(static_cast<std::uint32_t>(j));
+            } else if (w == "join" || w == "join_any" || w == "join_none") {
+                close_block(forks);
+            }
+            if (is_scope_word(w)) scope_words_.push_back(static_cast<std::uint32_t>(p));
+            return j;
+        };
+        walk_words_and_marks(*index_, LintTextIndex::Block, word, mark);
     }
 
     // After the ": label" that may follow an end or join word ending at j (j itself without one).
@@ -668,6 +664,8 @@ private:
     std::size_t n_;
     LineIndex lines_;
     LintModel& model_;
+    LintTextIndex own_index_;                     // when the text is not the model's
+    const LintTextIndex* index_ = &model_.index;  // the words and marks of t_
     Openings close_;      // '(' to its ')'
     Openings block_end_;  // begin, case and fork to the position after their end word
     std::vector<std::uint32_t> endcases_;

@@ -29,7 +29,7 @@ bool offset_index(std::string_view e, std::string& var, long& offset) {
         }
         return true;
     };
-    const std::size_t op = t.find_first_of("+-");
+    const std::size_t op = find_any(t, "+-");
     std::string_view a = t, b;
     char sign = '+';
     if (op != std::string::npos) {

@@ -14,8 +14,7 @@ namespace orvane::lint {
 
 std::string clean_text(std::string_view blanked) {
     std::string out = blank_comments(blanked);
-    for (char& c : out)
-        if (c == '\t') c = ' ';
+    for (char& c : out) c = c == '\t' ? ' ' : c;
     blank_assertions(out);
     return out;
 }
@@ -194,7 +193,7 @@ void drop_clocking_items(std::string_view text, LintModel& model) {
 }  // namespace
 
 void extract_decls(std::string_view text, LintModel& model) {
-    const std::vector<std::string_view> lines = split_lines_no_cr(text);
+    const std::vector<std::string_view> lines = split_lines_no_cr(text, model.index);
     std::vector<std::size_t> starts;
     // The statement whose keyword is at k of line v, its text ending at `end` of that line (npos:
     // the line's end, and the statement may go on over the next lines); returns its last line.
@@ -247,7 +246,7 @@ void extract_decls(std::string_view text, LintModel& model) {
         bool use_joined = false;
         // Only the newly added text can bring the first ';' or ')'; a statement that another one
         // follows on its line ends there.
-        bool closed = end != std::string_view::npos || rest.find_first_of(";)") != std::string_view::npos;
+        bool closed = end != std::string_view::npos || find_any(rest, ";)") != std::string_view::npos;
         while (!closed && v + 1 < lines.size()) {
             const std::string_view next = trim_left_view(lines[v + 1]);
             if (next.empty() || next[0] == ')') break;
@@ -260,7 +259,7 @@ void extract_decls(std::string_view text, LintModel& model) {
             model.budget.charge(add.size() + 1);
             joined.push_back(' ');
             joined.append(add);
-            closed = add.find_first_of(";)") != std::string_view::npos;
+            closed = find_any(add, ";)") != std::string_view::npos;
             ++v;
         }
         std::string_view body = use_joined ? std::string_view(joined) : rest;
@@ -289,8 +288,16 @@ void extract_decls(std::string_view text, LintModel& model) {
         });
         return v;
     };
+    // A line without any declaration keyword starts no declaration.
+    LintTextIndex own_index;
+    const LintTextIndex& index = index_of(text, model, own_index);
+    const std::vector<std::uint32_t>& keywords = index.kinds[LintTextIndex::Declaration];
+    std::size_t next_keyword = 0;
     for (std::size_t v = 0; v < lines.size(); ++v) {
         const std::string_view line = lines[v];
+        const std::size_t line_at = static_cast<std::size_t>(line.data() - text.data());
+        while (next_keyword < keywords.size() && index.words[keywords[next_keyword]].pos < line_at) ++next_keyword;
+        if (next_keyword == keywords.size() || index.words[keywords[next_keyword]].pos >= line_at + line.size()) continue;
         // ^\s*(keyword)\b\s+(.+) over the whole line, or the keyword followed by a range.
         std::size_t k = 0;
         while (k < line.size() && is_space(line[k])) ++k;
@@ -325,7 +332,7 @@ public:
     std::size_t at_or_after(std::size_t pos) {
         if (found_ == kUnknown || (found_ != std::string_view::npos && found_ < pos) ||
             (found_ == std::string_view::npos && pos < searched_from_)) {
-            found_ = s_.find_first_of(set_, pos);
+            found_ = find_any(s_, set_, pos);
             searched_from_ = pos;
         }
         return found_;
@@ -369,11 +376,10 @@ bool param_tail(std::string_view s, std::size_t pos, ForwardFind& stop, ParamMat
 void extract_params(std::string_view text, LintModel& model) {
     ForwardFind close_bracket(text, "]");
     ForwardFind stop(text, ";,");
-    LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     const std::size_t n = text.size();
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
-        const std::string_view w = text.substr(i, j - i);
-        if (!equals_ci(w, "parameter") && !equals_ci(w, "localparam")) return j;
+    LintTextIndex own_index;
+    for_each_word_of_kind(index_of(text, model, own_index), LintTextIndex::Parameter, [&](std::size_t i, std::size_t j) {
         ParamMatch m;
         bool ok = false;
         std::size_t after = j;

@@ -8,9 +8,9 @@ namespace orvane::lint {
 namespace {
 
 bool is_skip_word(std::string_view w) {
-    static const char* const kSkip[] = {"module", "input", "output", "inout", "wire",     "reg",
-                                        "assign", "always", "initial", "end", "endmodule"};
-    for (const char* s : kSkip)
+    static constexpr std::string_view kSkip[] = {"module", "input",  "output",  "inout", "wire",     "reg",
+                                                 "assign", "always", "initial", "end",   "endmodule"};
+    for (const std::string_view s : kSkip)
         if (equals_ci(w, s)) return true;
     return false;
 }
@@ -31,6 +31,20 @@ bool has_call_open(std::string_view s) {
         if (k > 0 && is_word_byte(s[k - 1])) return true;
     }
     return false;
+}
+
+// Whether the head can match the head pattern at all: a name, blanks, then a '#' or a second name
+// followed by '(' after blanks. Spares the pattern the lines that are statements.
+bool may_be_head(std::string_view h) {
+    if (h.empty() || !is_ident_start(h[0])) return false;
+    std::size_t k = word_end(h, 0);
+    const std::size_t blanks = k;
+    k = skip_spaces(h, k);
+    if (k == blanks || k >= h.size()) return false;
+    if (h[k] == '#') return true;
+    if (!is_ident_start(h[k])) return false;
+    k = skip_spaces(h, word_end(h, k));
+    return k < h.size() && h[k] == '(';
 }
 
 std::string_view cut_before_close(std::string_view s) {
@@ -93,7 +107,7 @@ bool named_connections(LintModel& model, std::string_view text, int line) {
 void extract_instances(std::string_view text, LintModel& model) {
     static const LintRegex head_re(
         "^([a-zA-Z_][\\w$]*)\\s+(?:#\\s*\\(.*?\\)\\s+)?([a-zA-Z_][\\w$]*)\\s*\\(\\s*(.*)", true);
-    const std::vector<std::string_view> lines = split_lines_no_cr(text);
+    const std::vector<std::string_view> lines = split_lines_no_cr(text, model.index);
     std::size_t w = 0;
     std::string joined;
     while (w < lines.size()) {
@@ -125,7 +139,7 @@ void extract_instances(std::string_view text, LintModel& model) {
             head = joined;
         }
         RegexMatch m;
-        if (!is_word_byte(head[0]) || !head_re.match_at(head, 0, m)) {
+        if (!may_be_head(head) || !head_re.match_at(head, 0, m)) {
             ++w;
             continue;
         }

@@ -18,6 +18,7 @@ void build_model(std::string cleaned, LintModel& model) {
     // generate constructs keep theirs, at the same positions.
     model.buffers.push_back(blank_strings(cleaned));
     const std::string_view text = model.buffers.back();
+    model.index = index_text(text);
     model.buffers.push_back(std::move(cleaned));
     const std::string_view literal = model.buffers.back();
     model.module_name = find_module_name(text);

@@ -1,6 +1,7 @@
 // The lint's findings and the flat model of one module that the extractors fill and the checks read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
@@ -43,26 +44,38 @@ public:
     };
 
     const V* find_name(std::string_view name) const {
-        auto it = index_.find(name);
+        auto it = index_.find(Key{name, name_hash(name)});
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
     V* find_name(std::string_view name) {
-        auto it = index_.find(name);
+        auto it = index_.find(Key{name, name_hash(name)});
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
     // Enters the name when new; returns its value slot and whether it was new.
     std::pair<V*, bool> insert(std::string_view name, V value) {
-        if (V* v = find_name(name)) return {v, false};
+        const Key probe{name, name_hash(name)};
+        if (auto it = index_.find(probe); it != index_.end()) return {&entries_[it->second].value, false};
         entries_.push_back(Entry{std::string(name), std::move(value)});
-        index_.emplace(std::string_view(entries_.back().name), entries_.size() - 1);
+        index_.emplace(Key{entries_.back().name, probe.hash}, entries_.size() - 1);
         return {&entries_.back().value, true};
     }
     const std::deque<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
 
 private:
+    // A name with its hash, worked out once per lookup.
+    struct Key {
+        std::string_view name;
+        std::uint64_t hash;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const { return static_cast<std::size_t>(k.hash); }
+    };
+    struct KeyEqual {
+        bool operator()(const Key& a, const Key& b) const { return name_equal(a.name, b.name); }
+    };
     std::deque<Entry> entries_;  // stable addresses: the index keys view these names
-    std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual> index_;
+    std::unordered_map<Key, std::size_t, KeyHash, KeyEqual> index_;
 };
 
 // Work that the extraction rules can make grow faster than the text is charged here; running out
@@ -255,6 +268,33 @@ struct LintStructVar {
     LintPlace place;
 };
 
+// A run of word bytes [pos, end) of a text.
+struct LintWord {
+    std::uint32_t pos = 0;
+    std::uint32_t end = 0;
+};
+// The words, the bytes '"', '(', ')' and ';' (marks) and the LF positions of one text, in text
+// order, found once for all extractors, and the words that extractors look for, by kind.
+struct LintTextIndex {
+    enum Kind : std::uint8_t {
+        Procedure,    // always, always_comb, always_ff, always_latch (any case), initial, final
+        BeginEnd,     // begin, end (any case)
+        Parameter,    // parameter, localparam (any case)
+        StructUnion,  // struct, union
+        Typedef,      // typedef
+        Event,        // event
+        Assign,       // assign
+        Block,        // the words that open or close blocks and scopes (the branch scanner's)
+        Declaration,  // input, output, inout, wire, reg, logic (any case)
+        kKinds
+    };
+    std::string_view text;
+    std::vector<LintWord> words;
+    std::vector<std::uint32_t> marks;
+    std::vector<std::size_t> line_feeds;
+    std::array<std::vector<std::uint32_t>, kKinds> kinds;  // indexes into words, in text order
+};
+
 struct LintModel {
     std::string module_name;
     std::vector<LintDecl> decls;
@@ -269,6 +309,7 @@ struct LintModel {
     std::vector<LintStruct> structs;
     std::vector<LintStructVar> struct_vars;  // in text order
     NameMap<int> first_use;  // name -> smallest line of use
+    LintTextIndex index;     // of the text the extractors read
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work
     // Owns the texts that the views above point into.

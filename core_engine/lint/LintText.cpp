@@ -1,6 +1,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <mutex>
 #include <stdexcept>
@@ -9,15 +10,20 @@
 namespace orvane::lint {
 
 std::uint64_t name_hash(std::string_view name) {
+    // h = h * 131 + byte, four bytes a step: the same value with shorter chains of products.
+    constexpr std::uint64_t k1 = 131, k2 = k1 * k1, k3 = k2 * k1, k4 = k3 * k1;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    std::size_t n = name.size();
     std::uint64_t h = 0;
-    for (char c : name) h = h * 131u + static_cast<unsigned char>(c);
+    for (; n >= 4; p += 4, n -= 4) h = h * k4 + p[0] * k3 + p[1] * k2 + p[2] * k1 + p[3];
+    for (; n > 0; ++p, --n) h = h * k1 + *p;
     return h;
 }
 
 bool name_equal(std::string_view a, std::string_view b) { return a == b; }
 
 std::string_view trim_left_view(std::string_view s) {
-    std::size_t i = 0;
+    std::size_t i = skip_eight_spaces(s, 0);
     while (i < s.size() && is_trim_byte(s[i])) ++i;
     return s.substr(i);
 }
@@ -39,7 +45,7 @@ bool starts_with_word_ci(std::string_view s, std::size_t pos, std::string_view w
 
 namespace {
 
-const char* const kKeywords[] = {
+constexpr const char* kKeywords[] = {
     // Verilog
     "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez", "cell",
     "cmos", "config", "deassign", "default", "defparam", "design", "disable", "edge", "else", "end", "endcase",
@@ -79,10 +85,22 @@ const KeywordSet& keywords() {
     return set;
 }
 
+// Per lower-case first byte, a bit for each length that some keyword starting with it has.
+constexpr std::array<std::uint32_t, 256> kKeywordLengths = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (const char* k : kKeywords) {
+        std::size_t len = 0;
+        while (k[len]) ++len;
+        t[static_cast<unsigned char>(k[0])] |= std::uint32_t{1} << len;
+    }
+    return t;
+}();
+
 }  // namespace
 
 bool is_lint_keyword(std::string_view name) {
     if (name.empty() || name.size() > 20) return false;
+    if (!(kKeywordLengths[static_cast<unsigned char>(lower_byte(name[0]))] >> name.size() & 1)) return false;
     return keywords().count(name) != 0;
 }
 
@@ -166,7 +184,7 @@ void note_first_use(LintModel& model, std::string_view name, int line) {
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line) {
     model.budget.charge(text.size());
-    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); });
+    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); }, &model.index);
 }
 
 // After the string literal opening at pos: behind its closing quote; a literal left open ends
@@ -185,8 +203,14 @@ std::string blank_comments(std::string_view text) {
         for (std::size_t k = from; k < to; ++k)
             if (out[k] != '\n' && out[k] != '\r') out[k] = ' ';
     };
+    // Only quotes and slashes start anything: the next of each is found by search.
+    std::size_t quote = text.find('"'), slash = text.find('/');
     std::size_t i = 0;
     while (i + 1 < n) {
+        if (quote < i) quote = text.find('"', i);
+        if (slash < i) slash = text.find('/', i);
+        i = std::min(quote, slash);
+        if (i == std::string_view::npos || i + 1 >= n) break;
         if (out[i] == '"') {
             i = string_literal_line_end(text, i);
         } else if (out[i] == '/' && out[i + 1] == '*') {
@@ -208,11 +232,7 @@ std::string blank_comments(std::string_view text) {
 
 std::string blank_strings(std::string_view text) {
     std::string out(text);
-    for (std::size_t i = 0; i < out.size();) {
-        if (out[i] != '"') {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = text.find('"'); i != std::string_view::npos; i = text.find('"', i)) {
         const std::size_t e = string_literal_line_end(text, i);
         const std::size_t inner_end = e > i + 1 && text[e - 1] == '"' ? e - 1 : e;
         for (std::size_t k = i + 1; k < inner_end; ++k)
@@ -222,12 +242,136 @@ std::string blank_strings(std::string_view text) {
     return out;
 }
 
-LineIndex::LineIndex(std::string_view text) {
-    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) lfs_.push_back(i);
+namespace {
+
+// The words of the text and, with `marks`, the positions of its bytes '"', '(', ')' and ';'.
+std::vector<LintWord> words_and_marks(std::string_view text, std::vector<std::uint32_t>* marks) {
+    // Word bytes and marked bytes: the others are passed over.
+    static constexpr std::array<bool, 256> kTaken = [] {
+        std::array<bool, 256> t = kWordBytes;
+        for (const unsigned char c : {'"', '(', ')', ';'}) t[c] = true;
+        return t;
+    }();
+    std::vector<LintWord> out;
+    out.reserve(text.size() / 8);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        i = skip_eight_spaces(text, i);
+        while (i < n && !kTaken[static_cast<unsigned char>(text[i])]) ++i;
+        if (i >= n) break;
+        const char c = text[i];
+        if (is_word_byte(c)) {
+            const std::size_t j = word_end(text, i);
+            out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
+            i = j;
+            continue;
+        }
+        if (marks && (c == '"' || c == '(' || c == ')' || c == ';')) marks->push_back(static_cast<std::uint32_t>(i));
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<LintWord> find_words(std::string_view text) { return words_and_marks(text, nullptr); }
+
+std::vector<std::size_t> line_feeds(std::string_view text) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) out.push_back(i);
+    return out;
+}
+
+namespace {
+
+// begin, end, case, casex, casez, endcase, fork, join, join_any, join_none, if, for, task, final,
+// always, always_ff, always_comb, always_latch, initial, specify, program, endprogram, function,
+// interface, endinterface (as written), module and endmodule (any case).
+bool is_block_word(std::string_view w) {
+    switch (w.size()) {
+        case 2: return w == "if";
+        case 3: return w == "end" || w == "for";
+        case 4: return w == "case" || w == "task" || w == "fork" || w == "join";
+        case 5: return w == "begin" || w == "casex" || w == "casez" || w == "final";
+        case 6: return w == "always" || equals_ci(w, "module");
+        case 7: return w == "endcase" || w == "initial" || w == "specify" || w == "program";
+        case 8: return w == "join_any" || w == "function";
+        case 9: return w == "join_none" || w == "always_ff" || w == "interface" || equals_ci(w, "endmodule");
+        case 10: return w == "endprogram";
+        case 11: return w == "always_comb";
+        case 12: return w == "always_latch" || w == "endinterface";
+        default: return false;
+    }
+}
+
+// The kinds the word is listed under, a bit each.
+unsigned word_kinds(std::string_view w) {
+    using K = LintTextIndex;
+    unsigned kinds = is_block_word(w) ? 1u << K::Block : 0u;
+    switch (lower_byte(w[0])) {
+        case 'a':
+            if (w == "assign") kinds |= 1u << K::Assign;
+            else if (equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
+                     equals_ci(w, "always_latch"))
+                kinds |= 1u << K::Procedure;
+            break;
+        case 'b': if (equals_ci(w, "begin")) kinds |= 1u << K::BeginEnd; break;
+        case 'e':
+            if (equals_ci(w, "end")) kinds |= 1u << K::BeginEnd;
+            else if (w == "event") kinds |= 1u << K::Event;
+            break;
+        case 'f': if (w == "final") kinds |= 1u << K::Procedure; break;
+        case 'i':
+            if (w == "initial") kinds |= 1u << K::Procedure;
+            else if (equals_ci(w, "input") || equals_ci(w, "inout")) kinds |= 1u << K::Declaration;
+            break;
+        case 'l':
+            if (equals_ci(w, "localparam")) kinds |= 1u << K::Parameter;
+            else if (equals_ci(w, "logic")) kinds |= 1u << K::Declaration;
+            break;
+        case 'o': if (equals_ci(w, "output")) kinds |= 1u << K::Declaration; break;
+        case 'p': if (equals_ci(w, "parameter")) kinds |= 1u << K::Parameter; break;
+        case 'r': if (equals_ci(w, "reg")) kinds |= 1u << K::Declaration; break;
+        case 's': if (w == "struct") kinds |= 1u << K::StructUnion; break;
+        case 't': if (w == "typedef") kinds |= 1u << K::Typedef; break;
+        case 'u': if (w == "union") kinds |= 1u << K::StructUnion; break;
+        case 'w': if (equals_ci(w, "wire")) kinds |= 1u << K::Declaration; break;
+        default: break;
+    }
+    return kinds;
+}
+
+}  // namespace
+
+LintTextIndex index_text(std::string_view text) {
+    LintTextIndex index{text, {}, {}, line_feeds(text), {}};
+    index.words = words_and_marks(text, &index.marks);
+    for (std::size_t k = 0; k < index.words.size(); ++k) {
+        const LintWord& w = index.words[k];
+        for (unsigned kinds = word_kinds(text.substr(w.pos, w.end - w.pos)); kinds != 0; kinds &= kinds - 1)
+            index.kinds[static_cast<std::size_t>(__builtin_ctz(kinds))].push_back(static_cast<std::uint32_t>(k));
+    }
+    return index;
+}
+
+const LintTextIndex& index_of(std::string_view text, const LintModel& model, LintTextIndex& own) {
+    if (text.data() == model.index.text.data() && text.size() == model.index.text.size()) return model.index;
+    own = index_text(text);
+    return own;
+}
+
+LineIndex::LineIndex(std::string_view text) : own_(line_feeds(text)), lfs_(&own_) {}
+
+LineIndex::LineIndex(std::string_view text, const LintTextIndex& index) : lfs_(&index.line_feeds) {
+    if (text.data() != index.text.data() || text.size() != index.text.size()) {
+        own_ = line_feeds(text);
+        lfs_ = &own_;
+    }
 }
 
 int LineIndex::line_of(std::size_t pos) const {
-    return static_cast<int>(std::lower_bound(lfs_.begin(), lfs_.end(), pos) - lfs_.begin());
+    return static_cast<int>(std::lower_bound(lfs_->begin(), lfs_->end(), pos) - lfs_->begin());
 }
 
 std::vector<std::string_view> split_lines_no_cr(std::string_view text) {
@@ -241,6 +385,24 @@ std::vector<std::string_view> split_lines_no_cr(std::string_view text) {
         if (lf == std::string_view::npos) break;
         start = lf + 1;
     }
+    return lines;
+}
+
+std::vector<std::string_view> split_lines_no_cr(std::string_view text, const LintTextIndex& index) {
+    if (text.data() != index.text.data() || text.size() != index.text.size()) return split_lines_no_cr(text);
+    std::vector<std::string_view> lines;
+    lines.reserve(index.line_feeds.size() + 1);
+    std::size_t start = 0;
+    auto add = [&](std::size_t end) {
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+    };
+    for (const std::size_t lf : index.line_feeds) {
+        add(lf);
+        start = lf + 1;
+    }
+    add(text.size());
     return lines;
 }
 

@@ -3,9 +3,11 @@
 
 #include "lint/LintModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,9 +79,41 @@ inline std::size_t string_literal_end(std::string_view t, std::size_t pos) {
     return k + 1 < t.size() ? k + 1 : t.size();
 }
 
+// find_first_of for a set of a few bytes, without a library call per byte of the text.
+inline std::size_t find_any(std::string_view s, std::string_view set, std::size_t pos = 0) {
+    if (set.size() == 1) return s.find(set[0], pos);
+    for (; pos < s.size(); ++pos)
+        for (const char c : set)
+            if (s[pos] == c) return pos;
+    return std::string_view::npos;
+}
+
+// Eight spaces: runs of them (indentation, blanked comments) are passed a word at a time.
+inline constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+
+// Past the whole groups of eight spaces from k on.
+inline std::size_t skip_eight_spaces(std::string_view t, std::size_t k) {
+    for (std::uint64_t w; k + 8 <= t.size(); k += 8) {
+        std::memcpy(&w, t.data() + k, 8);
+        if (w != kEightSpaces) break;
+    }
+    return k;
+}
+
 // The first position at or after k that is no \s byte.
 inline std::size_t skip_spaces(std::string_view t, std::size_t k) {
+    k = skip_eight_spaces(t, k);
     while (k < t.size() && is_space(t[k])) ++k;
+    return k;
+}
+
+// The first position at or before k after which, up to k, only \s bytes stand.
+inline std::size_t skip_spaces_back(std::string_view t, std::size_t k) {
+    for (std::uint64_t w; k >= 8; k -= 8) {
+        std::memcpy(&w, t.data() + k - 8, 8);
+        if (w != kEightSpaces) break;
+    }
+    while (k > 0 && is_space(t[k - 1])) --k;
     return k;
 }
 
@@ -101,6 +135,95 @@ void for_each_word(std::string_view text, F&& f) {
             continue;
         }
         i = f(i, word_end(text, i));
+    }
+}
+
+// The runs of word bytes of the text, as for_each_word meets them.
+std::vector<LintWord> find_words(std::string_view text);
+
+// A walk from position 0 over the words and marks of the index's text, in text order, as a byte
+// loop over the text would meet them: word(begin, end) and mark(pos) return where the walk goes on,
+// at or past what they took; a word that position cuts starts there.
+template <class Word, class Mark>
+void walk_words_and_marks(const LintTextIndex& index, Word&& word, Mark&& mark) {
+    const std::vector<LintWord>& words = index.words;
+    const std::vector<std::uint32_t>& marks = index.marks;
+    std::size_t wi = 0, mi = 0, p = 0;
+    while (true) {
+        while (wi < words.size() && words[wi].end <= p) ++wi;
+        while (mi < marks.size() && marks[mi] < p) ++mi;
+        const bool has_word = wi < words.size(), has_mark = mi < marks.size();
+        if (!has_word && !has_mark) return;
+        if (has_word && (!has_mark || words[wi].pos < marks[mi])) {
+            const std::size_t b = words[wi].pos > p ? words[wi].pos : p;
+            p = word(b, static_cast<std::size_t>(words[wi].end));
+        } else {
+            p = mark(static_cast<std::size_t>(marks[mi]));
+        }
+    }
+}
+
+// The same walk over the words of one kind only, for a word callback that does nothing with the
+// others and a walk that never goes on inside a word.
+template <class Word, class Mark>
+void walk_words_and_marks(const LintTextIndex& index, LintTextIndex::Kind kind, Word&& word, Mark&& mark) {
+    const std::vector<std::uint32_t>& listed = index.kinds[kind];
+    const std::vector<std::uint32_t>& marks = index.marks;
+    std::size_t wi = 0, mi = 0, p = 0;
+    while (true) {
+        while (wi < listed.size() && index.words[listed[wi]].pos < p) ++wi;
+        while (mi < marks.size() && marks[mi] < p) ++mi;
+        const bool has_word = wi < listed.size(), has_mark = mi < marks.size();
+        if (!has_word && !has_mark) return;
+        const LintWord* w = has_word ? &index.words[listed[wi]] : nullptr;
+        if (w && (!has_mark || w->pos < marks[mi])) p = word(static_cast<std::size_t>(w->pos), static_cast<std::size_t>(w->end));
+        else p = mark(static_cast<std::size_t>(marks[mi]));
+    }
+}
+
+// for_each_word over the part [from, to) of the text whose words are `words`, from a list of
+// them: f gets and returns positions in that part, and a word cut by its edges is cut there too.
+template <class F>
+void for_each_word(const std::vector<LintWord>& words, std::size_t from, std::size_t to, F&& f) {
+    if (from >= to) return;
+    auto it = std::lower_bound(words.begin(), words.end(), from,
+                               [](const LintWord& w, std::size_t p) { return w.end <= p; });
+    std::size_t i = from;
+    for (; it != words.end() && it->pos < to; ++it) {
+        if (it->end <= i) continue;
+        const std::size_t b = it->pos > i ? it->pos : i;
+        const std::size_t e = it->end < to ? it->end : to;
+        i = from + f(b - from, e - from);
+        if (i >= to) return;
+    }
+}
+
+// for_each_word over the whole text restricted to the index's words of one kind: f(begin, end)
+// returns where the walk goes on, and the words before that are passed over. (A walk that goes on
+// inside a word would meet the rest of it as a word; none of the kinds' callers do.)
+template <class F>
+void for_each_word_of_kind(const LintTextIndex& index, LintTextIndex::Kind kind, F&& f) {
+    std::size_t resume = 0;
+    for (const std::uint32_t k : index.kinds[kind]) {
+        const LintWord& w = index.words[k];
+        if (w.pos < resume) continue;
+        resume = f(static_cast<std::size_t>(w.pos), static_cast<std::size_t>(w.end));
+    }
+}
+
+// The model's index when it is of `text`, else the text's own, made into `own`.
+const LintTextIndex& index_of(std::string_view text, const LintModel& model, LintTextIndex& own);
+
+// for_each_word over `view`: from the index's words when the view lies in its text.
+template <class F>
+void for_each_word(std::string_view view, const LintTextIndex& index, F&& f) {
+    const auto at = reinterpret_cast<std::uintptr_t>(view.data());
+    const auto base = reinterpret_cast<std::uintptr_t>(index.text.data());
+    if (index.text.data() && at >= base && at + view.size() <= base + index.text.size()) {
+        const std::size_t from = at - base;
+        for_each_word(index.words, from, from + view.size(), f);
+    } else {
+        for_each_word(view, f);
     }
 }
 
@@ -142,9 +265,10 @@ void note_first_use(LintModel& model, std::string_view name, int line);
 
 // The identifiers of strip_sized_literals(text) that are not keywords or numbers, in text order,
 // without building the stripped copy (a literal is bounded by non-word bytes on both sides). A
-// name after "." is a member of what precedes it, not a name of its own.
+// name after "." is a member of what precedes it, not a name of its own. With `index`, the words
+// come from it when the text lies in its text.
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f);
+void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* index = nullptr);
 // Length of the sized literal starting at pos (at a word start), or 0.
 std::size_t sized_literal_length(std::string_view text, std::size_t pos);
 
@@ -160,14 +284,25 @@ std::string blank_strings(std::string_view text);
 class LineIndex {
 public:
     explicit LineIndex(std::string_view text);
+    // The index's line breaks when it is of `text`, else the text's own.
+    LineIndex(std::string_view text, const LintTextIndex& index);
+    LineIndex(const LineIndex&) = delete;
+    LineIndex& operator=(const LineIndex&) = delete;
     int line_of(std::size_t pos) const;
 
 private:
-    std::vector<std::size_t> lfs_;
+    std::vector<std::size_t> own_;
+    const std::vector<std::size_t>* lfs_;
 };
 
-// Lines cut at LF, trailing CRs removed.
+// The LF positions of the text.
+std::vector<std::size_t> line_feeds(std::string_view text);
+// The words, marks and line breaks of the text.
+LintTextIndex index_text(std::string_view text);
+
+// Lines cut at LF, trailing CRs removed; the LFs taken from the index when it is of the text.
 std::vector<std::string_view> split_lines_no_cr(std::string_view text);
+std::vector<std::string_view> split_lines_no_cr(std::string_view text, const LintTextIndex& index);
 
 // After the bracket groups starting at k (spaces between them skipped); k when there is none.
 inline std::size_t skip_brackets(std::string_view t, std::size_t k) {
@@ -215,8 +350,9 @@ void for_each_declared(std::string_view t, std::size_t k, LintBudget& budget, F&
 }
 
 template <class F>
-void for_each_used_identifier(std::string_view text, F&& f) {
-    for_each_word(text, [&](std::size_t i, std::size_t j) {
+void for_each_used_identifier(std::string_view text, F&& f, const LintTextIndex* index) {
+    static const LintTextIndex kNoIndex;
+    for_each_word(text, index ? *index : kNoIndex, [&](std::size_t i, std::size_t j) {
         if (is_digit(text[i])) {
             const std::size_t lit = sized_literal_length(text, i);
             return lit ? i + lit : j;

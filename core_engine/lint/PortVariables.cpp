@@ -10,11 +10,9 @@ namespace orvane::lint {
 namespace {
 
 // The names that typedefs give types: the last name before the ';' that ends each typedef.
-NameMap<char> typedef_names(std::string_view t, LintBudget& budget) {
+NameMap<char> typedef_names(std::string_view t, const LintTextIndex& index, LintBudget& budget) {
     NameMap<char> out;
-    for (std::size_t i = t.find("typedef"); i != std::string_view::npos; i = t.find("typedef", i + 1)) {
-        const std::size_t j = i + 7;
-        if ((i > 0 && is_word_byte(t[i - 1])) || (j < t.size() && is_word_byte(t[j]))) continue;
+    for_each_word_of_kind(index, LintTextIndex::Typedef, [&](std::size_t i, std::size_t j) {
         long depth = 0;
         std::size_t k = j;
         for (; k < t.size(); ++k) {
@@ -40,8 +38,8 @@ NameMap<char> typedef_names(std::string_view t, LintBudget& budget) {
         while (b > j && is_word_byte(t[b - 1])) --b;
         const std::string_view name = t.substr(b, e - b);
         if (!name.empty() && is_ident_start(name[0]) && !is_lint_keyword(name)) out.insert(name, 1);
-        i = k;
-    }
+        return k + 1;
+    });
     return out;
 }
 
@@ -57,10 +55,18 @@ void extract_port_variables(std::string_view text, LintModel& model) {
             any = true;
         }
     if (!any) return;
-    const NameMap<char> typedefs = typedef_names(text, model.budget);
+    LintTextIndex own_index;
+    const NameMap<char> typedefs = typedef_names(text, index_of(text, model, own_index), model.budget);
     std::vector<LintDecl> found;
     // Statements that start after a ';'.
-    for (std::size_t semi = text.find(';'); semi != std::string_view::npos; semi = text.find(';', semi + 1)) {
+    // The ';' bytes: from the index's marks when it is of the text.
+    std::vector<std::uint32_t> own_semis;
+    const bool indexed = text.data() == model.index.text.data() && text.size() == model.index.text.size();
+    if (!indexed)
+        for (std::size_t k = text.find(';'); k != std::string_view::npos; k = text.find(';', k + 1))
+            own_semis.push_back(static_cast<std::uint32_t>(k));
+    for (const std::uint32_t semi : indexed ? model.index.marks : own_semis) {
+        if (text[semi] != ';') continue;
         const std::size_t i = skip_spaces(text, semi + 1);
         const std::string_view w = ident_at(text, i);
         if (w.empty()) continue;
@@ -98,7 +104,7 @@ void extract_port_variables(std::string_view text, LintModel& model) {
         });
     }
     if (found.empty()) return;
-    const LineIndex lines(text);
+    const LineIndex lines(text, model.index);
     for (LintDecl& d : found) d.line = lines.line_of(d.place.pos);
     // Declarations stay in text order.
     const std::size_t old = model.decls.size();

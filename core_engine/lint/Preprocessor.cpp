@@ -13,6 +13,8 @@ bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '
 
 // Does the line, walked from `from`, end inside an open block comment?
 bool ends_in_block_comment(std::string_view line, std::size_t from) {
+    // Only a "/*" opens one: most lines hold no '/' at all.
+    if (from >= line.size() || line.find('/', from) == std::string_view::npos) return false;
     bool in_string = false;
     std::size_t i = from;
     while (i < line.size()) {

@@ -77,16 +77,11 @@ void extract_structs(std::string_view text, LintModel& model) {
         }
         return k + 1;  // nested bodies are found too
     };
-    // The words struct and union, found by search.
-    for (std::size_t i = text.find("struct"), u = text.find("union"), from = 0;;) {
-        if (i != std::string_view::npos && i < from) i = text.find("struct", from);
-        if (u != std::string_view::npos && u < from) u = text.find("union", from);
-        const std::size_t at = std::min(i, u);
-        if (at == std::string_view::npos) break;
-        const std::size_t end = at + (at == i ? 6 : 5);
-        const bool word = (at == 0 || !is_word_byte(text[at - 1])) && (end >= n || !is_word_byte(text[end]));
-        from = word ? std::max(type_at(at, end), end) : end;
-    }
+    // The words struct and union.
+    LintTextIndex own_index;
+    const LintTextIndex& index = index_of(text, model, own_index);
+    for_each_word_of_kind(index, LintTextIndex::StructUnion,
+                          [&](std::size_t i, std::size_t j) { return std::max(type_at(i, j), j); });
     if (bodies.empty()) return;
     model.structs.resize(bodies.size());
 
@@ -112,7 +107,7 @@ void extract_structs(std::string_view text, LintModel& model) {
             first[static_cast<unsigned char>(e.name[0])] = true;
             lengths |= std::uint64_t{1} << std::min<std::size_t>(e.name.size(), 63);
         }
-        for_each_word(text, [&](std::size_t i, std::size_t j) {
+        for_each_word(text, index, [&](std::size_t i, std::size_t j) {
             if (!first[static_cast<unsigned char>(text[i])] || !(lengths >> std::min<std::size_t>(j - i, 63) & 1)) return j;
             const int* type = types.find_name(text.substr(i, j - i));
             if (!type) return j;
