@@ -68,6 +68,35 @@ HierarchyResult Build(std::initializer_list<std::pair<const char*, const char*>>
     return builder.Build(Units(files), QString::fromUtf8(top));
 }
 
+// Writes `files` to a folder, builds the tree of the first `sources` of them and expects its
+// edges, `edges` of them, to be those the compiler elaborates from the same sources.
+void ExpectTheCompilersEdges(const QList<std::pair<QString, QString>>& files, qsizetype sources,
+                             const QStringList& incDirs, const QString& top, qsizetype edges) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<SourceUnit> units;
+    QStringList paths;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto& [name, text] = files[i];
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(name).path()));
+        const QString path = TestFiles::Write(dir, name, text.toUtf8());
+        if (i < sources) {
+            units.push_back({path, text});
+            paths << path;
+        }
+    }
+    HierarchyBuilder builder;
+    for (const QString& d : incDirs) builder.IncludeDirs << dir.filePath(d);
+    const HierarchyResult result = builder.Build(units, top);
+    QStringList tree;
+    for (const auto& root : result.Roots) CompiledEdges::OfTree(*root, tree);
+    QStringList compiled = CompiledEdges::OfCompiler(dir, paths, builder.IncludeDirs);
+    tree.sort();
+    compiled.sort();
+    EXPECT_EQ(tree.join('\n').toStdString(), compiled.join('\n').toStdString()) << Tree(result);
+    EXPECT_EQ(tree.size(), edges);
+}
+
 }  // namespace
 
 // Instances that a module body `include`s and modules and instances with escaped names: the tree
@@ -114,29 +143,7 @@ TEST(HierarchyBuilder, BodyIncludesAndEscapedNamesAreTheCompilersInstances) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        std::vector<SourceUnit> units;
-        QStringList sources;
-        for (qsizetype i = 0; i < r.files.size(); ++i) {
-            const auto& [name, text] = r.files[i];
-            ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(name).path()));
-            const QString path = TestFiles::Write(dir, name, text.toUtf8());
-            if (i < r.sources) {
-                units.push_back({path, text});
-                sources << path;
-            }
-        }
-        HierarchyBuilder builder;
-        for (const QString& d : r.incDirs) builder.IncludeDirs << dir.filePath(d);
-        const HierarchyResult result = builder.Build(units, r.top);
-        QStringList edges;
-        for (const auto& root : result.Roots) CompiledEdges::OfTree(*root, edges);
-        QStringList compiled = CompiledEdges::OfCompiler(dir, sources, builder.IncludeDirs);
-        edges.sort();
-        compiled.sort();
-        EXPECT_EQ(edges.join('\n').toStdString(), compiled.join('\n').toStdString()) << Tree(result);
-        EXPECT_EQ(edges.size(), r.edges);
+        ExpectTheCompilersEdges(r.files, r.sources, r.incDirs, r.top, r.edges);
     }
 }
 
@@ -170,22 +177,7 @@ TEST(HierarchyBuilder, OwnPrimitiveNamesAndBareParameterValuesAreTheCompilersIns
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        std::vector<SourceUnit> units;
-        QStringList sources;
-        for (const auto& [name, text] : r.files) {
-            sources << TestFiles::Write(dir, name, text.toUtf8());
-            units.push_back({sources.back(), text});
-        }
-        const HierarchyResult result = HierarchyBuilder().Build(units, "top");
-        QStringList edges;
-        for (const auto& root : result.Roots) CompiledEdges::OfTree(*root, edges);
-        QStringList compiled = CompiledEdges::OfCompiler(dir, sources);
-        edges.sort();
-        compiled.sort();
-        EXPECT_EQ(edges.join('\n').toStdString(), compiled.join('\n').toStdString()) << Tree(result);
-        EXPECT_EQ(edges.size(), r.edges);
+        ExpectTheCompilersEdges(r.files, r.files.size(), {}, "top", r.edges);
     }
 }
 

@@ -64,6 +64,15 @@ protected:
         this->path = path;
         return index;
     }
+    // A new window over an emptied folder, shown.
+    void Reopen() {
+        w.reset();
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        w = std::make_unique<Window>();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+    }
     QMimeData* DragOut(TabManager* mgr, int index) {
         QMimeData* data = nullptr;
         mgr->StripView()->StartDrag = [&data](QMimeData* d) { data = d; };
@@ -154,12 +163,7 @@ TEST_F(MoveTabs, EveryWayKeepsTheDocumentAndItsUnsavedMark) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(Name(r.way)) + " state " + std::to_string(int(r.state)) + " reply " +
                      std::to_string(int(r.reply)));
-        w.reset();
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        w = std::make_unique<Window>();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(Reopen());
 
         TabManager* from = ToRight(r.way) ? w->LeftTabs() : w->RightTabs();
         if (!ToRight(r.way)) w->EnsureRightPanelOpen();
@@ -315,12 +319,7 @@ TEST_F(MoveTabs, TheCommandsActOnTheDocumentWhoseEditorHasTheKeyboard) {
     for (const Change change : changes) {
         for (const Command command : commands) {
             SCOPED_TRACE(std::string(Name(change)) + ", " + Name(command));
-            w.reset();
-            QDir(dir.path()).removeRecursively();
-            QDir().mkpath(dir.path());
-            w = std::make_unique<Window>();
-            w->show();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+            ASSERT_NO_FATAL_FAILURE(Reopen());
             w->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
             const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
