@@ -159,10 +159,18 @@ void for_each_piece(std::string_view body, F&& f) {
     f(body.substr(start, i - start));
 }
 
-// The items of a clocking block («input grant;», «output #1 req;») name signals declared
-// elsewhere: they declare nothing.
+// The items of a clocking block («input grant;», «output #1 req;») and of a modport's list, on
+// one line or many, name signals declared elsewhere: they declare nothing.
 void drop_clocking_items(std::string_view text, LintModel& model) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t i = text.find("modport"); i != std::string_view::npos; i = text.find("modport", i + 1)) {
+        const std::size_t j = i + 7;
+        if ((i > 0 && is_word_byte(text[i - 1])) || (j < text.size() && is_word_byte(text[j]))) continue;
+        const std::size_t e = text.find(';', j);
+        spans.emplace_back(j, e == std::string_view::npos ? text.size() : e);
+        if (e == std::string_view::npos) break;
+        i = e;
+    }
     const auto body_at = [&](std::size_t j) -> std::size_t {
         std::size_t k = skip_spaces(text, j);
         k = skip_spaces(text, k + ident_at(text, k).size());
@@ -182,6 +190,7 @@ void drop_clocking_items(std::string_view text, LintModel& model) {
         i = body_at(j) - 1;
     }
     if (spans.empty()) return;
+    std::sort(spans.begin(), spans.end());
     model.budget.charge(model.decls.size() + spans.size());
     std::size_t next = 0;
     std::erase_if(model.decls, [&](const LintDecl& d) {

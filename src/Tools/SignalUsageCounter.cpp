@@ -97,7 +97,10 @@ void SignalUsageCounter::ResetState() {
     m_plainPorts.clear();
     m_routineName = {};
     m_portWords = 0;
-    m_portOwnDir = m_portInterface = m_portInit = false;
+    m_portOwnDir = m_portInterface = m_portInit = m_portScoped = false;
+    m_typeParams.clear();
+    m_interfacePorts.clear();
+    m_paramIsType = false;
     m_skipEnd.clear();
     m_anonKind.clear();
     m_depth = m_rhsDepth = m_beginDepth = m_caseDepth = 0;
@@ -149,6 +152,9 @@ void SignalUsageCounter::Run() {
             p = SkipLiteral(p);
             continue;
         }
+        // A type parameter is used wherever it names a type (a port's, a declaration's, a cast's).
+        if (!m_typeParams.empty() && m_tokenLength > 0 && m_typeParams.contains(Token()))
+            RecordAt(Token(), Use::Rhs, m_tokenStart);
         if (!Token().isEmpty() && RegionWord(Token())) ClearToken();
         if (c == u'`' && Token().isEmpty()) {
             // A macro use: the names of its arguments are read where a "(" would be taken for a
@@ -170,6 +176,7 @@ void SignalUsageCounter::Run() {
             // ("parameter pkg::mode_e MODE = ...") that name is the type, no name of the module.
             ClearToken();
             p += 2;
+            if (m_state == State::PortList) m_portScoped = true;
             if (m_state == State::Decl) {
                 const qsizetype w = SkipBlanks(p);
                 p = SkipWord(w);
@@ -350,6 +357,12 @@ SignalUsage* SignalUsageCounter::RecordAt(QStringView name, Use use, qsizetype p
         found = m_unit->Signals.Find(name);
     }
     SignalUsage& u = found ? *found : m_unit->Signals.FindOrAdd(name, LineAt(pos));
+    // A member written through an interface port writes the interface: the port is used.
+    if (use == Use::Lhs && !m_interfacePorts.empty() && m_interfacePorts.contains(name)) {
+        qsizetype q = pos + name.size();
+        while (At(q) == u'[') q = SkipGroup(q, u'[', u']');
+        if (At(q) == u'.') use = Use::Rhs;
+    }
     switch (use) {
     case Use::Port: ++u.Port; break;
     case Use::Decl: ++u.Decl; break;
@@ -408,7 +421,7 @@ void SignalUsageCounter::ModuleLevelWord(QStringView w) {
     if (!keyword) {
         if (m_context == Context::Module && m_moduleName.isEmpty()) m_moduleName = w.toString();
         if (m_context == Context::None) {
-            if (!m_typeNames.empty() && m_typeNames.contains(w)) {
+            if (IsTypeName(w)) {
                 EnterDecl(w.toString());
                 return;
             }
@@ -560,7 +573,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             m_state = State::ParamList;
             m_depth = 1;
             m_paramKind = QStringLiteral("parameter");
-            m_paramValue = false;
+            m_paramValue = m_paramIsType = false;
             m_lastWord = {};
             return q + 1;
         }
@@ -571,7 +584,7 @@ qsizetype SignalUsageCounter::Normal(qsizetype p) {
             m_portType.reset();
             m_lastWord = {};
             m_portWords = 0;
-            m_portOwnDir = m_portInterface = m_portInit = false;
+            m_portOwnDir = m_portInterface = m_portInit = m_portScoped = false;
             m_depth = 1;
             m_state = State::PortList;
             return p + 1;

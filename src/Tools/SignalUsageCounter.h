@@ -184,6 +184,15 @@ private:
     Region m_region = Region::Outside;
     QString m_regionEnd;    // the word that closes the region
     ExactNameSet m_typeNames;  // names given by typedef anywhere in the text
+    ExactNameSet m_typeParams;  // the module's type parameters ("parameter type T")
+    // Input ports typed by a name that is no known data type: interfaces, whose members the module
+    // may write.
+    ExactNameSet m_interfacePorts;
+    bool m_paramIsType = false;  // the parameters being declared are types
+    // A typedef name or a type parameter of the module.
+    bool IsTypeName(QStringView w) const {
+        return (!m_typeNames.empty() && m_typeNames.contains(w)) || (!m_typeParams.empty() && m_typeParams.contains(w));
+    }
     ExactNameSet m_remoteEvents;  // the last names of the hierarchical names that "->" triggers
 
     const QChar* m_s = nullptr;
@@ -251,6 +260,7 @@ private:
     bool m_portOwnDir = false;
     bool m_portInterface = false;
     bool m_portInit = false;  // the output port has an initial value
+    bool m_portScoped = false;  // its type is named through a package ("pkg::req_t")
     QStringView m_portFirstWord;
     QString m_skipEnd;                    // the word that ends SkipBlock
     QString m_anonKind;

@@ -46,6 +46,7 @@ bool SignalUsageCounter::OpensBodyDecl(QStringView w, qsizetype end) const {
 void SignalUsageCounter::EnterDecl(const QString& kind) {
     m_context = Context::Declaration;
     m_declKind = kind;
+    m_paramIsType = false;
     m_declDir.reset();
     m_declTarget = {};
     m_state = State::Decl;
@@ -123,11 +124,15 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
     if ((c == u',' || c == u')') && m_depth == 1) {
         // A port typed by a name that is no known type, without a direction of its own, is an
         // interface port: it has no direction, and passes none on.
-        const bool typed = m_portWords >= 2 && !(!m_typeNames.empty() && m_typeNames.contains(m_portFirstWord));
+        const bool typed = m_portWords >= 2 && !IsTypeName(m_portFirstWord);
         if (!m_portOwnDir && (m_portInterface || typed)) {
             m_portDir.reset();
             m_portType.reset();
         }
+        // "input bus_if b": an interface port with a direction.
+        if (m_portOwnDir && (m_portInterface || (typed && !m_portScoped)) && !m_lastWord.isEmpty() && m_portDir &&
+            Is(*m_portDir, "input"))
+            m_interfacePorts.insert(m_lastWord.toString());
         if (!m_lastWord.isEmpty()) {
             SignalUsage* u = RecordAt(m_lastWord, Use::Port, m_lastWordPos);
             u->PortDir = m_portDir;
@@ -138,7 +143,7 @@ qsizetype SignalUsageCounter::PortList(qsizetype p) {
         }
         m_lastWord = {};
         m_portWords = 0;
-        m_portOwnDir = m_portInterface = m_portInit = false;
+        m_portOwnDir = m_portInterface = m_portInit = m_portScoped = false;
     }
     if (ListCloses(c)) {
         m_state = State::Normal;
@@ -155,8 +160,12 @@ qsizetype SignalUsageCounter::ParamList(qsizetype p) {
         if (IsKeyword(w)) {
             if (Is(w, "parameter") || Is(w, "localparam")) {
                 m_paramKind = w.toString();
-                m_paramValue = false;
+                m_paramValue = m_paramIsType = false;
+            } else if (!m_paramValue && m_depth == 1 && IsDeclKeyword(w)) {
+                m_paramIsType = false;  // "type T = int, int W = 8"
             }
+        } else if (!m_paramValue && m_depth == 1 && w == u"type") {
+            m_paramIsType = true;
         } else if (m_paramValue) {
             RecordAt(w, Use::Rhs, m_tokenStart);
         } else {
@@ -168,6 +177,7 @@ qsizetype SignalUsageCounter::ParamList(qsizetype p) {
     const auto declare = [this] {
         if (m_lastWord.isEmpty()) return;
         if (SignalUsage* u = RecordAt(m_lastWord, Use::Decl, m_lastWordPos)) u->DeclKind = m_paramKind;
+        if (m_paramIsType) m_typeParams.insert(m_lastWord.toString());
         m_lastWord = {};
     };
     if (c == u'[' && !m_paramValue) return ReadRange(p);
@@ -193,11 +203,14 @@ qsizetype SignalUsageCounter::Decl(qsizetype p) {
     const QChar c = m_s[p];
     if (!Token().isEmpty()) {
         const QStringView w = Token();
-        if (IsKeyword(w) || (!m_typeNames.empty() && m_typeNames.contains(w))) {
+        if (IsKeyword(w) || IsTypeName(w)) {
             // "output reg", "input state_t": the kind follows the direction.
             if (m_declKind.isEmpty() && (IsDeclKeyword(w) || !IsKeyword(w))) m_declKind = w.toString();
+        } else if (w == u"type" && IsParameterKind(m_declKind)) {
+            m_paramIsType = true;  // "localparam type T = ...": its names are types
         } else {
             DeclareName(w, m_tokenStart);
+            if (m_paramIsType && IsParameterKind(m_declKind)) m_typeParams.insert(w.toString());
             // A net's declaration assignment and a variable's initial value drive the name; a
             // parameter's value does not, nor does an input's.
             const bool input = m_declDir && (Is(*m_declDir, "input") || Is(*m_declDir, "inout"));
