@@ -458,10 +458,14 @@ private:
             else if (d == ';' && nest <= 0) break;
         }
         if (!w.empty() && !is_digit(w[0]) && !is_lint_keyword(w)) {
-            const std::size_t q = skip_spaces(b_, after);
+            // The name, or a member of it as written ("s.a.b"), given a whole value.
+            std::size_t chain = after;
+            while (chain + 1 < n_ && b_[chain] == '.' && is_word_byte(b_[chain + 1]) && !is_digit(b_[chain + 1]))
+                chain = word_end(b_, chain + 1);
+            const std::size_t q = skip_spaces(b_, chain);
             const bool op = q < n_ && ((b_[q] == '=' && (q + 1 >= n_ || b_[q + 1] != '=')) ||
                                        (b_[q] == '<' && q + 1 < n_ && b_[q + 1] == '='));
-            if (op) out.insert(w);
+            if (op) out.insert(b_.substr(k, chain - k));
         }
         return e < n_ ? e + 1 : n_;
     }
@@ -587,8 +591,28 @@ void analyze_always_body(std::string_view text, const LineIndex& lines, std::str
     if (rec.latch_risk) {
         // A branch left out keeps no value where every name of the block has one on every path.
         const UnconditionalTargets always_given(b, model.budget);
-        if (always_given.known() &&
-            std::all_of(rec.targets.begin(), rec.targets.end(), [&](const std::string& t) { return always_given.has(t); })) {
+        // A member assigned in some paths keeps no value when the whole name or that member (or
+        // one it lies in) is given one first.
+        const auto given = [&](std::size_t i) {
+            const std::string& t = rec.targets[i];
+            if (always_given.has(t)) return true;
+            if (i >= rec.selects.size() || rec.selects[i].empty()) return false;
+            for (const LintSelectPath& path : rec.selects[i]) {
+                std::string chain = t;
+                bool covered = false;
+                for (const LintSelect& step : path) {
+                    if (step.kind != LintSelect::Member) break;
+                    chain += '.';
+                    chain += step.member;
+                    if ((covered = always_given.has(chain))) break;
+                }
+                if (!covered) return false;
+            }
+            return true;
+        };
+        bool all_given = true;
+        for (std::size_t i = 0; i < rec.targets.size() && all_given; ++i) all_given = given(i);
+        if (always_given.known() && all_given) {
             rec.latch_risk = false;
             rec.latch_detail.clear();
         }

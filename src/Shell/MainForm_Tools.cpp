@@ -233,11 +233,12 @@ void WithGeneratorFailures(MainForm& w, F&& body) {
     }
 }
 
-// The include folders and defines of the group's set when a filelist made it; none otherwise.
+// The include folders, defines and files of the group's set when a filelist made it; none otherwise.
 IverilogOptions SetOptions(const FileSetGroup* group) {
     IverilogOptions options;
     if (group && !group->Set.SourcePath.isEmpty()) {
         options.IncludeDirs = group->Set.IncludeDirs;
+        options.SetFiles = group->Set.Files;
         for (const auto& [name, value] : group->Set.Defines) options.Defines << name + u'=' + value;
     }
     return options;

@@ -130,6 +130,7 @@ void IverilogRunner::Run(const QStringList& files, LintResult& result, bool mult
     for (const QString& define : options.Defines)
         if (!define.isEmpty()) args << QStringLiteral("-D") + define;
     QString folder = options.Folder.isEmpty() ? QString() : QFileInfo(options.Folder).absoluteFilePath();
+    for (const QString& f : options.Ahead) args << QFileInfo(f).absoluteFilePath();
     for (const QString& f : files) {
         // Absolute, so no file name reads as an option.
         const QFileInfo info(f);

@@ -10,11 +10,15 @@
 
 // What a run tells the compiler besides the files: the folder it runs in (empty: the first file's),
 // the folders searched for included files ("-I") and the macros it defines ("-D", «NAME» or
-// «NAME=value»), in that order.
+// «NAME=value»), in that order, and the files compiled ahead of the checked ones. `SetFiles`
+// are the files of the document's file set, in set order: the lint service takes ahead of the
+// document those that define the packages, interfaces and macros it uses.
 struct IverilogOptions {
     QString Folder;
     QStringList IncludeDirs;
     QStringList Defines;
+    QStringList Ahead;
+    QStringList SetFiles;
 };
 
 // Runs the Icarus Verilog compiler for syntax and elaboration checks only (the output goes to the

@@ -2,11 +2,15 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/DocType.h"
+#include "Editor/FileUtil.h"
+#include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Tools/CoreEngine.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -41,13 +45,39 @@ LintResultItem Programmatic(QString severity, QString message, QString rule, int
     return item;
 }
 
+// The options of a compiler run on `path`, which holds `text`: with the files of the document's
+// set that define the packages, interfaces and macros it uses compiled ahead of it. A copy of the
+// text keeps the document's file name, in the folder of `options`.
+IverilogOptions WithSetUnits(const QString& text, const QString& path, const IverilogOptions& options) {
+    IverilogOptions run = options;
+    if (options.SetFiles.isEmpty()) return run;
+    const QString document = QDir::cleanPath(options.Folder.isEmpty()
+                                                 ? QFileInfo(path).absoluteFilePath()
+                                                 : QDir(options.Folder).absoluteFilePath(QFileInfo(path).fileName()));
+    QStringList set;
+    for (const QString& f : options.SetFiles) {
+        const QString suffix = QFileInfo(f).suffix().toLower();
+        const bool hdl = suffix == u"v" || suffix == u"sv" || suffix == u"vh" || suffix == u"svh";
+        if (hdl && QDir::cleanPath(QFileInfo(f).absoluteFilePath()) != document) set << f;
+    }
+    const DesignUnits::TextOf read = [&](const QString& f) -> std::optional<QString> {
+        if (f == document) return text;
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        return FileUtil::DecodeText(file.readAll());
+    };
+    run.Ahead = DesignUnits::ForPart(set, {document}, read);
+    run.Ahead.removeAll(document);
+    return run;
+}
+
 }  // namespace
 
 LintService::LintService(std::unique_ptr<IverilogRunner> runner) : m_runner(std::move(runner)) {}
 
 LintResult LintService::RunFullLint(const QString& text, const QString& path, const IverilogOptions& options) const {
     LintResult result;
-    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, options);
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, {}, WithSetUnits(text, path, options));
     else result.IverilogMissing = true;
     RunProgrammaticCheck(text, result, path, options);
     return result;
@@ -56,7 +86,7 @@ LintResult LintService::RunFullLint(const QString& text, const QString& path, co
 std::pair<int, int> LintService::RunQuickLint(const QString& text, const QString& path, std::stop_token cancel,
                                               const IverilogOptions& options) const {
     LintResult result;
-    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel, options);
+    if (m_runner->IsAvailable()) m_runner->RunIverilog(path, result, cancel, WithSetUnits(text, path, options));
     else result.IverilogMissing = true;
     if (cancel.stop_requested()) return {0, 0};
     RunProgrammaticCheck(text, result, path, options);
