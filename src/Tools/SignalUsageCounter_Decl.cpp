@@ -208,6 +208,16 @@ qsizetype SignalUsageCounter::Decl(qsizetype p) {
             if (m_declKind.isEmpty() && (IsDeclKeyword(w) || !IsKeyword(w))) m_declKind = w.toString();
         } else if (w == u"type" && IsParameterKind(m_declKind)) {
             m_paramIsType = true;  // "localparam type T = ...": its names are types
+        } else if (const qsizetype q = SkipBlanks(p); IsWordStart(At(q)) || (At(q) == u'[' && [&] {
+                       qsizetype r = q;
+                       while (At(r) == u'[') r = SkipBlanks(SkipGroup(r, u'[', u']'));
+                       return IsWordStart(At(r));
+                   }())) {
+            // A name another name follows is a type defined elsewhere ("parameter mode_t M = A;").
+            if (m_declKind.isEmpty()) m_declKind = w.toString();
+            ClearToken();
+            if (c == u'[') return ReadRange(p);
+            return p + 1;
         } else {
             DeclareName(w, m_tokenStart);
             if (m_paramIsType && IsParameterKind(m_declKind)) m_typeParams.insert(w.toString());
