@@ -118,11 +118,15 @@ private:
                 h += "  output " + types[size_t(Pick(int(types.size())))] + " " + a + ", " + b + ",\n";
                 m.items.push_back("  always @(posedge clk) begin " + a + " <= 1; " + b + " <= 2; end\n");
             }
-            // An interface port, read below only in conditions: its members are driven through
-            // the interface.
+            // An interface port, read below in conditions, with a member written: its members
+            // are driven through the interface, whatever direction the port is declared with.
             static const char* const buses[] = {"bus_if.slave bus", "bus_if bus", "interface bus",
-                                                "interface.slave bus"};
-            if (m_sv) h += std::string("  ") + buses[Pick(4)] + ",\n";
+                                                "interface.slave bus", "input bus_if bus"};
+            if (m_sv) {
+                h += std::string("  ") + buses[Pick(5)] + ",\n";
+                m.items.push_back(Pick(2) ? "  assign bus.ready = " + m.inputs[0] + "[0];\n"
+                                          : "  always_comb bus.ready = " + m.inputs[0] + "[1];\n");
+            }
             h += "  " + outDecl + "\n);\n";
             if (m_sv) h += "  import pkg::*;\n";
         } else {

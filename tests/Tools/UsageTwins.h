@@ -81,4 +81,27 @@ inline const UsageTwin kUsageTwins[] = {
      "  initial #10 ->> tb.idle;\n"
      "endmodule\n",
      {"orphan-signal 'done' @2"}},
+    {"members written through interface ports declared with a direction",
+     "interface bus_if;\n"
+     "  logic y, a;\n"
+     "  modport src (output y, input a);\n"
+     "endinterface\n"
+     "module drv(input bus_if b, input logic x, output logic z);\n"
+     "  always_comb b.y = x;\n"
+     "  assign z = b.a;\n"
+     "endmodule\n"
+     "module drv2(input bus_if b, input bus_if bs [2], input logic x);\n"
+     "  assign b.y = x;\n"
+     "  always_comb begin bs[0].y = x; bs[1].y = ~x; end\n"
+     "endmodule\n",
+     "typedef struct packed { logic y; logic a; } bus_t;\n"
+     "module drv(input bus_t b, input logic x, output logic z);\n"
+     "  always_comb b.y = x;\n"
+     "  assign z = b.a;\n"
+     "endmodule\n"
+     "module drv2(input logic b, input bus_if bs [2], input logic x);\n"
+     "  assign b = x;\n"
+     "  always_comb begin bs[0].y = x; bs[1].y = ~x; end\n"
+     "endmodule\n",
+     {"input-driven 'b' @2", "input-driven 'b' @6"}},
 };
