@@ -145,7 +145,7 @@ TEST_F(TypeNames, ADefaultOfTheVariableOrOfTheMemberCoversTheMember) {
          "    s = '0;\n    case (c)\n      2'd0: s.x.v = x;\n      2'd1: s.b = x;\n    endcase\n", false},
         {"a member given nothing first", "    s.x = '0;\n    if (c[0]) s.b = x;\n", true},
         {"a sibling member given a value", "    s.b = 1'b0;\n    s.x.v = 1'b0;\n    if (c[0]) s.x.w = x;\n", true},
-        {"the default after the condition", "    if (c[0]) s.b = x;\n    s.x = '0;\n", true},
+        {"another member given a value after the condition", "    if (c[0]) s.b = x;\n    s.x = '0;\n", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
