@@ -200,3 +200,25 @@ TEST_F(FileSetLint, LintAllOnATopCompilesTheMacroFilesOfItsSet) {
     EXPECT_LT(report.indexOf("1. defs.vh"), report.indexOf("2. flags.v")) << report.toStdString();
     EXPECT_LT(report.indexOf("2. flags.v"), report.indexOf("3. top.v")) << report.toStdString();
 }
+
+// F5 on a file of a set that imports a package and uses an interface of other files of the set:
+// the compiler reads those files ahead of it, and its verdict is the one on the design.
+TEST_F(FileSetLint, F5OnAFileOfASetCompilesThePackagesAndInterfacesItUses) {
+    Write("sv/other.sv", "module other;\n  assign = 1;\nendmodule\n");  // no unit the file uses
+    Write("sv/bus_if.sv", kInterface);
+    const QString core = Write("sv/core.sv", kCore);
+    const auto f5 = [&](const QByteArray& package) {
+        Write("sv/cfg_pkg.sv", package);
+        w->OnFilelistDropped({Write("sv/sv.f", "other.sv\ncfg_pkg.sv\nbus_if.sv\ncore.sv\n")});
+        WaitIdle();
+        return LintReport(core);
+    };
+    const QString clean = f5(kPackage);
+    EXPECT_TRUE(clean.contains("✅ iverilog syntax check passed")) << clean.toStdString();
+    EXPECT_FALSE(clean.contains("other.sv")) << clean.toStdString();
+    QByteArray broken = kPackage;
+    broken.replace("typedef logic [3:0] word_t;", "typedef logic [3:0] word_t");
+    const QString faulty = f5(broken);
+    EXPECT_TRUE(faulty.contains(QRegularExpression("cfg_pkg\\.sv:[23]: error: syntax error"))) << faulty.toStdString();
+    EXPECT_FALSE(faulty.contains("✅ iverilog syntax check passed")) << faulty.toStdString();
+}
