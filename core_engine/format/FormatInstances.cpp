@@ -326,19 +326,22 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
     if (blocks.empty()) return std::string(text);
 
     // Each instance's columns come from its connections of similar width, so one long expression pads
-    // no other row; the instances share their columns unless one's lie far past the rest.
-    std::vector<std::size_t> own_ports, own_signals;
+    // no other row; the instances share their columns unless one's lie far past the rest, or the shared
+    // column far past an instance's own connections.
+    std::vector<std::size_t> own_ports, own_signals, port_medians, signal_medians;
     for (const auto& b : blocks) {
         std::vector<std::size_t> ports, signals;
         for (const auto& r : b.rows) {
             ports.push_back(r.port.size() + 1);
             if (!r.implicit) signals.push_back(r.signal.size());
         }
-        own_ports.push_back(similar_width(std::move(ports)));
-        own_signals.push_back(signals.empty() ? 0 : similar_width(std::move(signals)));
+        own_ports.push_back(similar_width(ports));
+        own_signals.push_back(similar_width(signals));
+        port_medians.push_back(median_width(std::move(ports)));
+        signal_medians.push_back(median_width(std::move(signals)));
     }
-    const std::vector<std::size_t> port_cols = shared_widths(own_ports);
-    const std::vector<std::size_t> signal_cols = shared_widths(own_signals);
+    const std::vector<std::size_t> port_cols = shared_widths(own_ports, port_medians);
+    const std::vector<std::size_t> signal_cols = shared_widths(own_signals, signal_medians);
 
     std::vector<std::string> out;
     out.reserve(lines.size() + 16);

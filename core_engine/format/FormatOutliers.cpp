@@ -6,25 +6,31 @@
 
 namespace orvane {
 
-std::size_t similar_width(std::vector<std::size_t> widths, std::size_t reach) {
+std::size_t median_width(std::vector<std::size_t> widths) {
     if (widths.empty()) return 0;
     const auto mid = widths.begin() + static_cast<std::ptrdiff_t>((widths.size() - 1) / 2);
     std::nth_element(widths.begin(), mid, widths.end());
-    const std::size_t limit = *mid + reach;
+    return *mid;
+}
+
+std::size_t similar_width(const std::vector<std::size_t>& widths, std::size_t reach) {
+    const std::size_t limit = median_width(widths) + reach;
     std::size_t widest = 0;
     for (std::size_t w : widths)
         if (w <= limit) widest = std::max(widest, w);
     return widest;
 }
 
-std::vector<std::size_t> shared_widths(const std::vector<std::size_t>& own, std::size_t reach) {
+std::vector<std::size_t> shared_widths(const std::vector<std::size_t>& own, const std::vector<std::size_t>& medians,
+                                       std::size_t reach) {
     // A group whose column no row fills has no say in the shared width.
     std::vector<std::size_t> filled;
     for (std::size_t w : own)
         if (w > 0) filled.push_back(w);
-    const std::size_t shared = similar_width(std::move(filled), reach);
+    const std::size_t shared = similar_width(filled, reach);
     std::vector<std::size_t> out(own.size());
-    for (std::size_t i = 0; i < own.size(); ++i) out[i] = own[i] <= shared ? shared : own[i];
+    for (std::size_t i = 0; i < own.size(); ++i)
+        out[i] = own[i] <= shared && shared <= medians[i] + reach ? shared : own[i];
     return out;
 }
 

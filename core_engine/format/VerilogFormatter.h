@@ -23,11 +23,15 @@ std::string render_row(std::string_view prefix, const std::vector<std::string>& 
 
 // How far past the median of its column a cell may reach and still set the column's width.
 constexpr std::size_t kSimilarReach = 40;
+// The lower median of the widths (0 for none).
+std::size_t median_width(std::vector<std::size_t> widths);
 // The widest of the widths within reach of their median; a wider cell stands apart and pads no row.
-std::size_t similar_width(std::vector<std::size_t> widths, std::size_t reach = kSimilarReach);
-// Per group, the column it takes when groups share one layout: the widest similar one of all groups,
-// unless its own is far past theirs; then it keeps its own.
-std::vector<std::size_t> shared_widths(const std::vector<std::size_t>& own, std::size_t reach = kSimilarReach);
+std::size_t similar_width(const std::vector<std::size_t>& widths, std::size_t reach = kSimilarReach);
+// Per group, the column it takes when groups share one layout: the widest similar one of all groups
+// (own holds each group's similar width), unless its own is far past theirs or theirs is far past the
+// median of its own rows; then it keeps its own.
+std::vector<std::size_t> shared_widths(const std::vector<std::size_t>& own, const std::vector<std::size_t>& medians,
+                                       std::size_t reach = kSimilarReach);
 
 struct PackedRangeParts {
     bool ok = false;
