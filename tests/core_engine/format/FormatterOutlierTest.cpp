@@ -119,8 +119,11 @@ TEST(FormatterOutliers, PropertyLongConnectionsSetNoColumn) {
         }
         // Beyond the connections' own alignment, only the blanks of the short header and declarations.
         EXPECT_LE(once.size(), g.text.size() + grown + 40 * 20) << once.substr(0, 2000);
-        for (const std::string& line : LinesOf(once))
+        // The short declarations, ports and parameters keep short columns beside their long one.
+        for (const std::string& line : LinesOf(once)) {
             if (line.rfind("wire", 0) == 0 && line.find("zzzz") == std::string::npos) EXPECT_LE(line.size(), 16u) << line;
+            if (line.rfind("    input", 0) == 0 || line.rfind("    parameter   W", 0) == 0) EXPECT_LE(line.size(), 28u) << line;
+        }
     }
 }
 
