@@ -197,6 +197,31 @@ void BM_FormatBalancedBegins(benchmark::State& state) {
 BENCHMARK(BM_FormatUnclosedBegins)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatBalancedBegins)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One instance of n connections; with an outlier, one of them is a concatenation of 1 600 characters.
+// The outlier sets no column, so output and time stay those of the balanced instance.
+std::string WideInstanceFile(int n, bool outlier) {
+    std::string out = "module m;\nsub u (\n";
+    for (int i = 0; i < n; ++i) {
+        const bool wide = outlier && i == n / 2;
+        out += "  .p" + std::to_string(i) + (wide ? "({s" : "(s") + std::to_string(i);
+        if (wide) {
+            for (int k = 0; k < 532; ++k) out += ", g";
+            out += '}';
+        }
+        out += i + 1 < n ? "),\n" : ")\n";
+    }
+    return out + ");\nendmodule\n";
+}
+
+void BM_FormatInstanceBalanced(benchmark::State& state) {
+    FormatWithPeak(state, WideInstanceFile(static_cast<int>(state.range(0)), false));
+}
+void BM_FormatInstanceOneOutlier(benchmark::State& state) {
+    FormatWithPeak(state, WideInstanceFile(static_cast<int>(state.range(0)), true));
+}
+BENCHMARK(BM_FormatInstanceBalanced)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatInstanceOneOutlier)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

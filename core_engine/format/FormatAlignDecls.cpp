@@ -142,19 +142,19 @@ struct Columns {
         comments.push_back(std::move(comment));
     }
 
+    // A cell far wider than the rest of its column sets no width: its row goes on behind it.
     std::vector<int> widths_and_keep(std::vector<bool>& keep) const {
         const std::size_t n = optional.size();
-        std::vector<int> all(n, 0);
         keep.assign(n, false);
-        for (const auto& row : cells)
-            for (std::size_t k = 0; k < n; ++k) {
-                all[k] = std::max(all[k], static_cast<int>(row[k].size()));
-                if (!row[k].empty()) keep[k] = true;
-            }
         std::vector<int> widths;
+        std::vector<std::size_t> column(cells.size());
         for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t r = 0; r < cells.size(); ++r) {
+                column[r] = cells[r][k].size();
+                if (column[r] > 0) keep[k] = true;
+            }
             if (!optional[k]) keep[k] = true;
-            if (keep[k]) widths.push_back(all[k]);
+            if (keep[k]) widths.push_back(static_cast<int>(similar_width(column)));
         }
         return widths;
     }
@@ -166,15 +166,22 @@ struct Columns {
     }
 };
 
-// Lays out rows whose cells are given in full; comments follow the last column.
+// Lays out rows whose cells are given in full; comments follow the last column. Rows that would pass
+// the budget come out unpadded, each cell one column step behind the last.
 std::vector<std::string> render_table(const Columns& cols, std::string_view prefix, LayoutBudget& budget) {
     std::vector<bool> keep;
-    const std::vector<int> widths = cols.widths_and_keep(keep);
+    std::vector<int> widths = cols.widths_and_keep(keep);
     std::vector<std::string> out;
-    out.reserve(cols.cells.size());
-    for (std::size_t r = 0; r < cols.cells.size(); ++r) {
-        out.push_back(render_row(prefix, Columns::pick(cols.cells[r], keep), widths, cols.comments[r]));
-        budget.take(out.back().size() - std::min(out.back().size(), prefix.size()));
+    for (int pass = 0; pass < 2; ++pass) {
+        out.clear();
+        out.reserve(cols.cells.size());
+        std::size_t bytes = 0;
+        for (std::size_t r = 0; r < cols.cells.size(); ++r) {
+            out.push_back(render_row(prefix, Columns::pick(cols.cells[r], keep), widths, cols.comments[r]));
+            bytes += out.back().size() - std::min(out.back().size(), prefix.size());
+        }
+        if (pass == 1 || budget.fits(bytes)) break;
+        std::fill(widths.begin(), widths.end(), 0);
     }
     return out;
 }
@@ -605,6 +612,10 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
         if (layout.first != std::string::npos)
             add(std::string_view(lines[static_cast<std::size_t>(loc.open_line)]).substr(layout.first), loc.open_line);
         for (int k = loc.open_line + 1; k < loc.close_line; ++k) add(lines[k], k);
+        std::vector<std::size_t> widths;
+        for (const PortNameRow& r : names)
+            if (r.matched) widths.push_back(r.name.size());
+        w = similar_width(std::move(widths));
         const std::size_t c = ((w + 4) / 4) * 4;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const PortNameRow& r = names[i];
@@ -613,15 +624,17 @@ std::string VerilogFormatter::align_port_decls(std::string_view text) {
                 line = reindent(r.line, layout.prefix);
                 continue;
             }
+            // A name far longer than the rest keeps its comma and comment the same steps behind it.
+            const std::size_t comma_at = std::max(c, r.name.size() + 1);
             std::string s = r.name;
-            s.resize(c, ' ');
+            s.resize(comma_at, ' ');
             s += r.comma;
             if (!r.comment.empty()) {
-                if (s.size() < c + 4) s.resize(c + 4, ' ');
+                s.resize(comma_at + 4, ' ');
                 s += r.comment;
             }
             s.resize(trim_right_ws(s).size());
-            budget_.take(s.size());
+            if (!budget_.fits(s.size())) s = r.name + r.comma + (r.comment.empty() ? "" : " " + r.comment);
             line = name_line[i] == loc.open_line ? line.substr(0, layout.first) + s : layout.prefix + s;
         }
         place_close_line(lines, loc, layout);
@@ -784,20 +797,29 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         Columns cols{{true, true, false, false, false}};
         for (const auto& r : g) cols.add({r.keyword, r.packed_range, r.name, r.value, r.separator}, r.comment);
         std::vector<bool> keep;
-        const std::vector<int> widths = cols.widths_and_keep(keep);
+        std::vector<int> widths = cols.widths_and_keep(keep);
         // A body row keeps the indent its keyword row was written with, and a continuation row takes
         // that same indent in front of its cells: the indentation pass then reads the continuation's
         // offset from its keyword row as the one laid out here, whatever indent it was written with.
+        std::vector<std::string> prefixes;
         std::string body_prefix;
         for (std::size_t i = 0; i < g.size(); ++i) {
             const std::string& line = lines[g[i].line_index];
             if (!g[i].keyword.empty()) body_prefix = line.substr(0, line.size() - trim_left_ws(line).size());
-            const std::string prefix = g[i].list_mark ? std::string(static_cast<std::size_t>(list_indent[g[i].line_index]), ' ')
-                                                      : body_prefix;
-            std::string& row = lines[g[i].line_index];
-            row = render_row(prefix, Columns::pick(cols.cells[i], keep), widths, cols.comments[i]);
-            budget_.take(row.size() - std::min(row.size(), prefix.size()));
+            prefixes.push_back(g[i].list_mark ? std::string(static_cast<std::size_t>(list_indent[g[i].line_index]), ' ')
+                                              : body_prefix);
         }
+        std::vector<std::string> rows_out(g.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            std::size_t bytes = 0;
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                rows_out[i] = render_row(prefixes[i], Columns::pick(cols.cells[i], keep), widths, cols.comments[i]);
+                bytes += rows_out[i].size() - std::min(rows_out[i].size(), prefixes[i].size());
+            }
+            if (pass == 1 || budget_.fits(bytes)) break;
+            std::fill(widths.begin(), widths.end(), 0);  // past the budget: unpadded
+        }
+        for (std::size_t i = 0; i < g.size(); ++i) lines[g[i].line_index] = std::move(rows_out[i]);
     });
     return join_lines(lines);
 }

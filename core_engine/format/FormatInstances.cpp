@@ -325,19 +325,29 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
     parens_ = nullptr;
     if (blocks.empty()) return std::string(text);
 
-    std::size_t L = 0, M = 0;
-    for (const auto& b : blocks)
+    // Each instance's columns come from its connections of similar width, so one long expression pads
+    // no other row; the instances share their columns unless one's lie far past the rest, or the shared
+    // column far past an instance's own connections.
+    std::vector<std::size_t> own_ports, own_signals, port_medians, signal_medians;
+    for (const auto& b : blocks) {
+        std::vector<std::size_t> ports, signals;
         for (const auto& r : b.rows) {
-            L = std::max(L, r.port.size() + 1);
-            M = std::max(M, r.signal.size());
+            ports.push_back(r.port.size() + 1);
+            if (!r.implicit) signals.push_back(r.signal.size());
         }
-    const std::size_t Pw = ((L + 5) / 4) * 4;
-    const std::size_t Iw = ((M + Pw + 4) / 4) * 4;
+        own_ports.push_back(similar_width(ports));
+        own_signals.push_back(similar_width(signals));
+        port_medians.push_back(median_width(std::move(ports)));
+        signal_medians.push_back(median_width(std::move(signals)));
+    }
+    const std::vector<std::size_t> port_cols = shared_widths(own_ports, port_medians);
+    const std::vector<std::size_t> signal_cols = shared_widths(own_signals, signal_medians);
 
     std::vector<std::string> out;
     out.reserve(lines.size() + 16);
     int cursor = 0;
-    for (const auto& b : blocks) {
+    for (std::size_t bi = 0; bi < blocks.size(); ++bi) {
+        const InstanceBlock& b = blocks[bi];
         const InstanceHead& h = b.head;
         for (; cursor < h.head_line; ++cursor) out.push_back(std::move(lines[cursor]));
         const std::size_t first_new = out.size();
@@ -355,69 +365,81 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         const CloseTail tail = close_tail(cl, h.close_column);
         const bool closing_row = b.close_piece && b.row_of_piece.back() >= 0 && tail.semicolon && tail.extra.empty() &&
                                  tail.comment != std::string::npos;
-        int row_width = -1;  // the indent of the last connection line, when it began a line
+        // The rows with "(" at Pw - 1 and ")" at Iw - 1 behind the row prefix; Pw 2 and Iw 3 lay them out
+        // unpadded.
+        std::vector<std::string> rows;
+        std::size_t bytes = 0;
         auto emit = [&](std::string row) {
-            budget_.take(row.size() - std::min(row.size(), row_prefix.size()));
-            out.push_back(std::move(row));
+            bytes += row.size() - std::min(row.size(), row_prefix.size());
+            rows.push_back(std::move(row));
         };
-        for (std::size_t k = 0; k < b.pieces.size(); ++k) {
-            const int ri = b.row_of_piece[k];
-            const bool starts_connection = trim_ws(b.pieces[k]).substr(0, 1) == ".";
-            if (ri < 0 && is_line_start_directive(trim_ws(b.pieces[k]))) {
-                emit(b.pieces[k]);
-                continue;
-            }
-            if (starts_connection) row_width = k == 0 && b.first_inline ? -1 : indent_width(b.pieces[k]);
-            if (ri < 0 && starts_connection) {
-                emit(row_prefix + std::string(trim_ws(b.pieces[k])));
-                continue;
-            }
-            if (ri < 0) {
-                // A line that goes on with a connection keeps its offset from that connection.
-                const std::string_view t = trim_ws(b.pieces[k]);
-                const int extra = row_width < 0 ? 0 : std::max(0, indent_width(b.pieces[k]) - row_width);
-                emit(t.empty() ? std::string() : row_prefix + std::string(static_cast<std::size_t>(extra), ' ') + std::string(t));
-                continue;
-            }
-            const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];
-            std::string row = row_prefix + "." + r.port;
-            if (closing_row && k + 1 == b.pieces.size()) {
-                if (!r.implicit) {
-                    pad_to(row, row_prefix.size() + Pw - 2);
-                    std::string sig = r.signal;
-                    pad_to(sig, Iw - Pw - 1);
-                    row += " (" + sig + ")";
+        auto lay_out = [&](std::size_t Pw, std::size_t Iw) {
+            rows.clear();
+            bytes = 0;
+            int row_width = -1;  // the indent of the last connection line, when it began a line
+            for (std::size_t k = 0; k < b.pieces.size(); ++k) {
+                const int ri = b.row_of_piece[k];
+                const bool starts_connection = trim_ws(b.pieces[k]).substr(0, 1) == ".";
+                if (ri < 0 && is_line_start_directive(trim_ws(b.pieces[k]))) {
+                    emit(b.pieces[k]);
+                    continue;
                 }
-                row += r.separator + ");";
-                const std::size_t column = row_prefix.size() + Iw + 4;
-                if (row.size() < column) pad_to(row, column);
-                else row += ' ';
-                row += cl.substr(tail.comment);
-                emit(std::move(row));
-                continue;
-            }
-            if (r.implicit) {
-                // «.clk,» connects clk by name: it never gains an empty "()", which would leave the port open.
-                row += r.separator;
-                if (!r.comment.empty()) {
-                    pad_to(row, row_prefix.size() + Iw + 1);
-                    row += "   " + r.comment;
+                if (starts_connection) row_width = k == 0 && b.first_inline ? -1 : indent_width(b.pieces[k]);
+                if (ri < 0 && starts_connection) {
+                    emit(row_prefix + std::string(trim_ws(b.pieces[k])));
+                    continue;
                 }
+                if (ri < 0) {
+                    // A line that goes on with a connection keeps its offset from that connection.
+                    const std::string_view t = trim_ws(b.pieces[k]);
+                    const int extra = row_width < 0 ? 0 : std::max(0, indent_width(b.pieces[k]) - row_width);
+                    emit(t.empty() ? std::string() : row_prefix + std::string(static_cast<std::size_t>(extra), ' ') + std::string(t));
+                    continue;
+                }
+                const ConnectionRow& r = b.rows[static_cast<std::size_t>(ri)];
+                std::string row = row_prefix + "." + r.port;
+                if (closing_row && k + 1 == b.pieces.size()) {
+                    if (!r.implicit) {
+                        pad_to(row, row_prefix.size() + Pw - 2);
+                        std::string sig = r.signal;
+                        pad_to(sig, Iw - Pw - 1);
+                        row += " (" + sig + ")";
+                    }
+                    row += r.separator + ");";
+                    const std::size_t column = row_prefix.size() + Iw + 4;
+                    if (row.size() < column) pad_to(row, column);
+                    else row += ' ';
+                    row += cl.substr(tail.comment);
+                    emit(std::move(row));
+                    continue;
+                }
+                if (r.implicit) {
+                    // «.clk,» connects clk by name: it never gains an empty "()", which would leave the port open.
+                    row += r.separator;
+                    if (!r.comment.empty()) {
+                        pad_to(row, row_prefix.size() + Iw + 1);
+                        row += "   " + r.comment;
+                    }
+                    row.resize(trim_right_ws(row).size());
+                    emit(std::move(row));
+                    continue;
+                }
+                pad_to(row, row_prefix.size() + Pw - 2);
+                row += " (";
+                std::string sig = r.signal;
+                pad_to(sig, Iw - Pw - 1);
+                row += sig;
+                row += ")";
+                row += r.separator.empty() ? " " : r.separator;
+                if (!r.comment.empty()) row += "   " + r.comment;
                 row.resize(trim_right_ws(row).size());
                 emit(std::move(row));
-                continue;
             }
-            pad_to(row, row_prefix.size() + Pw - 2);
-            row += " (";
-            std::string sig = r.signal;
-            pad_to(sig, Iw - Pw - 1);
-            row += sig;
-            row += ")";
-            row += r.separator.empty() ? " " : r.separator;
-            if (!r.comment.empty()) row += "   " + r.comment;
-            row.resize(trim_right_ws(row).size());
-            emit(std::move(row));
-        }
+        };
+        const std::size_t Pw = ((port_cols[bi] + 5) / 4) * 4;
+        lay_out(Pw, ((signal_cols[bi] + Pw + 4) / 4) * 4);
+        if (!budget_.fits(bytes)) lay_out(2, 3);
+        for (auto& row : rows) out.push_back(std::move(row));
         // The close line: ");", then what stood behind the ";" there, then its comment. When the ";"
         // stands on a later line it stays there, so the ")" comes without it.
         if (!closing_row) {

@@ -21,6 +21,18 @@ std::vector<int> column_starts(const std::vector<int>& widths);
 std::string render_row(std::string_view prefix, const std::vector<std::string>& cells,
                        const std::vector<int>& widths, std::string_view comment = {});
 
+// How far past the median of its column a cell may reach and still set the column's width.
+constexpr std::size_t kSimilarReach = 40;
+// The lower median of the widths (0 for none).
+std::size_t median_width(std::vector<std::size_t> widths);
+// The widest of the widths within reach of their median; a wider cell stands apart and pads no row.
+std::size_t similar_width(const std::vector<std::size_t>& widths, std::size_t reach = kSimilarReach);
+// Per group, the column it takes when groups share one layout: the widest similar one of all groups
+// (own holds each group's similar width), unless its own is far past theirs or theirs is far past the
+// median of its own rows; then it keeps its own.
+std::vector<std::size_t> shared_widths(const std::vector<std::size_t>& own, const std::vector<std::size_t>& medians,
+                                       std::size_t reach = kSimilarReach);
+
 struct PackedRangeParts {
     bool ok = false;
     std::string msb;
@@ -189,9 +201,8 @@ std::vector<PieceLayout> piece_layouts(const HiddenText& hidden);
 // The most bytes the formatted text of src may take, its NUL included (the library header's bound).
 long long output_bound(std::string_view src);
 
-// The bytes that the aligned rows of one pass may take. Rows that take more than the whole formatted
-// text may hold cannot come out within that bound, so the pass fails before it lays out the rest: one
-// long cell in a large group would otherwise pad every row, and the text grow with the square.
+// The bytes that the aligned rows of one pass may take. Rows that would take more than the whole
+// formatted text may hold cannot come out within that bound: the pass lays them out unpadded instead.
 class LayoutBudget {
 public:
     void set_limit(std::size_t bytes) { limit_ = bytes; }
@@ -199,6 +210,12 @@ public:
     void take(std::size_t bytes) {
         used_ += bytes;
         if (used_ > limit_) throw FormatError("the aligned rows pass the bound of the formatted text");
+    }
+    // Takes the bytes when they fit; else takes nothing, and the pass lays its rows out unpadded.
+    bool fits(std::size_t bytes) {
+        if (used_ + bytes > limit_) return false;
+        used_ += bytes;
+        return true;
     }
 
 private:

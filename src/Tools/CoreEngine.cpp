@@ -119,16 +119,22 @@ QString CoreEngine::FormatVerilog(const QString& text) {
     const QByteArray in = text.toUtf8();
     const auto n = LengthAsInt(in.size());
     const auto cap = FormatBufferSize(in.size(), in.count('\n'));
-    if (!n || !cap) throw CoreEngineError("Verilog text too large for the formatter");
+    if (!n || !cap) throw CoreEngineError(QStringLiteral("格式化失败：Verilog 文本过大，格式化器无法处理，原文未改动"));
     auto format = Resolve<FormatVerilogFn>(kFormatVerilog);
 
     // The engine never writes more than its bound and fails instead, so one call decides; the
     // buffer is not cleared first, as nothing is read from it that the engine did not write.
     const std::unique_ptr<char[]> out(new char[static_cast<std::size_t>(*cap)]);
     const int r = format(in.constData(), *n, out.get(), *cap);
-    if (r < 0) throw CoreEngineError(QString("Verilog formatter failed (code %1)").arg(r));
+    // The status says why in the window's words; -1 is the engine giving up, anything else a size.
+    if (r == -1)
+        throw CoreEngineError(QStringLiteral("格式化失败：格式化器无法排版这段文本（匹配超限或内存不足），原文未改动"));
+    const auto pastBuffer = [](qint64 bytes) {
+        return CoreEngineError(QStringLiteral("格式化失败：结果需要 %1 字节，超出预留的缓冲区，原文未改动").arg(bytes));
+    };
+    if (r < 0) throw pastBuffer(-static_cast<qint64>(r));
     // r bytes and a NUL must fit the buffer the engine was given.
-    if (r >= *cap) throw CoreEngineError(QString("Verilog formatter failed (length %1 past its buffer)").arg(r));
+    if (r >= *cap) throw pastBuffer(static_cast<qint64>(r) + 1);
     return QString::fromUtf8(out.get(), r);
 }
 

@@ -278,13 +278,20 @@ void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines,
                                       const QList<bool>& held, const QList<int>& depths) {
     // Groups by body depth, then dictionary, key-value and other lines; other lines by their
     // command, as the words of two commands mean different things.
-    std::map<std::tuple<int, int, QString>, QList<ParsedLine>> groups;
+    // "set" lines go by runs: any line but a "set" line or a comment ends one.
+    std::map<std::tuple<int, int, QString, int>, QList<ParsedLine>> groups;
+    int setRun = 0;
     for (int i = block.First; i <= block.Last; ++i) {
-        if (held.at(i) || !IsAlignable(lines.at(i))) continue;
+        if (held.at(i) || !IsAlignable(lines.at(i))) {
+            if (held.at(i) || !IsCommentLine(lines, held, i)) ++setRun;
+            continue;
+        }
         ParsedLine p = ParseLine(lines.at(i), i);
         const int kind = IsDictLine(p) ? 0 : IsKeyValueLine(p) ? 1 : 2;
         const QString command = kind == 2 ? p.Tokens.value(0) : QString();
-        groups[{depths.at(i), kind, command}].append(std::move(p));
+        const bool set = IsSetLine(p);
+        if (!set) ++setRun;
+        groups[{depths.at(i), kind, command, set ? setRun : -1}].append(std::move(p));
     }
     QMap<int, QString> aligned;
     for (const auto& [key, group] : groups) {
@@ -304,6 +311,8 @@ void XdcFormatter::AppendAlignedBlock(QString& output, const QStringList& lines,
     }
 }
 
+bool XdcFormatter::IsSetLine(const ParsedLine& line) { return line.Tokens.value(0) == u"set"; }
+
 bool XdcFormatter::IsAlignable(const QString& line) {
     qsizetype i = 0;
     while (i < line.size() && line.at(i).isSpace()) ++i;
@@ -320,6 +329,7 @@ XdcFormatter::ParsedLine XdcFormatter::ParseLine(const QString& line, int index)
         if (t.Semicolon) {
             // A comment or a further command after the ";" stays exactly as written.
             p.HasSemicolon = true;
+            p.BlankBeforeSemicolon = t.Start > 0 && line.at(t.Start - 1).isSpace();
             const QString tail = line.mid(t.End);
             if (!TextLines::IsBlank(tail)) p.Tail = tail;
             break;
@@ -328,8 +338,14 @@ XdcFormatter::ParsedLine XdcFormatter::ParseLine(const QString& line, int index)
         lastOneBracket = t.OneBracket;
     }
     // The closing bracket of a trailing command gets a column of its own; the blanks before it
-    // become the one blank of the join, so a second run finds the same tokens.
-    if (lastOneBracket && p.Tokens.last().size() > 2) {
+    // become the one blank of the join, so a second run finds the same tokens. No blank goes inside
+    // the bracket of a "set" line, nor between two closers («[info script]]»).
+    const auto closesTwice = [](QStringView word) {
+        qsizetype k = word.size() - 1;
+        while (k > 0 && word.at(k - 1).isSpace()) --k;
+        return k > 0 && word.at(k - 1) == u']';
+    };
+    if (lastOneBracket && p.Tokens.last().size() > 2 && !IsSetLine(p) && !closesTwice(p.Tokens.last())) {
         QString& last = p.Tokens.last();
         last.chop(1);
         while (last.size() > 1 && last.back().isSpace()) last.chop(1);
@@ -383,7 +399,7 @@ QList<int> XdcFormatter::CalcColWidths(const QList<ParsedLine>& group) {
 int XdcFormatter::MaxSemiCol(const QList<ParsedLine>& group, const QList<int>& widths) {
     int col = 0;
     for (const ParsedLine& p : group) {
-        if (!p.HasSemicolon || !InColumns(p, widths)) continue;
+        if (!p.HasSemicolon || IsSetLine(p) || !InColumns(p, widths)) continue;
         int sum = 0;
         for (const QString& t : p.Tokens) sum += int(t.size()) + 1;
         col = std::max(col, sum);
@@ -396,15 +412,21 @@ void XdcFormatter::AlignGroup(QMap<int, QString>& result, const QList<ParsedLine
     for (const ParsedLine& p : group) {
         QString s;
         const int count = int(p.Tokens.size());
+        // A "set" line's ";" stays behind its last word, with the blank it was written with.
+        const bool set = IsSetLine(p);
         bool inColumns = true;  // until a word wider than its column
         for (int i = 0; i < count; ++i) {
             if (i > 0) s += u' ';
             s += p.Tokens.at(i);
             inColumns = inColumns && p.Tokens.at(i).size() <= widths.at(i);
-            if (inColumns && (i + 1 < count || p.HasSemicolon))
+            if (inColumns && (i + 1 < count || (p.HasSemicolon && !set)))
                 s += QString(widths.at(i) - int(p.Tokens.at(i).size()), u' ');
         }
-        if (p.HasSemicolon) {
+        if (p.HasSemicolon && set) {
+            if (p.BlankBeforeSemicolon) s += u' ';
+            s += u';';
+            s += p.Tail;
+        } else if (p.HasSemicolon) {
             qsizetype blanks = 0;  // the padding of the last word
             while (blanks < s.size() && s.at(s.size() - 1 - blanks) == u' ') ++blanks;
             if (inColumns && s.size() < semiCol && blanks + semiCol - s.size() <= kMaxGap)

@@ -8,7 +8,8 @@
 // Lays out constraint text (XDC, SDC and similar Tcl-style files) so that the words of consecutive
 // "set..." commands stand in columns. Comments, blank lines and other lines are copied unchanged.
 // Only blanks between Tcl words and the blank before a closing "]" change: every word stays one
-// word. A line inside a brace body (a proc, foreach or if body) keeps its indentation and lines up
+// word. Tcl "set" lines line up only with the "set" lines next to them (comment lines between them
+// allowed), and get no blank inside a bracket or before their ";". A line inside a brace body (a proc, foreach or if body) keeps its indentation and lines up
 // only with lines at its own depth. The result always has CR LF line ends.
 class XdcFormatter {
 public:
@@ -25,6 +26,7 @@ public:
         QStringList Tokens;
         int Index = 0;
         bool HasSemicolon = false;
+        bool BlankBeforeSemicolon = false;  // as written
         QString Tail;
     };
 
@@ -40,6 +42,8 @@ public:
     static void AppendAlignedBlock(QString& output, const QStringList& lines, const Block& block,
                                    const QList<bool>& held, const QList<int>& depths);
     static bool IsAlignable(const QString& line);
+    // A Tcl variable assignment: its first word is "set".
+    static bool IsSetLine(const ParsedLine& line);
     static ParsedLine ParseLine(const QString& line, int index);
     // Tcl words, with ";" as a token of its own. A word runs to a blank or ";" outside brackets,
     // braces and quotes, so "LEDR[0]" and "[get_ports {a b}]" are single tokens.

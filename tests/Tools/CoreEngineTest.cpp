@@ -42,8 +42,8 @@ TEST_F(CoreEngineFake, FormatVerilogCallsOnceWithTheEnginesBound) {
     } rows[] = {
         {"fits", kWrite, "module m;\n", true, ""},
         {"fills the buffer to its NUL", kWrite, std::string(cap - 1, 'x'), true, ""},
-        {"one byte more is no retry", kWrite, std::string(cap, 'x'), false, "code -8557"},
-        {"failure", -1, "x", false, "code -1"},
+        {"one byte more is no retry", kWrite, std::string(cap, 'x'), false, "需要 8557 字节"},
+        {"failure", -1, "x", false, "无法排版"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -56,8 +56,10 @@ TEST_F(CoreEngineFake, FormatVerilogCallsOnceWithTheEnginesBound) {
                 CoreEngine::FormatVerilog(input);
                 ADD_FAILURE() << "a failing formatter was reported as success";
             } catch (const CoreEngineError& e) {
-                EXPECT_TRUE(e.Message().contains(row.code)) << e.what();
-                EXPECT_TRUE(e.Message().startsWith("Verilog formatter failed")) << e.what();
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf8(row.code))) << e.what();
+                // In the window's words, not by a code.
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("格式化失败："))) << e.what();
+                EXPECT_FALSE(e.Message().contains(QStringLiteral("code"))) << e.what();
             }
         }
         EXPECT_EQ(fake.formatCalls(), 1);

@@ -210,8 +210,8 @@ TEST_F(FormatCommand, EngineFailureTouchesNeitherDocumentNorFile) {
     const QString path = Write("m.v", text);
     FormatCode(path);
     EXPECT_EQ(ReadBytes(path), text);
-    EXPECT_TRUE(Output().startsWith("# Format error: Verilog formatter failed (code -1)")) << Output().toStdString();
-    EXPECT_TRUE(Main()->text().startsWith("❌ ")) << Main()->text().toStdString();
+    EXPECT_TRUE(Output().startsWith(QStringLiteral("# Format error: 格式化失败：格式化器无法排版"))) << Output().toStdString();
+    EXPECT_EQ(Main()->text(), QStringLiteral("❌ 格式化失败：格式化器无法排版这段文本（匹配超限或内存不足），原文未改动"));
 
     // With no library at all, F8 on an open document reports it the same way.
     CoreEngine::SetLibraryPath(m_dir.filePath("gone/liborvane.so"));

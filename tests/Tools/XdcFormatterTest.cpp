@@ -88,13 +88,13 @@ TEST(XdcFormatter, BraceBodiesKeepTheirDepth) {
         {"a proc body keeps its indent and lines up by itself",
          "set top 1\nproc p {a} {\n    set x 1\n    set long_name  2\n    puts $x\n}\nset t 2",
          Lines({"set top 1", "proc p {a} {", "    set x         1", "    set long_name 2", "    puts $x", "}",
-                "set t   2"})},
+                "set t 2"})},
         {"nested bodies line up by depth",
          "proc p {} {\n\tset a 1\n\tforeach x $l {\n\t\tset bb  2\n\t\tset c 3\n\t}\n\tset dddd 4\n}",
-         Lines({"proc p {} {", "\tset a    1", "\tforeach x $l {", "\t\tset bb 2", "\t\tset c  3", "\t}",
+         Lines({"proc p {} {", "\tset a 1", "\tforeach x $l {", "\t\tset bb 2", "\t\tset c  3", "\t}",
                 "\tset dddd 4", "}"})},
         {"if and else bodies", "if {$a} {\n  set x 1\n} else {\n  set yy 2\n}",
-         Lines({"if {$a} {", "  set x  1", "} else {", "  set yy 2", "}"})},
+         Lines({"if {$a} {", "  set x 1", "} else {", "  set yy 2", "}"})},
         {"a body opened inside a bracket", "set r [foreach p $l {\n   set_property LOC X1 [get_cells $p];\n}]",
          Lines({"set r [foreach p $l {", "   set_property LOC X1 [get_cells $p ] ;", "}]"})},
         {"a body line written deeper than its neighbours keeps its own indent",
@@ -105,6 +105,30 @@ TEST(XdcFormatter, BraceBodiesKeepTheirDepth) {
          Lines({"set a \"{\"", "set b 2", "set c x{", "set d 4", "set e \\{", "set f 6"})},
         {"a body closed on the line returns to the top level", "foreach p $l { puts $p }\n  set a 1",
          Lines({"foreach p $l { puts $p }", "set a 1"})},
+    });
+}
+
+// Tcl "set" lines line up only with the "set" lines next to them; no blank goes inside a bracket or
+// before a ";" of theirs, nested brackets and ";"-separated commands included.
+TEST(XdcFormatter, SetLinesAlignByRunsAndKeepTheirBrackets) {
+    ExpectFormats({
+        {"nested brackets stay closed together", "set dir [file dirname [info script]]",
+         Lines({"set dir [file dirname [info script]]"})},
+        {"a run of adjacent set lines shares columns, a comment inside it too",
+         "set dir [file dirname [info script]]\n# top\nset top_name top\nset part xc7a35t",
+         Lines({"set dir      [file dirname [info script]]", "# top", "set top_name top", "set part     xc7a35t"})},
+        {"set lines parted by other commands align apart",
+         "set a 1\nread_verilog top.v\nset long_name [glob -nocomplain [file join $dir *.v]]\nsource x.tcl\nset b 2",
+         Lines({"set a 1", "read_verilog top.v", "set long_name [glob -nocomplain [file join $dir *.v]]", "source x.tcl",
+                "set b 2"})},
+        {"a blank line ends a run", "set a 1\n\nset long_name 2", Lines({"set a 1", "", "set long_name 2"})},
+        {"semicolon-separated commands keep their ; as written",
+         "set a [lindex $l 0]; set bb [lindex [split $x ,] 1] ;# pick\nset c 3;",
+         Lines({"set a [lindex $l 0]; set bb [lindex [split $x ,] 1] ;# pick", "set c 3;"})},
+        {"constraint commands keep their bracket column",
+         "set_property PACKAGE_PIN E3 [get_ports clk]\nset_property IOSTANDARD LVCMOS33 [get_ports [list a b]]",
+         Lines({"set_property PACKAGE_PIN E3       [get_ports clk         ]",
+                "set_property IOSTANDARD  LVCMOS33 [get_ports [list a b]]"})},
     });
 }
 
@@ -138,8 +162,8 @@ TEST(XdcFormatter, EveryTclWordStaysOneWord) {
          Lines({"set_property PACKAGE_PIN E3 [get_ports {led[0]} ]"})},
         {"a bus bit glued to its name", "set_location_assignment PIN_A8 -to LEDR[0]",
          Lines({"set_location_assignment PIN_A8 -to LEDR[0]"})},
-        {"a bare bus bit inside brackets", "set_property PACKAGE_PIN U16 [get_ports data[7]]",
-         Lines({"set_property PACKAGE_PIN U16 [get_ports data[7] ]"})},
+        {"a bare bus bit inside brackets: no blank between the closers",
+         "set_property PACKAGE_PIN U16 [get_ports data[7]]", Lines({"set_property PACKAGE_PIN U16 [get_ports data[7]]"})},
         {"a comment after the semicolon is kept byte for byte",
          "set_property -dict { PACKAGE_PIN E3 IOSTANDARD LVCMOS33 } [get_ports { CLK100MHZ }]; #IO_L12P_T1_MRCC_35 Sch=gclk[100]",
          Lines({"set_property -dict { PACKAGE_PIN E3 IOSTANDARD LVCMOS33 } [get_ports { CLK100MHZ } ] ; "
@@ -153,9 +177,9 @@ TEST(XdcFormatter, EveryTclWordStaysOneWord) {
         {"a bracket glued to what follows it", "set x [get_ports a]_b [f]x",
          Lines({"set x [get_ports a]_b [f]x"})},
         {"a brace inside a word is a plain character", "set  x  a{b  c}", Lines({"set x a{b c}"})},
-        {"a second command after the semicolon is kept as written", "set a 1;set  b  2", Lines({"set a 1 ;set  b  2"})},
+        {"a second command after the semicolon is kept as written", "set a 1;set  b  2", Lines({"set a 1;set  b  2"})},
         {"an escaped blank stays in its word", "set  a  b\\ c\\ ", Lines({"set a b\\ c\\ "})},
-        {"a comment right after the semicolon", "set a 1;#c  d", Lines({"set a 1 ;#c  d"})},
+        {"a comment right after the semicolon", "set a 1;#c  d", Lines({"set a 1;#c  d"})},
     });
 }
 
@@ -495,15 +519,15 @@ TEST(XdcFormatter, ColumnsHoldTheWordsOfOneCommand) {
          "set_time_format -unit ns -decimal_places 3\nset_max_delay -from $a -to $b 2\nset dest [get_cells u]\n"
          "set_max_delay -from $source -to $d 3\nset n 1",
          Lines({"set_time_format -unit ns -decimal_places 3", "set_max_delay -from $a      -to $b 2",
-                "set dest [get_cells u ]", "set_max_delay -from $source -to $d 3", "set n    1"})},
+                "set dest [get_cells u]", "set_max_delay -from $source -to $d 3", "set n 1"})},
         {"a long word is left out of its column",
          "set_clock_groups -asynchronous -group [get_clocks {" + path +
              "}]\nset_clock_groups -asynchronous -group [get_clocks {a}]",
          Lines({("set_clock_groups -asynchronous -group [get_clocks {" + path + "} ]").toUtf8().constData(),
                 "set_clock_groups -asynchronous -group [get_clocks {a} ]"})},
-        {"the semicolon column counts only lines in the columns",
+        {"a set line gets no blank inside its bracket nor before its semicolon",
          "set a 1;\nset b [x " + path + "];",
-         Lines({"set a 1 ;", ("set b [x " + path + " ] ;").toUtf8().constData()})},
+         Lines({"set a 1;", ("set b [x " + path + "];").toUtf8().constData()})},
     });
 }
 

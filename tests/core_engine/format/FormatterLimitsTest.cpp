@@ -127,9 +127,9 @@ TEST(FormatterBound, UnbalancedNestingFitsTheBound) {
     }
 }
 
-// A text whose aligned rows would pass the bound fails at once rather than laying out a huge text:
-// one long name in a large group of declarations would pad every row to it.
-TEST(FormatterBound, RowsPastTheBoundAreAFailure) {
+// One long name in a large group of declarations or connections sets no column: the text comes out,
+// the other rows keep a short column, and the long one stands with one blank behind it.
+TEST(FormatterBound, OneLongCellInALargeGroupPadsNoOtherRow) {
     std::string decls = "module m;\nwire " + std::string(20000, 'x') + ";\n";
     for (int i = 0; i < 4000; ++i) decls += "wire w" + std::to_string(i) + ";\n";
     decls += "endmodule\n";
@@ -138,13 +138,13 @@ TEST(FormatterBound, RowsPastTheBoundAreAFailure) {
     conns += ".z(a)\n);\nendmodule\n";
     for (const std::string* text : {&decls, &conns}) {
         int n = 0;
-        FormatBounded(*text, &n);
-        EXPECT_EQ(n, -1);
+        const std::string once = FormatBounded(*text, &n);
+        ASSERT_GT(n, 0);
+        EXPECT_LT(once.size(), text->size() + 4000 * 16);
+        EXPECT_NE(once.find(std::string(20000, text == &decls ? 'x' : 'p') + (text == &decls ? " ;" : " (a")),
+                  std::string::npos);
+        EXPECT_EQ(FormatBounded(once), once);
     }
-    // The same rows with a short name come out.
-    int n = 0;
-    FormatBounded("module m;\nwire xx;\n" + decls.substr(decls.find("wire w0")), &n);
-    EXPECT_GT(n, 0);
 }
 
 // Runs in a child process of its own, so these really are the first calls into the engine.
