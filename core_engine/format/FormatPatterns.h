@@ -8,6 +8,10 @@
 
 namespace orvane {
 
+// No two quantifiers that can take the same blanks stand side by side: a blank run is taken whole
+// (possessive), and a lazy value or name runs from a non-blank to a non-blank. A line that fails a
+// pattern is then read once, not once for every way of splitting its blank runs, so a match costs the
+// same per byte at any indentation. Each pattern finds what its plain form would, with the same groups.
 struct FormatPatterns {
     using R = FormatRegex;
     static constexpr unsigned I = FormatRegex::Caseless;
@@ -30,6 +34,8 @@ struct FormatPatterns {
 
     // Port, signal and parameter alignment. Every keyword is followed by a word boundary, so that
     // names such as RegWrite or inputs_ok are read as names.
+    // After "module" only blanks: the name is the last of them that is no line break, as the plain
+    // «\s+(.+?)» would read it.
     R module_head{R"(^\s*+module(?|\s++(\S(?:[^\S\r\n]*+\S)*?)|(?>\s+([^\S\r\n])))\s*(?=[#(\n\r]|$))", I};
     R direction_line{R"(^\s*(input|output|inout)\b)", I};
     R ansi_port{R"(^\s*+(input|output|inout)\b\s*+(?:(wire|reg|logic)\b)?\s*+(signed\s++)?)"
@@ -40,7 +46,8 @@ struct FormatPatterns {
     R signal_decl{R"(^\s*+(wire|reg|logic)\b\s*+(signed\s++)?(\[[^\]]*\](?:\[[^\]]*\])*)?\s*+)"
                   R"((\w+(?:\s*=\s*\S+)?)\s*+(\[[^\]]*\])?\s*+;\s*+(//.*+)?$)", I};
     // A value continued on the next line leaves a bare "=" («X =»), with or without a blank behind
-    // it; both are rows, so a row laid out without that blank is read as the same row again.
+    // it; both are rows, so a row laid out without that blank is read as the same row again. Behind a
+    // bare "=" the value is its blanks up to the last one that is no line break, as «=\s*.+?» reads it.
     R parameter{R"(^\s*+(?:(parameter|localparam)\b)?\s*+(\[[^\]]*\](?:\[[^\]]*\])*)?\s*+(\w+)\s*+)"
                 R"((=\s*+\S(?:[^\S\r\n]*+\S)*?|=(?>\s*[^\S\r\n])|=)\s*+([,;])?\s*+(//.*+)?$)", I};
     // The words ahead of a declaration's first name, for lines the row patterns do not take as well
