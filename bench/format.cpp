@@ -225,3 +225,67 @@ BENCHMARK(BM_FormatInstanceOneOutlier)->Arg(2000)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+
+// About 200 KB of `if (a) b = c;` lines, each behind `blanks` spaces: the time per byte must not
+// grow with the indentation.
+std::string IndentedStatementsFile(int blanks) {
+    const std::string line = std::string(static_cast<std::size_t>(blanks), ' ') + "if (a) b = c;\n";
+    std::string out;
+    while (out.size() < 200 * 1024) out += line;
+    return out;
+}
+
+void BM_FormatIndentedStatements(benchmark::State& state) {
+    FormatEach(state, IndentedStatementsFile(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_FormatIndentedStatements)->Arg(4)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// n `for ... begin` blocks nested in one always block. The first format indents them up to the
+// 128-column cap; the second reads its own output, whose lines stand that deep.
+std::string NestedForFile(int n) {
+    std::string out = "module m;\nalways @(*) begin\n";
+    for (int i = 0; i < n; ++i) out += "for (i = 0; i < 4; i = i + 1) begin\nx = x + 1;\n";
+    for (int i = 0; i < n; ++i) out += "end\n";
+    return out + "end\nendmodule\n";
+}
+
+std::string FormatOnce(const std::string& src) {
+    std::vector<char> dst(static_cast<std::size_t>(
+        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'))));
+    const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
+    return r > 0 ? std::string(dst.data(), static_cast<std::size_t>(r)) : std::string();
+}
+
+// Formats `src` once an iteration into a buffer of the output bound.
+void FormatBounded(benchmark::State& state, const std::string& src) {
+    std::vector<char> dst(static_cast<std::size_t>(
+        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'))));
+    for (auto _ : state) {
+        const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
+        if (r <= 0) {
+            state.SkipWithError("format_verilog failed");
+            break;
+        }
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
+    state.counters["bytes"] = static_cast<double>(src.size());
+}
+
+void BM_FormatNestedForFirst(benchmark::State& state) {
+    FormatBounded(state, NestedForFile(static_cast<int>(state.range(0))));
+}
+void BM_FormatNestedForSecond(benchmark::State& state) {
+    const std::string once = FormatOnce(NestedForFile(static_cast<int>(state.range(0))));
+    if (once.empty()) {
+        state.SkipWithError("first format failed");
+        return;
+    }
+    FormatBounded(state, once);
+}
+BENCHMARK(BM_FormatNestedForFirst)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatNestedForSecond)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -8,6 +8,10 @@
 
 namespace orvane {
 
+// No two quantifiers that can take the same blanks stand side by side: a blank run is taken whole
+// (possessive), and a lazy value or name runs from a non-blank to a non-blank. A line that fails a
+// pattern is then read once, not once for every way of splitting its blank runs, so a match costs the
+// same per byte at any indentation. Each pattern finds what its plain form would, with the same groups.
 struct FormatPatterns {
     using R = FormatRegex;
     static constexpr unsigned I = FormatRegex::Caseless;
@@ -15,7 +19,7 @@ struct FormatPatterns {
     R endmodule_line{R"(^\s*endmodule\b)", I};
     R python_guard{R"(^\s*(def |class |import |from \w+ import|#!.*python))", I};
     // A SystemVerilog package import («import a::*, b::c;») or DPI import is no Python import.
-    R sv_import{R"(^\s*import\s+(?:"DPI(?:-C)?"|\w+\s*::\s*(?:\w+|\*)(?:\s*,\s*\w+\s*::\s*(?:\w+|\*))*\s*;))", I};
+    R sv_import{R"(^\s*+import\s++(?:"DPI(?:-C)?"|\w+\s*+::\s*+(?:\w+|\*)(?:\s*+,\s*+\w+\s*+::\s*+(?:\w+|\*))*+\s*+;))", I};
 
     // Matched at the start of the left-trimmed line: a control head, which unique or priority may
     // lead, the signal and parameter keywords and an instance head.
@@ -30,32 +34,35 @@ struct FormatPatterns {
 
     // Port, signal and parameter alignment. Every keyword is followed by a word boundary, so that
     // names such as RegWrite or inputs_ok are read as names.
-    R module_head{R"(^\s*module\s+(.+?)\s*(?=[#(\n\r]|$))", I};
+    // After "module" only blanks: the name is the last of them that is no line break, as the plain
+    // «\s+(.+?)» would read it.
+    R module_head{R"(^\s*+module(?|\s++(\S(?:[^\S\r\n]*+\S)*?)|(?>\s+([^\S\r\n])))\s*(?=[#(\n\r]|$))", I};
     R direction_line{R"(^\s*(input|output|inout)\b)", I};
-    R ansi_port{R"(^\s*(input|output|inout)\b\s*(?:(wire|reg|logic)\b)?\s*(signed\s+)?)"
-                R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*(,?)\s*(//.*)?$)", I};
-    R port_name{R"(^\s*(\w+)\s*(,?)\s*(//.*)?$)", I};
-    R port_decl{R"(^\s*(input|output|inout)\b\s*(?:(wire|reg|logic)\b)?\s*(signed\s+)?)"
-                R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*;\s*(//.*)?$)", I};
-    R signal_decl{R"(^\s*(wire|reg|logic)\b\s*(signed\s+)?(\[[^\]]*\](?:\[[^\]]*\])*)?\s*)"
-                  R"((\w+(?:\s*=\s*\S+)?)\s*(\[[^\]]*\])?\s*;\s*(//.*)?$)", I};
+    R ansi_port{R"(^\s*+(input|output|inout)\b\s*+(?:(wire|reg|logic)\b)?\s*+(signed\s++)?)"
+                R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*+(\w+(?:\s*=\s*\S+)?)\s*+(\[[^\]]*\])?\s*+(,?)\s*+(//.*+)?$)", I};
+    R port_name{R"(^\s*+(\w+)\s*+(,?)\s*+(//.*+)?$)", I};
+    R port_decl{R"(^\s*+(input|output|inout)\b\s*+(?:(wire|reg|logic)\b)?\s*+(signed\s++)?)"
+                R"((\[[^\]]*\](?:\[[^\]]*\])*)?\s*+(\w+(?:\s*=\s*\S+)?)\s*+(\[[^\]]*\])?\s*+;\s*+(//.*+)?$)", I};
+    R signal_decl{R"(^\s*+(wire|reg|logic)\b\s*+(signed\s++)?(\[[^\]]*\](?:\[[^\]]*\])*)?\s*+)"
+                  R"((\w+(?:\s*=\s*\S+)?)\s*+(\[[^\]]*\])?\s*+;\s*+(//.*+)?$)", I};
     // A value continued on the next line leaves a bare "=" («X =»), with or without a blank behind
-    // it; both are rows, so a row laid out without that blank is read as the same row again.
-    R parameter{R"(^\s*(?:(parameter|localparam)\b)?\s*(\[[^\]]*\](?:\[[^\]]*\])*)?\s*(\w+)\s*)"
-                R"((=\s*.+?|=)\s*([,;])?\s*(//.*)?$)", I};
+    // it; both are rows, so a row laid out without that blank is read as the same row again. Behind a
+    // bare "=" the value is its blanks up to the last one that is no line break, as «=\s*.+?» reads it.
+    R parameter{R"(^\s*+(?:(parameter|localparam)\b)?\s*+(\[[^\]]*\](?:\[[^\]]*\])*)?\s*+(\w+)\s*+)"
+                R"((=\s*+\S(?:[^\S\r\n]*+\S)*?|=(?>\s*[^\S\r\n])|=)\s*+([,;])?\s*+(//.*+)?$)", I};
     // The words ahead of a declaration's first name, for lines the row patterns do not take as well
     // («wire [7:0] a, b;», «reg x = a + b;»): where the author put the names.
     R signal_head{R"(^\s*(?:wire|reg|logic)\b\s*(?:signed\b\s*)?(?:\[[^\]]*\]\s*)*(?=\w))", I};
     R port_head{R"(^\s*(?:input|output|inout)\b\s*(?:(?:wire|reg|logic)\b\s*)?(?:signed\b\s*)?)"
                 R"((?:\[[^\]]*\]\s*)*(?=\w))", I};
     // A parameter's name is the word in front of its "=", whatever data type stands before it.
-    R param_name{R"(^\s*(?:(?:parameter|localparam)\b)?[^=]*?\b(\w+)\s*(?:\[[^\]]*\]\s*)*=)", I};
+    R param_name{R"(^\s*+(?:(?:parameter|localparam)\b)?[^=]*?\b(\w+)\s*(?:\[[^\]]*\]\s*)*=)", I};
     R param_list_open{R"(^\s*#\s*\()"};
     R param_list_open_word{R"(\w+\s+#\s*\()"};
     R param_stop{R"(^\s*(module\b|endmodule\b|always\b|always_ff\b|always_comb\b|initial\b|assign\b))", I};
 
     // Instances.
-    R connection{R"(^(\s*)\.(\w+)\s*(;?)\s*(?:\(\s*([^)]*?)\s*\)\s*)?(;?)\s*(,?)\s*(//.*)?$)"};
+    R connection{R"(^(\s*+)\.(\w+)\s*+(;?)\s*+(?:\(\s*+((?:[^\s)]|\s++(?!\)))*+)\s*+\)\s*+)?(;?)\s*+(,?)\s*+(//.*+)?$)"};
     R non_instance_head{R"(^\s*(module|function|task|if|else|case|casex|casez|for|while|forever|assign|always|)"
                         R"(always_ff|always_comb|initial|generate|endgenerate|specify|endspecify|unique|unique0|)"
                         R"(priority)\b)", I};

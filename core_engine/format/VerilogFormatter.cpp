@@ -14,12 +14,25 @@ long long output_bound(std::string_view src) {
 
 namespace {
 
-// The text as split_lines and join_lines give it: one CR before each LF and at the end removed.
+// The text with LF line ends: every CR among the blanks in front of an LF or the end is removed
+// (the blanks stay). Removing only one CR of «\r\r\n» would leave «\r\n», and a CR left among the
+// trailing blanks («// x\r \n») hides the line from the patterns until a pass trims it; either way
+// the next format would change the output again.
 std::string drop_line_end_crs(std::string_view src) {
+    auto trailing = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     std::string out;
     out.reserve(src.size());
-    for (std::size_t i = 0; i < src.size(); ++i)
-        if (src[i] != '\r' || (i + 1 < src.size() && src[i + 1] != '\n')) out += src[i];
+    for (std::size_t i = 0; i < src.size();) {
+        if (src[i] != '\r') {
+            out += src[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < src.size() && trailing(src[j])) ++j;
+        const bool line_end = j == src.size() || src[j] == '\n';
+        for (; i < j; ++i)
+            if (!line_end || src[i] != '\r') out += src[i];
+    }
     return out;
 }
 

@@ -105,8 +105,9 @@ bool named_connections(LintModel& model, std::string_view text, int line) {
 }  // namespace
 
 void extract_instances(std::string_view text, LintModel& model) {
+    // Blank runs are taken whole, so a line that fails is read once whatever its blanks.
     static const LintRegex head_re(
-        "^([a-zA-Z_][\\w$]*)\\s+(?:#\\s*\\(.*?\\)\\s+)?([a-zA-Z_][\\w$]*)\\s*\\(\\s*(.*)", true);
+        "^([a-zA-Z_][\\w$]*)\\s++(?:#\\s*+\\(.*?\\)\\s++)?([a-zA-Z_][\\w$]*)\\s*+\\(\\s*+(.*)", true);
     const std::vector<std::string_view> lines = split_lines_no_cr(text, model.index);
     std::size_t w = 0;
     std::string joined;
