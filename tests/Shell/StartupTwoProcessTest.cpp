@@ -158,6 +158,7 @@ TEST_F(StartupTwoProcessTest, ReceiverThatNeverAnswersIsWaitedForUntilItDropsThe
 // The running window stopped (as by a long step) while a second start hands it a file: the second
 // start waits instead of opening a window of its own, and the file opens once the window runs again.
 TEST_F(StartupTwoProcessTest, HandOverToAStoppedWindowWaitsForItAndOpensOneWindow) {
+    QFile::remove(SingleInstance::SocketPath());  // an earlier test's
     QProcess* first = Start({}, m_dir.path());
     ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000));
     // Its first show done: the recent files it writes are its own.
@@ -187,8 +188,10 @@ TEST_F(StartupTwoProcessTest, HandOverToAStoppedWindowWaitsForItAndOpensOneWindo
 
 // A window whose process ended after it took the connection leaves the sender to its own window.
 TEST_F(StartupTwoProcessTest, HandOverToAWindowThatEndsOpensOwnWindow) {
+    QFile::remove(SingleInstance::SocketPath());  // an earlier test's
     QProcess* first = Start({}, m_dir.path());
     ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000));
+    QTest::qWait(1500);
     const qint64 pid = first->processId();
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
     QProcess* second = Start({m_file, "12"}, m_dir.path());
