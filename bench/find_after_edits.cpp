@@ -1,7 +1,7 @@
 // A find on a 200 000-line RTL file after a user's edits in the real window: typing at a line end
-// and inside a module head, Ctrl+End, Ctrl+Home, then a find of the file's commonest name. The
-// process's CPU time (every thread) of the find until the window is idle, with the saved files
-// read from disk meanwhile.
+// and inside a module head, Ctrl+End, Ctrl+Home, then a find of the file's commonest name and a
+// click into it (which tracks the name across files). The process's CPU time (every thread)
+// of the find and of the click until the window is idle, with the files read from disk meanwhile.
 #include "Editor/FindReplaceForm.h"
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
@@ -82,7 +82,7 @@ void TypeTen(QWidget* target) {
 
 void BM_FindAfterEdits200k(benchmark::State& state) {
     const Rtl& r = Rtl200k();
-    double cpu = 0;
+    double cpu = 0, left = 0;
     long long reads = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,18 +118,33 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         const double start = BenchTyping::CpuMs();
         state.ResumeTiming();
         Key(form->FindBox(), Qt::Key_Return);
+        w->TrackSignal(ed);
         BenchTyping::SettleUntilIdle();
         state.PauseTiming();
         cpu = BenchTyping::CpuMs() - start;
+        const bool found = ed->SelectionStart() != ed->SelectionEnd();
+        const int inside = ed->SelectionStart() + 2;
+        // The find leaves the caret after the name; a click inside it tracks it.
+        const double back = BenchTyping::CpuMs();
+        ed->setFocus();
+        ed->DF(SB::SCI_GOTOPOS, uintptr_t(inside));
+        // As the editor's update notice calls it in the window.
+        w->TrackSignal(ed);
+        BenchTyping::SettleUntilIdle();
+        left = BenchTyping::CpuMs() - back;
         reads = SavedText::DiskReads() - before;
         state.SetIterationTime(cpu / 1e3);
-        if (ed->SelectionStart() == ed->SelectionEnd()) state.SkipWithError("the find found nothing");
+        if (!found) {
+            state.SkipWithError("the find found nothing");
+            break;
+        }
         w.reset();
         SavedText::Clear();
         BenchTyping::Settle(100);
         state.ResumeTiming();
     }
     state.counters["cpu_ms_to_idle"] = cpu;
+    state.counters["caret_into_name_cpu_ms"] = left;
     state.counters["disk_reads"] = double(reads);
 }
 BENCHMARK(BM_FindAfterEdits200k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
