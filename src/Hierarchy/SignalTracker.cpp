@@ -12,12 +12,7 @@
 #include "Hierarchy/WholeWords.h"
 
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
-
-#include <list>
-#include <memory>
 
 #include <optional>
 
@@ -49,106 +44,23 @@ QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions opti
     return re;
 }
 
-// What is found once in a text: its comment and string ranges, the lines the compiler does not
-// read (branches not taken, directive lines), the text with all of them blanked and its
-// instantiations. Each is found when first asked for. A large text's facts are kept for the next
-// tracking of the same text (a saved file's content): nothing is found again while it is unchanged.
-struct TextFacts {
-    struct Instantiation {
-        QString type;
-        qsizetype start = 0;  // of the type in the text
-        QString list;         // the connections between the parentheses
-    };
-    QString text;  // a large text's own reference: its characters stay where the key says
-    QMutex lock;
-    std::optional<HdlTextCleaner::Ranges> comments, strings, uncompiled;
-    std::optional<QString> clean;
-    std::optional<std::vector<Instantiation>> instantiations;
-};
-
-// Texts from this size share their facts; a smaller one is scanned for the asker alone.
-constexpr qsizetype kShareFactsFrom = 64 * 1024;
-constexpr std::size_t kSharedTexts = 4;
-
-std::shared_ptr<TextFacts> FactsOf(const QString& text) {
-    if (text.size() < kShareFactsFrom) return std::make_shared<TextFacts>();
-    static QMutex lock;
-    static std::list<std::shared_ptr<TextFacts>> kept;  // most recently asked first
-    QMutexLocker hold(&lock);
-    // A kept text holds its characters, so no other text can lie at the same place meanwhile.
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if ((*it)->text.constData() == text.constData() && (*it)->text.size() == text.size()) {
-            kept.splice(kept.begin(), kept, it);
-            return kept.front();
-        }
-    }
-    auto facts = std::make_shared<TextFacts>();
-    facts->text = text;
-    kept.push_front(facts);
-    if (kept.size() > kSharedTexts) kept.pop_back();
-    return facts;
-}
-
-std::vector<TextFacts::Instantiation> FindInstantiations(const QString& text) {
-    static const QRE multi(
-        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
-        QRE::UseUnicodePropertiesOption);
-    std::vector<TextFacts::Instantiation> out;
-    if (!text.contains(u'(')) return out;
-    auto it = multi.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const qsizetype open = m.capturedStart(4);
-        int depth = 0;
-        qsizetype close = -1;
-        for (qsizetype i = open; i < text.size(); ++i) {
-            if (text[i] == u'(') ++depth;
-            else if (text[i] == u')' && --depth == 0) {
-                close = i;
-                break;
-            }
-        }
-        if (close < 0) continue;
-        out.push_back({m.captured(1), m.capturedStart(1), text.mid(open + 1, close - open - 1)});
-    }
-    return out;
-}
-
-// One text with the facts found in it.
+// One text with its comment and string ranges and the lines the compiler does not read (branches
+// not taken, directive lines), each found once and only when asked for.
 class Scan {
 public:
-    explicit Scan(const QString& text) : m_text(text), m_facts(FactsOf(text)) {}
+    explicit Scan(const QString& text) : m_text(text) {}
     const QString& Text() const { return m_text; }
     // The text with comments, strings and the lines not read blanked, positions kept.
     const QString& Clean() {
-        QMutexLocker lock(&m_facts->lock);
-        if (!m_facts->clean) m_facts->clean = HdlTextCleaner::CleanCompiled(m_text);
-        return *m_facts->clean;
-    }
-    const std::vector<TextFacts::Instantiation>& Instantiations() {
-        const QString& clean = Clean();
-        QMutexLocker lock(&m_facts->lock);
-        if (!m_facts->instantiations) m_facts->instantiations = FindInstantiations(clean);
-        return *m_facts->instantiations;
+        if (!m_clean) m_clean = HdlTextCleaner::CleanCompiled(m_text);
+        return *m_clean;
     }
     bool Hidden(qsizetype pos) {
-        if (!m_comments) {
-            QMutexLocker lock(&m_facts->lock);
-            if (!m_facts->comments) m_facts->comments = HdlTextCleaner::FindCommentRanges(m_text);
-            m_comments = &*m_facts->comments;
-        }
+        if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
         if (HdlTextCleaner::IsInComment(pos, *m_comments)) return true;
-        if (!m_strings) {
-            QMutexLocker lock(&m_facts->lock);
-            if (!m_facts->strings) m_facts->strings = HdlTextCleaner::FindStringRanges(m_text);
-            m_strings = &*m_facts->strings;
-        }
+        if (!m_strings) m_strings = HdlTextCleaner::FindStringRanges(m_text);
         if (HdlTextCleaner::IsInString(pos, *m_strings)) return true;
-        if (!m_uncompiled) {
-            QMutexLocker lock(&m_facts->lock);
-            if (!m_facts->uncompiled) m_facts->uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
-            m_uncompiled = &*m_facts->uncompiled;
-        }
+        if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
         return HdlTextCleaner::IsInComment(pos, *m_uncompiled);
     }
     // The first match that starts outside comments and strings.
@@ -163,10 +75,10 @@ public:
 
 private:
     const QString& m_text;
-    std::shared_ptr<TextFacts> m_facts;
-    const HdlTextCleaner::Ranges* m_comments = nullptr;
-    const HdlTextCleaner::Ranges* m_strings = nullptr;
-    const HdlTextCleaner::Ranges* m_uncompiled = nullptr;
+    std::optional<HdlTextCleaner::Ranges> m_comments;
+    std::optional<HdlTextCleaner::Ranges> m_strings;
+    std::optional<HdlTextCleaner::Ranges> m_uncompiled;
+    std::optional<QString> m_clean;
 };
 
 int LineOf(const QString& text, qsizetype pos) {
@@ -193,11 +105,17 @@ bool OpensLine(const QString& text, qsizetype pos) {
 // it, as the tree reads it; one that stands for none keeps its own name.
 template <typename Visit>
 bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
+    static const QRE multi(
+        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
+        QRE::UseUnicodePropertiesOption);
     const QString& text = scan.Clean();
+    if (!text.contains(u'(')) return false;
+    auto it = multi.globalMatch(text);
     qsizetype counted = 0, line = 0;  // the lines (CR LF, CR or LF) before `counted`
-    for (const TextFacts::Instantiation& inst : scan.Instantiations()) {
-        QString type = inst.type;
-        const qsizetype start = inst.start;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString type = m.captured(1);
+        const qsizetype start = m.capturedStart(1);
         if (macros && start > 0 && text.at(start - 1) == u'`' && OpensLine(text, start - 1)) {
             for (; counted < start; ++counted) {
                 const QChar c = text.at(counted);
@@ -207,7 +125,18 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
             if (!resolved.isEmpty()) type = resolved;
         }
         if (Same(type, "module") || Same(type, "function") || Same(type, "task") || Same(type, "primitive")) continue;
-        if (visit(type, inst.list)) return true;
+        const qsizetype open = m.capturedStart(4);
+        int depth = 0;
+        qsizetype close = -1;
+        for (qsizetype i = open; i < text.size(); ++i) {
+            if (text[i] == u'(') ++depth;
+            else if (text[i] == u')' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close < 0) continue;
+        if (visit(type, text.mid(open + 1, close - open - 1))) return true;
     }
     return false;
 }
