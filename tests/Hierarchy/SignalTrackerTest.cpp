@@ -235,8 +235,8 @@ TEST(SignalTracker, PortRoleFromChildren) {
     EXPECT_EQ(SignalTracker::DerivePortRoleDirection(Q("sink u0 (.d(s));"), Q("s"), nullptr).Direction, QString());
 }
 
-// A large text's scans are kept for the next question about the same text; a changed copy of it
-// is scanned anew, so no answer comes from an older text.
+// A large text answers the same when asked again and as a copy of it does; a copy changed in
+// place answers for its own text, never for the one it came from.
 TEST(SignalTracker, LargeTextAnswersStayRightAcrossCopiesAndChanges) {
     QString text = Q("module top(input clk, output q);\n");
     for (int i = 0; i < 3000; ++i)
