@@ -30,9 +30,23 @@ int main(int argc, char* argv[]) {
             if (!instance.Listen())
                 std::fprintf(stderr, "tarvik: cannot listen on %s\n", qPrintable(SingleInstance::SocketPath()));
         } else if (lock == SingleInstance::LockResult::HeldByAnother && !start.Path.isEmpty()) {
-            if (SingleInstance::Send(MainForm::kHandOverCode, HandOverText::Build(start.Path, start.Line)))
-                return 0;
-            std::fprintf(stderr, "tarvik: the running instance did not answer; opening a window of its own\n");
+            const auto waiting = [](qint64 pid) {
+                std::fprintf(stderr, "tarvik: waiting for the running window (process %lld) to take the file\n",
+                             static_cast<long long>(pid));
+            };
+            switch (SingleInstance::Send(MainForm::kHandOverCode, HandOverText::Build(start.Path, start.Line), 5000,
+                                         waiting)) {
+            case SingleInstance::SendResult::Answered: return 0;
+            case SingleInstance::SendResult::NoWindow:
+                std::fprintf(stderr, "tarvik: no running window was found; opening a window of its own\n");
+                break;
+            case SingleInstance::SendResult::WindowGone:
+                std::fprintf(stderr, "tarvik: the running window ended before it answered; opening a window of its own\n");
+                break;
+            case SingleInstance::SendResult::Refused:
+                std::fprintf(stderr, "tarvik: the running instance did not answer; opening a window of its own\n");
+                break;
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "Editor/FileUtil.h"
 
+#include "Platform/LargeBlocks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,12 @@ inline bool IsContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 // Index of the first byte >= 0x80, or n when there is none.
 qsizetype FirstHighByte(const unsigned char* p, qsizetype n) {
     qsizetype i = 0;
+    // 32 bytes a step, one test for all of them: the compiler keeps the loop in vector registers.
+    for (; i + 32 <= n; i += 32) {
+        quint64 w[4];
+        std::memcpy(w, p + i, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
+    }
     for (; i + 8 <= n; i += 8) {
         quint64 w;
         std::memcpy(&w, p + i, 8);
@@ -41,6 +49,19 @@ qsizetype FirstHighByte(const unsigned char* p, qsizetype n) {
     for (; i < n; ++i)
         if (p[i] >= 0x80) return i;
     return n;
+}
+
+// Whether every byte is below 0x80.
+bool AllBelow80(const unsigned char* p, qsizetype n) {
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        quint64 w[4];
+        std::memcpy(w, p + i, 32);
+        any |= w[0] | w[1] | w[2] | w[3];
+    }
+    for (; i < n; ++i) any |= p[i];
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 bool HasMark(const QByteArray& b, TextEncoding* enc) {
@@ -149,43 +170,34 @@ QString FileError::Message() const { return m_path + QStringLiteral(": ") + m_re
 
 bool FileUtil::HasGbkCodec() { return QStringDecoder("GBK").isValid(); }
 
-bool FileUtil::IsValidUtf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype ascii = FirstHighByte(p + i, n - i);
-        i += ascii;
-        if (i >= n) break;
-        const int len = SequenceLength(p[i]);
-        if (len == 0 || i + len > n) return false;
-        for (int k = 1; k < len; ++k)
-            if (!IsContinuation(p[i + k])) return false;
-        i += len;
-    }
-    return true;
-}
-
-bool FileUtil::IsExactUtf8(QByteArrayView bytes) {
+FileUtil::Utf8Form FileUtil::ClassifyUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype i = 0;
+    qsizetype i = FirstHighByte(p, n);
+    if (i >= n) return Utf8Form::Ascii;
+    bool exact = true;
     while (i < n) {
-        i += FirstHighByte(p + i, n - i);
-        if (i >= n) break;
         const unsigned char b = p[i];
         const int len = SequenceLength(b);
-        if (len == 0 || i + len > n) return false;
+        if (len == 0 || i + len > n) return Utf8Form::Invalid;
         for (int k = 1; k < len; ++k)
-            if (!IsContinuation(p[i + k])) return false;
+            if (!IsContinuation(p[i + k])) return Utf8Form::Invalid;
         const unsigned char c = p[i + 1];
         // Overlong three- and four-byte forms, surrogates, code points above U+10FFFF.
         if ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || b > 0xF4 ||
             (b == 0xF4 && c > 0x8F))
-            return false;
+            exact = false;
         i += len;
+        i += FirstHighByte(p + i, n - i);
     }
-    return true;
+    return exact ? Utf8Form::Exact : Utf8Form::Loose;
+}
+
+bool FileUtil::IsValidUtf8(const QByteArray& bytes) { return ClassifyUtf8(bytes) != Utf8Form::Invalid; }
+
+bool FileUtil::IsExactUtf8(QByteArrayView bytes) {
+    const Utf8Form form = ClassifyUtf8(bytes);
+    return form == Utf8Form::Ascii || form == Utf8Form::Exact;
 }
 
 int FileUtil::ValidateUtf8Prefix(const QByteArray& bytes, qsizetype length) {
@@ -213,9 +225,11 @@ int FileUtil::ValidateUtf8Prefix(const QByteArray& bytes, qsizetype length) {
 TextEncoding FileUtil::DetectEncoding(const QByteArray& bytes) {
     TextEncoding enc;
     if (HasMark(bytes, &enc)) return enc;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (FirstHighByte(p, bytes.size()) == bytes.size()) return TextEncoding::Ascii;
-    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
+    switch (ClassifyUtf8(bytes)) {
+    case Utf8Form::Ascii: return TextEncoding::Ascii;
+    case Utf8Form::Invalid: return TextEncoding::Gbk;
+    default: return TextEncoding::Utf8;
+    }
 }
 
 namespace {
@@ -312,17 +326,18 @@ QString FileUtil::DecodeText(const QByteArray& bytes, bool* lossy) {
     return DecodeText(bytes);
 }
 
-QByteArray FileUtil::DecodeToUtf8(const QByteArray& bytes, bool* lossy) {
+QByteArray FileUtil::DecodeToUtf8(const QByteArray& bytes, bool* lossy, bool ascii) {
     if (lossy) *lossy = false;
-    switch (DetectEncoding(bytes)) {
-    case TextEncoding::Ascii: return bytes;
-    case TextEncoding::Utf8:
-        if (IsExactUtf8(bytes)) return bytes;
-        break;
-    case TextEncoding::Utf8Bom:
-        if (IsExactUtf8(QByteArrayView(bytes).sliced(3))) return bytes.sliced(3);
-        break;
-    default: break;
+    // One pass over the bytes decides the encoding and whether they are already the editor's.
+    if (ascii) return bytes;
+    TextEncoding mark;
+    if (!HasMark(bytes, &mark)) {
+        const Utf8Form form = ClassifyUtf8(bytes);
+        if (form == Utf8Form::Ascii || form == Utf8Form::Exact) return bytes;
+    } else if (mark == TextEncoding::Utf8Bom) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(3);
+        const Utf8Form form = ClassifyUtf8(rest);
+        if (form == Utf8Form::Ascii || form == Utf8Form::Exact) return bytes.sliced(3);
     }
     return DecodeText(bytes, lossy).toUtf8();
 }
@@ -379,11 +394,44 @@ std::optional<QString> FileUtil::DecodeExact(const QByteArray& bytes, TextEncodi
     return s;
 }
 
-QByteArray FileUtil::ReadAllBytes(const QString& path) {
+QByteArray FileUtil::ReadAllBytes(const QString& path, bool* ascii) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());
-    QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw FileError(path, f.errorString());
+    if (ascii) *ascii = true;
+    const qint64 expected = f.size();
+    if (expected <= 0 || f.isSequential()) {
+        QByteArray all = f.readAll();
+        if (f.error() != QFileDevice::NoError) throw FileError(path, f.errorString());
+        if (ascii) *ascii = AllBelow80(reinterpret_cast<const unsigned char*>(all.constData()), all.size());
+        return all;
+    }
+    // Read in pieces into one block of the file's size; each piece is tested for bytes above
+    // ASCII while it is still in the cache, so an ASCII file needs no further pass.
+    constexpr qint64 kPiece = qint64(1) << 20;
+    QByteArray all(qsizetype(expected), Qt::Uninitialized);
+    LargeBlocks::PreferLargePages(all.data(), size_t(all.size()));
+    qint64 got = 0;
+    quint64 high = 0;
+    for (;;) {
+        if (got == all.size()) {
+            // The file grew while being read: the rest comes in steps.
+            char probe;
+            const qint64 r = f.read(&probe, 1);
+            if (r < 0) throw FileError(path, f.errorString());
+            if (r == 0) break;
+            all.resize(all.size() + std::max<qsizetype>(qsizetype(kPiece), all.size() / 4));
+            all[got++] = probe;
+            high |= static_cast<unsigned char>(probe);
+            continue;
+        }
+        const qint64 r = f.read(all.data() + got, std::min<qint64>(kPiece, all.size() - got));
+        if (r < 0) throw FileError(path, f.errorString());
+        if (r == 0) break;
+        if (ascii && !AllBelow80(reinterpret_cast<const unsigned char*>(all.constData() + got), r)) high |= 0x80;
+        got += r;
+    }
+    all.truncate(qsizetype(got));
+    if (ascii) *ascii = (high & 0x80) == 0;
     return all;
 }
 

@@ -35,8 +35,9 @@ public:
     // The same text; *lossy tells whether some bytes could not be decoded (they became stand-ins).
     static QString DecodeText(const QByteArray& bytes, bool* lossy);
     // DecodeText's text as UTF-8 bytes, decoded once: bytes that already are that text come back
-    // as they are (without their mark), others go through the codec.
-    static QByteArray DecodeToUtf8(const QByteArray& bytes, bool* lossy = nullptr);
+    // as they are (without their mark), others go through the codec. `ascii`: the caller knows
+    // every byte to be below 0x80 (ReadAllBytes tells), and the bytes are not looked at.
+    static QByteArray DecodeToUtf8(const QByteArray& bytes, bool* lossy = nullptr, bool ascii = false);
 
     // Files whose last decode for a document was lossy: writing the document over them would
     // replace the undecodable bytes. A write of the path (WriteText) ends the entry.
@@ -58,6 +59,10 @@ public:
     // Valid UTF-8 that the codec decodes without a stand-in: shortest forms only, no surrogates,
     // nothing above U+10FFFF.
     static bool IsExactUtf8(QByteArrayView bytes);
+    // The three answers above from one pass: ASCII only, exact UTF-8, valid by the rule but not
+    // exact (an overlong form, a surrogate), or not UTF-8.
+    enum class Utf8Form { Ascii, Exact, Loose, Invalid };
+    static Utf8Form ClassifyUtf8(QByteArrayView bytes);
 
     // DetectEncodingSmart through the per-file cache. Throws FileError.
     static TextEncoding DetectEncodingCached(const QString& path);
@@ -106,8 +111,9 @@ public:
     static void WriteText(const QString& path, const QString& text, bool withBom = false);
     // WriteText of UTF-8 bytes given in pieces, written in order as they lie. Throws FileError.
     static void WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces);
-    // Reads the whole file. Throws FileError.
-    static QByteArray ReadAllBytes(const QString& path);
+    // Reads the whole file; `ascii`, when given, tells whether every byte is below 0x80 (found
+    // while reading). Throws FileError.
+    static QByteArray ReadAllBytes(const QString& path, bool* ascii = nullptr);
 
     // Decodes without any loss: nullopt when some bytes cannot be decoded in `encoding`.
     static std::optional<QString> DecodeExact(const QByteArray& bytes, TextEncoding encoding);

@@ -27,6 +27,8 @@ struct Entry {
     Stamp stamp;
     std::shared_ptr<const SavedText::Content> content;  // null until read
     std::shared_ptr<const AsciiIdentifiers> words;  // null until built
+    QByteArray bytes;  // the file's bytes as a reader provided them, until the content is decoded
+    bool ascii = false;
 };
 
 struct Store {
@@ -41,13 +43,8 @@ Store& TheStore() {
     return s;
 }
 
-bool AllAscii(const QByteArray& bytes) {
-    unsigned char high = 0;
-    for (const char c : bytes) high |= static_cast<unsigned char>(c);
-    return high < 0x80;
-}
-
-qsizetype CharsOf(const Entry& e) { return e.content ? e.content->Text.size() : 0; }
+// What an entry holds, in characters of two bytes.
+qsizetype CharsOf(const Entry& e) { return (e.content ? e.content->Text.size() : 0) + e.bytes.size() / 2; }
 
 // The path as the store keys it and the file's stamp; none when it is no readable file.
 std::optional<std::pair<QString, Stamp>> Locate(const QString& path) {
@@ -85,7 +82,7 @@ Entry* Current(Store& s, const QString& key, const Stamp& stamp) {
 // The entry of the path and stamp, made when missing. Under the store's lock.
 Entry& Place(Store& s, const QString& key, const Stamp& stamp) {
     if (Entry* e = Current(s, key, stamp)) return *e;
-    s.entries.push_front(Entry{key, stamp, nullptr, nullptr});
+    s.entries.push_front(Entry{key, stamp, nullptr, nullptr, {}, false});
     return s.entries.front();
 }
 
@@ -94,9 +91,10 @@ Entry& Place(Store& s, const QString& key, const Stamp& stamp) {
 void Trim(Store& s) {
     for (auto it = s.entries.end(); s.chars > SavedText::kBudgetChars && it != s.entries.begin();) {
         --it;
-        if (!it->content) continue;
+        if (!it->content && it->bytes.isNull()) continue;
         s.chars -= CharsOf(*it);
         it->content.reset();
+        it->bytes = QByteArray();
         if (!it->words) it = s.entries.erase(it);
     }
 }
@@ -108,27 +106,37 @@ std::shared_ptr<const SavedText::Content> SavedText::Read(const QString& path) {
     if (!located) return nullptr;
     const auto& [key, stamp] = *located;
     Store& s = TheStore();
+    QByteArray held;
+    bool heldAscii = false;
     {
         QMutexLocker lock(&s.mutex);
-        if (Entry* e = Current(s, key, stamp); e && e->content) return e->content;
+        if (Entry* e = Current(s, key, stamp)) {
+            if (e->content) return e->content;
+            held = e->bytes;
+            heldAscii = e->ascii;
+        }
     }
     // Read outside the lock: another file's reader need not wait. The stamp is the one seen
     // before the read, so a write during it shows as a change at the next read.
     auto content = std::make_shared<Content>();
+    const bool fromDisk = held.isNull();
     try {
-        const QByteArray bytes = FileUtil::ReadAllBytes(path);
-        content->Ascii = AllAscii(bytes);
-        content->Text = FileUtil::DecodeText(bytes);
+        const QByteArray bytes = fromDisk ? FileUtil::ReadAllBytes(path, &heldAscii) : held;
+        content->Ascii = heldAscii;
+        content->Text = heldAscii ? QString::fromLatin1(bytes) : FileUtil::DecodeText(bytes);
     } catch (const FileError&) {
         return nullptr;
     }
     QMutexLocker lock(&s.mutex);
-    ++s.reads;
+    if (fromDisk) ++s.reads;
     const qsizetype chars = content->Text.size();
     if (chars > kBudgetChars) return content;
     Entry& e = Place(s, key, stamp);
-    s.chars += chars - CharsOf(e);
+    s.chars -= CharsOf(e);
+    // The content says all the bytes did.
+    e.bytes = QByteArray();
     e.content = content;
+    s.chars += CharsOf(e);
     Trim(s);
     return content;
 }
@@ -146,34 +154,79 @@ std::shared_ptr<const AsciiIdentifiers> SavedText::Identifiers(const QString& pa
         return e->words;
     };
     std::shared_ptr<const Content> content;
-    if (auto words = known(content)) return words;
+    QByteArray held;
+    bool heldAscii = false;
+    const auto knownOrHeld = [&]() {
+        auto words = known(content);
+        if (!words && !content) {
+            QMutexLocker lock(&s.mutex);
+            if (Entry* e = Current(s, key, stamp)) {
+                held = e->bytes;
+                heldAscii = e->ascii;
+            }
+        }
+        return words;
+    };
+    if (auto words = knownOrHeld()) return words;
     // One build at a time: a second asker for the same file waits for the first one's answer.
     static QMutex building;
     QMutexLocker buildLock(&building);
-    if (auto words = known(content)) return words;
+    if (auto words = knownOrHeld()) return words;
     std::shared_ptr<const AsciiIdentifiers> words;
     if (content) {
         words = std::make_shared<const AsciiIdentifiers>(QStringView(content->Text));
     } else {
-        QByteArray bytes;
-        try {
-            bytes = FileUtil::ReadAllBytes(path);
-        } catch (const FileError&) {
-            return nullptr;
+        QByteArray bytes = held;
+        bool ascii = heldAscii;
+        if (bytes.isNull()) {
+            try {
+                bytes = FileUtil::ReadAllBytes(path, &ascii);
+            } catch (const FileError&) {
+                return nullptr;
+            }
+            QMutexLocker lock(&s.mutex);
+            ++s.reads;
         }
         // In UTF-8 every byte of a character beyond ASCII is one too: the bytes show the
         // identifiers as the text does. Other encodings are decoded first.
-        const TextEncoding encoding = AllAscii(bytes) ? TextEncoding::Ascii : FileUtil::DetectEncoding(bytes);
+        const TextEncoding encoding = ascii ? TextEncoding::Ascii : FileUtil::DetectEncoding(bytes);
         const bool utf8 = encoding == TextEncoding::Ascii || encoding == TextEncoding::Utf8 ||
                           encoding == TextEncoding::Utf8Bom;
         if (utf8) words = std::make_shared<const AsciiIdentifiers>(QByteArrayView(bytes));
         else words = std::make_shared<const AsciiIdentifiers>(QStringView(FileUtil::DecodeText(bytes)));
-        QMutexLocker lock(&s.mutex);
-        ++s.reads;
     }
     QMutexLocker lock(&s.mutex);
     Place(s, key, stamp).words = words;
     return words;
+}
+
+SavedText::FileState SavedText::StateOf(const QString& path) {
+    FileState state;
+    if (const auto located = Locate(path)) {
+        state.Key = located->first;
+        state.Size = located->second.size;
+        state.Written = located->second.written;
+        state.Valid = true;
+    }
+    return state;
+}
+
+void SavedText::Provide(const FileState& before, const QByteArray& bytes, bool ascii) {
+    if (!before.Valid || std::uintmax_t(bytes.size()) != before.Size) return;
+    const Stamp stamp{before.Size, before.Written};
+    // A write since `before` makes the bytes those of an older state.
+    const auto now = Locate(before.Key);
+    if (!now || now->first != before.Key || !(now->second == stamp)) return;
+    if (bytes.size() / 2 > kBudgetChars) return;
+    Store& s = TheStore();
+    QMutexLocker lock(&s.mutex);
+    Entry& e = Place(s, before.Key, stamp);
+    if (e.content) return;
+    s.chars -= CharsOf(e);
+    e.bytes = bytes;
+    e.ascii = ascii;
+    s.chars += CharsOf(e);
+    Trim(s);
 }
 
 long long SavedText::DiskReads() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 
 class AsciiIdentifiers;
@@ -21,6 +24,19 @@ public:
     // from its bytes, or from its content when that is held; null when it cannot be read. A
     // file in UTF-8 is not decoded for them.
     static std::shared_ptr<const AsciiIdentifiers> Identifiers(const QString& path);
+    // A file's path as the store keys it with its size and last write time; not `Valid` when it
+    // is no readable file.
+    struct FileState {
+        QString Key;
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Written;
+        bool Valid = false;
+    };
+    static FileState StateOf(const QString& path);
+    // The bytes a reader of the file got, the file being in `before` (taken before the read) and
+    // still so now: the store answers from them instead of reading the file again. `ascii`: every
+    // byte is below 0x80. The bytes are shared, not copied.
+    static void Provide(const FileState& before, const QByteArray& bytes, bool ascii);
     // Files read from disk since the start (a read the cache answered is not counted).
     static long long DiskReads();
     static void Clear();

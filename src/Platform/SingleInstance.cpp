@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -137,7 +141,27 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket) {
         this, [this, msg] { Q_EMIT MessageReceived(msg.Code, msg.Text); }, Qt::QueuedConnection);
 }
 
-bool SingleInstance::Send(std::uint32_t code, const QString& text, int connectMs, int answerMs) {
+qint64 SingleInstance::PeerProcess(QLocalSocket* socket) {
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    const int fd = static_cast<int>(socket->socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid <= 0) return -1;
+    return cred.pid;
+}
+
+bool SingleInstance::ProcessLives(qint64 pid) {
+    if (pid <= 0) return false;
+    // A process stopped or busy lives; one that ended is gone (a zombie counts as gone too).
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
+}
+
+SingleInstance::SendResult SingleInstance::Send(std::uint32_t code, const QString& text, int connectMs,
+                                                const std::function<void(qint64 pid)>& waiting, int waitingAfterMs) {
     QLocalSocket socket;
     QElapsedTimer clock;
     clock.start();
@@ -146,19 +170,33 @@ bool SingleInstance::Send(std::uint32_t code, const QString& text, int connectMs
         socket.connectToServer(SocketPath());
         if (socket.waitForConnected(100)) break;
         socket.abort();
-        if (clock.elapsed() >= connectMs) return false;
+        if (clock.elapsed() >= connectMs) return SendResult::NoWindow;
         QThread::msleep(100);
     }
+    // The process that listens: a window busy or stopped for a while still answers once it is
+    // free, so it is waited for as long as it lives.
+    const qint64 owner = PeerProcess(&socket);
     const QByteArray frame = Frame(code, text);
-    if (frame.size() - kHeaderBytes > kMaxMessageBytes) return false;
+    if (frame.size() - kHeaderBytes > kMaxMessageBytes) return SendResult::Refused;
     socket.write(frame);
-    if (!socket.waitForBytesWritten(answerMs) && socket.bytesToWrite() > 0) return false;
     QElapsedTimer answerClock;
     answerClock.start();
+    bool told = false;
+    constexpr int kStepMs = 250;
     while (socket.bytesAvailable() < 1) {
-        const int left = answerMs - static_cast<int>(answerClock.elapsed());
-        if (left <= 0 || !socket.waitForReadyRead(left)) break;
+        if (socket.bytesToWrite() > 0) socket.waitForBytesWritten(kStepMs);
+        else socket.waitForReadyRead(kStepMs);
+        if (socket.bytesAvailable() >= 1) break;
+        if (socket.state() != QLocalSocket::ConnectedState) {
+            // Closed without an answer: by its owner (a refusal), or because the owner ended.
+            return ProcessLives(owner) ? SendResult::Refused : SendResult::WindowGone;
+        }
+        if (!ProcessLives(owner)) return SendResult::WindowGone;
+        if (!told && waiting && answerClock.elapsed() >= waitingAfterMs) {
+            told = true;
+            waiting(owner);
+        }
     }
     char answer = 0;
-    return socket.read(&answer, 1) == 1 && answer == kAnswer;
+    return socket.read(&answer, 1) == 1 && answer == kAnswer ? SendResult::Answered : SendResult::Refused;
 }

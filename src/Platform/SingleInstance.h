@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,9 +45,21 @@ public:
     // Complete only for a whole, well-formed frame of at most kMaxMessageBytes of text.
     static FrameState ReadFrame(const QByteArray& buffer, Message* out);
 
-    // Sends a message to the owner: waits up to connectMs for the server, then up to answerMs for
-    // its answer. True when the owner answered.
-    static bool Send(std::uint32_t code, const QString& text, int connectMs = 5000, int answerMs = 3000);
+    enum class SendResult {
+        Answered,    // the owner took the message
+        NoWindow,    // no owner listened within the connect time
+        WindowGone,  // the owner's process ended before it answered
+        Refused      // the owner closed the connection without taking the message
+    };
+    // Sends a message to the owner: waits up to connectMs for the server, then for its answer as
+    // long as the owner's process lives, however long it is busy or stopped. `waiting` is called
+    // once, with the owner's process id, when no answer came within waitingAfterMs.
+    static SendResult Send(std::uint32_t code, const QString& text, int connectMs = 5000,
+                           const std::function<void(qint64 pid)>& waiting = {}, int waitingAfterMs = 1000);
+    // The process at the other end of a connected socket; -1 when unknown.
+    static qint64 PeerProcess(QLocalSocket* socket);
+    // Whether the process runs (also when stopped); false for one that ended.
+    static bool ProcessLives(qint64 pid);
 
 Q_SIGNALS:
     // A well-formed message from this user's process, emitted after it was answered.

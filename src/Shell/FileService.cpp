@@ -2,6 +2,7 @@
 
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
+#include "Editor/SavedText.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
@@ -245,14 +246,14 @@ void FileService::CheckExternalChange(TabManager* mgr) {
 
 namespace {
 
-// The bytes of a regular file. Throws FileError: a FIFO or device would block the window, and a
-// folder is not a document.
-QByteArray ReadRegularFile(const QString& path) {
+// A regular file's bytes; *ascii tells whether all of them are below 0x80. Throws FileError: a
+// FIFO or device would block the window, and a folder is not a document.
+QByteArray ReadRegularFile(const QString& path, bool* ascii = nullptr) {
     const QFileInfo info(path);
     if (!info.isFile()) {
         throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
     }
-    return FileUtil::ReadAllBytes(path);
+    return FileUtil::ReadAllBytes(path, ascii);
 }
 
 }  // namespace
@@ -260,8 +261,14 @@ QByteArray ReadRegularFile(const QString& path) {
 QString FileService::ReadTextFile(const QString& path) { return FileUtil::DecodeText(ReadRegularFile(path)); }
 
 QByteArray FileService::ReadDocumentBytes(const QString& path) {
+    // Read once: the saved files' store gets the same bytes, so tracking through the file and its
+    // identifiers do not read it again while it stays as read.
+    const SavedText::FileState before = SavedText::StateOf(path);
     bool lossy = false;
-    QByteArray utf8 = FileUtil::DecodeToUtf8(ReadRegularFile(path), &lossy);
+    bool ascii = false;
+    const QByteArray raw = ReadRegularFile(path, &ascii);
+    SavedText::Provide(before, raw, ascii);
+    QByteArray utf8 = FileUtil::DecodeToUtf8(raw, &lossy, ascii);
     FileUtil::SetLossyDecode(path, lossy);
     return utf8;
 }

@@ -417,3 +417,80 @@ TEST(FileUtilLineEnds, TheFirstBreakNamesTheTextsLineEndAndEveryBreakTakesIt) {
         EXPECT_EQ(FileUtil::WithLineEnds(text, "\n"), QString::fromUtf8(r.asLf));
     }
 }
+
+namespace {
+
+// The UTF-8 rule and the codec's exactness, byte by byte.
+FileUtil::Utf8Form ReferenceForm(const QByteArray& b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    const qsizetype n = b.size();
+    bool high = false, exact = true;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        const int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 0;
+        if (len == 0 || i + len > n) return FileUtil::Utf8Form::Invalid;
+        for (int k = 1; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return FileUtil::Utf8Form::Invalid;
+        const unsigned char d = p[i + 1];
+        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || c > 0xF4 ||
+            (c == 0xF4 && d > 0x8F))
+            exact = false;
+        i += len;
+    }
+    if (!high) return FileUtil::Utf8Form::Ascii;
+    return exact ? FileUtil::Utf8Form::Exact : FileUtil::Utf8Form::Loose;
+}
+
+}  // namespace
+
+// One pass answers what the separate checks answered: long ASCII runs with a sequence at any
+// offset of the blocks the scan takes at a time.
+TEST(FileUtilDecode, OnePassFormOfGeneratedBytesIsTheRulesForm) {
+    const int alphabet[] = {'a', '\n', 0, 0x7F, 0x80, 0xBF, 0xC1, 0xC2, 0xDF, 0xE0, 0xA0, 0xED, 0x9F,
+                            0xEF, 0xF0, 0x90, 0xF4, 0x8F, 0xF5, 0xFF};
+    std::mt19937 rng(83);
+    for (int n = 0; n < 20000; ++n) {
+        QByteArray b(int(rng() % 80), 'x');
+        const int high = int(rng() % 4);
+        for (int h = 0; h < high; ++h) {
+            const int at = b.isEmpty() ? 0 : int(rng() % b.size());
+            b.insert(at, char(alphabet[rng() % std::size(alphabet)]));
+        }
+        SCOPED_TRACE(b.toHex(' ').toStdString());
+        const FileUtil::Utf8Form want = ReferenceForm(b);
+        ASSERT_EQ(FileUtil::ClassifyUtf8(b), want);
+        EXPECT_EQ(FileUtil::IsValidUtf8(b), want != FileUtil::Utf8Form::Invalid);
+        const TextEncoding enc = FileUtil::DetectEncoding(b);
+        if (!b.startsWith("\xEF\xBB\xBF") && !b.startsWith("\xFF\xFE") && !b.startsWith("\xFE\xFF"))
+            EXPECT_EQ(enc, want == FileUtil::Utf8Form::Ascii     ? TextEncoding::Ascii
+                           : want == FileUtil::Utf8Form::Invalid ? TextEncoding::Gbk
+                                                                 : TextEncoding::Utf8);
+    }
+}
+
+// The read tells an ASCII file from one with a byte above ASCII anywhere, also in the last byte
+// of a piece read or the first of the next.
+TEST_F(FileUtilFiles, ReadTellsAsciiWhereverTheHighByteLies) {
+    constexpr qsizetype kMb = qsizetype(1) << 20;
+    const qsizetype size = 2 * kMb + 5;
+    for (const qsizetype at : {qsizetype(-1), qsizetype(0), kMb - 1, kMb, 2 * kMb + 4}) {
+        SCOPED_TRACE(at);
+        QByteArray bytes(size, 'a');
+        if (at >= 0) bytes[at] = char(0xC3);
+        const QString path = Put(QStringLiteral("r.v"), bytes);
+        bool ascii = at >= 0;
+        const QByteArray read = FileUtil::ReadAllBytes(path, &ascii);
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(ascii, at < 0);
+        // The editor's bytes: an ASCII file as read, the others decoded as before.
+        EXPECT_EQ(FileUtil::DecodeToUtf8(read, nullptr, ascii), FileUtil::DecodeToUtf8(read));
+    }
+    bool ascii = false;
+    EXPECT_TRUE(FileUtil::ReadAllBytes(Put(QStringLiteral("e.v"), QByteArray()), &ascii).isEmpty());
+    EXPECT_TRUE(ascii);
+}

@@ -115,3 +115,44 @@ TEST(SavedText, IdentifiersAreThoseOfTheDecodedText) {
         EXPECT_TRUE(ids->Lacks(QString::fromLatin1(r.absent)));
     }
 }
+
+// The bytes a reader got at opening serve the store while the file stays as read: neither the
+// identifiers nor the content read the file again. Bytes of an older state are not taken.
+TEST(SavedText, ProvidedBytesServeWithoutADiskReadWhileTheFileStaysAsRead) {
+    QTemporaryDir dir;
+    const QByteArray bytes = "module held;\n  wire held_net;\nendmodule\n";
+    const QString path = TestFiles::Write(dir, "held.v", bytes);
+    const SavedText::FileState before = SavedText::StateOf(path);
+    ASSERT_TRUE(before.Valid);
+    SavedText::Provide(before, bytes, true);
+    const long long reads = SavedText::DiskReads();
+    const std::shared_ptr<const AsciiIdentifiers> words = SavedText::Identifiers(path);
+    ASSERT_NE(words, nullptr);
+    EXPECT_FALSE(words->Lacks(QStringLiteral("held_net")));
+    EXPECT_TRUE(words->Lacks(QStringLiteral("other_net")));
+    const std::shared_ptr<const SavedText::Content> content = SavedText::Read(path);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->Text, QString::fromLatin1(bytes));
+    EXPECT_TRUE(content->Ascii);
+    EXPECT_EQ(SavedText::DiskReads(), reads);
+
+    // Written after the state was taken: the older bytes are refused and the file is read.
+    const QString other = TestFiles::Write(dir, "moved.v", "wire a;\n");
+    const SavedText::FileState old = SavedText::StateOf(other);
+    TestFiles::Write(dir, "moved.v", "wire b_longer;\n");
+    SavedText::Provide(old, "wire a;\n", true);
+    const std::shared_ptr<const SavedText::Content> now = SavedText::Read(other);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->Text, "wire b_longer;\n");
+    EXPECT_EQ(SavedText::DiskReads(), reads + 1);
+
+    // Non-ASCII bytes are decoded as the editor decodes them.
+    const QByteArray gbk("// \xca\xfd\xbe\xdd\nwire d;\n");
+    const QString gbkPath = TestFiles::Write(dir, "gbk.v", gbk);
+    SavedText::Provide(SavedText::StateOf(gbkPath), gbk, false);
+    const std::shared_ptr<const SavedText::Content> decoded = SavedText::Read(gbkPath);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->Text, FileUtil::DecodeText(gbk));
+    EXPECT_FALSE(decoded->Ascii);
+    EXPECT_EQ(SavedText::DiskReads(), reads + 1);
+}

@@ -234,3 +234,36 @@ TEST(SignalTracker, PortRoleFromChildren) {
     EXPECT_EQ(SignalTracker::DerivePortRoleDirection(Q("sink u (.d(x), .*);"), Q("d"), &children).Direction, QString());
     EXPECT_EQ(SignalTracker::DerivePortRoleDirection(Q("sink u0 (.d(s));"), Q("s"), nullptr).Direction, QString());
 }
+
+// A large text answers the same when asked again and as a copy of it does; a copy changed in
+// place answers for its own text, never for the one it came from.
+TEST(SignalTracker, LargeTextAnswersStayRightAcrossCopiesAndChanges) {
+    QString text = Q("module top(input clk, output q);\n");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("  sub u%1 (.a(n%1), .b(n%2)); // n_c%1\n").arg(i).arg(i + 1);
+    text += Q("endmodule\n");
+    ASSERT_GT(text.size(), 64 * 1024);
+    const struct {
+        const char* word;
+        bool connected;
+    } rows[] = {{"n0", true}, {"n2999", true}, {"n3000", true}, {"n_c5", false}, {"clk", false}, {"u5", false}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.word);
+            EXPECT_EQ(SignalTracker::IsSignalInAnyInstPort(text, Q(r.word)), r.connected);
+            EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q(r.word)) > 0, r.connected || QLatin1String(r.word) == "clk" ||
+                                                                              QLatin1String(r.word) == "u5");
+        }
+    // The same characters elsewhere, and a copy changed in place.
+    const QString copy(text.constData(), text.size());
+    EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(copy, Q("n7")));
+    QString changed = text;
+    changed.replace(Q(".a(n7)"), Q(".a(m7)"));
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(changed, Q("m8")));
+    EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(changed, Q("m7")));
+    EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(text, Q("m7")));
+    // Commented out in the changed copy only.
+    changed.replace(Q("  sub u9 "), Q("//sub u9 "));
+    EXPECT_EQ(SignalTracker::CountSignalInFile(changed, Q("n9")), 1);
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("n9")), 2);
+}

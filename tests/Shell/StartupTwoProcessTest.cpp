@@ -2,18 +2,23 @@
 // one runtime folder.
 #include "Platform/SingleInstance.h"
 #include "Editor/TabManager.h"
+#include "Shell/AppConfig.h"
 #include "Shell/MainForm.h"
 
 #include <QApplication>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <signal.h>
 #include <sys/time.h>
 
 #include <gtest/gtest.h>
@@ -123,7 +128,9 @@ TEST_F(StartupTwoProcessTest, SecondStartWithoutFileOrWithNewWindowRunsItsOwnWin
     EXPECT_EQ(probe.TryLock(), SingleInstance::LockResult::HeldByAnother);
 }
 
-TEST_F(StartupTwoProcessTest, ReceiverThatNeverAnswersLeadsToOwnWindowAfterTheTimeOut) {
+// A receiver that lives is waited for, however long it takes; one that drops the connection
+// without an answer leaves the sender to its own window.
+TEST_F(StartupTwoProcessTest, ReceiverThatNeverAnswersIsWaitedForUntilItDropsTheConnection) {
     SingleInstance owner;
     ASSERT_EQ(owner.TryLock(), SingleInstance::LockResult::Owner);
     QLocalServer::removeServer(SingleInstance::SocketPath());
@@ -135,11 +142,67 @@ TEST_F(StartupTwoProcessTest, ReceiverThatNeverAnswersLeadsToOwnWindowAfterTheTi
     });
 
     QProcess* p = Start({m_file, "5"}, m_dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p->readAllStandardError().contains("did not answer") ||
-                                             p->state() == QProcess::NotRunning; },
-                                15000));
-    EXPECT_FALSE(held.empty());
+    QByteArray err;
+    ASSERT_TRUE(QTest::qWaitFor([&] { err += p->readAllStandardError(); return err.contains("waiting"); }, 15000));
+    EXPECT_FALSE(Finished(p, 4000));
+    err += p->readAllStandardError();
+    EXPECT_FALSE(err.contains("did not answer"));
+    ASSERT_FALSE(held.empty());
+
+    for (QLocalSocket* s : held) s->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { err += p->readAllStandardError(); return err.contains("did not answer"); },
+                                10000));
     EXPECT_FALSE(Finished(p, 500));  // now showing a window of its own
+}
+
+// The running window stopped (as by a long step) while a second start hands it a file: the second
+// start waits instead of opening a window of its own, and the file opens once the window runs again.
+TEST_F(StartupTwoProcessTest, HandOverToAStoppedWindowWaitsForItAndOpensOneWindow) {
+    QFile::remove(SingleInstance::SocketPath());  // an earlier test's
+    QProcess* first = Start({}, m_dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000));
+    // Its first show done: the recent files it writes are its own.
+    QTest::qWait(1500);
+    const qint64 pid = first->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+
+    QProcess* second = Start({m_file, "12"}, m_dir.path());
+    EXPECT_FALSE(Finished(second, 10000));
+    const QByteArray err = second->readAllStandardError();
+    EXPECT_TRUE(err.contains("waiting")) << err.constData();
+    EXPECT_FALSE(err.contains("opening a window")) << err.constData();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+
+    ASSERT_TRUE(Finished(second, 15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    // The running window opened the file: it is its most recent one.
+    const QString config = AppConfig::FilePath();
+    const QByteArray name = QFileInfo(m_file).fileName().toUtf8();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QFile f(config);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(name);
+    }, 10000));
+}
+
+// A window whose process ended after it took the connection leaves the sender to its own window.
+TEST_F(StartupTwoProcessTest, HandOverToAWindowThatEndsOpensOwnWindow) {
+    QFile::remove(SingleInstance::SocketPath());  // an earlier test's
+    QProcess* first = Start({}, m_dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000));
+    QTest::qWait(1500);
+    const qint64 pid = first->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    QProcess* second = Start({m_file, "12"}, m_dir.path());
+    QByteArray err;
+    ASSERT_TRUE(QTest::qWaitFor([&] { err += second->readAllStandardError(); return err.contains("waiting"); },
+                                15000));
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { err += second->readAllStandardError(); return err.contains("opening a window"); },
+                                10000));
+    EXPECT_FALSE(Finished(second, 500));
 }
 
 TEST_F(StartupTwoProcessTest, LockOfAKilledProcessIsTakenOver) {
