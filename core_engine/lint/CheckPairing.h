@@ -317,17 +317,27 @@ private:
     std::unordered_set<Key, KeyHash> declared_;
 };
 
-// The names whose values are constants of the elaboration: the parameters and localparams.
+// The names whose values are constants of the elaboration: the parameters and localparams, by module.
 class ConstantNames {
 public:
     explicit ConstantNames(const LintModel& m);
     bool empty() const { return names_.empty(); }
-    // The expression names nothing but constants (numbers, parameters, system functions, names of
-    // a package), and at least one parameter.
-    bool holds_only_constants(std::string_view text) const;
+    // The expression names nothing but constants of the module (numbers, parameters, system
+    // functions, names of a package), and at least one parameter or name of a package.
+    bool holds_only_constants(std::string_view text, int module) const;
 
 private:
-    std::unordered_set<std::string_view, NameHash, NameEqual> names_;
+    struct Key {
+        int module;
+        std::string_view name;
+        bool operator==(const Key& o) const { return module == o.module && name_equal(name, o.name); }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.module + 1));
+        }
+    };
+    std::unordered_set<Key, KeyHash> names_;
 };
 
 // Per target of the block: what its if and case statements on constants say must hold wherever it

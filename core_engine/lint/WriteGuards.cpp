@@ -11,8 +11,8 @@ namespace {
 
 class WriteGuardReader {
 public:
-    WriteGuardReader(std::string_view body, const ConstantNames& constants, const LintModel& m)
-        : b_(body), n_(body.size()), constants_(constants), m_(m) {
+    WriteGuardReader(std::string_view body, int module, const ConstantNames& constants, const LintModel& m)
+        : b_(body), n_(body.size()), module_(module), constants_(constants), m_(m) {
         charge(m_, n_ + 1);
         for (std::size_t k = 0; (k = skip_spaces(b_, k)) < n_ && known_;) k = statement(k, 0);
     }
@@ -52,7 +52,7 @@ private:
     std::vector<LintTerm> constant_terms(const LintGuard& g) const {
         std::vector<LintTerm> out;
         for (const LintTerm& t : g.terms)
-            if (constants_.holds_only_constants(t.subject)) out.push_back(t);
+            if (constants_.holds_only_constants(t.subject, module_)) out.push_back(t);
         return out;
     }
 
@@ -175,7 +175,7 @@ private:
             q = skip_spaces(b_, q);
             if (is(q, "inside") || is(q, "matches")) q += word(q).size();
             std::vector<std::string_view> labels;
-            if (w != "case" || probing_ || !constants_.holds_only_constants(subject))
+            if (w != "case" || probing_ || !constants_.holds_only_constants(subject, module_))
                 return case_items(q, depth, nullptr, labels);
             // The labels first, read without taking the writes; then the items under their guards.
             probing_ = true;
@@ -219,6 +219,7 @@ private:
 
     std::string_view b_;
     std::size_t n_;
+    int module_;
     const ConstantNames& constants_;
     const LintModel& m_;
     bool known_ = true;
@@ -230,11 +231,12 @@ private:
 }  // namespace
 
 ConstantNames::ConstantNames(const LintModel& m) {
-    for (const LintParam& p : m.params) names_.insert(p.name);
+    for (const LintParam& p : m.params) names_.insert(Key{m.scopes.module_of(p.place.pos), p.name});
     // Each name of a parameter list stands before its "=": the names after a type, and those of
     // the further items of one list.
     const std::string_view t = m.index.text;
-    for_each_word_of_kind(m.index, LintTextIndex::Parameter, [&](std::size_t, std::size_t j) {
+    for_each_word_of_kind(m.index, LintTextIndex::Parameter, [&](std::size_t i, std::size_t j) {
+        const int module = m.scopes.module_of(i);
         std::string_view last;
         long depth = 0;
         std::size_t k = j;
@@ -249,7 +251,7 @@ ConstantNames::ConstantNames(const LintModel& m) {
                 last = t.substr(k, word_end(t, k) - k);
                 k += last.size() - 1;
             } else if (c == '=' && depth == 0 && k + 1 < t.size() && t[k + 1] != '=') {
-                if (!last.empty() && !is_lint_keyword(last)) names_.insert(last);
+                if (!last.empty() && !is_lint_keyword(last)) names_.insert(Key{module, last});
                 // Past the value, to the next item or the list's end.
                 long d = 0;
                 for (++k; k < t.size(); ++k) {
@@ -267,7 +269,7 @@ ConstantNames::ConstantNames(const LintModel& m) {
     });
 }
 
-bool ConstantNames::holds_only_constants(std::string_view text) const {
+bool ConstantNames::holds_only_constants(std::string_view text, int module) const {
     bool any = false;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -286,8 +288,10 @@ bool ConstantNames::holds_only_constants(std::string_view text) const {
         // Numbers, system functions and names of a package (p::X) are constants; so are parameters.
         const bool scoped = (e + 1 < text.size() && text[e] == ':' && text[e + 1] == ':') ||
                             (i >= 2 && text[i - 1] == ':' && text[i - 2] == ':');
-        if (!is_digit(c) && c != '$' && !scoped) {
-            if (!names_.count(w)) return false;
+        if (scoped) {
+            any = true;
+        } else if (!is_digit(c) && c != '$') {
+            if (!names_.count(Key{module, w})) return false;
             any = true;
         }
         i = e;
@@ -299,7 +303,7 @@ std::vector<std::optional<LintGuard>> write_guards(const LintModel& m, const Lin
                                                    const ConstantNames& constants) {
     std::vector<std::optional<LintGuard>> out(b.targets.size());
     if (constants.empty() || b.body.empty()) return out;
-    const WriteGuardReader reader(b.body, constants, m);
+    const WriteGuardReader reader(b.body, b.place.module, constants, m);
     if (!reader.known()) return out;
     // Every write the block's record holds must have been read here.
     NameMap<std::size_t> items;

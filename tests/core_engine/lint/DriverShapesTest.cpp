@@ -114,6 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
               module("  localparam bit USE_Q = MODE == 3, W = 4;\n  if (!USE_Q) begin : g_plain\n"
                      "    assign r = a;\n  end\n  always_ff @(posedge clk) if (d) r <= b;\n"),
               "signal 'r' driven by both assign and always"},
+        Shape{"package_parameter",
+              module("  if (!cfg_pkg::USE_R) begin : g_off\n    assign r = 1'b0;\n  end\n"
+                     "  always_ff @(posedge clk) if (cfg_pkg::USE_R) r <= d;\n"),
+              module("  if (!cfg_pkg::USE_R) begin : g_off\n    assign r = 1'b0;\n  end\n"
+                     "  always_ff @(posedge clk) if (!cfg_pkg::USE_R) r <= d;\n"),
+              "signal 'r' driven by both assign and always"},
         Shape{"unconditional_driver_beside_a_guarded_block",
               module("  always_ff @(posedge clk) if (EN) r <= d;\n"),
               module("  assign r = 1'b0;\n  always_ff @(posedge clk) if (EN) r <= d;\n"),
@@ -124,6 +130,15 @@ TEST(DriverShapes, ConditionsOnDifferentParametersGiveAWarningAtMost) {
     const std::string text =
         module("  if (MODE == 1) begin : g_one\n    assign r = 1'b0;\n  end\n  always_ff @(posedge clk) if (EN) r <= d;\n");
     EXPECT_EQ(drivers_of(text), std::vector<std::string>{"warning signal 'r' driven by both assign and always"});
+}
+
+// A parameter of another module guards nothing here: the name is a signal of this one.
+TEST(DriverShapes, NamesOfAnotherModulesParametersAreSignals) {
+    const std::string text = "module other #(parameter bit SEL = 0) ();\nendmodule\n"
+                             "module m(input logic clk, SEL, a, b, output logic r);\n"
+                             "  always_ff @(posedge clk) if (SEL) r <= a;\n  always_ff @(posedge clk) if (!SEL) r <= b;\n"
+                             "endmodule\n";
+    EXPECT_EQ(drivers_of(text), std::vector<std::string>{"error signal 'r' driven in 2 always blocks (lines: 4, 5)"});
 }
 
 // A condition on a signal guards nothing: the block drives the name in every elaboration.
