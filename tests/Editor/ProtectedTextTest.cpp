@@ -58,9 +58,11 @@ TEST(ProtectedText, ConditionalAnalysisReadsEnvelopesAsNothing) {
         // Each line of an envelope is flagged, no line of code is.
         const QStringList text = Q(s.text).split(u'\n'), blanked = Q(s.blanked).split(u'\n');
         ASSERT_EQ(got.ProtectedLines.size(), size_t(text.size())) << s.name;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (text[i] != blanked[i] || !text[i].isEmpty())
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != blanked[i] || !text[i].isEmpty()) {
                 EXPECT_EQ(got.ProtectedLines[size_t(i)], text[i] != blanked[i]) << s.name << " line " << i;
+            }
+        }
     }
 }
 
