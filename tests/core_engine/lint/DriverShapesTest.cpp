@@ -1,8 +1,9 @@
 // Drivers of one name that never drive common bits together: a block writing a part and a part of
 // that part (or a member and a member of it) beside a block writing another part, and drivers that
 // parameters keep apart (a generate condition and an always block's own condition on the same
-// constant that exclude each other). Each legal shape beside its twin with a real double driver,
-// which stays an error; a pairing the engine cannot tell is a warning at most.
+// constant that exclude each other). Each legal shape (iverilog -g2012 and verilator --lint-only take
+// it) beside its twin with a real double driver, which stays an error; a pairing the engine cannot
+// tell is a warning at most.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ const std::string kHead = "module m #(parameter bit EN = 1, parameter int MODE =
 
 std::string module(const std::string& body) { return kHead + body + "endmodule\n"; }
 
+const std::string kPackage = "package cfg_pkg;\n  localparam bit USE_R = 1'b1;\nendpackage\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Lint, DriverShapes,
     ::testing::Values(
@@ -56,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "  always_comb begin\n    q[7:4] = '0;\n    q[6:5] = {b, a};\n    q[4:3] = 2'b0;\n  end\n"),
               "signal 'q' driven in 2 always blocks (lines: 3, 8)"},
         Shape{"member_and_its_member",
-              "module m(input logic a, b);\n  typedef struct packed { logic [3:0] w; logic [3:0] v; } in_t;\n"
+              "module m(input logic a, b, output logic [15:0] q);\n  typedef struct packed { logic [3:0] w; logic [3:0] v; } in_t;\n"
               "  typedef struct packed { in_t x; in_t y; } st_t;\n  st_t p;\n"
               "  always_comb begin p.x = '0; p.x.w = {4{a}}; end\n  always_comb begin p.y = '0; p.y.w = {4{b}}; end\n"
               "  assign q = p;\nendmodule\n",
-              "module m(input logic a, b);\n  typedef struct packed { logic [3:0] w; logic [3:0] v; } in_t;\n"
+              "module m(input logic a, b, output logic [15:0] q);\n  typedef struct packed { logic [3:0] w; logic [3:0] v; } in_t;\n"
               "  typedef struct packed { in_t x; in_t y; } st_t;\n  st_t p;\n"
               "  always_comb begin p.x = '0; p.x.w = {4{a}}; end\n  always_comb begin p.y = '0; p.x.v = {4{b}}; end\n"
               "  assign q = p;\nendmodule\n",
@@ -73,21 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
               "  always_ff @(posedge clk) begin mem[0] <= '0; mem[0][1] <= a; end\n"
               "  always_ff @(posedge clk) begin mem[1] <= '0; mem[0][2] <= b; end\nendmodule\n",
               "signal 'mem' driven in 2 always blocks (lines: 3, 4)"},
-        Shape{"nested_parts_beside_an_assign",
-              module("  always @* begin q[3:0] = 4'h0; q[1] = a; end\n  assign q[7:4] = {4{b}};\n"),
-              module("  always @* begin q[3:0] = 4'h0; q[1] = a; end\n  assign q[7:3] = {5{b}};\n"),
-              "signal 'q' driven by both assign and always"},
         // Drivers that parameters keep apart.
         Shape{"negated_parameter",
               module("  if (!EN) begin : g_off\n    assign r = 1'b0;\n  end\n  always_ff @(posedge clk) if (EN) r <= d;\n"),
               module("  if (!EN) begin : g_off\n    assign r = 1'b0;\n  end\n  always_ff @(posedge clk) if (!EN) r <= d;\n"),
               "signal 'r' driven by both assign and always"},
         Shape{"equal_and_unequal",
-              module("  generate if (MODE == 2) begin : g_two\n    assign r = a;\n  end endgenerate\n"
-                     "  always_ff @(posedge clk) begin\n    if (MODE != 2) begin\n      if (rst) r <= 1'b0;\n"
+              module("  generate if (MODE == 3) begin : g_three\n    assign r = a;\n  end endgenerate\n"
+                     "  always_ff @(posedge clk) begin\n    if (MODE != 3) begin\n      if (rst) r <= 1'b0;\n"
                      "      else r <= d;\n    end\n  end\n"),
-              module("  generate if (MODE == 2) begin : g_two\n    assign r = a;\n  end endgenerate\n"
-                     "  always_ff @(posedge clk) begin\n    if (MODE == 2) begin\n      if (rst) r <= 1'b0;\n"
+              module("  generate if (MODE == 3) begin : g_three\n    assign r = a;\n  end endgenerate\n"
+                     "  always_ff @(posedge clk) begin\n    if (MODE == 3) begin\n      if (rst) r <= 1'b0;\n"
                      "      else r <= d;\n    end\n  end\n"),
               "signal 'r' driven by both assign and always"},
         Shape{"generate_else_branch",
@@ -101,23 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
               module("  always_ff @(posedge clk) if (EN) r <= a;\n  always_ff @(posedge clk) if (EN) r <= b;\n"),
               "signal 'r' driven in 2 always blocks (lines: 3, 4)"},
         Shape{"case_on_a_parameter",
-              module("  if (MODE > 1) begin : g_big\n    assign r = a;\n  end\n"
-                     "  always_ff @(posedge clk)\n    case (MODE)\n      0: r <= a;\n      1: r <= b;\n"
+              module("  if (MODE < 2) begin : g_small\n    assign r = a;\n  end\n"
+                     "  always_ff @(posedge clk)\n    case (MODE)\n      2: r <= a;\n      3: r <= b;\n"
                      "      default: ;\n    endcase\n"),
-              module("  if (MODE == 0 || MODE == 1) begin : g_small\n    assign r = a;\n  end\n"
-                     "  always_ff @(posedge clk)\n    case (MODE)\n      0: r <= a;\n      1: r <= b;\n"
+              module("  if (MODE == 2 || MODE == 3) begin : g_mid\n    assign r = a;\n  end\n"
+                     "  always_ff @(posedge clk)\n    case (MODE)\n      2: r <= a;\n      3: r <= b;\n"
                      "      default: ;\n    endcase\n"),
               "signal 'r' driven by both assign and always"},
         Shape{"localparam_condition",
-              module("  localparam bit USE_Q = MODE == 3, W = 4;\n  if (!USE_Q) begin : g_plain\n"
+              module("  localparam bit USE_Q = MODE == 2, W = 4;\n  if (!USE_Q) begin : g_plain\n"
                      "    assign r = a;\n  end\n  always_ff @(posedge clk) if (USE_Q && d) r <= b;\n"),
-              module("  localparam bit USE_Q = MODE == 3, W = 4;\n  if (!USE_Q) begin : g_plain\n"
+              module("  localparam bit USE_Q = MODE == 2, W = 4;\n  if (!USE_Q) begin : g_plain\n"
                      "    assign r = a;\n  end\n  always_ff @(posedge clk) if (d) r <= b;\n"),
               "signal 'r' driven by both assign and always"},
         Shape{"package_parameter",
-              module("  if (!cfg_pkg::USE_R) begin : g_off\n    assign r = 1'b0;\n  end\n"
+              kPackage + module("  if (!cfg_pkg::USE_R) begin : g_off\n    assign r = 1'b0;\n  end\n"
                      "  always_ff @(posedge clk) if (cfg_pkg::USE_R) r <= d;\n"),
-              module("  if (!cfg_pkg::USE_R) begin : g_off\n    assign r = 1'b0;\n  end\n"
+              kPackage + module("  if (!cfg_pkg::USE_R) begin : g_off\n    assign r = 1'b0;\n  end\n"
                      "  always_ff @(posedge clk) if (!cfg_pkg::USE_R) r <= d;\n"),
               "signal 'r' driven by both assign and always"},
         Shape{"unconditional_driver_beside_a_guarded_block",
