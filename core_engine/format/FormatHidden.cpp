@@ -3,6 +3,8 @@
 // starts nothing and a quote inside a comment opens no string.
 #include "format/VerilogFormatter.h"
 
+#include "lint/Protected.h"
+
 namespace orvane {
 
 namespace {
@@ -197,10 +199,20 @@ std::string VerilogFormatter::hide_block_comments(std::string_view text, HiddenT
         out.append(lfs, '\n');
         hidden.pieces.push_back(std::move(p));
     };
+    // A protected envelope is put back as it stands, its encoded lines and their blanks.
+    const std::vector<lint::ProtectedEnvelope> envelopes = lint::protected_envelopes(text);
+    std::size_t envelope = 0;
+    auto envelope_at = [&](std::size_t at) {
+        while (envelope < envelopes.size() && envelopes[envelope].begin < at) ++envelope;
+        return envelope < envelopes.size() && envelopes[envelope].begin == at;
+    };
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
-        if (c == '\n') {
+        if (c == '`' && envelope_at(i)) {
+            hide(i, envelopes[envelope].end, true);
+            i = envelopes[envelope].end;
+        } else if (c == '\n') {
             out += c;
             line_start = ++i;
         } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {

@@ -866,7 +866,8 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
                                                                                          : it->second);
             }
         }
-        analyze_always_body(text, lines, text.substr(body, body_end - body), rec, body_line, model);
+        rec.body = text.substr(body, body_end - body);
+        analyze_always_body(text, lines, rec.body, rec, body_line, model);
         model.always_blocks.push_back(std::move(rec));
         return j;
     };

@@ -91,9 +91,25 @@ PlaceSpan driving_together(const Elaboration& el, const LintModel& m, PlaceSpan 
         for (const Place& x : of_part) enter(x, true);
         for (const Place& y : with_part) enter(y, false);
         charge(m, buckets.size());
+        // In one list, a place whose paths lie in two buckets (a block writing a part and a part of
+        // it) meets itself there: it needs a partner other than itself.
+        std::vector<std::size_t> in_b(same_list ? of.size() : 0, 0);
+        std::size_t stamp = 0;
+        Places own, rest;
         auto meet = [&](Bucket& a, const Places& b, bool same) {
             if (a.done || b.empty()) return;
-            mark(el.paired(a.of, b, same, scratch));
+            if (!same_list || same) {
+                mark(el.paired(a.of, b, same, scratch));
+            } else {
+                ++stamp;
+                for (const Place& y : b) in_b[y.slot] = stamp;
+                own.clear();
+                rest.clear();
+                for (const Place& x : a.of) (in_b[x.slot] == stamp ? own : rest).push_back(x);
+                charge(m, a.of.size() + b.size());
+                if (!rest.empty()) mark(el.paired(rest, b, false, scratch));
+                if (!own.empty()) mark(el.paired(own, b, true, scratch));
+            }
             a.done = std::all_of(a.of.begin(), a.of.end(), [&](const Place& x) { return hit[x.slot] != 0; });
         };
         for (Bucket& b : buckets) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ struct Place {
     int scope = -1;
     const Drive* drive = nullptr;
     std::size_t slot = 0;  // scratch: position in a list being matched
+    // What its own conditions say must hold of the parameters for it to drive the name (an always
+    // block's if and case statements on constants); null: nothing.
+    const LintGuard* guard = nullptr;
 };
 using Places = std::vector<Place>;
 using PlaceSpan = std::span<const Place>;
@@ -85,6 +89,10 @@ public:
     PlaceSpan paired(PlaceSpan of, PlaceSpan with, bool same_list, Places& kept) const {
         const std::size_t total = with.size() - (same_list && !with.empty() ? 1 : 0);
         if (total == 0) return {};
+        bool any_guard = false;
+        for (const Place& x : of) any_guard |= x.guard != nullptr;
+        for (const Place& x : with) any_guard |= x.guard != nullptr;
+        if (any_guard && of.size() * with.size() <= kPairLimit) return paired_one_by_one(of, with, same_list, kept);
         bool any_alternative = false;
         for (const Place& x : with) any_alternative |= x.at->alternative >= 0;
         if (!any_alternative) return of;
@@ -150,9 +158,56 @@ public:
         return r;
     }
 
+    // How two places stand to each other, their own conditions taken into account: those that
+    // exclude a condition of the other keep them apart; beyond the conditions both lie under, one
+    // exists wherever the other does when either has none or both have the same.
+    Relation relation(const Place& x, const Place& y) const {
+        const Relation r = relation(x.at->alternative, y.at->alternative);
+        if ((!x.guard && !y.guard) || r == Apart || x.at == y.at) return r;
+        std::vector<int> px = path(x.at->alternative), py = path(y.at->alternative);
+        charge(m_, (px.size() + py.size() + 1) * 4);
+        auto excludes = [&](const LintGuard* own, const std::vector<int>& p) {
+            if (!own) return false;
+            for (const int a : p)
+                if (guards_exclude(*own, guard(a))) return true;
+            return false;
+        };
+        if (excludes(x.guard, py) || excludes(y.guard, px) || (x.guard && y.guard && guards_exclude(*x.guard, *y.guard)))
+            return Apart;
+        std::reverse(px.begin(), px.end());
+        std::reverse(py.begin(), py.end());
+        std::size_t c = 0;
+        while (c < px.size() && c < py.size() && px[c] == py[c]) ++c;
+        auto keys = [&](const std::vector<int>& p, const LintGuard* own) {
+            std::vector<std::string_view> k;
+            for (std::size_t i = c; i < p.size(); ++i) k.push_back(guard(p[i]).key);
+            if (own) k.push_back(own->key);
+            std::sort(k.begin(), k.end());
+            k.erase(std::unique(k.begin(), k.end()), k.end());
+            return k;
+        };
+        const std::vector<std::string_view> kx = keys(px, x.guard), ky = keys(py, y.guard);
+        return kx.empty() || ky.empty() || kx == ky ? r : Maybe;
+    }
+
 private:
     // Pairs of alternatives related one by one, at most; beyond, places are paired by their paths.
     static constexpr std::size_t kPairLimit = 1u << 16;
+
+    // paired() for places with conditions of their own: each pair related on its own.
+    PlaceSpan paired_one_by_one(PlaceSpan of, PlaceSpan with, bool same_list, Places& kept) const {
+        charge(m_, of.size() * with.size());
+        kept.clear();
+        for (const Place& x : of) {
+            std::size_t partners = 0;
+            for (const Place& y : with) {
+                const Relation r = relation(x, y);
+                partners += r == Together || (r == Maybe && !certain_);
+            }
+            if (partners > (same_list ? 1u : 0u)) kept.push_back(x);
+        }
+        return kept;
+    }
 
     // Without their conditions: a certain elaboration pairs a place with those that lie in its
     // alternative, one holding it, one it holds, or none; the other pairs it with every place
@@ -261,6 +316,34 @@ private:
     std::vector<char> declares_;  // per block: it declares some name
     std::unordered_set<Key, KeyHash> declared_;
 };
+
+// The names whose values are constants of the elaboration: the parameters and localparams, by module.
+class ConstantNames {
+public:
+    explicit ConstantNames(const LintModel& m);
+    bool empty() const { return names_.empty(); }
+    // The expression names nothing but constants of the module (numbers, parameters, system
+    // functions, names of a package), and at least one parameter or name of a package.
+    bool holds_only_constants(std::string_view text, int module) const;
+
+private:
+    struct Key {
+        int module;
+        std::string_view name;
+        bool operator==(const Key& o) const { return module == o.module && name_equal(name, o.name); }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.module + 1));
+        }
+    };
+    std::unordered_set<Key, KeyHash> names_;
+};
+
+// Per target of the block: what its if and case statements on constants say must hold wherever it
+// writes the name; none where some write stands under no such condition or the body is not read.
+std::vector<std::optional<LintGuard>> write_guards(const LintModel& m, const LintAlways& b,
+                                                   const ConstantNames& constants);
 
 bool is_constant(const LintSelectPath& p);
 // Two constant paths meet when every step they both have selects common bits or the same member.

@@ -39,14 +39,20 @@ void check_multi_driver(const LintModel& m, Findings& out) {
             }
             assign_places.insert(t, {}).first->push_back(x);
         }
-    for (const LintAlways& b : m.always_blocks)
+    // What the parameters must be for a block to write a name, by its own conditions on them.
+    const ConstantNames constants(m);
+    std::deque<LintGuard> guards;
+    for (const LintAlways& b : m.always_blocks) {
+        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, constants);
         for (std::size_t i = 0; i < b.targets.size(); ++i) {
             const std::string& t = b.targets[i];
             Place x{&b.place, b.line};
+            if (own[i]) x.guard = &guards.emplace_back(*own[i]);
             x.scope = scoping.resolve(t, i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block);
             if (i < b.selects.size()) x.drive = drive_of(b.selects[i]);
             always_places.insert(t, {}).first->push_back(x);
         }
+    }
     charge(m, assign_places.size() + always_places.size());
     // Drivers that may exist together only under conditions that cannot be compared are warned of.
     const Elaboration el(m);

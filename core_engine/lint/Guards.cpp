@@ -582,4 +582,42 @@ bool guards_exclude(const LintGuard& a, const LintGuard& b) {
     return false;
 }
 
+LintGuard guard_of_terms(std::vector<LintTerm> terms) {
+    LintGuard g;
+    normalize(terms);
+    g.terms = std::move(terms);
+    if (!g.terms.empty()) g.key = canonical(g.terms);
+    return g;
+}
+
+LintGuard either_guard(const LintGuard& a, const LintGuard& b) {
+    std::vector<LintTerm> out;
+    for (const LintTerm& x : a.terms) {
+        const auto y = std::find_if(b.terms.begin(), b.terms.end(),
+                                    [&](const LintTerm& t) { return t.subject == x.subject && t.text == x.text; });
+        if (y == b.terms.end()) continue;
+        LintTerm t = x;
+        if (!x.text) {
+            Ranges r = x.ranges;
+            r.insert(r.end(), y->ranges.begin(), y->ranges.end());
+            t.ranges = unite(std::move(r));
+            if (t.ranges.size() == 1 && t.ranges.front() == std::make_pair(kMin, kMax)) continue;
+        } else if (!x.negated && !y->negated) {
+            for (const std::string& v : y->texts)
+                if (!listed(t.texts, v)) t.texts.push_back(v);
+        } else {
+            // None of N1, or none of N2: none of both. One of P, or none of N: none of N without P.
+            const LintTerm& neg = x.negated ? x : *y;
+            const LintTerm& other = x.negated ? *y : x;
+            t.texts.clear();
+            t.negated = true;
+            for (const std::string& v : neg.texts)
+                if (listed(other.texts, v) == other.negated) t.texts.push_back(v);
+            if (t.texts.empty()) continue;
+        }
+        out.push_back(std::move(t));
+    }
+    return guard_of_terms(std::move(out));
+}
+
 }  // namespace orvane::lint

@@ -3,6 +3,7 @@
 #include "lint/LintExtract.h"
 #include "lint/LintJson.h"
 #include "lint/Preprocessor.h"
+#include "lint/Protected.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,12 +83,18 @@ char* lint_run(const char* src, int src_len, const std::vector<LintCheck>& check
     try {
         std::string text;
         if (src) text.assign(src, src_len > 0 ? static_cast<std::size_t>(src_len) : std::strlen(src));
+        // Nothing of a protected envelope is read; the file is said to hold one, once.
+        const std::vector<ProtectedEnvelope> envelopes = protected_envelopes(text);
+        blank_protected(text, envelopes);
+        std::vector<LintDiagnostic> findings;
+        if (!envelopes.empty())
+            findings.push_back({"warning", envelopes.front().first_line, "protected",
+                                "file holds a protected (encrypted) block; its contents are not checked"});
         const PreprocessResult pre = preprocess_conditionals(text);
         std::vector<LintDiagnostic> open;
         for (const CondFrame& f : pre.open)
             open.push_back(LintDiagnostic{"warning", f.line, "unclosed-cond",
                                           "conditional directive `" + f.directive + " unclosed (missing `endif)"});
-        std::vector<LintDiagnostic> findings;
         if (!text.empty()) {
             LintModel model;
             build_model(clean_text(blank_inactive_lines(text, pre.inactive)), model);

@@ -90,6 +90,10 @@ std::vector<LintGuard> case_guards(std::string_view subject, const std::vector<s
                                    const std::vector<std::string_view>& loop_vars = {});
 // No elaboration can enter both alternatives.
 bool guards_exclude(const LintGuard& a, const LintGuard& b);
+// The guard that the terms say together, keyed as a generate condition that says the same.
+LintGuard guard_of_terms(std::vector<LintTerm> terms);
+// What holds wherever one of two guards holds: the subjects both constrain, with the values either allows.
+LintGuard either_guard(const LintGuard& a, const LintGuard& b);
 // Reads the declarations of any data type that start a statement inside a block: their names
 // become locals of that block (the model's scopes must be known).
 class BlockLocalsReader {

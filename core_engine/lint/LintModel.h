@@ -182,6 +182,7 @@ struct LintAlways {
     // they are no targets of the block. Forced names are not kept.
     std::vector<std::string> assign_targets;
     LintPlace place;                 // at the keyword
+    std::string_view body;           // the body statement, a view into the text
 };
 
 // A name declared inside a block by a declaration of any type; it belongs to that block.

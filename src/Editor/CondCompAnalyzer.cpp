@@ -128,7 +128,7 @@ CondCompResult CondCompAnalyzer::AnalyzeFile(const std::vector<QStringView>& lin
 void CondCompAnalyzer::Run(State& st, const std::vector<QStringView>& lines) {
     if (CondCompResult* const result = st.result)
         for (auto* v : {&result->InactiveLines, &result->CommentLines, &result->InCommentAtStart,
-                        &result->DirectiveLines})
+                        &result->DirectiveLines, &result->ProtectedLines})
             v->reserve(lines.size());
     for (const QStringView line : lines) Step(st, line);
     Close(st);
@@ -149,7 +149,15 @@ void CondCompAnalyzer::Step(State& st, QStringView line) {
         result->CommentLines.push_back(comment);
         result->InCommentAtStart.push_back(inCommentAtStart);
         result->DirectiveLines.push_back(st.lineDirective);
+        result->ProtectedLines.push_back(false);
     };
+    if (st.envelope.Add(line)) {
+        // Encrypted text: no directive, comment or string of it is read.
+        inactive = LineInvalid(st);
+        mark();
+        if (st.result) st.result->ProtectedLines.back() = true;
+        return;
+    }
 
     if (st.continuing) {
         st.lineDirective = true;

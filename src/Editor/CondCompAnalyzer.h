@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/ProtectedText.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -25,6 +27,8 @@ struct CondCompResult {
     // The line is a compiler directive (a backtick and a directive word opening it) or continues
     // a `define.
     std::vector<bool> DirectiveLines;
+    // The line lies in a `pragma protect envelope: encrypted text, read as nothing.
+    std::vector<bool> ProtectedLines;
     // Read with a context only: 0-based line -> value of the defined macro that opens that line.
     QHash<int, QString> LeadingMacros;
     // Conditionals still open at the end: (directive name without the backtick, 0-based line),
@@ -98,6 +102,7 @@ private:
         bool lineDefine = false;     // ... a `define
         bool continuing = false;     // the line before is a `define that goes on
         int line = 0;                // 0-based number of the next line
+        ProtectedText::Lines envelope;  // the lines of `pragma protect envelopes
         bool SwitchedOff() const { return !stack.isEmpty() && !stack.last().Active; }
     };
 

@@ -2,6 +2,7 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
+#include "Editor/ProtectedText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,14 +13,21 @@ enum class Found { Comment, String };
 
 // Walks the text by the shared lexical rules and reports each comment and string as
 // (kind, start, end). `stringsEndAtLineEnd`: a string also ends after a CR or LF.
+// A `pragma protect envelope is reported as a comment: its encrypted text opens nothing.
 template <typename Sink>
 void Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink) {
     const QChar* c = text.constData();
     const qsizetype n = text.size();
+    const std::vector<ProtectedText::Range> envelopes = ProtectedText::Ranges(text);
+    auto envelope = envelopes.begin();
     qsizetype i = 0;
     while (i < n) {
         const QChar ch = c[i];
-        if (ch == u'/' && i + 1 < n && c[i + 1] == u'/') {
+        while (envelope != envelopes.end() && envelope->first < i) ++envelope;
+        if (envelope != envelopes.end() && envelope->first == i) {
+            sink(Found::Comment, i, envelope->second);
+            i = std::max(i + 1, envelope->second);
+        } else if (ch == u'/' && i + 1 < n && c[i + 1] == u'/') {
             // A line comment ends before the LF, or before a CR that no LF follows, so text with
             // CR-only line ends keeps its following lines.
             qsizetype j = i + 2;
@@ -129,6 +137,8 @@ bool MayHoldConditional(const QString& text) {
     for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1)) {
         const QStringView rest = QStringView(text).mid(p + 1, 5);
         if (rest.startsWith(u"if") || rest.startsWith(u"els") || rest.startsWith(u"endif")) return true;
+        // A `pragma protect envelope: its lines are read as nothing either.
+        if (rest.startsWith(u"pragm")) return true;
     }
     return false;
 }
@@ -178,7 +188,7 @@ std::vector<bool> HdlTextCleaner::SkippedLines(const QString& text, CondCompCont
     std::vector<bool> skipped(cc.InactiveLines.size(), false);
     bool any = false;
     for (std::size_t i = 0; i < skipped.size(); ++i)
-        if (cc.InactiveLines[i] || cc.DirectiveLines[i]) skipped[i] = any = true;
+        if (cc.InactiveLines[i] || cc.DirectiveLines[i] || cc.ProtectedLines[i]) skipped[i] = any = true;
     if (leadingMacros) *leadingMacros = cc.LeadingMacros;
     if (!any) skipped.clear();
     return skipped;

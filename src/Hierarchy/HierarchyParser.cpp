@@ -311,7 +311,7 @@ ReadText Read(const QString& text, CondCompContext& context) {
         out.Skipped.assign(cc.InactiveLines.size(), false);
         bool any = false;
         for (std::size_t i = 0; i < out.Skipped.size(); ++i)
-            if (cc.InactiveLines[i] || cc.DirectiveLines[i]) out.Skipped[i] = any = true;
+            if (cc.InactiveLines[i] || cc.DirectiveLines[i] || cc.ProtectedLines[i]) out.Skipped[i] = any = true;
         out.Lines = CleanLines(text);
         const QStringList raw = TextLines::Split(text);
         static const auto includeLine = HdlPattern(R"re(^[ \t]*`include[ \t]*(?:"([^"]*)"|<([^>]*)>))re");

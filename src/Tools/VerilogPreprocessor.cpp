@@ -162,8 +162,10 @@ public:
         cc.File = path;
         cc.ReadInclude = m_context.ReadInclude;
         const CondCompResult cond = CondCompAnalyzer::AnalyzeLines(text.split(u'\n'), cc);
+        // Lines of branches not taken and of `pragma protect envelopes are read as nothing.
         const auto inactive = [&cond](int line) {
-            return line < int(cond.InactiveLines.size()) && cond.InactiveLines[size_t(line)];
+            return line < int(cond.InactiveLines.size()) &&
+                   (cond.InactiveLines[size_t(line)] || cond.ProtectedLines[size_t(line)]);
         };
         const auto docLine = [mapLine](int line) { return mapLine ? mapLine : line + 1; };
         if (m_lines.empty()) m_lines.push_back(docLine(0));

@@ -1,5 +1,6 @@
 // Property: generated legal SystemVerilog modules (generate loops with local declarations and
-// instances, structs written by member, constant part and element selects, locals of procedural
+// instances, structs written by member, constant part and element selects, parts and parts of
+// them shared out among blocks, drivers kept apart by parameters, locals of procedural
 // blocks, functions and tasks, names that differ only in case, assertions, macro calls, generate
 // constructs on exclusive conditions, "<=" comparisons, ranges right after the type, ".*"
 // instances, initial values, named events, always bodies without begin) give no error; the same
@@ -29,7 +30,9 @@ public:
     std::pair<std::string, Generated> make() {
         const int pieces = 2 + pick(4);
         for (int k = 0; k < pieces; ++k) {
-            switch (pick(15)) {
+            switch (pick(17)) {
+                case 15: nested_parts(k); break;
+                case 16: parameter_exclusive(k); break;
                 case 13: named_events(k); break;
                 case 14: bodies_without_begin(k); break;
                 case 8: exclusive_generates(k); break;
@@ -170,6 +173,94 @@ private:
         if (always_bit >= 0)
             conflict("", "  " + ff() + " " + v + "[" + std::to_string(always_bit) + "] <= d[7];\n", "multi-driver",
                      by_assign ? v + "' driven by both" : v + "' driven in 2 always");
+    }
+
+    // A vector, or a struct of structs, cut into disjoint parts shared out among blocks; a block
+    // writes each of its parts whole and then parts of them again (a bit, a slice, a member's
+    // member). The twin writes, in one of the blocks, a bit of a part that another block owns.
+    void nested_parts(int k) {
+        const std::string ks = std::to_string(k), v = "np_" + ks;
+        const int blocks = 2 + pick(2);
+        std::vector<std::string> bodies(static_cast<std::size_t>(blocks));
+        std::vector<int> owner;  // per part
+        std::vector<std::string> inner;  // per part: a select of it that another block may not write
+        std::ostringstream o;
+        if (pick(2)) {
+            const int width = 8 + pick(20);
+            o << "  logic [" << width - 1 << ":0] " << v << ";\n";
+            for (int lo = 0; lo < width;) {
+                const int hi = std::min(width - 1, lo + 1 + pick(5));
+                const int b = static_cast<int>(owner.size()) < blocks ? static_cast<int>(owner.size()) : pick(blocks);
+                const int bit = lo + pick(hi - lo + 1);
+                std::string& body = bodies[static_cast<std::size_t>(b)];
+                body += "    " + v + "[" + std::to_string(hi) + ":" + std::to_string(lo) + "] = d[" +
+                        std::to_string(hi - lo) + ":0];\n";
+                body += "    " + v + "[" + std::to_string(bit) + "] = d[7];\n";
+                if (pick(2) && hi > lo)
+                    body += "    " + v + "[" + std::to_string(lo) + " +: 2] = d[1:0];\n";
+                owner.push_back(b);
+                inner.push_back("[" + std::to_string(lo + pick(hi - lo + 1)) + "]");
+                lo = hi + 1;
+            }
+        } else {
+            const int members = 3 + pick(3);
+            o << "  typedef struct packed { logic [3:0] w; logic [3:0] v; } ni" << ks << "_t;\n  typedef struct packed {";
+            for (int j = 0; j < members; ++j) o << " ni" << ks << "_t m" << j << ";";
+            o << " } no" << ks << "_t;\n  no" << ks << "_t " << v << ";\n";
+            for (int j = 0; j < members; ++j) {
+                const int b = j < blocks ? j : pick(blocks);
+                const std::string m = v + ".m" + std::to_string(j);
+                std::string& body = bodies[static_cast<std::size_t>(b)];
+                body += "    " + m + " = '0;\n    " + m + "." + any({"w", "v"}) + " = d[3:0];\n";
+                if (pick(2)) body += "    " + m + ".w[" + std::to_string(pick(4)) + "] = d[4];\n";
+                owner.push_back(b);
+                inner.push_back(".m" + std::to_string(j) + "." + any({"w", "v"}));
+            }
+        }
+        for (int b = 0; b < blocks; ++b)
+            o << "  " << any({"always_comb", "always @(*)", "always @*"}) << " begin : nb" << ks << "_" << b << "\n"
+              << bodies[static_cast<std::size_t>(b)] << "  end\n";
+        add(o.str());
+        // A part of another block's, written in block `b`.
+        const int b = pick(blocks);
+        std::size_t part = 0;
+        while (owner[part] == b) ++part;
+        const std::string head = " begin : nb" + ks + "_" + std::to_string(b) + "\n";
+        conflict(head, "    " + v + inner[part] + " = d[6];\n", "multi-driver", v + "' driven in 2 always");
+    }
+
+    // A generate construct and an always block whose own condition on the same parameter
+    // excludes the construct's, each driving one name. The twin adds a construct on the block's
+    // condition that drives the name too.
+    void parameter_exclusive(int k) {
+        static const std::vector<std::pair<std::string, std::string>> pairs = {
+            {"!P", "P"},          {"P == 1", "P != 1"},     {"P > 4", "P <= 4"},
+            {"P == 0", "P"},      {"(P != 3)", "(P == 3)"}, {"P < 2 || P > 5", "P >= 2 && P <= 5"},
+        };
+        const auto& [gen, own] = pairs[static_cast<std::size_t>(pick(static_cast<int>(pairs.size())))];
+        const std::string ks = std::to_string(k), x = "px" + ks;
+        std::ostringstream o;
+        o << "  logic " << x << ";\n";
+        // The else branch of a construct on the block's condition, when that condition can be negated.
+        const bool in_else = pick(3) == 0 && own.find("&&") == std::string::npos;
+        if (in_else)
+            o << "  if (" << own << ") begin : pg" << ks << "_on\n  end else begin : pg" << ks << "_off\n    assign " << x
+              << " = d[0];\n  end\n";
+        else
+            o << "  " << (pick(2) ? "generate " : "") << "if (" << gen << ") begin : pg" << ks << "\n    assign " << x
+              << " = d[0];\n  end" << (pick(2) ? "" : " endgenerate") << "\n";
+        switch (pick(3)) {
+            case 0: o << "  " << ff() << " if (" << own << ") " << x << " <= d[1];\n"; break;
+            case 1:
+                o << "  " << ff() << " begin\n    if (" << own << ") begin\n      if (d[2]) " << x << " <= 1'b0;\n"
+                  << "      else " << x << " <= d[1];\n    end\n  end\n";
+                break;
+            default:
+                o << "  " << ff() << " begin : pb" << ks << "\n    if (" << own << " && d[3]) " << x << " <= d[1];\n  end\n";
+        }
+        add(o.str());
+        conflict("", "  if (" + own + ") begin : pq" + ks + "\n    assign " + x + " = d[4];\n  end\n", "multi-driver",
+                 x + "' driven by both");
     }
 
     // Elements of an array, each written by a block of its own.
