@@ -41,7 +41,8 @@ SUPPLEMENT = {
         MULTADDALU18X18 PADD9 PADD18""",
     "intel.txt": """dcfifo dcfifo_mixed_widths scfifo altdpram altshift_taps altlvds_rx altlvds_tx
         altclkctrl altmult_add altera_syncram lpm_add_sub lpm_compare lpm_constant lpm_counter
-        lpm_divide lpm_mult lpm_mux lpm_ram_dp lpm_ram_dq lpm_rom lpm_shiftreg""",
+        lpm_divide lpm_mult lpm_mux lpm_ram_dp lpm_ram_dq lpm_rom lpm_shiftreg ALT_INBUF ALT_OUTBUF
+        ALT_IOBUF ALT_INBUF_DIFF ALT_OUTBUF_DIFF ALT_IOBUF_DIFF ALT_OUTBUF_TRI ALT_OUTBUF_TRI_DIFF""",
     "lattice_machxo2.txt": """EHXPLLJ EFB PDPW8KC SP8KC CLKDIVC ECLKSYNCA ECLKBRIDGECS IDDRXE ODDRXE IDDRX2E
         ODDRX2E GSR PUR SGSR BB IB OB OBZ ILVDS OLVDS FD1S3AX FD1P3AX FD1P3DX FD1S3DX""",
     "xilinx_cells.txt": """FD FD_1 FDC FDC_1 FDCE_1 FDCP FDE FDE_1 FDP FDP_1 FDPE_1 FDR FDR_1 FDRE_1 FDRS

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -31,8 +32,10 @@ QString WithSetting(const QString& text, const QHash<QString, bool>& on) {
     for (auto it = Condition().globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart() >= end) break;
+        const auto state = on.constFind(m.captured(3));
+        if (state == on.cend()) continue;  // a condition the ports do not depend on stays as written
         out += QStringView(text).mid(last, m.capturedStart(3) - last);
-        out += on.value(m.captured(3)) ? kSet : kUnset;
+        out += *state ? kSet : kUnset;
         last = m.capturedEnd(3);
     }
     out += QStringView(text).mid(last);
@@ -42,17 +45,42 @@ QString WithSetting(const QString& text, const QHash<QString, bool>& on) {
 }  // namespace
 
 QStringList HeaderBranches::TestedNames(const QString& text) {
+    // Only a conditional that holds a port declaration somewhere inside (nested ones included)
+    // can change the ports; the names of the others are left as the text sets them.
+    static const QRegularExpression directive(QStringLiteral("`(ifdef|ifndef|elsif|endif)\\b(?:[ \\t]+([A-Za-z_][\\w$]*))?"));
+    static const QRegularExpression port(QStringLiteral("\\b(?:input|output|inout)\\b"));
     const qsizetype end = HeaderEnd(text);
-    QStringList names;
-    QSet<QString> seen;
-    for (auto it = Condition().globalMatch(text); it.hasNext();) {
+    struct Group {
+        qsizetype Start;
+        QList<std::pair<qsizetype, QString>> Names;  // position, name
+    };
+    QList<Group> open;
+    QList<std::pair<qsizetype, QString>> tested;
+    const auto close = [&](const Group& g, qsizetype to) {
+        if (port.match(QStringView(text).mid(g.Start, to - g.Start)).hasMatch()) tested += g.Names;
+    };
+    for (auto it = directive.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart() >= end) break;
-        if (!seen.contains(m.captured(3))) {
-            seen.insert(m.captured(3));
-            names << m.captured(3);
+        const QStringView word = m.capturedView(1);
+        if (word == u"endif") {
+            if (!open.isEmpty()) close(open.takeLast(), m.capturedStart());
+        } else if (!m.captured(2).isEmpty()) {
+            if (word == u"elsif" && !open.isEmpty())
+                open.last().Names.append({m.capturedStart(), m.captured(2)});
+            else if (word != u"elsif")
+                open.append({m.capturedStart(), {{m.capturedStart(), m.captured(2)}}});
         }
     }
+    while (!open.isEmpty()) close(open.takeLast(), end);
+    std::sort(tested.begin(), tested.end());
+    QStringList names;
+    QSet<QString> seen;
+    for (const auto& [at, name] : tested)
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
     return names;
 }
 

@@ -12,7 +12,8 @@ public:
     // against all the others set and unset.
     static constexpr int kCombinedNames = 6;
 
-    // The macro names the conditional directives test before the first "endmodule", in order.
+    // The macro names the conditional directives test before the first "endmodule", in order:
+    // those of the conditionals that hold a port declaration (input, output, inout) inside.
     static QStringList TestedNames(const QString& text);
     // The text as written, then one text per setting (at least one when a name is tested).
     static QStringList Variants(const QString& text);

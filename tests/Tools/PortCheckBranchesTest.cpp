@@ -117,6 +117,18 @@ TEST(PortCheckBranches, ManyMacrosStillReadEveryBranch) {
     EXPECT_EQ(CheckPorts(verilog, {}).missing, QStringList{"clk"});
 }
 
+// Only the conditionals that hold a port declaration are set both ways: a body full of other
+// `ifdef blocks costs no further readings.
+TEST(PortCheckBranches, OnlyConditionalsAroundPortsAreSet) {
+    QString verilog = "module top(\n`ifdef OUTER\n`ifdef INNER\n  input x,\n`endif\n`endif\n"
+                      "`ifdef NOPORT\n  // no port\n`elsif ALSO\n  output y,\n`endif\n  input clk);\n";
+    for (int i = 0; i < 30; ++i) verilog += QStringLiteral("`ifdef DBG%1\n  assign a = b;\n`endif\n").arg(i);
+    verilog += "endmodule\n`ifdef AFTER\nmodule other(input z);\nendmodule\n`endif\n";
+    EXPECT_EQ(HeaderBranches::TestedNames(verilog), QStringList({"OUTER", "INNER", "NOPORT", "ALSO"}));
+    EXPECT_EQ(HeaderBranches::Variants(verilog).size(), 1 + 16);
+    EXPECT_EQ(CheckPorts(verilog, {"clk", "x", "y"}).matched, QStringList({"clk", "x", "y"}));
+}
+
 // Generated headers: ports outside any branch, and ports in `ifdef / `ifndef / `else branches of
 // generated macros. A constraint on any port of any branch is matched, never extra; a name of no
 // branch is extra; only the ports outside every branch are missing when unconstrained.
