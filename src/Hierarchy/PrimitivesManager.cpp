@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-
 static void InitPrimitivesResource() { Q_INIT_RESOURCE(primitives); }
 
 namespace {
