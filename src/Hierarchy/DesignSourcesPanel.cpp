@@ -519,7 +519,7 @@ QString DesignSourcesPanel::FormatNodeLabel(const HierarchyNode& node, const Hie
     QString label = showFile ? module + QStringLiteral(" (") + file + QLatin1Char(')') : file;
     if (node.Interface) label = QStringLiteral("interface ") + label;
     if (!node.Instance.isEmpty() && Theme::UiPrefs::TreeShowInstance) label = node.Instance + QStringLiteral(" : ") + label;
-    if (!node.Children.empty()) label += QStringLiteral("(%1)").arg(node.Children.size());
+    label += NodeLabelSuffix(node);
     return label;
 }
 

@@ -131,7 +131,9 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
 
     // 6-7. Instantiated names, missing files by name.
     for (const ModuleDef& def : result.Modules)
-        for (const InstInfo& inst : def.Instances) state.Instantiated.Insert(inst.ModuleType);
+        for (const InstInfo& inst : def.Instances)
+            // A module's recursion into itself does not place it below another.
+            if (!inst.Parameters || !HdlName::Equal(inst.ModuleType, def.Name)) state.Instantiated.Insert(inst.ModuleType);
     for (const QString& path : MissingFiles) {
         const QString name = BaseName(path);
         if (path.isEmpty() || name.isEmpty()) continue;
@@ -191,7 +193,7 @@ HierarchyResult HierarchyBuilder::Build(const std::vector<SourceUnit>& units, co
     for (const ModuleDef& def : result.Modules)
         for (const InstInfo& inst : def.Instances) {
             const QString& t = inst.ModuleType;
-            if (t.isEmpty() || state.Defined(t) || PrimitivesManager::All().Contains(t) || IpXpmRecognizer::IsIp(t) ||
+            if (t.isEmpty() || state.Defined(t) || PrimitivesManager::IsPrimitive(t) || IpXpmRecognizer::IsIp(t) ||
                 IpXpmRecognizer::IsXpm(t) || state.MissingByName.contains(HdlName::Key(t)))
                 continue;
             undefined.try_emplace(HdlName::Key(t), t);
@@ -260,11 +262,17 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
         std::size_t Next;
     };
     std::vector<Frame> stack;
-    auto enter = [&](const ModuleDef& d, const QString& inst, int ln) {
+    auto enter = [&](const ModuleDef& d, const QString& inst, int ln, bool parameters) {
         auto node = Leaf(d.Name, inst, d.File, ln > 0 ? ln : d.Line, NodeStatus::Ok);
         node->ModuleLine = d.Line;
         node->Interface = d.IsInterface;
         state.Placed.Insert(d.Name);
+        // Reached again with other parameters: a recursion that a generate condition ends (an
+        // instance with the same parameters would never end, and the compiler refuses it).
+        if (state.Path.Contains(d.Name) && parameters) {
+            node->Recursive = true;
+            return node;
+        }
         if (state.Path.Contains(d.Name)) {
             node->Status = NodeStatus::Cycle;
             if (state.Warned.Insert(d.Name))
@@ -276,7 +284,7 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
         stack.push_back({&d, node.get(), 0});
         return node;
     };
-    auto root = enter(def, instance, line);
+    auto root = enter(def, instance, line, false);
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.Next == f.Def->Instances.size()) {
@@ -289,8 +297,8 @@ std::unique_ptr<HierarchyNode> HierarchyBuilder::BuildNode(State& state, const M
         const QString& t = inst.ModuleType;
         // A definition among the set's files comes before the vendor's primitive of its name.
         if (const ModuleDef* child = Resolve(state, t, f.Def->File)) {
-            parent->Children.push_back(enter(*child, inst.InstanceName, inst.Line));  // may move the frames
-        } else if (!t.isEmpty() && PrimitivesManager::All().Contains(t)) {
+            parent->Children.push_back(enter(*child, inst.InstanceName, inst.Line, inst.Parameters));  // may move the frames
+        } else if (!t.isEmpty() && PrimitivesManager::IsPrimitive(t)) {
             continue;
         } else if (IpXpmRecognizer::IsIp(t) || IpXpmRecognizer::IsXpm(t)) {
             parent->Children.push_back(Leaf(t, inst.InstanceName, {}, inst.Line, NodeStatus::KnownExternal));
@@ -335,7 +343,7 @@ const ModuleDef* HierarchyBuilder::Resolve(const State& state, QStringView name,
     // module "iddr", "IDDR" is the primitive.
     std::vector<const ModuleDef*> spelled;
     const std::vector<const ModuleDef*>* defs = &e->Defs;
-    if (PrimitivesManager::All().Contains(name)) {
+    if (PrimitivesManager::IsPrimitive(name)) {
         for (const ModuleDef* d : e->Defs)
             if (d->Name == name) spelled.push_back(d);
         if (spelled.empty()) return nullptr;

@@ -30,6 +30,7 @@ std::unique_ptr<HierarchyNode> CloneTree(const HierarchyNode& node) {
         c->ModuleLine = n.ModuleLine;
         c->Status = n.Status;
         c->Interface = n.Interface;
+        c->Recursive = n.Recursive;
         return c;
     };
     auto root = copyOne(node);

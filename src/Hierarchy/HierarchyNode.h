@@ -28,8 +28,14 @@ struct HierarchyNode {
     int ModuleLine = 0;
     NodeStatus Status = NodeStatus::Ok;
     bool Interface = false;  // the definition is an interface
+    // The module instantiates itself again here, with other parameters (a recursion that a
+    // generate condition ends): its subtree is the one above, not drawn again.
+    bool Recursive = false;
     std::vector<std::unique_ptr<HierarchyNode>> Children;
 };
+
+// What the tree shows after a node's name: the number of its children, and a mark on a recursion.
+QString NodeLabelSuffix(const HierarchyNode& node);
 
 // A copy of the node and everything below it, owned by no tree (no recursion, however deep).
 std::unique_ptr<HierarchyNode> CloneTree(const HierarchyNode& node);

@@ -13,15 +13,15 @@ namespace {
 // interface is a definition as a module is ("interface class" is none); its body ends at
 // "endinterface".
 const QRegularExpression& ReModuleLine() {
-    static const auto re = HdlPattern(R"(^\s*(module|interface)\s+(?!class\b)(\w+|\\\S+))", true);
+    static const auto re = HdlPattern(R"(^\s*(module|interface)\s+(?!class\b)(\w+|\\\S+))");
     return re;
 }
 const QRegularExpression& ReEndModule() {
-    static const auto re = HdlPattern(R"(^\s*end(?:module|interface)\b)", true);
+    static const auto re = HdlPattern(R"(^\s*end(?:module|interface)\b)");
     return re;
 }
 const QRegularExpression& ReEndModuleWord() {
-    static const auto re = HdlPattern(R"(\bend(?:module|interface)\b)", true);
+    static const auto re = HdlPattern(R"(\bend(?:module|interface)\b)");
     return re;
 }
 const QRegularExpression& ReDefineWord() {
@@ -68,8 +68,7 @@ bool MayTakeInstanceShape(QStringView s, qsizetype wordEnd) {
 }
 
 bool HoldsEndModuleWord(QStringView line) {
-    return (line.contains(QLatin1String("endmodule"), Qt::CaseInsensitive) ||
-            line.contains(QLatin1String("endinterface"), Qt::CaseInsensitive)) &&
+    return (line.contains(QLatin1String("endmodule")) || line.contains(QLatin1String("endinterface"))) &&
            ReEndModuleWord().match(line).hasMatch();
 }
 
@@ -168,6 +167,7 @@ struct Shape {
     enum Kind { None, Instance, Unclosed } Result = None;
     QString Name;
     qsizetype Resume = -1;  // the line to go on with
+    bool Parameters = false;  // "#" and its values stand between type and name
 };
 
 Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
@@ -191,6 +191,7 @@ Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
             return out;
         }
         out.Resume = qMax(out.Resume, c.Line + 1);
+        out.Parameters = true;
         if (!c.SkipBlanks()) return out;
     } else if (c.Line == line && c.Col == afterType) {
         return out;  // the type runs straight into something else
@@ -232,9 +233,9 @@ QString DeclaredName(QStringView part) {
 
 }  // namespace
 
-const HdlNameSet& HierarchyParser::Keywords() {
-    static const HdlNameSet set = [] {
-        HdlNameSet s;
+const QSet<QString>& HierarchyParser::Keywords() {
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
         for (const char* w : {"module", "endmodule", "function", "endfunction", "task", "endtask", "if", "else",
                               "case", "casex", "casez", "endcase", "for", "foreach", "while", "forever", "repeat",
                               "assign", "always", "always_ff", "always_comb", "always_latch", "initial", "generate",
@@ -243,7 +244,7 @@ const HdlNameSet& HierarchyParser::Keywords() {
                               "package", "import", "export", "return", "not", "and", "or", "xor", "xnor", "nand",
                               "nor", "buf", "notif0", "notif1", "bufif0", "bufif1", "tran", "rtran", "pullup",
                               "pulldown"})
-            s.Insert(QString::fromLatin1(w));
+            s.insert(QString::fromLatin1(w));
         return s;
     }();
     return set;
@@ -258,7 +259,7 @@ const QStringList& HierarchyParser::StatementWords() {
 }
 
 bool HierarchyParser::IsKeyword(QStringView word) {
-    return Keywords().Contains(word) || StatementWords().contains(word);
+    return Keywords().contains(word.toString()) || StatementWords().contains(word);
 }
 
 std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, const MacroWords* macros) {
@@ -381,7 +382,7 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
         def.Name = Unescaped(m.capturedView(2));
         def.File = path;
         def.Line = static_cast<int>(i + 1);
-        def.IsInterface = m.capturedView(1).compare(QLatin1String("interface"), Qt::CaseInsensitive) == 0;
+        def.IsInterface = m.capturedView(1) == QLatin1String("interface");
         // "module a; endmodule": nothing after the header line belongs to it.
         if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(2)))) {
             qsizetype position = i + 1;
@@ -459,8 +460,7 @@ QStringList HierarchyParser::ModulePorts(const QString& text, int line, const st
     }
     // Declarations of functions and tasks declare no ports.
     static const QRegularExpression routines(QStringLiteral(R"(\b(function|task)\b.*?\bend(function|task)\b)"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::DotMatchesEverythingOption |
+                                             QRegularExpression::DotMatchesEverythingOption |
                                                  QRegularExpression::UseUnicodePropertiesOption);
     body.replace(routines, QStringLiteral(" "));
     HdlNameSet seen;
@@ -468,7 +468,7 @@ QStringList HierarchyParser::ModulePorts(const QString& text, int line, const st
         const QString name = DeclaredName(part);
         if (!name.isEmpty() && seen.Insert(name)) ports.append(name);
     };
-    static const auto direction = HdlPattern(R"(\b(input|output|inout)\b)", true);
+    static const auto direction = HdlPattern(R"(\b(input|output|inout)\b)");
     const QRegularExpressionMatch header = ReModuleLine().match(body);
     if (!header.hasMatch()) return ports;
     const QStringList bodyLines = body.split(u'\n');
@@ -495,7 +495,7 @@ QStringList HierarchyParser::ModulePorts(const QString& text, int line, const st
             }
         }
     }
-    static const auto bodyDecl = HdlPattern(R"(\b(?:input|output|inout)\b([^;]*);)", true);
+    static const auto bodyDecl = HdlPattern(R"(\b(?:input|output|inout)\b([^;]*);)");
     auto it = bodyDecl.globalMatch(body, listEnd);
     while (it.hasNext())
         for (const QString& part : InstancePortParser::SplitByCommaIgnoreBraces(it.next().capturedView(1))) add(part);
@@ -548,8 +548,11 @@ void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, Mo
         }
         if (!type.isEmpty()) {
             const Shape shape = ReadShape(lines, position, afterType);
-            if (shape.Result == Shape::Instance)
+            if (shape.Result == Shape::Instance) {
+                const std::size_t before = module.Instances.size();
                 AddInst(module, type, shape.Name, static_cast<int>(position + 1), &lines);
+                if (module.Instances.size() > before) module.Instances.back().Parameters = shape.Parameters;
+            }
             next = qMax(next, shape.Resume);
         }
         if (last) return;

@@ -4,6 +4,7 @@
 #include "Hierarchy/InstancePortParser.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@ struct InstInfo {
     QString InstanceName;
     ::PortMap PortMap;  // port to connected signal (InstancePortParser)
     int Line = 0;  // 1-based line of the module type
+    bool Parameters = false;  // it sets parameters («sub #(.W(8)) u1 (...)»)
 };
 
 // One module or interface definition of a source text.
@@ -55,8 +57,9 @@ public:
     // `skipped`: the lines the compiler does not read (HdlTextCleaner::SkippedLines), or null.
     static QStringList ModulePorts(const QString& text, int line, const std::vector<bool>* skipped = nullptr);
 
-    // Words that open a body line that is no instantiation, compared ignoring case.
-    static const HdlNameSet& Keywords();
+    // Words that open a body line that is no instantiation, compared exactly: Verilog names are
+    // case-sensitive, so a module "Module" or "Begin" still instantiates.
+    static const QSet<QString>& Keywords();
     // Words that open SystemVerilog statements and switch primitives, matched exactly as the
     // languages write them (lower case), so a module "Cover" still instantiates.
     static const QStringList& StatementWords();

@@ -1,6 +1,22 @@
 #include "Hierarchy/PrimitivesManager.h"
 
+#include <QFile>
+
+static void InitPrimitivesResource() { Q_INIT_RESOURCE(primitives); }
+
 namespace {
+
+// The lines of a shipped list, without blanks and "#" comments.
+QStringList ListLines(const QString& resource) {
+    QFile file(QStringLiteral(":/primitives/") + resource);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    for (const QString& raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) lines << line;
+    }
+    return lines;
+}
 
 HdlNameSet Set(std::initializer_list<const char*> names) {
     HdlNameSet set;
@@ -103,4 +119,31 @@ const HdlNameSet& PrimitivesManager::All() {
         return set;
     }();
     return all;
+}
+
+const QList<PrimitiveFamily>& PrimitivesManager::Families() {
+    static const QList<PrimitiveFamily> families = [] {
+        InitPrimitivesResource();
+        QList<PrimitiveFamily> list;
+        for (const QString& row : ListLines(QStringLiteral("families.tsv"))) {
+            const QStringList cells = row.split(QLatin1Char('\t'));
+            if (cells.size() < 3) continue;
+            PrimitiveFamily family{cells[0], cells[1], {}};
+            for (const QString& name : ListLines(cells[2])) family.Names.insert(name);
+            list.append(std::move(family));
+        }
+        return list;
+    }();
+    return families;
+}
+
+bool PrimitivesManager::IsPrimitive(QStringView name) {
+    if (name.isEmpty()) return false;
+    if (All().Contains(name)) return true;
+    static const QSet<QString> spelled = [] {
+        QSet<QString> set;
+        for (const PrimitiveFamily& f : Families()) set.unite(f.Names);
+        return set;
+    }();
+    return spelled.contains(name.toString());
 }

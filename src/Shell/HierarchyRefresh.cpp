@@ -44,8 +44,10 @@ void HierarchyRefresh::Refresh() {
         HierarchySnapshot snapshot = TakeSnapshot();
         qsizetype n = snapshot.GlobalFiles.size();
         for (const FileSet& set : snapshot.Sets) n += set.Files.size();
-        m_host.SetStatus(QStringLiteral("📂 开始读取 %1 个文件...").arg(n), std::nullopt);
-        if (m_host.RepaintStatus) m_host.RepaintStatus();
+        if (!m_held) {
+            m_host.SetStatus(QStringLiteral("📂 开始读取 %1 个文件...").arg(n), std::nullopt);
+            if (m_host.RepaintStatus) m_host.RepaintStatus();
+        }
         ++m_started;
         Builder builder = m_builder;
         m_worker = QtConcurrent::run([this, builder, snapshot = std::move(snapshot)] {
@@ -149,6 +151,7 @@ void HierarchyRefresh::Complete(const HierarchySnapshot& snapshot, HierarchyBuil
     } catch (const std::exception& e) {
         m_host.SetErrorStatus(QStringLiteral("层次树构建失败: ") + QString::fromUtf8(e.what()));
     }
+    if (!m_rerun) m_held = false;  // the build that follows the held status has shown its outcome
     Q_EMIT Completed();
     if (m_rerun) {
         m_rerun = false;
@@ -182,7 +185,7 @@ void HierarchyRefresh::ShowOutcome(const HierarchySnapshot& snapshot, const Hier
     } else if (duplicates > 0) {
         m_host.SetStatus(QStringLiteral("有同名文件"), QColor(180, 150, 40));
     } else if (files <= kLargeProject || m_largeWarned) {
-        m_host.SetStatus(QStringLiteral("层次树已更新"), QColor(150, 150, 150));
+        if (!m_held) m_host.SetStatus(QStringLiteral("层次树已更新"), QColor(150, 150, 150));
     } else {
         m_host.SetStatus(QStringLiteral("文件数 %1 超过 %2，性能可能下降").arg(files).arg(kLargeProject),
                          QColor(180, 150, 40));

@@ -58,6 +58,10 @@ public:
     ~HierarchyRefresh() override;
 
     void Refresh();
+    // The next build's routine lines ("开始读取", "层次树已更新") do not replace the status an
+    // action just set (a filelist's load count); its warnings still show.
+    void HoldStatus() { m_held = true; }
+    bool StatusHeld() const { return m_held; }
     // From now on completions do nothing (the window is closing).
     void SetClosing() { m_closing = true; }
     // Tests put a blocking builder here.
@@ -101,4 +105,5 @@ private:
     bool m_largeWarned = false;
     bool m_closing = false;
     int m_started = 0;
+    bool m_held = false;
 };

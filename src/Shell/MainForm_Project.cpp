@@ -168,6 +168,7 @@ void MainForm::OnFilelistDropped(const QStringList& paths) {
         text += QStringLiteral("）");
     }
     SetTimedStatus(text);
+    HierarchyRefresher()->HoldStatus();
     RefreshGuarded();
 }
 
@@ -336,8 +337,8 @@ void MainForm::OnRemoveHierarchyMulti(const QList<HierarchyNode*>& nodes) {
 
 void MainForm::OnClearHierarchyPanel() {
     if (m_projectFiles.isEmpty() && m_fileSets.isEmpty()) return;
-    // Every project file counts, the filelist sets' too.
-    const int count = HierarchyRefresh::CountGlobalFiles(m_projectFiles, &m_fileSets);
+    // The directly added files count; the filelists' files stay listed in their filelists.
+    const int count = HierarchyRefresh::CountGlobalFiles(m_projectFiles, nullptr);
     m_projectFiles.clear();
     m_fileSets.clear();
     m_globalTop.clear();

@@ -24,6 +24,7 @@
 #include "Tools/LintService.h"
 #include "Tools/PinoutLoaderFactory.h"
 #include "Tools/XilinxPinoutLoader.h"
+#include "Tools/PortCheckStatus.h"
 #include "Tools/PortExtractorFactory.h"
 #include "Tools/PythonLinter.h"
 #include "Tools/PythonRunner.h"
@@ -1074,24 +1075,8 @@ void MainForm::CheckVerilogXdc() {
             return;
         }
         const IPortExtractor& extractor = PortExtractorFactory::Create(XdcGenerator::CurrentVendor());
-        const VerilogXdcCheckResult r = VerilogXdcChecker::Check(left, right, extractor);
-        const QString matched = QString::number(r.Matched.size());
-        const QString missing = QString::number(r.MissingCount);
-        const QString declared = QString::number(r.VerilogPortCount);
-        if (!r.HasIssues())
-            SetTimedStatus(QStringLiteral("✅ 端口匹配(") + label + QStringLiteral("): ") + matched +
-                               QStringLiteral(" 个端口均已约束"),
-                           QColor(0, 180, 0));
-        else if (!r.Extra.isEmpty())
-            SetTimedStatus(QStringLiteral("❌ 端口超额(") + label + QStringLiteral("): ") +
-                               QString::number(r.Extra.size()) + QStringLiteral(" 多余 + ") + missing +
-                               QStringLiteral(" 缺失（Verilog ") + declared + QStringLiteral(" 端口）"),
-                           QColor(255, 60, 60));
-        else
-            SetTimedStatus(QStringLiteral("⚠️ 端口缺少(") + label + QStringLiteral("): ") + missing +
-                               QStringLiteral(" 缺失（Verilog ") + declared + QStringLiteral(" 端口，XDC ") + matched +
-                               QStringLiteral(" 已约束）"),
-                           QColor(255, 180, 0));
+        const PortCheckStatus status = PortCheckStatus::Of(VerilogXdcChecker::Check(left, right, extractor), label);
+        SetTimedStatus(status.Text, status.Colour);
     } catch (const std::exception& e) {
         SetTimedStatus(QStringLiteral("❌ ") + Message(e), QColor(255, 60, 60));
     }

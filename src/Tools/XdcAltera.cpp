@@ -34,9 +34,11 @@ QString XdcAltera::Generate(QList<XdcGenerator::PortRow> rows, bool keepOrder, X
     for (const XdcGenerator::PortRow& row : rows)
         pinWidth = std::max(pinWidth, static_cast<int>(XdcGenerator::PackagePin(row.Pin).size()));
     // Two commands a port, each on its own line: Tcl takes one command a line.
+    const QStringList written = XdcGenerator::WrittenNames(rows, names);
     QString out;
-    for (const XdcGenerator::PortRow& row : rows) {
-        const QString name = XdcGenerator::WrittenName(row.Name, names);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const XdcGenerator::PortRow& row = rows[i];
+        const QString& name = written[i];
         out += QStringLiteral("set_location_assignment PIN_") +
                XdcGenerator::PackagePin(row.Pin).leftJustified(pinWidth) + QStringLiteral(" -to ") + name +
                QLatin1Char('\n');

@@ -6,6 +6,7 @@
 #include "Tools/XdcPango.h"
 #include "Tools/XdcXilinx.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -63,19 +64,52 @@ QList<XdcGenerator::PortRow> XdcGenerator::ParsePortTable(const QString& text) {
     return rows;
 }
 
-QString XdcGenerator::PortToXdcFormat(const QString& name) {
+namespace {
+// A name that may be a bit of a bus: its stem and the trailing number. Only digits right after a
+// letter count (btn_1 names a scalar port), a number with a leading zero (LED01) is part of the
+// name, and a name that already carries an index is never split.
+struct BitName {
+    QString Stem;
+    QString Number;
+};
+
+std::optional<BitName> SplitBitName(const QString& name) {
     static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
-    if (name.contains(QLatin1Char('['))) return name;
+    if (name.contains(QLatin1Char('['))) return std::nullopt;
     const QRegularExpressionMatch m = trailingDigits.match(name);
-    if (!m.hasMatch()) return name;
-    // btn_1 names a scalar port: only digits right after a letter are a bit index (led3).
-    if (const qsizetype at = m.capturedStart(); at > 0 && !name[at - 1].isLetter()) return name;
-    return name.left(m.capturedStart()) + QLatin1Char('[') + m.captured() + QLatin1Char(']');
+    if (!m.hasMatch()) return std::nullopt;
+    const qsizetype at = m.capturedStart();
+    if (at > 0 && !name[at - 1].isLetter()) return std::nullopt;
+    const QString number = m.captured();
+    if (number.size() > 1 && number.front() == QLatin1Char('0')) return std::nullopt;
+    return BitName{name.left(at), number};
+}
+}  // namespace
+
+QSet<QString> XdcGenerator::BusStems(const QList<PortRow>& rows) {
+    QHash<QString, QString> firstNumber;  // stem -> the first number seen with it
+    QSet<QString> buses;
+    for (const PortRow& row : rows) {
+        const std::optional<BitName> bit = SplitBitName(row.Name);
+        if (!bit) continue;
+        const auto it = firstNumber.constFind(bit->Stem);
+        if (it == firstNumber.cend())
+            firstNumber.insert(bit->Stem, bit->Number);
+        else if (*it != bit->Number)
+            buses.insert(bit->Stem);
+    }
+    return buses;
 }
 
-QString XdcGenerator::SortKey(const PortRow& row) {
+QString XdcGenerator::PortToXdcFormat(const QString& name, const QSet<QString>& busStems) {
+    const std::optional<BitName> bit = SplitBitName(name);
+    if (!bit || !busStems.contains(bit->Stem)) return name;
+    return bit->Stem + QLatin1Char('[') + bit->Number + QLatin1Char(']');
+}
+
+QString XdcGenerator::SortKey(const PortRow& row, const QSet<QString>& busStems) {
     static const QRegularExpression index(QStringLiteral("\\[(\\d+)\\]"));
-    const QString name = PortToXdcFormat(row.Name);
+    const QString name = PortToXdcFormat(row.Name, busStems);
     QString key;
     qsizetype last = 0;
     for (auto it = index.globalMatch(name); it.hasNext();) {
@@ -89,17 +123,22 @@ QString XdcGenerator::SortKey(const PortRow& row) {
 }
 
 QList<XdcGenerator::PortRow>& XdcGenerator::Sorted(QList<PortRow>& rows) {
+    const QSet<QString> buses = BusStems(rows);
     QList<std::pair<QString, PortRow>> keyed;
     keyed.reserve(rows.size());
-    for (PortRow& row : rows) keyed.append({SortKey(row), std::move(row)});
+    for (PortRow& row : rows) keyed.append({SortKey(row, buses), std::move(row)});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return QString::compare(a.first, b.first) < 0; });
     for (qsizetype i = 0; i < keyed.size(); ++i) rows[i] = std::move(keyed[i].second);
     return rows;
 }
 
-QString XdcGenerator::WrittenName(const QString& name, NameForm names) {
-    return names == NameForm::Constraint ? PortToXdcFormat(name) : name;
+QStringList XdcGenerator::WrittenNames(const QList<PortRow>& rows, NameForm names) {
+    const QSet<QString> buses = names == NameForm::Constraint ? BusStems(rows) : QSet<QString>();
+    QStringList written;
+    written.reserve(rows.size());
+    for (const PortRow& row : rows) written.append(PortToXdcFormat(row.Name, buses));
+    return written;
 }
 
 bool XdcGenerator::NumbersPins(XdcVendor vendor) {
@@ -132,11 +171,11 @@ QString XdcGenerator::IoStandardOf(const PortRow& row) { return row.IoStandard.v
 XdcGenerator::ColData XdcGenerator::PrepareColumns(QList<PortRow>& rows, NameForm names) {
     Sorted(rows);
     ColData c;
+    c.Names = WrittenNames(rows, names);
+    for (const QString& name : c.Names) c.NameWidth = std::max(c.NameWidth, static_cast<int>(name.size()));
     for (const PortRow& row : rows) {
-        c.Names.append(WrittenName(row.Name, names));
         c.Pins.append(PackagePin(row.Pin));
         c.IoStandards.append(IoStandardOf(row));
-        c.NameWidth = std::max(c.NameWidth, static_cast<int>(c.Names.last().size()));
         c.PinWidth = std::max(c.PinWidth, static_cast<int>(c.Pins.last().size()));
         c.IoStandardWidth = std::max(c.IoStandardWidth, static_cast<int>(c.IoStandards.last().size()));
     }

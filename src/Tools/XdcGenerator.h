@@ -3,6 +3,7 @@
 #include "Tools/XdcVendor.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,8 +31,9 @@ public:
         int IoStandardWidth = 0;
     };
 
-    // How the writers print a port name: led3 as led[3] (port tables), or exactly as given (names
-    // such as data[3] read from a module, which already carry their index).
+    // How the writers print a port name: in the table's constraint form (led3 as led[3] where the
+    // table holds a bus), or exactly as given (names such as data[3] read from a module, which
+    // already carry their index).
     enum class NameForm { Constraint, AsGiven };
 
     static inline const QString kDefaultIoStandard = QStringLiteral("LVCMOS33");
@@ -43,15 +45,21 @@ public:
     // The constraint lines for the current vendor, or a "# [...]" message line.
     static QString Generate(const QString& text);
     static QList<PortRow> ParsePortTable(const QString& text);
-    static QString PortToXdcFormat(const QString& name);
-    static QString SortKey(const PortRow& row);
-    // Sorts in place (stable, ordinal by SortKey) and returns the list.
+    // The stems that the table writes as buses: a stem with two or more different trailing numbers
+    // (LED0, LED1). A name whose stem stands once (WS2812) names a port of its own.
+    static QSet<QString> BusStems(const QList<PortRow>& rows);
+    // The name in constraint form: the trailing number of a bus stem becomes its index (led3 as
+    // led[3]); every other name is unchanged.
+    static QString PortToXdcFormat(const QString& name, const QSet<QString>& busStems);
+    // The key pads each bracketed index of the name in constraint form to two digits.
+    static QString SortKey(const PortRow& row, const QSet<QString>& busStems = {});
+    // Sorts in place (stable, ordinal by the key of the table's constraint form) and returns the list.
     static QList<PortRow>& Sorted(QList<PortRow>& rows);
     // Sorts the rows, then fills the columns.
     static ColData PrepareColumns(QList<PortRow>& rows, NameForm names = NameForm::Constraint);
 
-    // The name as a writer prints it.
-    static QString WrittenName(const QString& name, NameForm names);
+    // The names as a writer prints them, row by row.
+    static QStringList WrittenNames(const QList<PortRow>& rows, NameForm names);
     // Whether the vendor's packages number their pins (52, written PIN_52 for Altera).
     static bool NumbersPins(XdcVendor vendor);
     // A package pin of the vendor: a ball such as E3 or AA13, or a number where the vendor numbers pins.

@@ -156,6 +156,13 @@ QStringList XilinxPinoutLoader::DevicesOfPart(const QString& part) {
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression graded(QStringLiteral("^[ciqea][a-z]{2,4}\\d+$"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // The ordering code: device, speed grade, package, temperature letter (XC7K325T-2FFG900C,
+    // XC7A35T-L1CSG324I, XC7A100T-2LFGG484E, also with a dash before the package).
+    static const QRegularExpression ordering(
+        QStringLiteral("^(x[a-z]{1,2}\\d[a-z0-9]*?)-(?:l\\d|\\dl?)-?([a-z]{2,5}\\d+)[a-z]{0,2}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = ordering.match(part.trimmed()); m.hasMatch())
+        return {m.captured(1) + m.captured(2)};
     const QString device = DeviceOfPart(part);
     QStringList names{device};
     if (const QRegularExpressionMatch m = parts.match(device); m.hasMatch()) {

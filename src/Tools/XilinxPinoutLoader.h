@@ -30,6 +30,7 @@ public:
     static QString DeviceOfPart(const QString& part);
     // The device names a part may stand for, most likely first: without its grades, then without a
     // dash or a temperature letter between device and package (xc7a35ticsg324-1L: xc7a35tcsg324).
+    // An ordering code stands for its device and package (XC7K325T-2FFG900C: XC7K325TFFG900).
     static QStringList DevicesOfPart(const QString& part);
     // A part's grade is no part of its pinout: the device's data is found without it. Embedded
     // data wins over a folder file; a name that could leave the folder gives none.

@@ -22,7 +22,7 @@ namespace {
 const char* const kTable = "clk  E3\nled3\tH5\tLVCMOS18\n";
 const char* const kXilinxLines =
     "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
-    "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n";
+    "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led3           }];\n";
 
 int StyleAt(Sci* ed, int pos) { return static_cast<int>(ed->DF(Sci::SCI_GETSTYLEAT, static_cast<uintptr_t>(pos))); }
 
@@ -137,8 +137,8 @@ TEST(KorrinsGenXdcWindow, F9OnAPastedTable) {
     EXPECT_EQ(w->RightEditor()->Text().toStdString(),
               "set_location_assignment PIN_E3 -to clk\n"
               "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
-              "set_location_assignment PIN_H5 -to led[3]\n"
-              "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led[3]\n");
+              "set_location_assignment PIN_H5 -to led3\n"
+              "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led3\n");
 
     w->LeftTabs()->AddTab("words", "hello world", QString(), false);
     w->LeftEditor()->setFocus();

@@ -55,10 +55,11 @@ TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
         {"positional connections after parameters", "module m;\nfifo #(8) u1 (a, b);\nendmodule",
          "m@1: fifo u1@2 {__pos_0=a,__pos_1=b}"},
         {"no parenthesis, no instance", "module m;\nmy_fifo u_fifo;\nendmodule", "m@1: "},
-        {"keywords ignore case", "module m;\nASSIGN x (y);\nAlways @(posedge c) q <= d;\nendmodule", "m@1: "},
-        {"headers ignore case, macromodule is none", "MODULE Top(a);\nendmodule\nModule top2;\nendmodule\n"
-                                                     "macromodule t3;\nendmodule",
-         "Top@1: \ntop2@3: "},
+        {"keywords are lower case: in another case a word is a name",
+         "module m;\nASSIGN x (y);\nAlways @(posedge c) q <= d;\nendmodule", "m@1: ASSIGN x@2 {__pos_0=y}"},
+        {"headers are lower case, macromodule is none", "MODULE Top(a);\nendmodule\nModule top2;\nendmodule\n"
+                                                       "macromodule t3;\nendmodule\nmodule t4;\nendmodule",
+         "t4@7: "},
         {"a commented or quoted endmodule ends nothing",
          "module m;\n// endmodule\ns = \"endmodule\";\nsub u1 (a);\nendmodule", "m@1: sub u1@4 {__pos_0=a}"},
         {"an instance in a comment is none", "module m;\n/* sub u1 (a);\n*/ sub u2 (b);\nendmodule",
@@ -132,7 +133,7 @@ TEST(HierarchyParser, AttributesAreSkippedAndInterfacesAreDefinitions) {
          "  other_if u_o ();\nendinterface : bus_if\nmodule m;\n  bus_if u_b (.clk(c));\nendmodule",
          "bus_if@1 [interface]: other_if u_o@4 {}\nm@6: bus_if u_b@7 {clk=c}"},
         {"twin: an interface class is none, endinterface on the header line ends it",
-         "interface class C;\n  pure virtual function void f();\nendclass\nINTERFACE e_if; endinterface\nmodule m;\nendmodule",
+         "interface class C;\n  pure virtual function void f();\nendclass\ninterface e_if; endinterface\nmodule m;\nendmodule",
          "e_if@4 [interface]: \nm@5: "},
     };
     for (const Row& r : rows) {
@@ -145,7 +146,8 @@ TEST(HierarchyParser, KeywordSetsKeepEveryWordOnce) {
     EXPECT_EQ(HierarchyParser::Keywords().size(), 61);
     EXPECT_EQ(QSet<QString>(HierarchyParser::StatementWords().begin(), HierarchyParser::StatementWords().end()).size(),
               31);
-    EXPECT_TRUE(HierarchyParser::IsKeyword(u"Always_FF"));
+    EXPECT_TRUE(HierarchyParser::IsKeyword(u"always_ff"));
+    EXPECT_FALSE(HierarchyParser::IsKeyword(u"Always_FF"));  // Verilog names are case-sensitive
     EXPECT_FALSE(HierarchyParser::IsKeyword(u"Unique"));
 }
 

@@ -76,6 +76,29 @@ TEST_F(ProjectHandlersTest, FilelistsLoadReloadAndReportMissingFiles) {
     }
 }
 
+// The load count, with the files missing, stays once the rebuild it starts has ended; a rebuild's
+// warning still shows, and the next rebuild reports as usual.
+TEST_F(ProjectHandlersTest, TheFilelistLoadMessageOutlastsItsRebuild) {
+    const QString list = Write("list.f", "top.v\nsub.v\na.v\nb.v\n");
+    w->OnFilelistDropped({list});
+    WaitIdle();
+    EXPECT_EQ(Status(), "📂 filelist 已加载 2 个源文件（缺失 2 个：a.v, b.v）");
+    EXPECT_FALSE(w->HierarchyRefresher()->StatusHeld());
+    w->RefreshHierarchy();
+    WaitIdle();
+    EXPECT_EQ(Status(), "层次树已更新");
+
+    // Dropped while a build runs: the message stays through the build that follows.
+    EXPECT_EQ(Held([&] { w->OnFilelistDropped({list}); }), "📂 filelist 已加载 2 个源文件（缺失 2 个：a.v, b.v）");
+    EXPECT_EQ(Status(), "📂 filelist 已加载 2 个源文件（缺失 2 个：a.v, b.v）");
+
+    const QString twin = Write("twin/sub.v", "module sub; endmodule\n");
+    const QString list2 = Write("list2.f", "top.v\nsub.v\ntwin/sub.v\n");
+    w->OnFilelistDropped({list2});
+    WaitIdle();
+    EXPECT_EQ(Status(), "有同名文件");
+}
+
 TEST_F(ProjectHandlersTest, HandlerStatusTable) {
     const QString list = Write("list.f", "top.v\nsub.v\n");
     w->OnFilelistDropped({list});
@@ -152,12 +175,18 @@ TEST_F(ProjectHandlersTest, RemovingSetsAndClearing) {
     EXPECT_EQ(w->FileSets().size(), 1);
     EXPECT_EQ(prompt.Log().back().text, "移出整个文件集「list.f」？（仅移出工程列表，不删除磁盘文件）");
 
-    // Clearing a project of filelist sets counts their files.
+    // Clearing counts the directly added files: a project of filelist sets alone reports none.
     w->OnClearHierarchyPanel();
-    EXPECT_EQ(Status(), "已清空文件树面板（移除 2 个文件，磁盘文件保留）");
+    EXPECT_EQ(Status(), "已清空文件树面板（移除 0 个文件，磁盘文件保留）");
     EXPECT_TRUE(w->FileSets().isEmpty());
     WaitIdle();
     EXPECT_EQ(w->DesignSources()->Tree()->topLevelItemCount(), 0);
+    w->OnFilelistDropped({list});
+    w->AddFilesToHierarchy({pins, topV});
+    WaitIdle();
+    w->OnClearHierarchyPanel();
+    EXPECT_EQ(Status(), "已清空文件树面板（移除 2 个文件，磁盘文件保留）");
+    WaitIdle();
 
     w->OnFilelistDropped({list});
     WaitIdle();

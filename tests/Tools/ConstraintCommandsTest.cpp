@@ -172,7 +172,8 @@ TEST_F(ConstraintCommands, F12ReportsTheThreeOutcomesByItsLabel) {
          "⚠️ 端口缺少(右侧粘贴约束): 2 缺失（Verilog 2 端口，XDC 1 已约束）",
          QColor(255, 180, 0)},
         {"a file that holds nothing of constraints", "notes.xdc", "hello", true,
-         "⚠️ 端口缺少(notes.xdc): 3 缺失（Verilog 2 端口，XDC 0 已约束）", QColor(255, 180, 0)},
+         "⚠️ 约束(notes.xdc)中没有已知形式的约束行（F12 读取 Xilinx XDC 的 get_ports），未做端口比对",
+         QColor(255, 180, 0)},
         {"text that is no constraint", "new 9", "hello", false,
          "⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 get_ports/set_property "
          "的约束",

@@ -31,7 +31,7 @@ struct VendorIs {
     ~VendorIs() { XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx); }
 };
 
-// clk without a standard, a trailing-digit name and a bracketed two-digit index, in that order.
+// clk without a standard, a lone trailing-digit name and a bracketed two-digit index, in that order.
 Rows GoldenRows() {
     return {{"clk", "E3", std::nullopt}, {"led3", "H5", "LVCMOS18"}, {"data[10]", "AA13", "SSTL18_I"}};
 }
@@ -76,12 +76,20 @@ TEST(XdcGenerator, NamesInConstraintForm) {
         {"clk", "clk"},     {"a1b", "a1b"},     {"d1[0]", "d1[0]"},
         {"btn_1", "btn_1"}, {"sw_12", "sw_12"}, {"led_r3", "led_r[3]"}, {"a$2", "a$2"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(XdcGenerator::PortToXdcFormat(in), out) << in;
+    // Each name as a bit of a bus of its stem.
+    for (const auto& [in, out] : cases) {
+        const QString name = in;
+        QString stem = name;
+        while (!stem.isEmpty() && stem.back().isDigit()) stem.chop(1);
+        EXPECT_EQ(XdcGenerator::PortToXdcFormat(name, {stem}), out) << in;
+        EXPECT_EQ(XdcGenerator::PortToXdcFormat(name, {}), name) << in;
+    }
 }
 
 TEST(XdcGenerator, SortsByPaddedIndex) {
     EXPECT_EQ(XdcGenerator::SortKey({"data[3]", "A1", {}}), "data[03]");
-    EXPECT_EQ(XdcGenerator::SortKey({"led7", "A1", {}}), "led[07]");
+    EXPECT_EQ(XdcGenerator::SortKey({"led7", "A1", {}}), "led7");
+    EXPECT_EQ(XdcGenerator::SortKey({"led7", "A1", {}}, {"led"}), "led[07]");
     EXPECT_EQ(XdcGenerator::SortKey({"m[1][12]", "A1", {}}), "m[01][12]");
 
     struct Case {
@@ -100,17 +108,19 @@ TEST(XdcGenerator, SortsByPaddedIndex) {
         EXPECT_EQ(NamesIn(rows), c.sorted) << "sorted in place";
     }
 
-    Rows same = {{"led3", "A1", {}}, {"led[3]", "B2", {}}, {"led3", "C3", {}}};
+    // led4 makes led a bus: led3 and led[3] are one bit, and keep their order.
+    Rows same = {{"led3", "A1", {}}, {"led[3]", "B2", {}}, {"led4", "D4", {}}, {"led3", "C3", {}}};
     XdcGenerator::Sorted(same);
     EXPECT_EQ(same[0].Pin, "A1");
     EXPECT_EQ(same[1].Pin, "B2");
     EXPECT_EQ(same[2].Pin, "C3");
+    EXPECT_EQ(same[3].Pin, "D4");
 }
 
 TEST(XdcGenerator, ColumnsAreSortedWithTheDefaultStandard) {
     Rows rows = GoldenRows();
     const XdcGenerator::ColData c = XdcGenerator::PrepareColumns(rows);
-    EXPECT_EQ(c.Names, QStringList({"clk", "data[10]", "led[3]"}));
+    EXPECT_EQ(c.Names, QStringList({"clk", "data[10]", "led3"}));
     EXPECT_EQ(c.Pins, QStringList({"E3", "AA13", "H5"}));
     EXPECT_EQ(c.IoStandards, QStringList({"LVCMOS33", "SSTL18_I", "LVCMOS18"}));
     EXPECT_EQ(c.NameWidth, 8);
@@ -127,26 +137,26 @@ TEST(XdcWriters, GoldenTextPerVendor) {
         {"Xilinx", [](const Rows& r) { return XdcXilinx::Generate(r, false); },
          "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
          "set_property -dict {PACKAGE_PIN AA13  IOSTANDARD SSTL18_I} [get_ports { data[10]       }];\n"
-         "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n"},
+         "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led3           }];\n"},
         {"Altera", [](const Rows& r) { return XdcAltera::Generate(r, false); },
          "set_location_assignment PIN_E3   -to clk\n"
          "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
          "set_location_assignment PIN_AA13 -to data[10]\n"
          "set_instance_assignment -name IO_STANDARD \"SSTL-18 Class I\" -to data[10]\n"
-         "set_location_assignment PIN_H5   -to led[3]\n"
-         "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led[3]\n"},
+         "set_location_assignment PIN_H5   -to led3\n"
+         "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led3\n"},
         {"Anlogic", [](const Rows& r) { return XdcAnlogic::Generate(r); },
          "set_pin_assignment {clk     } {LOCATION=E3  ; IOSTANDARD=LVCMOS33;}\n"
          "set_pin_assignment {data[10]} {LOCATION=AA13; IOSTANDARD=SSTL18_I;}\n"
-         "set_pin_assignment {led[3]  } {LOCATION=H5  ; IOSTANDARD=LVCMOS18;}\n"},
+         "set_pin_assignment {led3    } {LOCATION=H5  ; IOSTANDARD=LVCMOS18;}\n"},
         {"Gowin", [](const Rows& r) { return XdcGowin::Generate(r); },
          "IO_LOC \"clk\"      E3  ;    IO_PORT \"clk\"      IO_TYPE=LVCMOS33;\n"
          "IO_LOC \"data[10]\" AA13;    IO_PORT \"data[10]\" IO_TYPE=SSTL18_I;\n"
-         "IO_LOC \"led[3]\"   H5  ;    IO_PORT \"led[3]\"   IO_TYPE=LVCMOS18;\n"},
+         "IO_LOC \"led3\"     H5  ;    IO_PORT \"led3\"     IO_TYPE=LVCMOS18;\n"},
         {"Pango", [](const Rows& r) { return XdcPango::Generate(r); },
          "set_pin_assignment { clk      } { LOCATION = E3  ; IOSTANDARD = LVCMOS33; }\n"
          "set_pin_assignment { data[10] } { LOCATION = AA13; IOSTANDARD = SSTL18_I; }\n"
-         "set_pin_assignment { led[3]   } { LOCATION = H5  ; IOSTANDARD = LVCMOS18; }\n"},
+         "set_pin_assignment { led3     } { LOCATION = H5  ; IOSTANDARD = LVCMOS18; }\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vendor);
@@ -172,13 +182,13 @@ TEST(XdcWriters, ColumnWritersPadTheLastColumn) {
 TEST(XdcWriters, KeepOrderWritesTheGivenOrder) {
     EXPECT_EQ(XdcXilinx::Generate(GoldenRows(), true).toStdString(),
               "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
-              "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n"
+              "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led3           }];\n"
               "set_property -dict {PACKAGE_PIN AA13  IOSTANDARD SSTL18_I} [get_ports { data[10]       }];\n");
     EXPECT_EQ(XdcAltera::Generate(GoldenRows(), true).toStdString(),
               "set_location_assignment PIN_E3   -to clk\n"
               "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
-              "set_location_assignment PIN_H5   -to led[3]\n"
-              "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led[3]\n"
+              "set_location_assignment PIN_H5   -to led3\n"
+              "set_instance_assignment -name IO_STANDARD \"1.8 V\" -to led3\n"
               "set_location_assignment PIN_AA13 -to data[10]\n"
               "set_instance_assignment -name IO_STANDARD \"SSTL-18 Class I\" -to data[10]\n");
 }
@@ -221,7 +231,7 @@ TEST(XdcGenerator, GeneratesForTheCurrentVendor) {
     EXPECT_EQ(XdcGenerator::CurrentVendor(), XdcVendor::Xilinx);
     EXPECT_EQ(XdcGenerator::Generate("clk  E3\nled3\tH5\tLVCMOS18\n").toStdString(),
               "set_property -dict {PACKAGE_PIN E3    IOSTANDARD LVCMOS33} [get_ports { clk            }];\n"
-              "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led[3]         }];\n");
+              "set_property -dict {PACKAGE_PIN H5    IOSTANDARD LVCMOS18} [get_ports { led3           }];\n");
 
     VendorIs gowin(XdcVendor::Gowin);
     EXPECT_TRUE(XdcGenerator::Generate("clk  E3").startsWith("IO_LOC \"clk\" E3;"));
@@ -243,19 +253,19 @@ TEST(XdcGenerator, NumberedPinsAreThePinsOfVendorsThatNumberThem) {
         const char* expected;  // the whole output
     } rows[] = {
         {XdcVendor::Gowin,
-         "IO_LOC \"clk\"    52;    IO_PORT \"clk\"    IO_TYPE=LVCMOS33;\n"
-         "IO_LOC \"led[0]\" 10;    IO_PORT \"led[0]\" IO_TYPE=LVCMOS33;\n"},
+         "IO_LOC \"clk\"  52;    IO_PORT \"clk\"  IO_TYPE=LVCMOS33;\n"
+         "IO_LOC \"led0\" 10;    IO_PORT \"led0\" IO_TYPE=LVCMOS33;\n"},
         {XdcVendor::Altera,
          "set_location_assignment PIN_52 -to clk\n"
          "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to clk\n"
-         "set_location_assignment PIN_10 -to led[0]\n"
-         "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to led[0]\n"},
+         "set_location_assignment PIN_10 -to led0\n"
+         "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to led0\n"},
         {XdcVendor::Anlogic,
-         "set_pin_assignment {clk   } {LOCATION=52; IOSTANDARD=LVCMOS33;}\n"
-         "set_pin_assignment {led[0]} {LOCATION=10; IOSTANDARD=LVCMOS33;}\n"},
+         "set_pin_assignment {clk } {LOCATION=52; IOSTANDARD=LVCMOS33;}\n"
+         "set_pin_assignment {led0} {LOCATION=10; IOSTANDARD=LVCMOS33;}\n"},
         {XdcVendor::Pango,
-         "set_pin_assignment { clk    } { LOCATION = 52; IOSTANDARD = LVCMOS33; }\n"
-         "set_pin_assignment { led[0] } { LOCATION = 10; IOSTANDARD = LVCMOS33; }\n"},
+         "set_pin_assignment { clk  } { LOCATION = 52; IOSTANDARD = LVCMOS33; }\n"
+         "set_pin_assignment { led0 } { LOCATION = 10; IOSTANDARD = LVCMOS33; }\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(XdcVendorName(row.vendor).toStdString());
@@ -336,7 +346,7 @@ TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
                        {"a_rather_long_port_name", "B2", "LVCMOS25"},
                        {"rst_n", "C12", "LVCMOS33"},
                        {"btn_1", "D4", "LVCMOS33"}};
-    QStringList expected = {"clk E3 LVCMOS33", "led[3] H5 LVCMOS18", "data[10] AA13 SSTL18_I",
+    QStringList expected = {"clk E3 LVCMOS33", "led3 H5 LVCMOS18", "data[10] AA13 SSTL18_I",
                             "a_rather_long_port_name B2 LVCMOS25", "rst_n C12 LVCMOS33", "btn_1 D4 LVCMOS33"};
     expected.sort();
     EXPECT_EQ(RunTcl(XdcXilinx::Generate(rows, false)), expected);
@@ -353,7 +363,7 @@ TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
         EXPECT_FALSE(name.contains(' ')) << gowin.toStdString();
         names.insert(name);
     }
-    EXPECT_EQ(names, QSet<QString>({"clk", "led[3]", "data[10]", "a_rather_long_port_name", "rst_n", "btn_1"}));
+    EXPECT_EQ(names, QSet<QString>({"clk", "led3", "data[10]", "a_rather_long_port_name", "rst_n", "btn_1"}));
     for (const QString& line : gowin.split('\n', Qt::SkipEmptyParts)) {
         static const QRegularExpression shape("^IO_LOC \"[^\" ]+\" +[A-Z]+\\d+ *;    IO_PORT \"[^\" ]+\" +IO_TYPE=\\w+ *;$");
         EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
@@ -362,7 +372,7 @@ TEST(XdcWriters, EveryVendorToolReadsEveryPortItsPinAndStandard) {
     // Altera: each port gets its pin and its standard's name.
     const QString altera = XdcAltera::Generate(rows, false);
     for (const Row& r : rows) {
-        const QString n = XdcGenerator::PortToXdcFormat(r.Name);
+        const QString n = XdcGenerator::PortToXdcFormat(r.Name, XdcGenerator::BusStems(rows));
         EXPECT_TRUE(altera.contains("set_location_assignment PIN_" + r.Pin)) << n.toStdString();
         EXPECT_TRUE(altera.contains(QRegularExpression("-to " + QRegularExpression::escape(n) + "\\s*$",
                                                        QRegularExpression::MultilineOption)));
