@@ -92,6 +92,9 @@ TabStrip::TabStrip(TabManager* manager, QScrollArea* area, QLabel* placeholder)
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click on a label (a close mark, a drag) would give the scroll area the keyboard, where
+    // no key reaches a document: the keyboard stays where it was.
+    area->setFocusPolicy(Qt::NoFocus);
     m_body = new QWidget;
     m_layout = new QHBoxLayout(m_body);
     m_layout->setContentsMargins(0, 0, 0, 0);
