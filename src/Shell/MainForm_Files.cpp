@@ -304,6 +304,7 @@ void MainForm::SaveFileAs() {
     const QString text = active->Text;
     const QString lineEnd = active->LineEnd;
     TabManager* shown = mgr;
+    bool reused = false;
     if (holderMgr) {
         // Found again: the question may have let other events run.
         holder = holderMgr->FindTabByPath(target);
@@ -312,9 +313,10 @@ void MainForm::SaveFileAs() {
             // One step of that tab's history: Ctrl+Z there brings its text back.
             holderMgr->SwitchAndSetText(holder, text, true);
             shown = holderMgr;
+            reused = true;
         }
     }
-    if (shown == mgr) mgr->AddTab(name, text, target, false);
+    if (!reused) mgr->AddTab(name, text, target, false);
     const int at = shown->ActiveIndex();
     if (TabInfo* made = shown->GetTabDataNoSave(at)) {
         made->LineEnd = lineEnd;

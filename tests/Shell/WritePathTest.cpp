@@ -34,6 +34,7 @@
 
 namespace {
 
+using SB = QsciScintillaBase;
 using Why = DocumentWriter::Why;
 using Answer = Prompt::Answer;
 
@@ -129,35 +130,35 @@ TEST_F(WritePath, EverySaveCommandWritesThroughTheWriter) {
     struct Row {
         const char* name;
         Why why;
-        std::function<void(WritePath&, const QString& path)> run;
+        std::function<void(const QString& path)> run;
     };
     const std::vector<Row> rows = {
-        {"Ctrl+S", Why::Save, [](WritePath&, const QString&) { KeyToFocus(Qt::Key_S, Qt::ControlModifier); }},
-        {"SaveFile", Why::Save, [](WritePath& t, const QString&) { t.w->SaveFile(); }},
+        {"Ctrl+S", Why::Save, [this](const QString&) { KeyToFocus(Qt::Key_S, Qt::ControlModifier); }},
+        {"SaveFile", Why::Save, [this](const QString&) { w->SaveFile(); }},
         {"SaveFileAs", Why::SaveAs,
-         [](WritePath& t, const QString& path) {
-             t.prompt.ExpectPath(QFileInfo(path).absolutePath() + "/copy.v");
-             t.w->SaveFileAs();
+         [this](const QString& path) {
+             prompt.ExpectPath(QFileInfo(path).absolutePath() + "/copy.v");
+             w->SaveFileAs();
          }},
-        {"SaveAll", Why::SaveAll, [](WritePath& t, const QString&) { t.w->SaveAll(); }},
+        {"SaveAll", Why::SaveAll, [this](const QString&) { w->SaveAll(); }},
         {"SaveTabData", Why::SaveAll,
-         [](WritePath& t, const QString&) {
-             const int i = t.Left()->ActiveIndex();
-             EXPECT_TRUE(t.w->SaveTabData(t.Left()->GetTabData(i), t.Left(), i));
+         [this](const QString&) {
+             const int i = Left()->ActiveIndex();
+             EXPECT_TRUE(w->SaveTabData(Left()->GetTabData(i), Left(), i));
          }},
         {"exit prompt", Why::Exit,
-         [](WritePath& t, const QString&) {
-             t.prompt.ExpectAnswer(Answer::Yes);
-             EXPECT_TRUE(t.w->MainForm::ConfirmExit());
+         [this](const QString&) {
+             prompt.ExpectAnswer(Answer::Yes);
+             EXPECT_TRUE(w->MainForm::ConfirmExit());
          }},
         {"close question", Why::Close,
-         [](WritePath& t, const QString&) {
-             t.prompt.ExpectAnswer(Answer::Yes);
-             EXPECT_TRUE(t.Left()->CloseTab(t.Left()->ActiveIndex()));
+         [this](const QString&) {
+             prompt.ExpectAnswer(Answer::Yes);
+             EXPECT_TRUE(Left()->CloseTab(Left()->ActiveIndex()));
          }},
         {"新窗口打开", Why::NewWindow,
-         [](WritePath& t, const QString&) {
-             t.RunTabMenuItem(t.Left(), t.Left()->ActiveIndex(), QStringLiteral("🆕 新窗口打开"));
+         [this](const QString&) {
+             RunTabMenuItem(Left(), Left()->ActiveIndex(), QStringLiteral("🆕 新窗口打开"));
          }},
     };
     int n = 0;
@@ -169,7 +170,7 @@ TEST_F(WritePath, EverySaveCommandWritesThroughTheWriter) {
         KeepingLayer layer;
         {
             WriterSpy spy(&layer);
-            row.run(*this, path);
+            row.run(path);
             Settle();
             ASSERT_EQ(spy.calls.size(), 1u);
             EXPECT_EQ(spy.calls[0].why, row.why);
@@ -441,16 +442,16 @@ TEST_F(WritePath, LinkAndRealPathShareOneTab) {
     ASSERT_TRUE(QFile::link(dir.filePath("sub"), dir.filePath("sublink")));
     struct Row {
         QString first, second;
-        std::function<void(WritePath&, const QString&)> open;
+        std::function<void(const QString&)> open;
     };
-    const auto open = [](WritePath& t, const QString& p) { t.w->OpenOrSwitchFile(p); };
-    const auto jump = [](WritePath& t, const QString& p) { t.w->OpenFileAndJump(p, 1); };
-    const auto drop = [](WritePath& t, const QString& p) {
+    const auto open = [this](const QString& p) { w->OpenOrSwitchFile(p); };
+    const auto jump = [this](const QString& p) { w->OpenFileAndJump(p, 1); };
+    const auto drop = [this](const QString& p) {
         DropRouter::DropResult r;
         r.FilesToOpen = {p};
-        t.w->HandleDropPaths(r);
+        w->HandleDropPaths(r);
     };
-    const auto handOver = [](WritePath& t, const QString& p) { t.w->ReceiveHandOver(MainForm::kHandOverCode, p); };
+    const auto handOver = [this](const QString& p) { w->ReceiveHandOver(MainForm::kHandOverCode, p); };
     const std::vector<Row> rows = {
         {real, dir.filePath("link.v"), open},       {dir.filePath("link.v"), real, open},
         {realInSub, dir.filePath("sublink/deep.v"), jump}, {real, dir.filePath("link.v"), drop},
@@ -462,7 +463,7 @@ TEST_F(WritePath, LinkAndRealPathShareOneTab) {
         w->OpenOrSwitchFile(row.first);
         w->OpenOrSwitchFile(Write("other.v", "module other;\n"));
         ASSERT_EQ(Left()->Count(), 2);
-        row.open(*this, row.second);
+        row.open(row.second);
         Settle();
         EXPECT_EQ(Left()->Count(), 2);
         EXPECT_EQ(Left()->ActiveFile(), PathUtil::NormPath(row.first));
