@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDevice>
 #include <QTemporaryDir>
@@ -40,7 +41,11 @@ TabInfo Edited(const QString& path, const QString& text) {
     EXPECT_TRUE(f.open(QIODevice::ReadWrite));
     EXPECT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
     f.close();
-    TabInfo t{.Title = QFileInfo(path).fileName(), .FilePath = PathUtil::NormPath(path), .Text = text, .Dirty = true};
+    TabInfo t;
+    t.Title = QFileInfo(path).fileName();
+    t.FilePath = PathUtil::NormPath(path);
+    t.Text = text;
+    t.Dirty = true;
     t.SavedText = TextDigest(QStringLiteral("old"));
     DocumentWriter::RecordStamp(t);
     return t;
@@ -120,7 +125,10 @@ TEST(DocumentWriter, SaveAsLeavesTheRecordAsItWas) {
 
 TEST(DocumentWriter, AFailedWriteKeepsFileAndRecordAndSaysWhy) {
     QTemporaryDir dir;
-    TabInfo t{.Title = "x.v", .Text = QStringLiteral("text"), .Dirty = true};
+    TabInfo t;
+    t.Title = QStringLiteral("x.v");
+    t.Text = QStringLiteral("text");
+    t.Dirty = true;
     const QString target = dir.filePath("no/such/folder/x.v");
     const auto r = DocumentWriter::Write(t, target, Why::SaveAll, nullptr);
     EXPECT_TRUE(r.Failed());
