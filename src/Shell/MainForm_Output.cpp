@@ -251,6 +251,13 @@ EditorControl* MainForm::GetFocusedEditor() const {
     return m_rightEditor && m_rightEditor->hasFocus() ? m_rightEditor : m_leftEditor;
 }
 
+EditorControl* MainForm::CaretEditor() const {
+    if (m_rightEditor && m_rightEditor->hasFocus()) return m_rightEditor;
+    if (m_leftEditor && m_leftEditor->hasFocus()) return m_leftEditor;
+    if (m_caretEditor == m_rightEditor && m_rightEditor && m_rightEditor->isVisible()) return m_rightEditor;
+    return m_leftEditor;
+}
+
 TabManager* MainForm::ActiveTabMgr() const {
     if (m_rightTabs && TabManager::LastActive() == m_rightTabs && m_rightTabs->ActiveIndex() > 0) return m_rightTabs;
     return m_leftTabs;

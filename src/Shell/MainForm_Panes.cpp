@@ -666,13 +666,6 @@ void MainForm::CollapseRightPanel() {
 // ---------------------------------------------------------------------------------------------
 // Focus and mouse
 
-EditorControl* MainForm::CaretEditor() const {
-    if (m_rightEditor && m_rightEditor->hasFocus()) return m_rightEditor;
-    if (m_leftEditor && m_leftEditor->hasFocus()) return m_leftEditor;
-    if (m_caretEditor == m_rightEditor && m_rightEditor && m_rightEditor->isVisible()) return m_rightEditor;
-    return m_leftEditor;
-}
-
 void MainForm::OnEditorFocusIn(EditorControl* editor) {
     m_caretEditor = editor;
     m_trackedIndex = -1;
