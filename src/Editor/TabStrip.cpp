@@ -1,5 +1,7 @@
 #include "Editor/TabStrip.h"
 
+#include "Editor/DocumentWriter.h"
+
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
 #include "Editor/PathUtil.h"
@@ -648,12 +650,10 @@ void TabStrip::SaveTabAs(int index) {
                                                     QStringLiteral("日志文件 (*.log);;文本文件 (*.txt);;所有文件 (*)"),
                                                     QStringLiteral("log"));
     if (path.isEmpty()) return;
-    try {
-        FileUtil::WriteText(path, t->Text);
-    } catch (const FileError& e) {
-        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + e.Message(),
+    // A copy of the record: the tab keeps its title and path.
+    TabInfo copy = *t;
+    const DocumentWriter::Result written = DocumentWriter::Write(copy, path, DocumentWriter::Why::SaveAs, DialogParent());
+    if (written.Failed())
+        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + written.error,
                                   Prompt::Icon::Error);
-        return;
-    }
-    FileUtil::InvalidateEncodingCache(path);
 }
