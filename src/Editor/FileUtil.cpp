@@ -13,8 +13,13 @@
 #include <QStringDecoder>
 #include <QtGlobal>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -538,22 +543,42 @@ void FileUtil::WriteText(const QString& path, const QString& text, bool withBom)
         WriteUtf8(path, {bytes});
 }
 
+QString FileUtil::WriteFailureReason(int fileError, int errnoValue, const QString& layerText) {
+    if (fileError == QFileDevice::ResourceError || errnoValue == ENOSPC || errnoValue == EDQUOT)
+        return QStringLiteral("磁盘空间不足（设备上没有剩余空间）");
+    // A short write sets no error of the file's own: its text is then only "unknown".
+    if ((fileError == QFileDevice::NoError || layerText.isEmpty()) && errnoValue != 0)
+        return QString::fromLocal8Bit(std::strerror(errnoValue));
+    return layerText;
+}
+
 void FileUtil::WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces) {
     struct Drop {
         const QString& p;
         ~Drop() { FileUtil::InvalidateEncodingCache(p); }
     } drop{path};
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw FileError(path, f.errorString());
+    const auto fail = [&](int err) {
+        const QString reason = WriteFailureReason(f.error(), err, f.errorString());
+        f.cancelWriting();
+        throw FileError(path, reason);
+    };
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly)) throw FileError(path, WriteFailureReason(f.error(), errno, f.errorString()));
     for (const QByteArrayView piece : pieces) {
         if (piece.isEmpty()) continue;
-        if (f.write(piece.data(), piece.size()) != piece.size()) {
-            const QString reason = f.errorString();
-            f.cancelWriting();
-            throw FileError(path, reason);
-        }
+        errno = 0;
+        if (f.write(piece.data(), piece.size()) != piece.size()) fail(errno);
     }
-    if (!f.commit()) throw FileError(path, f.errorString());
+    // What is still buffered, and what the system still holds, must reach the disk before the
+    // file replaces the old one: the commit would rename it over the target even when that failed.
+    errno = 0;
+    if (!f.flush()) fail(errno);
+#ifdef Q_OS_UNIX
+    if (f.handle() >= 0 && ::fsync(f.handle()) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
+#endif
+    errno = 0;
+    if (!f.commit()) throw FileError(path, WriteFailureReason(f.error(), errno, f.errorString()));
     // The file now holds exactly the text.
     SetLossyDecode(path, false);
 }

@@ -111,6 +111,9 @@ public:
     static void WriteText(const QString& path, const QString& text, bool withBom = false);
     // WriteText of UTF-8 bytes given in pieces, written in order as they lie. Throws FileError.
     static void WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces);
+    // The cause of a failed write in the window's words: a full device is named as such, whatever
+    // the file layer made of it; else the layer's own text, or the system's for `errnoValue`.
+    static QString WriteFailureReason(int fileError, int errnoValue, const QString& layerText);
     // Reads the whole file; `ascii`, when given, tells whether every byte is below 0x80 (found
     // while reading). Throws FileError.
     static QByteArray ReadAllBytes(const QString& path, bool* ascii = nullptr);

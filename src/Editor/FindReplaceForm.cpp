@@ -126,6 +126,13 @@ void FindReplaceForm::Show(const QString& initialText) {
     m_anchor = m_editor->CurrentPosition();
 }
 
+void FindReplaceForm::FollowCaret() {
+    Sci* now = m_source ? m_source() : nullptr;
+    if (!now || now == m_editor) return;
+    m_editor = now;
+    m_anchor = m_editor->CurrentPosition();
+}
+
 int FindReplaceForm::SearchFlags() const {
     return (m_matchCase->isChecked() ? SB::SCFIND_MATCHCASE : 0) | (m_wholeWord->isChecked() ? SB::SCFIND_WHOLEWORD : 0);
 }
@@ -141,6 +148,7 @@ int FindReplaceForm::Search(int start, int end) {
 }
 
 void FindReplaceForm::DoFind(bool backward) {
+    FollowCaret();
     const QString text = m_find->text();
     if (text.isEmpty()) return;
     m_editor->DF(SB::SCI_SETSEARCHFLAGS, static_cast<uintptr_t>(SearchFlags()));
@@ -168,6 +176,7 @@ void FindReplaceForm::DoFind(bool backward) {
 }
 
 void FindReplaceForm::ReplaceOne() {
+    FollowCaret();
     const QString selected = m_editor->SelectedText();
     if (selected.isEmpty() || !SameAsSearch(selected)) DoFind(false);
     const QString now = m_editor->SelectedText();
@@ -181,6 +190,7 @@ void FindReplaceForm::ReplaceOne() {
 }
 
 void FindReplaceForm::ReplaceAll() {
+    FollowCaret();
     const QString text = m_find->text();
     if (text.isEmpty()) return;
     m_editor->DF(SB::SCI_SETSEARCHFLAGS, static_cast<uintptr_t>(SearchFlags()));

@@ -22,6 +22,10 @@ public:
     void ReplaceOne();
     void ReplaceAll();
 
+    // Where the caret is: each find and replace acts on the editor this names when it runs
+    // (the search goes on from that editor's caret once it is another one than before).
+    void SetEditorSource(std::function<Sci*()> source) { m_source = std::move(source); }
+
     Sci* Editor() const { return m_editor; }
     int Anchor() const { return m_anchor; }
     QLineEdit* FindBox() const { return m_find; }
@@ -34,6 +38,7 @@ public:
     QPushButton* FindPrevButton() const { return m_prev; }
 
 private:
+    void FollowCaret();
     int SearchFlags() const;
     bool SameAsSearch(const QString& text) const;
     // The first match in [start, end) (end < start searches backwards); -1 for none.
@@ -41,6 +46,7 @@ private:
 
     Sci* m_editor;
     std::function<void(const QString&)> m_status;
+    std::function<Sci*()> m_source;
     int m_anchor = 0;
     QLineEdit* m_find = nullptr;
     QLineEdit* m_replace = nullptr;

@@ -1,5 +1,7 @@
 #include "Editor/TabManager.h"
 
+#include "Editor/DocumentWriter.h"
+
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
 #include "Editor/Sci.h"
@@ -605,16 +607,11 @@ bool TabManager::WriteOnClose(TabInfo& tab) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
-    if (ConfirmWrite && !ConfirmWrite(tab, path)) return false;
-    try {
-        FileUtil::WriteText(path, tab.Text);
-    } catch (const FileError& e) {
-        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + e.Message(),
+    const DocumentWriter::Result r = DocumentWriter::Write(tab, path, DocumentWriter::Why::Close, DialogParent());
+    if (r.Failed())
+        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + r.error,
                                   Prompt::Icon::Error);
-        return false;
-    }
-    tab.FilePath = path;
-    return true;
+    return static_cast<bool>(r);
 }
 
 bool TabManager::CloseTab(int index) {
@@ -817,6 +814,12 @@ int TabManager::FindTabByPath(const QString& path) const {
     for (int i = 0; i < Count(); ++i) {
         const QString& p = m_tabs[i]->FilePath;
         if (!p.isEmpty() && PathUtil::NormPath(p) == want) return i;
+    }
+    // The same file under another name: through a link, or a link in its folder.
+    const QString key = PathUtil::FileKey(want);
+    for (int i = 0; i < Count(); ++i) {
+        const QString& p = m_tabs[i]->FilePath;
+        if (!p.isEmpty() && PathUtil::FileKey(p) == key) return i;
     }
     return -1;
 }

@@ -59,9 +59,6 @@ public:
     std::function<void()> DragEntered;
     // The module name of a text, proposed as file name when an untitled tab is saved on close.
     std::function<QString(const QString& text)> ModuleNameOf;
-    // Asked before a closing tab is written to `path`; false leaves the file and the tab. The
-    // host may note in the tab what was answered.
-    std::function<bool(TabInfo& tab, const QString& path)> ConfirmWrite;
 
     int Count() const { return static_cast<int>(m_tabs.size()); }
     int ActiveIndex() const { return m_activeIndex; }
@@ -126,6 +123,8 @@ public:
     TabInfo* GetTabDataNoSave(int index);
     const TabInfo* GetTabDataNoSave(int index) const;
     int GetScrollPosNoSave(int index) const;
+    // The first tab of the file: its path equal after NormPath, else the same file reached
+    // through a link.
     int FindTabByPath(const QString& path) const;
     static bool HasLongLine(const QString& text, int limit);
     // HasLongLine of the text the UTF-8 bytes hold, its lengths counted in UTF-16 units as there.

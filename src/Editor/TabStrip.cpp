@@ -1,5 +1,7 @@
 #include "Editor/TabStrip.h"
 
+#include "Editor/DocumentWriter.h"
+
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
 #include "Editor/PathUtil.h"
@@ -92,6 +94,9 @@ TabStrip::TabStrip(TabManager* manager, QScrollArea* area, QLabel* placeholder)
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click on a label (a close mark, a drag) would give the scroll area the keyboard, where
+    // no key reaches a document: the keyboard stays where it was.
+    area->setFocusPolicy(Qt::NoFocus);
     m_body = new QWidget;
     m_layout = new QHBoxLayout(m_body);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -645,12 +650,10 @@ void TabStrip::SaveTabAs(int index) {
                                                     QStringLiteral("日志文件 (*.log);;文本文件 (*.txt);;所有文件 (*)"),
                                                     QStringLiteral("log"));
     if (path.isEmpty()) return;
-    try {
-        FileUtil::WriteText(path, t->Text);
-    } catch (const FileError& e) {
-        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + e.Message(),
+    // A copy of the record: the tab keeps its title and path.
+    TabInfo copy = *t;
+    const DocumentWriter::Result written = DocumentWriter::Write(copy, path, DocumentWriter::Why::SaveAs, DialogParent());
+    if (written.Failed())
+        Prompt::Current().Message(DialogParent(), QStringLiteral("MyTarvik"), QStringLiteral("❌ ") + written.error,
                                   Prompt::Icon::Error);
-        return;
-    }
-    FileUtil::InvalidateEncodingCache(path);
 }

@@ -146,46 +146,15 @@ QDateTime FileService::LastWriteTimeUtc(const QString& path) {
     return QFileInfo(path).lastModified().toUTC();
 }
 
-FileService::FileStamp FileService::StampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return {};
-    return {info.lastModified().toUTC(), info.size()};
-}
+FileService::FileStamp FileService::StampOf(const QString& path) { return DocumentWriter::StampOf(path); }
 
-void FileService::RecordStamp(TabInfo& tab, const FileStamp& stamp) {
-    tab.LastWriteTime = stamp.Time;
-    tab.LastWriteSize = stamp.Size;
-}
+void FileService::RecordStamp(TabInfo& tab, const FileStamp& stamp) { DocumentWriter::RecordStamp(tab, stamp); }
 
-void FileService::RecordStamp(TabInfo& tab) { RecordStamp(tab, StampOf(tab.FilePath)); }
+void FileService::RecordStamp(TabInfo& tab) { DocumentWriter::RecordStamp(tab); }
 
-namespace {
-// Nothing recorded is no change; a size recorded is compared too (a rewrite within the clock's step).
-bool Differs(const TabInfo& tab, const FileService::FileStamp& now) {
-    if (!tab.LastWriteTime.isValid() || !now.Time.isValid()) return false;
-    return tab.LastWriteTime != now.Time || (tab.LastWriteSize >= 0 && tab.LastWriteSize != now.Size);
-}
-}  // namespace
+bool FileService::ChangedOnDisk(const TabInfo& tab) { return DocumentWriter::ChangedOnDisk(tab); }
 
-bool FileService::ChangedOnDisk(const TabInfo& tab) {
-    return !tab.FilePath.isEmpty() && Differs(tab, StampOf(tab.FilePath));
-}
-
-bool FileService::ConfirmOverwrite(TabInfo& tab, QWidget* parent) {
-    // A file deleted meanwhile is recreated: that loses nothing.
-    if (!ChangedOnDisk(tab)) return true;
-    const QString question = QStringLiteral("「") + tab.Title +
-                             QStringLiteral("」文件已被其他程序修改。\n保存将覆盖其他程序的修改，是否覆盖？");
-    const bool overwrite = Prompt::Current().Ask(parent, QStringLiteral("MyTarvik · 文件已变更"), question,
-                                                 Prompt::Buttons::YesNo, Prompt::Icon::Warning,
-                                                 Prompt::Answer::No) == Prompt::Answer::Yes;
-    // Kept the disk's text: the reload of it is offered again, whatever was answered before.
-    if (!overwrite) {
-        tab.ReloadAskedTime = QDateTime();
-        tab.ReloadAskedSize = -1;
-    }
-    return overwrite;
-}
+bool FileService::ConfirmOverwrite(TabInfo& tab, QWidget* parent) { return DocumentWriter::ConfirmOverwrite(tab, parent); }
 
 void FileService::CheckExternalChange(TabManager* mgr) {
     if (!mgr) return;
@@ -202,7 +171,7 @@ void FileService::CheckExternalChange(TabManager* mgr) {
         if (m_setStatus) m_setStatus(QStringLiteral("⚠️ 「") + tab->Title + QStringLiteral("」文件已被其他程序删除，内容尚未保存"));
         return;
     }
-    if (!Differs(*tab, now) || (tab->ReloadAskedTime == now.Time && tab->ReloadAskedSize == now.Size)) return;
+    if (!DocumentWriter::Differs(*tab, now) || (tab->ReloadAskedTime == now.Time && tab->ReloadAskedSize == now.Size)) return;
     // Noted first: answering No must not ask again about the same change. The tab still holds
     // what it read, so a save of it asks before overwriting the change.
     tab->ReloadAskedTime = now.Time;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/DocumentWriter.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -62,10 +64,7 @@ public:
     // The file's last write time in UTC; invalid when it cannot be read.
     static QDateTime LastWriteTimeUtc(const QString& path);
     // What a tab remembers of its file: last write time (UTC) and size. Invalid for a missing file.
-    struct FileStamp {
-        QDateTime Time;
-        qint64 Size = -1;
-    };
+    using FileStamp = DocumentStamp;
     static FileStamp StampOf(const QString& path);
     // After every read or write of the tab's file.
     static void RecordStamp(TabInfo& tab, const FileStamp& stamp);

@@ -390,9 +390,11 @@ QString MainForm::Caption(const QString& pathOrTitle, bool dirty) {
 }
 
 void MainForm::UpdateTitle() {
+    TabManager* mgr = ActiveTabMgr();
     const TabInfo* tab = ActiveTabInfo();
-    if (!tab) return;
-    setWindowTitle(Caption(tab->FilePath.isEmpty() ? tab->Title : tab->FilePath, tab->Dirty));
+    if (!tab || !mgr) return;
+    // The rule of the tab's own mark, in either pane.
+    setWindowTitle(Caption(tab->FilePath.isEmpty() ? tab->Title : tab->FilePath, mgr->IsModified(mgr->ActiveIndex())));
 }
 
 void MainForm::DwmSetWindowAttribute(QWidget* window, int attribute, std::uint32_t value, int) {

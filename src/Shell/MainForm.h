@@ -438,6 +438,9 @@ private:
     QStringList m_rightClickTemplateFiles;
     QString m_pendingTemplatePrefix;
     FindReplaceForm* m_findForm = nullptr;  // a child of the window, kept after closing
+    // The editor that last had the keyboard: the one with the caret while a dialog has it.
+    EditorControl* m_caretEditor = nullptr;
+    EditorControl* CaretEditor() const;
     EditorContextMenu* m_leftMenu = nullptr;
     EditorContextMenu* m_rightMenu = nullptr;
     EditorMouseState m_mouse;
@@ -468,12 +471,6 @@ public:
     // Virtual so tests can count the calls.
     virtual bool ConfirmExit();
     bool SaveSingleTab(TabInfo* tab);
-    // Before a document is written over a file whose bytes did not all decode: asks, and is
-    // true when the write may go ahead (always for any other file).
-    bool ConfirmLossyWrite(const QString& path);
-    // Before a tab's text is written to `path`: asks when another program changed the tab's own
-    // file since the tab read or wrote it, then as ConfirmLossyWrite. True when the write may go ahead.
-    bool ConfirmTabWrite(TabInfo& tab, const QString& path);
     void ConvertCurrentFileToUtf8();
     void BatchConvertToUtf8(HierarchyNode* node);
     bool IsInConvertSet(const QString& path) const;
@@ -533,6 +530,9 @@ private:
     TabManager* FilesLeftTabs() const;
     TabManager* FilesRightTabs() const;
     bool SaveActiveOf(TabManager* mgr);
+    // Save As onto a file another tab holds: asks whether that tab's text is replaced; the tab,
+    // or null when the file is open nowhere else. False when the answer keeps both.
+    bool ConfirmReplaceHolder(const TabInfo* source, const QString& target, TabManager*& holderMgr, int& holder);
     void RecordWriteTimes(const QStringList& paths);
     void ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor);
     void ShowSaveFailure(const QString& message);

@@ -1,7 +1,7 @@
 // Files: open, save, exit prompt, conversion, settings load and save.
 #include "Shell/MainForm.h"
 
-#include "Editor/DocumentBytes.h"
+#include "Editor/DocumentWriter.h"
 #include "Editor/FileUtil.h"
 #include "Editor/JumpStyling.h"
 #include "Editor/MenuPick.h"
@@ -207,28 +207,6 @@ void MainForm::UpdateSaveButtonColors() {
 // ----------------------------------------------------------------------------------------------
 // Saving
 
-namespace {
-
-// The record's text written as WriteText writes it: while the editor shows it, its bytes go out as
-// they lie when they are exact UTF-8 (what the decoded text would be written as again), so no
-// decoded copy of a large document is made; otherwise the decoded text.
-void WriteDocumentText(const QString& path, const TabInfo& tab, Sci* editor) {
-    if (editor && tab.Text.BoundEditor() == editor) {
-        const DocumentBytes bytes(editor);
-        const qsizetype gap = bytes.Gap();
-        const qsizetype size = bytes.Size();
-        const QByteArrayView before = gap > 0 ? QByteArrayView(bytes.At(0), gap) : QByteArrayView();
-        const QByteArrayView after = gap < size ? QByteArrayView(bytes.At(gap), size - gap) : QByteArrayView();
-        if (FileUtil::IsExactUtf8(before) && FileUtil::IsExactUtf8(after)) {
-            FileUtil::WriteUtf8(path, {before, after});
-            return;
-        }
-    }
-    FileUtil::WriteText(path, tab.Text);
-}
-
-}  // namespace
-
 void MainForm::ShowSaveFailure(const QString& message) { SetMainLabel(QStringLiteral("❌ 保存失败: ") + message); }
 
 void MainForm::SaveFile() { SaveActiveOf(ActiveTabMgr()); }
@@ -244,18 +222,18 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     }
     // The record reads its text from the editor, and keeps the editor's view, as for any read.
     mgr->SaveCurrent();
-    TabInfo* tab = mgr->GetTabDataNoSave(mgr->ActiveIndex());
-    if (!tab || !ConfirmTabWrite(*tab, path)) return false;
-    try {
-        WriteDocumentText(path, *tab, mgr->Editor());
-    } catch (const FileError& e) {
+    const int index = mgr->ActiveIndex();
+    TabInfo* tab = mgr->GetTabDataNoSave(index);
+    if (!tab) return false;
+    const DocumentWriter::Result written = DocumentWriter::Write(*tab, path, DocumentWriter::Why::Save, this);
+    if (written.Failed()) {
         // Nothing was replaced: the document keeps its unsaved changes.
-        ShowSaveFailure(e.Message());
+        ShowSaveFailure(written.error);
         return false;
     }
+    if (!written) return false;
     try {
-        mgr->SetActiveDirty(false);
-        if (TabInfo* t = mgr->GetTabDataNoSave(mgr->ActiveIndex())) FileService::RecordStamp(*t);
+        mgr->RestoreSavedState(index, tab->SavedText, false);
         if (m_designSources) m_designSources->NotifyFilesConverted({path});
         SetMainLabel(QStringLiteral("已保存: ") + FileName(path));
         UpdateTitle();
@@ -267,81 +245,92 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     return true;
 }
 
+bool MainForm::ConfirmReplaceHolder(const TabInfo* source, const QString& target, TabManager*& holderMgr,
+                                    int& holder) {
+    holderMgr = nullptr;
+    holder = -1;
+    for (TabManager* m : {FilesLeftTabs(), FilesRightTabs()}) {
+        const int at = m ? m->FindTabByPath(target) : -1;
+        if (at >= 0 && m->GetTabDataNoSave(at) != source) {
+            holderMgr = m;
+            holder = at;
+            break;
+        }
+    }
+    if (!holderMgr) return true;
+    const QString title = holderMgr->GetTabDataNoSave(holder)->Title;
+    const bool modified = holderMgr->IsModified(holder);
+    const QString question =
+        modified ? QStringLiteral("「") + title +
+                       QStringLiteral("」已在另一个标签中打开，且有未保存的修改。\n替换它的内容将丢失这些修改，是否替换？")
+                 : QStringLiteral("「") + title + QStringLiteral("」已在另一个标签中打开。\n是否用当前文档替换它的内容？");
+    return Prompt::Current().Ask(this, QStringLiteral("另存为"), question, Prompt::Buttons::YesNo,
+                                 modified ? Prompt::Icon::Warning : Prompt::Icon::Question,
+                                 Prompt::Answer::No) == Prompt::Answer::Yes;
+}
+
 void MainForm::SaveFileAs() {
     EndComparison();
     TabManager* mgr = ActiveTabMgr();
     if (!mgr || mgr->ActiveIndex() < 0) return;
-    const QString text = mgr->ActiveText();
-    const QString current = mgr->ActiveFile();
-    const QString proposal = current.isEmpty() ? FileService::AutoModuleFileName(QString(), text, current) : current;
+    mgr->SaveCurrent();
+    TabInfo* active = mgr->GetTabDataNoSave(mgr->ActiveIndex());
+    if (!active) return;
+    const QString current = active->FilePath;
+    const QString proposal =
+        current.isEmpty() ? FileService::AutoModuleFileName(QString(), active->Text, current) : current;
     const QString chosen =
         Prompt::Current().SaveFile(this, QStringLiteral("另存为"), proposal, kVerilogFilter, kVerilogSuffix);
     if (chosen.isEmpty()) return;
     const QString target = PathUtil::NormPath(chosen);
     const QString name = FileName(target);
-    // One file, one tab: a path some tab already holds is saved into the active document, which
-    // becomes that file's tab; another tab of the path closes first, with the closing question.
-    TabInfo* active = mgr->GetTabDataNoSave(mgr->ActiveIndex());
-    const bool intoActive = !current.isEmpty() && PathUtil::NormPath(current) == target;
-    TabManager* holderMgr = nullptr;
-    if (!intoActive) {
-        for (TabManager* m : {FilesLeftTabs(), FilesRightTabs()}) {
-            const int at = m ? m->FindTabByPath(target) : -1;
-            if (at >= 0 && m->GetTabDataNoSave(at) != active) {
-                holderMgr = m;
-                break;
-            }
-        }
-    }
-    if (!active || !ConfirmTabWrite(*active, target)) return;
-    if (holderMgr) {
-        const int at = holderMgr->FindTabByPath(target);
-        holderMgr->CloseTab(at);
-        if (holderMgr->FindTabByPath(target) >= 0) return;  // the closing was cancelled: nothing written
-        // Closing a tab may have shown another one: back to the document being saved.
-        for (int i = 0; i < mgr->Count(); ++i)
-            if (mgr->GetTabDataNoSave(i) == active) {
-                mgr->SwitchTo(i, true, false);
-                break;
-            }
-    }
-    try {
-        FileUtil::WriteText(target, text);
-    } catch (const FileError& e) {
-        // The documents are as they were; no tab for a file that was not written.
-        ShowSaveFailure(e.Message());
+    // Onto the document's own file: a save of it.
+    if (!current.isEmpty() && PathUtil::SameFile(current, target)) {
+        SaveActiveOf(mgr);
         return;
     }
-    if (intoActive || holderMgr) {
-        active->FilePath = target;
-        active->Title = name;
-        mgr->SetActiveDirty(false);
-        FileService::RecordStamp(*active);
-        mgr->UpdateTabLabels();
-    } else {
-        mgr->AddTab(name, text, target, false);
-        mgr->SetActiveDirty(false);
-        // The new tab notices later outside changes like any opened file.
-        if (TabInfo* made = mgr->GetTabDataNoSave(mgr->ActiveIndex())) FileService::RecordStamp(*made);
+    // One file, one tab: a tab that holds the target takes the saved text, once the user agreed
+    // to lose what it holds; the document Save As started from stays as it was.
+    TabManager* holderMgr = nullptr;
+    int holder = -1;
+    if (!ConfirmReplaceHolder(active, target, holderMgr, holder)) return;
+    const DocumentWriter::Result written = DocumentWriter::Write(*active, target, DocumentWriter::Why::SaveAs, this);
+    if (written.Failed()) {
+        // The documents are as they were; no tab for a file that was not written.
+        ShowSaveFailure(written.error);
+        return;
     }
+    if (!written) return;
+    const QString text = active->Text;
+    const QString lineEnd = active->LineEnd;
+    TabManager* shown = mgr;
+    bool reused = false;
+    if (holderMgr) {
+        // Found again: the question may have let other events run.
+        holder = holderMgr->FindTabByPath(target);
+        if (holder >= 0) {
+            holderMgr->SwitchTo(holder, true, false);
+            // One step of that tab's history: Ctrl+Z there brings its text back.
+            holderMgr->SwitchAndSetText(holder, text, true);
+            shown = holderMgr;
+            reused = true;
+        }
+    }
+    if (!reused) mgr->AddTab(name, text, target, false);
+    const int at = shown->ActiveIndex();
+    if (TabInfo* made = shown->GetTabDataNoSave(at)) {
+        made->LineEnd = lineEnd;
+        if (shown->Editor()) shown->Editor()->SetLineEnd(lineEnd);
+        // The tab notices later outside changes like any opened file.
+        DocumentWriter::RecordStamp(*made, written.stamp);
+    }
+    shown->RestoreSavedState(at, TextDigest(text), false);
+    TabManager::SetLastActive(shown);
+    if (shown->Editor()) shown->Editor()->setFocus();
     SetMainLabel(QStringLiteral("已保存: ") + name);
     UpdateTitle();
-    SchedulePreprocRefresh(mgr->Editor());
-    if (FileService::IsVerilogFile(target)) LintAfterSave(target, mgr->Editor());
-}
-
-bool MainForm::ConfirmLossyWrite(const QString& path) {
-    if (!FileUtil::IsLossyDecode(path)) return true;
-    const QString question = QStringLiteral("「") + FileName(path) +
-                             QStringLiteral("」含无法解码的字节，保存会把这些字节换成替代字符。仍要保存吗？");
-    return Prompt::Current().Ask(this, QStringLiteral("MyTarvik"), question, Prompt::Buttons::YesNo,
-                                 Prompt::Icon::Warning) == Prompt::Answer::Yes;
-}
-
-bool MainForm::ConfirmTabWrite(TabInfo& tab, const QString& path) {
-    const bool own = !tab.FilePath.isEmpty() && PathUtil::NormPath(tab.FilePath) == PathUtil::NormPath(path);
-    if (own && !FileService::ConfirmOverwrite(tab, this)) return false;
-    return ConfirmLossyWrite(path);
+    SchedulePreprocRefresh(shown->Editor());
+    if (FileService::IsVerilogFile(target)) LintAfterSave(target, shown->Editor());
 }
 
 bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
@@ -355,17 +344,10 @@ bool MainForm::SaveTabData(TabInfo* tab, TabManager* mgr, int index) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
-    if (!ConfirmTabWrite(*tab, path)) return false;
-    FileUtil::WriteText(path, tab->Text);
     // The record takes the chosen name only once the file holds the text.
-    if (tab->FilePath != path) {
-        tab->FilePath = path;
-        tab->Title = FileName(path);
-    }
-    tab->Dirty = false;
-    tab->SavedText = tab->Text;
-    FileService::RecordStamp(*tab);
-    return true;
+    const DocumentWriter::Result written = DocumentWriter::Write(*tab, path, DocumentWriter::Why::SaveAll, this);
+    if (written.Failed()) throw FileError(path, written.reason);
+    return static_cast<bool>(written);
 }
 
 bool MainForm::TrySave(TabInfo* tab, TabManager* mgr, int index, int& saved, int& failed, QStringList& failedNames) {
@@ -505,22 +487,10 @@ bool MainForm::SaveSingleTab(TabInfo* tab) {
         if (chosen.isEmpty()) return false;
         path = PathUtil::NormPath(chosen);
     }
-    if (!ConfirmTabWrite(*tab, path)) return false;
-    try {
-        FileUtil::WriteText(path, tab->Text);
-    } catch (const FileError& e) {
-        // The window stays open; say why.
-        ShowSaveFailure(e.Message());
-        return false;
-    }
-    if (tab->FilePath != path) {
-        tab->FilePath = path;
-        tab->Title = FileName(path);
-    }
-    tab->Dirty = false;
-    tab->SavedText = tab->Text;
-    FileService::RecordStamp(*tab);
-    return true;
+    const DocumentWriter::Result written = DocumentWriter::Write(*tab, path, DocumentWriter::Why::Exit, this);
+    // The window stays open; say why.
+    if (written.Failed()) ShowSaveFailure(written.error);
+    return static_cast<bool>(written);
 }
 
 // ----------------------------------------------------------------------------------------------

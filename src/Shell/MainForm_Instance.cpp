@@ -1,6 +1,7 @@
 // The receiving side of the single-instance hand-over, and a second window for one document.
 #include "Shell/MainForm.h"
 
+#include "Editor/DocumentWriter.h"
 #include "Editor/JumpStyling.h"
 #include "Shell/StartupArgs.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -94,17 +94,13 @@ bool MainForm::OpenInNewWindow(TabInfo& tab) {
             if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("untitled");
             path = QDir(dir.path()).filePath(name);
         }
-        QSaveFile out(path);
-        const QByteArray bytes = tab.Text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            SetErrorStatus(out.errorString());
+        // Asked as for Ctrl+S: an outside change of the file is not written over unasked.
+        const DocumentWriter::Result written = DocumentWriter::Write(tab, path, DocumentWriter::Why::NewWindow, this);
+        if (!written) {
+            if (written.Failed()) SetErrorStatus(written.error);
             if (tab.FilePath.isEmpty()) QDir().rmdir(QFileInfo(path).absolutePath());
             return false;
         }
-        InvalidateEncodingCache(path);
-        tab.FilePath = path;
-        tab.Dirty = false;
-        tab.SavedText = tab.Text;
     }
     QString error;
     if (!m_startProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--new-window"), path}, &error)) {

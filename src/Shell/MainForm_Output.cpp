@@ -2,6 +2,8 @@
 // manager, text and path they act on.
 #include "Shell/MainForm.h"
 
+#include "Editor/DocumentWriter.h"
+
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
 #include "Editor/HighlightConfig.h"
@@ -227,12 +229,12 @@ void MainForm::SaveOutput() {
         QStringLiteral("Verilog (*.v *.sv *.svh);;XDC 约束 (*.xdc);;文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("v"));
     if (path.isEmpty()) return;
     const QString name = QFileInfo(path).fileName();
-    try {
-        FileUtil::WriteText(path, m_rightEditor->Text());
-    } catch (const FileError& e) {
-        SetErrorStatus(name + QStringLiteral(": ") + e.Reason());
-        return;
-    }
+    // A copy of what the pane shows: the document it came from stays as it is.
+    TabInfo shown;
+    shown.Text = m_rightEditor->Text();
+    const DocumentWriter::Result written = DocumentWriter::Write(shown, path, DocumentWriter::Why::SaveAs, this);
+    if (written.Failed()) SetErrorStatus(name + QStringLiteral(": ") + written.reason);
+    if (!written) return;
     SetMainLabel(QStringLiteral("💾 输出已保存: ") + name);
 }
 
@@ -249,6 +251,13 @@ void MainForm::CopyOutput() {
 
 EditorControl* MainForm::GetFocusedEditor() const {
     return m_rightEditor && m_rightEditor->hasFocus() ? m_rightEditor : m_leftEditor;
+}
+
+EditorControl* MainForm::CaretEditor() const {
+    if (m_rightEditor && m_rightEditor->hasFocus()) return m_rightEditor;
+    if (m_leftEditor && m_leftEditor->hasFocus()) return m_leftEditor;
+    if (m_caretEditor == m_rightEditor && m_rightEditor && m_rightEditor->isVisible()) return m_rightEditor;
+    return m_leftEditor;
 }
 
 TabManager* MainForm::ActiveTabMgr() const {

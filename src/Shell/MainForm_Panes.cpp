@@ -265,7 +265,6 @@ void MainForm::BuildLeftPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
-    t->ConfirmWrite = [this](TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
 
     // The tree toggle at the left of the header.
     m_treeToggle = new QLabel(QStringLiteral("▶"));
@@ -315,7 +314,6 @@ void MainForm::BuildRightPane() {
         if (!m_rightPaneOpen) ToggleRightPanel();
     };
     t->ModuleNameOf = [](const QString& text) { return FileService::GetModuleName(text); };
-    t->ConfirmWrite = [this](TabInfo& tab, const QString& path) { return ConfirmTabWrite(tab, path); };
     m_rightTabs->AddTab(kOutputTitle, QString(), QString(), false);
 
     connect(m_rightEditor, &Sci::TextChanged, this, [this] { OnRightTextChanged(); });
@@ -515,6 +513,8 @@ void MainForm::OnLeftTextChanged() {
 void MainForm::OnRightTextChanged() {
     InvalidateBeginEndCache();
     if (m_rightTabs->ActiveIndex() != 0) m_rightTabs->SetActiveDirty(true);
+    // The caption follows the right pane's document as it does the left one's.
+    UpdateTitle();
     SizeLineNumberMargin(m_rightEditor);
     if (m_rightEditor->Lexer() == SciRes::LexerCFamily) {
         QTimer::singleShot(0, this, [this] {
@@ -667,6 +667,7 @@ void MainForm::CollapseRightPanel() {
 // Focus and mouse
 
 void MainForm::OnEditorFocusIn(EditorControl* editor) {
+    m_caretEditor = editor;
     m_trackedIndex = -1;
     m_trackedPositions.clear();
     if (editor == m_leftEditor) {
@@ -1046,6 +1047,8 @@ void MainForm::ShowFind() {
         // A closed window gives way; one still open for the other editor stays.
         if (m_findForm && !m_findForm->isVisible()) m_findForm->deleteLater();
         m_findForm = new FindReplaceForm(ed, [this](const QString& text) { SetMainLabel(text); }, this);
+        // Each find and replace acts where the caret is when it runs, whichever pane that is.
+        m_findForm->SetEditorSource([this] { return CaretEditor(); });
     }
     QString initial = ed->SelectedText();
     if (initial.isEmpty() && ed == m_leftEditor) initial = m_trackedSignal;

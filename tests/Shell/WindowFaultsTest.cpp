@@ -181,11 +181,12 @@ TEST_F(WindowFaults, SaveAsOntoAnotherOpenTabLeavesOneTabOfTheFile) {
     ed->InsertText(0, QStringLiteral("// edited\n"));
     const int before = Left()->Count();
 
-    // b.v has no unsaved changes: it closes without a question.
-    prompt.ExpectPath(b);
+    // b.v has no unsaved changes: asked once whether it takes the text; a.v stays as it was.
+    prompt.ExpectPath(b).ExpectAnswer(Answer::Yes);
     w->SaveFileAs();
-    EXPECT_EQ(Left()->Count(), before - 1);
-    EXPECT_EQ(Left()->FindTabByPath(a), -1);
+    EXPECT_EQ(Left()->Count(), before);
+    ASSERT_GE(Left()->FindTabByPath(a), 0);
+    EXPECT_TRUE(Left()->IsModified(Left()->FindTabByPath(a)));
     ASSERT_GE(Left()->FindTabByPath(b), 0);
     EXPECT_EQ(Left()->ActiveFile(), b);
     EXPECT_EQ(ed->Text(), QStringLiteral("// edited\nmodule a; endmodule\n"));
@@ -204,10 +205,14 @@ TEST_F(WindowFaults, SaveAsOntoAFileOpenInTheRightPane) {
     ASSERT_GE(Right()->FindTabByPath(b), 0);
     w->OpenOrSwitchFile(a);
     TabManager::SetLastActive(Left());
-    prompt.ExpectPath(b);
+    prompt.ExpectPath(b).ExpectAnswer(Answer::Yes);
     w->SaveFileAs();
-    EXPECT_EQ(Right()->FindTabByPath(b), -1);
-    EXPECT_EQ(Left()->ActiveFile(), b);
+    // The right pane's tab of b.v holds the saved text; a.v stays in the left pane.
+    ASSERT_GE(Right()->FindTabByPath(b), 1);
+    EXPECT_EQ(Left()->FindTabByPath(b), -1);
+    EXPECT_EQ(Right()->ActiveFile(), b);
+    EXPECT_EQ(w->RightEditor()->Text(), QStringLiteral("module a; endmodule\n"));
+    EXPECT_EQ(Left()->ActiveFile(), a);
     EXPECT_EQ(Read(b), QByteArray("module a; endmodule\n"));
 }
 
