@@ -238,7 +238,8 @@ IverilogOptions FileSetOptions(const DesignSourcesPanel* panel, const QString& p
 // The status of a project lint in its colour.
 std::pair<QString, QColor> LintAllStatus(const LintResult& r, qsizetype files) {
     const auto [text, kind] = ProjectLint::Status(r, files);
-    return {text, kind == ProjectLint::Outcome::Failed ? kFailure : kind == ProjectLint::Outcome::Doubtful ? kWarning : kSuccess};
+    using O = ProjectLint::Outcome;
+    return {text, kind == O::Failed ? kFailure : kind == O::Doubtful ? kWarning : kSuccess};
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ void AddOnce(QList<LintResultItem>& list, const LintResultItem& item) {
 QStringList ModulesOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    static const QRegularExpression head(QStringLiteral(R"(\b(?:module|macromodule)\s+(?:(?:automatic|static)\s+)?([A-Za-z_]\w*))"));
+    static const QRegularExpression head(
+        QStringLiteral(R"(\b(?:module|macromodule)\s+(?:(?:automatic|static)\s+)?([A-Za-z_]\w*))"));
     QStringList names;
     const QString text = VerilogParser::StripCommentsInternal(QString::fromUtf8(file.readAll()));
     for (auto it = head.globalMatch(text); it.hasNext();) {
@@ -101,7 +102,9 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
         const LintResult& r = alone[size_t(i)];
         // The file's own findings, those of the files without modules, and those of files outside
         // the list (its includes); the other files' findings are their own runs'.
-        const auto keep = [&](const LintResultItem& item) { return Belongs(item, f) || ofABareFile(item) || !ofAFile(item); };
+        const auto keep = [&](const LintResultItem& item) {
+            return Belongs(item, f) || ofABareFile(item) || !ofAFile(item);
+        };
         for (const LintResultItem& e : r.Errors)
             if (keep(e)) AddOnce(out.Errors, e);
         for (const LintResultItem& w : r.Warnings)
@@ -126,7 +129,10 @@ std::pair<QString, ProjectLint::Outcome> ProjectLint::Status(const LintResult& r
     if (e > 0) return {QStringLiteral("❌ Lint 所有：%1 错误, %2 警告").arg(e).arg(w) + unchecked, Outcome::Failed};
     if (r.Error) return {QStringLiteral("❌ ") + *r.Error, Outcome::Failed};
     if (r.TimedOut) return {QStringLiteral("⚠️ Lint 所有：iverilog 超时 (15s)"), Outcome::Doubtful};
-    if (k > 0) return {QStringLiteral("⚠️ Lint 所有：%1 个文件未检查").arg(k) + (w > 0 ? QStringLiteral(", %1 警告").arg(w) : QString()), Outcome::Doubtful};
+    if (k > 0) {
+        const QString warnings = w > 0 ? QStringLiteral(", %1 警告").arg(w) : QString();
+        return {QStringLiteral("⚠️ Lint 所有：%1 个文件未检查").arg(k) + warnings, Outcome::Doubtful};
+    }
     if (w > 0) return {QStringLiteral("⚠ Lint 所有：%1 警告").arg(w), Outcome::Doubtful};
     return {QStringLiteral("✅ Lint all: %1 files passed").arg(files), Outcome::Passed};
 }
