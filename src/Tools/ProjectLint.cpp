@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,20 @@ QStringList ModulesOf(const QString& path) {
         if (!names.contains(name)) names << name;
     }
     return names;
+}
+
+// The files of the run of file i: each file whose modules no file before it (file i counted first)
+// defines, so that a module defined twice, which stops the compiler, is read once.
+QStringList RunFiles(const QStringList& files, const QList<QStringList>& modules, qsizetype i) {
+    QSet<QString> defined(modules[i].cbegin(), modules[i].cend());
+    QStringList run;
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        if (k != i && std::any_of(modules[k].cbegin(), modules[k].cend(), [&](const QString& m) { return defined.contains(m); }))
+            continue;
+        run << files[k];
+        for (const QString& m : modules[k]) defined.insert(m);
+    }
+    return run;
 }
 
 }  // namespace
@@ -81,7 +96,7 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
             if (roots[i].isEmpty()) continue;
             IverilogOptions own = options;
             own.Roots = roots[i];
-            alone[size_t(i)] = runner.RunIverilogMulti(again, own);
+            alone[size_t(i)] = runner.RunIverilogMulti(RunFiles(again, roots, i), own);
         }
     };
     {
@@ -90,9 +105,12 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
         for (qsizetype t = 0; t < std::min(threads, again.size()); ++t) pool.emplace_back(work);
     }
 
+    // The first run's findings in those files give way to their own runs', except a module
+    // defined twice, which only the first run sees.
     LintResult out = all;
     for (QList<LintResultItem>* list : {&out.Errors, &out.Warnings})
         list->removeIf([&](const LintResultItem& item) {
+            if (item.Message.contains(QLatin1StringView("already been declared"), Qt::CaseInsensitive)) return false;
             return std::any_of(again.cbegin(), again.cend(), [&](const QString& f) { return Belongs(item, f); });
         });
     bool bareElaborated = false;

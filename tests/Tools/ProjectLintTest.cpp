@@ -94,3 +94,22 @@ TEST(ProjectLint, RandomDesignsNeverPassAFileWithAFault) {
     EXPECT_GE(recovered, 2);
     EXPECT_GE(marked, 5);
 }
+
+// A module defined in two files stops the compiler before it elaborates anything; each file is then
+// checked with one definition of each module, so the others' faults are still found.
+TEST(ProjectLint, AModuleDefinedTwiceLeavesTheOtherFilesChecked) {
+    const QString iverilog = QStandardPaths::findExecutable("iverilog");
+    ASSERT_FALSE(iverilog.isEmpty());
+    QTemporaryDir dir;
+    const QString top = TestFiles::Write(dir, "top.v", "module top(input a);\n  b u (.a(a));\nendmodule\n");
+    const QString b1 = TestFiles::Write(dir, "b1.v", "module b(input a);\nendmodule\n");
+    const QString b2 = TestFiles::Write(dir, "b2.v", "module b(input a);\nendmodule\n");
+    const QString c = TestFiles::Write(dir, "c.v", "module c(input a);\n  wire w = nowhere;\nendmodule\n");
+    const LintResult r = ProjectLint::Run(IverilogRunner(iverilog, 15000, true), {top, b1, b2, c});
+    EXPECT_FALSE(r.StoppedAt.isEmpty());
+    EXPECT_TRUE(r.NotChecked.isEmpty()) << r.NotChecked.value(0).second.toStdString();
+    EXPECT_TRUE(HasFindings(r, c));
+    EXPECT_FALSE(HasFindings(r, top));
+    EXPECT_TRUE(HasFindings(r, b2));  // defined twice: a warning
+    EXPECT_EQ(ProjectLint::Status(r, 4).first, "❌ Lint 所有：2 错误, 1 警告");
+}
