@@ -46,8 +46,8 @@ QStringList RunFiles(const QStringList& files, const QList<QStringList>& modules
     QSet<QString> defined(modules[i].cbegin(), modules[i].cend());
     QStringList run;
     for (qsizetype k = 0; k < files.size(); ++k) {
-        if (k != i && std::any_of(modules[k].cbegin(), modules[k].cend(), [&](const QString& m) { return defined.contains(m); }))
-            continue;
+        const auto known = [&](const QString& m) { return defined.contains(m); };
+        if (k != i && std::any_of(modules[k].cbegin(), modules[k].cend(), known)) continue;
         run << files[k];
         for (const QString& m : modules[k]) defined.insert(m);
     }
