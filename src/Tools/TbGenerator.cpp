@@ -191,7 +191,7 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
     const VerilogParser::PortTable& ports = module.Ports;
     const QStringList& imports = module.Imports;
     const VerilogParser::ParamTable params =
-        WithThoseDeclarationsName(Declarable(module.RangeParams, imports, text), module);
+        WithThoseDeclarationsName(Declarable(module.RangeParams, imports, text), module).WithVisibleTypes(imports);
 
     QStringList clocks;
     QString reset;

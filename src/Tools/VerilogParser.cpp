@@ -1231,7 +1231,8 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
     // parameters and what its packages hold, which the parent does not have.
     const QStringList& imports = reader.Result().imports;
     const Header& h = reader.Result();
-    const ParamTable used = ParamsUsedByInstance(ParamTableOf(h.params + h.bodyLocals + h.unitParams), ports);
+    const ParamTable used =
+        ParamsUsedByInstance(ParamTableOf(h.params + h.bodyLocals + h.unitParams), ports).WithVisibleTypes(imports);
     for (const QString& statement : imports) out += statement + QLatin1Char('\n');
     for (qsizetype i = 0; i < used.Names.size(); ++i) out += LocalparamDeclaration(used, i) + QLatin1Char('\n');
     if (!imports.isEmpty() || !used.Names.isEmpty()) out += QLatin1Char('\n');

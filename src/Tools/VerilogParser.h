@@ -75,6 +75,9 @@ public:
         void Append(const ParamTable& from, qsizetype i);
         // The identifiers that entry i's value and data type name.
         QStringList NamesUsedBy(qsizetype i) const;
+        // The table without the data types that name what neither the table nor the import
+        // statements give (a typedef of the module's own file): those entries are untyped.
+        ParamTable WithVisibleTypes(const QStringList& imports) const;
     };
 
     // What the testbench reads of a module, from one reading of its text.

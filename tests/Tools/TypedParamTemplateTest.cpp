@@ -132,6 +132,16 @@ TEST(TypedParameters, TemplatesKeepTheDeclaredTypes) {
         }
         EXPECT_EQ(CompileBoth(module, "leaf", {{"cfg_pkg.sv", kPkg}}, {}), "");
     }
+
+    // A typedef of the module's own file is not the instantiating file's: that localparam is
+    // untyped; one an import gives keeps its type.
+    const QString own = "typedef logic [3:0] nib_t;\nmodule own #(parameter nib_t P = 4'd3) (input [P:0] a);\nendmodule\n";
+    EXPECT_TRUE(VerilogParser::GenHdlInst(own).startsWith("localparam P = 4'd3;\n")) << VerilogParser::GenHdlInst(own).toStdString();
+    EXPECT_TRUE(TbGenerator::Generate(own).contains("    localparam P = 4'd3;\r\n"));
+    const QString imported = "module imp import cfg_pkg::*; #(parameter mode_e M = FAST) (input [M:0] a);\nendmodule\n";
+    EXPECT_TRUE(VerilogParser::GenHdlInst(imported).contains("localparam mode_e M = FAST;\n"))
+        << VerilogParser::GenHdlInst(imported).toStdString();
+    EXPECT_EQ(CompileBoth(imported, "imp", {{"cfg_pkg.sv", kPkg}}, {}), "");
 }
 
 // Random parameter lists of typed, untyped and type parameters, values naming earlier parameters,
