@@ -106,7 +106,11 @@ QString MarkdownRenderer::Render(const std::optional<DesignDocModel>& model) {
     rest << QStringLiteral("```") << QString() << QStringLiteral("## 3. 模块详细") << QString();
     int i = 0;
     for (const ModuleDoc* d : modules) {
-        rest << QStringLiteral("### 3.%1 %2（%3:%4）").arg(++i).arg(d->Name, d->File).arg(d->Line) << QString();
+        // A module with no file of its own (undefined, vendor IP, a single text) names none.
+        const QString place = d->File.isEmpty() ? QString()
+                              : d->Line > 0     ? QStringLiteral("（%1:%2）").arg(d->File).arg(d->Line)
+                                                : QStringLiteral("（%1）").arg(d->File);
+        rest << QStringLiteral("### 3.%1 %2").arg(++i).arg(d->Name) + place << QString();
         if (!d->Ports.isEmpty()) {
             rest << QStringLiteral("#### 端口") << QString() << QStringLiteral("| 信号 | 方向 | 位宽 | 说明 |")
                  << QStringLiteral("|------|------|------|------|");
@@ -229,8 +233,9 @@ const FileFacts& FactsOf(const QString& path, QHash<QString, FileFacts>& cache) 
 ModuleDoc DescribeNode(const HierarchyNode& node, const HierarchyResult* result, QHash<QString, FileFacts>& cache) {
     ModuleDoc d;
     d.Name = node.Module;
+    // The module's own file and the line of its head; a node's Line is where its parent instantiates it.
     d.File = node.File;
-    d.Line = node.Line;
+    d.Line = node.ModuleLine;
     d.Status = DocModelBuilder::FormatNodeStatus(node.Status);
     if (!node.File.isEmpty()) {
         const FileFacts& f = FactsOf(node.File, cache);

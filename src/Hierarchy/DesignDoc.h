@@ -29,8 +29,8 @@ struct InstRow {
 
 struct ModuleDoc {
     QString Name;
-    QString File;  // empty for a single text
-    int Line = 0;  // 1-based; 0 for a single text
+    QString File;  // the module's own file; empty for a single text and a module without one
+    int Line = 0;  // 1-based line of its module head in File; 0 when there is none
     QString Status;  // "Ok", "UndefinedModule", "Cycle" or "KnownExternal"
     QList<PortRow> Ports;
     QList<ParamRow> Params;

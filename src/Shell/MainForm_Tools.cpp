@@ -11,6 +11,7 @@
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/DocumentIncludes.h"
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HierarchyNode.h"
@@ -23,6 +24,7 @@
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"
 #include "Tools/PinoutLoaderFactory.h"
+#include "Tools/ProjectLint.h"
 #include "Tools/XilinxPinoutLoader.h"
 #include "Tools/PortCheckStatus.h"
 #include "Tools/PortExtractorFactory.h"
@@ -93,26 +95,11 @@ QString ReadUtf8(const QString& path) {
     return decoder.decode(FileUtil::ReadAllBytes(path));
 }
 
-// The files that a document's `include directives name, read from the document's folder (or
-// below it) only; an untitled document reads none. The check resolves links and "..", and the
-// file read is the file checked.
-VerilogParser::IncludeSource IncludesBeside(const std::optional<QString>& file) {
-    VerilogParser::IncludeSource includes;
-    if (!file || file->isEmpty()) return includes;
-    includes.File = PathUtil::NormPath(*file);
-    QString folder = QFileInfo(*file).canonicalPath();
-    if (folder.isEmpty()) return includes;
-    if (!folder.endsWith(u'/')) folder += u'/';
-    auto reader = std::make_shared<IncludeReader>(QStringList(), QStringList());
-    includes.Read = [reader, folder](const QString& name, const QString& from) -> std::optional<CondCompInclude> {
-        if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
-            return std::nullopt;
-        const QString path = QFileInfo(QDir::isAbsolutePath(name) ? name : QFileInfo(from).absolutePath() + u'/' + name)
-                                 .canonicalFilePath();
-        if (path.isEmpty() || !path.startsWith(folder)) return std::nullopt;
-        return reader->Read(path, from);
-    };
-    return includes;
+// The files that a document's `include directives name: beside it, and in the include folders
+// and files of the design panel's set that holds it.
+VerilogParser::IncludeSource IncludesOf(const DesignSourcesPanel* panel, const std::optional<QString>& file) {
+    const FileSetGroup* g = panel && file && !file->isEmpty() ? panel->FindGroupForFile(*file) : nullptr;
+    return DocumentIncludes::For(file, g ? g->Set.IncludeDirs : QStringList(), g ? g->Set.Files : QStringList());
 }
 
 // Runs the step when Enter reaches the watched widget, before the menu sees the key.
@@ -250,15 +237,11 @@ IverilogOptions FileSetOptions(const DesignSourcesPanel* panel, const QString& p
     return SetOptions(panel && !path.isEmpty() ? panel->FindGroupForFile(path) : nullptr);
 }
 
-// The status of a project lint; a run that failed or timed out never passes.
+// The status of a project lint in its colour.
 std::pair<QString, QColor> LintAllStatus(const LintResult& r, qsizetype files) {
-    const qsizetype e = r.Errors.size();
-    const qsizetype w = r.Warnings.size();
-    if (e > 0) return {QStringLiteral("❌ Lint 所有：%1 错误, %2 警告").arg(e).arg(w), kFailure};
-    if (r.Error) return {QStringLiteral("❌ ") + *r.Error, kFailure};
-    if (r.TimedOut) return {QStringLiteral("⚠️ Lint 所有：iverilog 超时 (15s)"), kWarning};
-    if (w > 0) return {QStringLiteral("⚠ Lint 所有：%1 警告").arg(w), kWarning};
-    return {QStringLiteral("✅ Lint all: %1 files passed").arg(files), kSuccess};
+    const auto [text, kind] = ProjectLint::Status(r, files);
+    using O = ProjectLint::Outcome;
+    return {text, kind == O::Failed ? kFailure : kind == O::Doubtful ? kWarning : kSuccess};
 }
 
 }  // namespace
@@ -530,7 +513,7 @@ void MainForm::RunLintAll(HierarchyNode* node) {
                     return t ? std::optional<QString>(FileSetReading::Compiled(reading, path, *t)) : std::nullopt;
                 },
                 source);
-            run.result = service->Runner().RunIverilogMulti(run.files, options);
+            run.result = ProjectLint::Run(service->Runner(), run.files, options);
             return run;
         },
         [](MainForm& w, const Run& run) {
@@ -812,7 +795,7 @@ void MainForm::GenInst(const std::optional<QString>& path) {
             return;
         }
         if (!python) {
-            SetOutput(VerilogParser::GenHdlInst(text, IncludesBeside(file)), 2);
+            SetOutput(VerilogParser::GenHdlInst(text, IncludesOf(m_designSources, file)), 2);
             SetTimedStatus(QStringLiteral("✅ Instantiation template generated"), kSuccess);
             return;
         }
@@ -857,7 +840,8 @@ void MainForm::GenTestbench(const std::optional<QString>& path, bool toOutputPan
             SetTimedStatus(kEmptySource);
             return;
         }
-        const QString testbench = TbGenerator::Generate(text, {}, IncludesBeside(path ? path : GetActiveFilePath()));
+        const QString testbench =
+            TbGenerator::Generate(text, {}, IncludesOf(m_designSources, path ? path : GetActiveFilePath()));
         EnsureRightPanelOpen();
         if (toOutputPane) {
             SetOutput(testbench, 2);

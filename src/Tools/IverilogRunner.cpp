@@ -69,6 +69,29 @@ LintResultItem ExitFailure(const QString& output, int exitCode, QStringList& raw
     return item;
 }
 
+// Why a run that failed stopped before it elaborated the files, or empty when its errors are the
+// elaboration's own (it went through). An undefined module ends the elaboration of every module;
+// errors before it (syntax, a module defined twice, a missing include) end the run.
+QString StopReason(const QString& output, const LintResult& result, qsizetype errorsBefore) {
+    static const QRegularExpression unknown(QStringLiteral(R"(^\s*(.*?):(\d+):.*Unknown module type:\s*(\S+))"),
+                                            QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch m = unknown.match(output); m.hasMatch())
+        return QStringLiteral("elaboration stopped at the undefined module %1 (%2:%3)")
+            .arg(m.captured(3), QFileInfo(m.captured(1).trimmed()).fileName(), m.captured(2));
+    if (output.contains(QLatin1StringView("during elaboration"))) return {};
+    QStringList places;
+    for (qsizetype i = errorsBefore; i < result.Errors.size(); ++i) {
+        const QString name = QFileInfo(result.Errors[i].Source).fileName();
+        if (!places.contains(name)) places << name;
+    }
+    for (const LintResultItem& w : result.Warnings)
+        if (w.Message.contains(QLatin1StringView("already been declared"), Qt::CaseInsensitive))
+            return QStringLiteral("iverilog gave up: %1 (%2:%3)")
+                .arg(w.Message, QFileInfo(w.Source).fileName(), QString::number(w.Line));
+    return places.isEmpty() ? QStringLiteral("iverilog gave up before elaborating")
+                            : QStringLiteral("iverilog gave up after the errors in ") + places.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 IverilogRunner::IverilogRunner(QString executablePath, int timeoutMs, bool implicitNetCheck)
@@ -130,6 +153,8 @@ void IverilogRunner::Run(const QStringList& files, LintResult& result, bool mult
     for (const QString& define : options.Defines)
         if (!define.isEmpty()) args << QStringLiteral("-D") + define;
     QString folder = options.Folder.isEmpty() ? QString() : QFileInfo(options.Folder).absoluteFilePath();
+    for (const QString& root : options.Roots)
+        if (!root.isEmpty()) args << QStringLiteral("-s") + root;
     for (const QString& f : options.Ahead) args << QFileInfo(f).absoluteFilePath();
     for (const QString& f : files) {
         // Absolute, so no file name reads as an option.
@@ -185,6 +210,7 @@ void IverilogRunner::Run(const QStringList& files, LintResult& result, bool mult
         result.Errors << unclassified;
         if (result.Errors.size() == errorsBefore) result.Errors << ExitFailure(output, proc.exitCode(), result.RawLines);
     }
+    if (!running && !failure && proc.exitCode() != 0) result.StoppedAt = StopReason(output, result, errorsBefore);
 
     // Sources named relative to the working folder become absolute.
     const QDir base(folder);

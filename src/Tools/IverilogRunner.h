@@ -10,13 +10,15 @@
 
 // What a run tells the compiler besides the files: the folder it runs in (empty: the first file's),
 // the folders searched for included files ("-I") and the macros it defines ("-D", «NAME» or
-// «NAME=value»), in that order, and the files compiled ahead of the checked ones. `SetFiles`
+// «NAME=value»), in that order; the modules elaborated as the roots ("-s"; none: every module
+// that nothing instantiates); and the files compiled ahead of the checked ones. `SetFiles`
 // are the files of the document's file set, in set order: the lint service takes ahead of the
 // document those that define the packages, interfaces and macros it uses.
 struct IverilogOptions {
     QString Folder;
     QStringList IncludeDirs;
     QStringList Defines;
+    QStringList Roots;
     QStringList Ahead;
     QStringList SetFiles;
 };
@@ -45,7 +47,8 @@ public:
     // a non-zero exit without an error finding is one, made of the compiler's first lines.
     void RunIverilog(const QString& path, LintResult& result, std::stop_token cancel = {},
                      const IverilogOptions& options = {}) const;
-    // Checks a non-empty list of files in one run; a module defined twice is a warning.
+    // Checks a non-empty list of files in one run; a module defined twice is a warning. When the
+    // compiler stopped before it elaborated the files, `StoppedAt` says why.
     LintResult RunIverilogMulti(const QStringList& files, const IverilogOptions& options = {}) const;
 
     // Turns the compiler's output into findings and raw lines of `result`. A line number past the

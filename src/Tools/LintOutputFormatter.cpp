@@ -1,5 +1,6 @@
 #include "Tools/LintOutputFormatter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -107,16 +108,23 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
     struct FileItems {
         QString name;
         QList<const LintResultItem*> errors, warnings;
+        QString notChecked;  // why no compiler run checked the file, when none did
+    };
+    const auto reasonFor = [&r](const QString& file) {
+        const QString key = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+        for (const auto& [f, why] : r.NotChecked)
+            if (QDir::cleanPath(QFileInfo(f).absoluteFilePath()) == key) return why;
+        return QString();
     };
     QList<FileItems> perFile;
     int passed = 0;
     for (const QString& f : files) {
-        FileItems fi{NamePart(f), {}, {}};
+        FileItems fi{NamePart(f), {}, {}, reasonFor(f)};
         for (const LintResultItem& e : r.Errors)
             if (belongs(e, fi.name)) fi.errors << &e;
         for (const LintResultItem& w : r.Warnings)
             if (belongs(w, fi.name)) fi.warnings << &w;
-        if (fi.errors.isEmpty() && fi.warnings.isEmpty() && !unchecked) ++passed;
+        if (fi.errors.isEmpty() && fi.warnings.isEmpty() && !unchecked && fi.notChecked.isEmpty()) ++passed;
         perFile << std::move(fi);
     }
 
@@ -127,7 +135,8 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
                 .arg(files.size())
                 .arg(r.Errors.size())
                 .arg(r.Warnings.size())
-                .arg(passed));
+                .arg(passed) +
+            (r.NotChecked.isEmpty() ? QString() : QStringLiteral("  |  %1 not checked").arg(r.NotChecked.size())));
     out.Add(rule);
     out.Add({});
 
@@ -139,6 +148,8 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
     if (r.TimedOut) note(QStringLiteral("// ⚠️ Timeout (15s)"));
     for (const QString& line : r.RawLines) note(line);
     if (r.Error) note(QStringLiteral("// ⚠️ ") + *r.Error);
+    if (!r.StoppedAt.isEmpty() && !r.TimedOut && !r.Error)
+        note(QStringLiteral("// ⚠️ ") + r.StoppedAt + QStringLiteral("; the files without errors were checked one by one"));
     if (notes) out.Add({});
 
     // Findings in files outside the list (included ones, or none named) are listed under their own.
@@ -149,7 +160,7 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
             bool listed = false;
             for (const FileItems& fi : perFile) listed = listed || fi.name.compare(name, Qt::CaseInsensitive) == 0;
             if (listed) continue;
-            perFile << FileItems{name, {}, {}};
+            perFile << FileItems{name, {}, {}, {}};
             for (const LintResultItem& e : r.Errors)
                 if (belongs(e, name)) perFile.last().errors << &e;
             for (const LintResultItem& w : r.Warnings)
@@ -162,7 +173,9 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
     for (const FileItems& fi : perFile) {
         const QString head = bar + QString::number(++i) + ". " + fi.name + QStringLiteral(" ━━━ ");
         if (fi.errors.isEmpty() && fi.warnings.isEmpty()) {
-            out.Add(head + (unchecked ? QStringLiteral("⚠️ NOT CHECKED ━━━") : QStringLiteral("✅ PASSED ━━━")));
+            out.Add(head + (unchecked || !fi.notChecked.isEmpty() ? QStringLiteral("⚠️ NOT CHECKED ━━━")
+                                                                    : QStringLiteral("✅ PASSED ━━━")));
+            if (!fi.notChecked.isEmpty()) out.Add(QStringLiteral("// ⚠️ not checked: ") + fi.notChecked);
         } else {
             out.Add(head + QStringLiteral("%1 errors, %2 warnings ━━━").arg(fi.errors.size()).arg(fi.warnings.size()));
             out.Add(QStringLiteral("  [iverilog]"));
@@ -170,6 +183,7 @@ QString LintOutputFormatter::FormatMulti(const LintResult& r, const QStringList&
                 out.Add("  " + fi.name + ":" + QString::number(e->Line) + ": error: " + e->Message);
             for (const LintResultItem* w : fi.warnings)
                 out.Add("  " + fi.name + ":" + QString::number(w->Line) + ": warning: " + w->Message);
+            if (!fi.notChecked.isEmpty()) out.Add(QStringLiteral("// ⚠️ not checked further: ") + fi.notChecked);
         }
         out.Add({});
     }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // One finding of a lint run.
 struct LintResultItem {
@@ -27,6 +28,11 @@ struct LintResult {
     std::optional<QString> CompilerError;      // the compiler's failure, also in Error
     std::optional<QString> ProgrammaticError;  // the programmatic check's failure, also in Error
     QString CompiledFile;            // the file the single-file compiler run read (absolute)
+    // Why the compiler stopped before it elaborated the files (errors it gave up on, an undefined
+    // module), empty when it went through.
+    QString StoppedAt;
+    // The files of a project lint that no compiler run checked, with the reason.
+    QList<std::pair<QString, QString>> NotChecked;
     bool TimedOut = false;           // the compiler was stopped at its time-out
     bool IverilogMissing = false;    // the compiler is not available, so it did not run
 };

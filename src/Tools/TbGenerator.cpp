@@ -84,16 +84,12 @@ VerilogParser::ParamTable Declarable(const VerilogParser::ParamTable& params, co
         }
     VerilogParser::ParamTable kept;
     for (qsizetype i = 0; i < params.Names.size(); ++i) {
-        const QStringList names = VerilogParser::IdentifiersOf(params.Values[i]);
+        const QStringList names = params.NamesUsedBy(i);
         const bool visible = std::all_of(names.cbegin(), names.cend(), [&](const QString& n) {
             if (n.startsWith(u'$') || kept.Names.contains(n) || imported.contains(n) || macros.contains(n)) return true;
             return wildcard && !n.startsWith(u'`') && !params.Names.contains(n);
         });
-        if (!visible) continue;
-        kept.Names << params.Names[i];
-        kept.Values << params.Values[i];
-        kept.Local << params.Local.value(i);
-        kept.Type << params.Type.value(i);
+        if (visible) kept.Append(params, i);
     }
     return kept;
 }
@@ -112,10 +108,8 @@ VerilogParser::ParamTable WithThoseDeclarationsName(VerilogParser::ParamTable ke
     const VerilogParser::ParamTable needed = VerilogParser::ParamsNamedBy(module, missing);
     for (qsizetype i = 0; i < needed.Names.size(); ++i) {
         if (kept.Names.contains(needed.Names[i])) continue;
-        kept.Names << needed.Names[i];
-        kept.Values << needed.Values[i];
-        kept.Local << true;
-        kept.Type << needed.Type.value(i);
+        kept.Append(needed, i);
+        kept.Local.last() = true;
     }
     return VerilogParser::InDependencyOrder(kept);
 }
@@ -197,7 +191,7 @@ QString TbGenerator::Generate(const QString& text, const TbGeneratorOptions& opt
     const VerilogParser::PortTable& ports = module.Ports;
     const QStringList& imports = module.Imports;
     const VerilogParser::ParamTable params =
-        WithThoseDeclarationsName(Declarable(module.RangeParams, imports, text), module);
+        WithThoseDeclarationsName(Declarable(module.RangeParams, imports, text), module).WithVisibleTypes(imports);
 
     QStringList clocks;
     QString reset;

@@ -447,6 +447,7 @@ struct Param {
     QString value;
     bool local = false;
     bool type = false;  // a type parameter: the value is a type
+    QString dataType;   // a value parameter's declared data type, or empty
 };
 
 struct Header {
@@ -549,6 +550,7 @@ private:
     // Parameter items; kind (local or not, type or value) carries from one item to the next.
     void ReadParamItems(qsizetype from, qsizetype to, bool local, QList<Param>& into) {
         bool type = false;
+        QString dataType;
         for (const auto& [a, b] : Items(from, to)) {
             for (qsizetype i = a; i < b; ++i) {
                 if (Is(i, QLatin1StringView("localparam"))) local = true;
@@ -567,14 +569,11 @@ private:
             }
             if (n < a || m_t[n].kind != Token::Ident) continue;
             // "type" before the name makes a type parameter, a data type a value one; a bare name keeps the kind
-            bool typeWord = false;
-            bool kindGiven = false;
-            for (qsizetype i = a; i < n; ++i) {
-                kindGiven = true;
-                if (Is(i, QLatin1StringView("type"))) typeWord = true;
-            }
-            if (kindGiven) type = typeWord;
-            into.append({Text(m_t[n]).toString(), Join(eq + 1, b), local, type});
+            qsizetype k = a;
+            while (k < n && (Is(k, QLatin1StringView("parameter")) || Is(k, QLatin1StringView("localparam")))) ++k;
+            if (n > a) type = k < n && Is(k, QLatin1StringView("type"));
+            if (n > a) dataType = type ? QString() : Join(k, n);
+            into.append({Text(m_t[n]).toString(), Join(eq + 1, b), local, type, dataType});
         }
     }
 
@@ -945,6 +944,7 @@ VerilogParser::ParamTable ParamTableOf(const QList<Param>& params) {
         t.Values.append(p.value);
         t.Local.append(p.local);
         t.Type.append(p.type);
+        t.DataTypes.append(p.dataType);
     }
     return t;
 }
@@ -985,15 +985,11 @@ VerilogParser::ParamTable Closure(const VerilogParser::ParamTable& params, QStri
         const qsizetype i = params.Names.indexOf(name);
         if (i < 0 || wanted.contains(name)) continue;
         wanted.insert(name);
-        pending << VerilogParser::IdentifiersOf(params.Values[i]);
+        pending << params.NamesUsedBy(i);
     }
     VerilogParser::ParamTable used;
     for (qsizetype i = 0; i < params.Names.size(); ++i) {
-        if (!wanted.contains(params.Names[i]) || used.Names.contains(params.Names[i])) continue;
-        used.Names << params.Names[i];
-        used.Values << params.Values[i];
-        used.Local << params.Local.value(i);
-        used.Type << params.Type.value(i);
+        if (wanted.contains(params.Names[i]) && !used.Names.contains(params.Names[i])) used.Append(params, i);
     }
     return used;
 }
@@ -1068,23 +1064,24 @@ VerilogParser::ParamTable VerilogParser::ParamsNamedBy(const ModuleReading& modu
     ParamTable needed = InDependencyOrder(Closure(module.AllParams, names));
     // macros inside macro texts too, in a bounded number of rounds
     static const RE use(QStringLiteral("`(\\w+)"));
-    for (QString& value : needed.Values)
-        for (int round = 0; round < 16 && value.contains(u'`'); ++round) {
-            QString out;
-            qsizetype last = 0;
-            bool changed = false;
-            for (auto it = use.globalMatch(value); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                const auto macro = module.Macros.constFind(m.captured(1));
-                if (macro == module.Macros.constEnd()) continue;
-                out += QStringView(value).mid(last, m.capturedStart() - last);
-                if (!macro->isEmpty()) out += u'(' + *macro + u')';
-                last = m.capturedEnd();
-                changed = true;
+    for (QStringList* texts : {&needed.Values, &needed.DataTypes})
+        for (QString& value : *texts)
+            for (int round = 0; round < 16 && value.contains(u'`'); ++round) {
+                QString out;
+                qsizetype last = 0;
+                bool changed = false;
+                for (auto it = use.globalMatch(value); it.hasNext();) {
+                    const QRegularExpressionMatch m = it.next();
+                    const auto macro = module.Macros.constFind(m.captured(1));
+                    if (macro == module.Macros.constEnd()) continue;
+                    out += QStringView(value).mid(last, m.capturedStart() - last);
+                    if (!macro->isEmpty()) out += u'(' + *macro + u')';
+                    last = m.capturedEnd();
+                    changed = true;
+                }
+                if (!changed) break;
+                value = out + value.mid(last);
             }
-            if (!changed) break;
-            value = out + value.mid(last);
-        }
     return needed;
 }
 
@@ -1171,7 +1168,7 @@ VerilogParser::ParamTable VerilogParser::InDependencyOrder(const ParamTable& par
     const qsizetype n = params.Names.size();
     QList<QStringList> needs(n);
     for (qsizetype i = 0; i < n; ++i)
-        for (const QString& id : IdentifiersOf(params.Values[i]))
+        for (const QString& id : params.NamesUsedBy(i))
             if (id != params.Names[i] && params.Names.contains(id)) needs[i] << id;
     ParamTable ordered;
     QList<bool> done(n, false);
@@ -1185,17 +1182,15 @@ VerilogParser::ParamTable VerilogParser::InDependencyOrder(const ParamTable& par
         }
         if (pick < 0) pick = done.indexOf(false);  // a cycle: header order
         done[pick] = true;
-        ordered.Names << params.Names[pick];
-        ordered.Values << params.Values[pick];
-        ordered.Local << params.Local.value(pick);
-        ordered.Type << params.Type.value(pick);
+        ordered.Append(params, pick);
     }
     return ordered;
 }
 
 QString VerilogParser::LocalparamDeclaration(const ParamTable& params, qsizetype i) {
-    return (params.Type.value(i) ? QStringLiteral("localparam type ") : QStringLiteral("localparam ")) +
-           params.Names[i] + QStringLiteral(" = ") + params.Values[i] + u';';
+    const QString dataType = params.Type.value(i) ? QStringLiteral("type") : params.DataTypes.value(i);
+    return QStringLiteral("localparam ") + (dataType.isEmpty() ? QString() : dataType + u' ') + params.Names[i] +
+           QStringLiteral(" = ") + params.Values[i] + u';';
 }
 
 QString VerilogParser::NamedTypeOf(const PortInfo& port) {
@@ -1236,7 +1231,8 @@ QString VerilogParser::GenHdlInst(const QString& text, const IncludeSource& incl
     // parameters and what its packages hold, which the parent does not have.
     const QStringList& imports = reader.Result().imports;
     const Header& h = reader.Result();
-    const ParamTable used = ParamsUsedByInstance(ParamTableOf(h.params + h.bodyLocals + h.unitParams), ports);
+    const ParamTable used =
+        ParamsUsedByInstance(ParamTableOf(h.params + h.bodyLocals + h.unitParams), ports).WithVisibleTypes(imports);
     for (const QString& statement : imports) out += statement + QLatin1Char('\n');
     for (qsizetype i = 0; i < used.Names.size(); ++i) out += LocalparamDeclaration(used, i) + QLatin1Char('\n');
     if (!imports.isEmpty() || !used.Names.isEmpty()) out += QLatin1Char('\n');

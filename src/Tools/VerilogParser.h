@@ -63,11 +63,21 @@ public:
     // a module without one, the module-level parameter declarations of its body. A localparam of
     // the list is kept (ranges may use it) and marked: it cannot be overridden. A type parameter
     // ("parameter type T = logic [7:0]") is marked too; its value is the type.
+    // A value parameter's declared data type ("int unsigned", "cfg_pkg::cfg_t", "logic [N:0]") is
+    // kept, empty when it has none.
     struct ParamTable {
         QStringList Names;
         QStringList Values;
         QList<bool> Local;
         QList<bool> Type;
+        QStringList DataTypes;
+        // Appends entry i of `from`.
+        void Append(const ParamTable& from, qsizetype i);
+        // The identifiers that entry i's value and data type name.
+        QStringList NamesUsedBy(qsizetype i) const;
+        // The table without the data types that name what neither the table nor the import
+        // statements give (a typedef of the module's own file): those entries are untyped.
+        ParamTable WithVisibleTypes(const QStringList& imports) const;
     };
 
     // What the testbench reads of a module, from one reading of its text.
@@ -137,7 +147,8 @@ public:
     // The same parameters, each after those its value names (header order where it is free to
     // choose, and for a cycle).
     static ParamTable InDependencyOrder(const ParamTable& params);
-    // "localparam N = V;", or "localparam type N = V;" for a type parameter.
+    // "localparam N = V;", with the data type ("localparam int unsigned N = V;"), or "localparam
+    // type N = V;" for a type parameter.
     static QString LocalparamDeclaration(const ParamTable& params, qsizetype i);
     // The type a connecting signal of the port is declared with: the port's own named type
     // (a type parameter, a typedef, pkg::type), or empty for a port of the built-in types.

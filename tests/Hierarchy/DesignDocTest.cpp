@@ -46,7 +46,7 @@ TEST(MarkdownRenderer, DesignDocumentOfATopWithTwoSubsAndABlackBox) {
     top.Params = {{QStringLiteral("WIDTH"), QStringLiteral("8")}};
     ModuleDoc sub = Module("sub", "sub.v", 1, "Ok");
     sub.Ports = {{QStringLiteral("input"), QStringLiteral("a"), QString(), QStringLiteral("(待填写)")}};
-    m.Modules = {top, sub, sub, Module("bbox", "", 7, "UndefinedModule")};
+    m.Modules = {top, sub, sub, Module("bbox", "", 0, "UndefinedModule")};
     m.UndefinedInstances = {Inst("u_bb", "bbox", 7, 0)};
 
     const QString want = Crlf({
@@ -103,7 +103,7 @@ TEST(MarkdownRenderer, DesignDocumentOfATopWithTwoSubsAndABlackBox) {
         "|------|------|------|------|",
         "| a | input | 1 | (待填写) |",
         "",
-        "### 3.3 bbox（:7）",
+        "### 3.3 bbox",
         "",
         "## 4. 未定义模块（黑盒）",
         "",

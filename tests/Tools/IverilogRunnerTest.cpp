@@ -273,6 +273,43 @@ TEST_F(IverilogReal, ModuleInTwoFilesIsOneWarning) {
     EXPECT_EQ(FolderEntries(dir.path()), before);
 }
 
+// Whether, and why, the compiler stopped before it elaborated the files; with roots named, only
+// those and what they instantiate are elaborated.
+TEST_F(IverilogReal, ARunSaysWhereTheCompilerStopped) {
+    struct Row {
+        const char* what;
+        QList<std::pair<const char*, QByteArray>> files;
+        QString stopped;
+    } rows[] = {
+        {"a clean run", {{"a.v", "module a(input x);\nendmodule\n"}, {"b.v", "module b;\n  a u (.x(1'b0));\nendmodule\n"}}, ""},
+        {"a syntax error", {{"a.v", "module a(output w);\n  assign w = ;\nendmodule\n"}, {"b.v", "module b;\nendmodule\n"}},
+         "iverilog gave up after the errors in a.v"},
+        {"errors of the elaboration", {{"a.v", "module a;\n  wire w = zz;\nendmodule\n"}, {"b.v", "module b;\n  wire v = yy;\nendmodule\n"}},
+         ""},
+        {"an undefined module", {{"t.v", "module t;\n  gone u ();\nendmodule\n"}, {"b.v", "module b;\nendmodule\n"}},
+         "elaboration stopped at the undefined module gone (t.v:2)"},
+        {"a module in two files", {{"a.v", "module a;\nendmodule\n"}, {"b.v", "module a;\nendmodule\n"}},
+         "iverilog gave up: 'a' has already been declared in this scope. (b.v:1)"},
+        {"an include not found", {{"i.v", "`include \"none.vh\"\nmodule i;\nendmodule\n"}}, "iverilog gave up after the errors in i.v"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir folder;
+        QStringList paths;
+        for (const auto& [name, text] : r.files) paths << TestFiles::Write(folder, name, text);
+        const LintResult result = IverilogRunner(m_iverilog, 15000, true).RunIverilogMulti(paths);
+        EXPECT_EQ(result.StoppedAt, r.stopped) << Render(result).join('\n').toStdString();
+    }
+
+    const QString lib = TestFiles::Write(dir, "lib.v", "module lib;\n  wire w = zz;\nendmodule\n");
+    const QString used = TestFiles::Write(dir, "used.v", "module used;\n  wire w = yy;\nendmodule\n");
+    const QString root = TestFiles::Write(dir, "root.v", "module root;\n  used u ();\nendmodule\n");
+    const IverilogRunner runner(m_iverilog, 15000, true);
+    const QString found = Render(runner.RunIverilogMulti({lib, used, root}, {{}, {}, {}, {"root"}})).join('\n');
+    EXPECT_TRUE(found.contains("used.v:2")) << found.toStdString();
+    EXPECT_FALSE(found.contains("lib.v")) << found.toStdString();
+}
+
 // --- The stand-in compiler ---------------------------------------------------------------------
 
 class IverilogFake : public ::testing::Test {

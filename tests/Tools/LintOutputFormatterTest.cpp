@@ -139,6 +139,11 @@ TEST(LintOutputFormatter, ProjectReportOfARunThatDidNotFinish) {
     failed.Error = "iverilog 调用异常: No such file or directory";
     LintResult rawOnly;
     rawOnly.RawLines << "warning: Some design elements have no explicit time unit and/or";
+    // The compiler gave up on a's errors; b was checked on its own; a file no run reached.
+    LintResult gaveUp;
+    gaveUp.StoppedAt = "iverilog gave up after the errors in a.v";
+    gaveUp.Errors << Item("error", 2, "syntax error", "/p/a.v");
+    gaveUp.NotChecked.append({QStringLiteral("/p/b.v"), QStringLiteral("elaboration stopped at the undefined module leaf (b.v:3)")});
 
     struct Row {
         const char* name;
@@ -158,6 +163,12 @@ TEST(LintOutputFormatter, ProjectReportOfARunThatDidNotFinish) {
          {rule, "// Lint all: 2 files  |  0 errors  0 warnings  |  2 files passed", rule, "",
           "warning: Some design elements have no explicit time unit and/or", "", "━━━ 1. a.v ━━━ ✅ PASSED ━━━", "",
           "━━━ 2. b.v ━━━ ✅ PASSED ━━━", ""}},
+        {"files the compiler never reached", &gaveUp,
+         {rule, "// Lint all: 2 files  |  1 errors  0 warnings  |  0 files passed  |  1 not checked", rule, "",
+          "// ⚠️ iverilog gave up after the errors in a.v; the files without errors were checked one by one", "",
+          "━━━ 1. a.v ━━━ 1 errors, 0 warnings ━━━", "  [iverilog]", "  a.v:2: error: syntax error", "",
+          "━━━ 2. b.v ━━━ ⚠️ NOT CHECKED ━━━",
+          "// ⚠️ not checked: elaboration stopped at the undefined module leaf (b.v:3)", ""}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -720,7 +720,7 @@ TEST(TbGenerator, TypeParameterDefaultsOfBuiltInTypesAreCopied) {
     const QString module = "module tp #(parameter int W = 4, parameter type T = logic signed [W-1:0])\n"
                            "  (input T d, output logic [W-1:0] q);\n  assign q = d;\nendmodule\n";
     const QString tb = TbGenerator::Generate(module);
-    EXPECT_TRUE(tb.contains("    localparam W = 4;\r\n    localparam type T = logic signed [W-1:0];\r\n")) << tb.toStdString();
+    EXPECT_TRUE(tb.contains("    localparam int W = 4;\r\n    localparam type T = logic signed [W-1:0];\r\n")) << tb.toStdString();
     EXPECT_TRUE(tb.contains("    .T (logic signed [W-1:0]   ) \n) uut (\n")) << tb.toStdString();
     EXPECT_EQ(VerilatorFaults({module, tb}, "tp_tb"), "") << tb.toStdString();
 }

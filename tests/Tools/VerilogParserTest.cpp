@@ -266,7 +266,7 @@ TEST(VerilogParser, TemplateOfTypeParametersAndNamedTypes) {
     EXPECT_EQ(p.Names, QStringList({"DataWidth", "data_t", "pair_t", "Depth"}));
     EXPECT_EQ(p.Type, QList<bool>({false, true, true, false}));
     EXPECT_EQ(VP::GenHdlInst(text).toStdString(),
-              "localparam DataWidth = 16;\n"
+              "localparam int DataWidth = 16;\n"
               "localparam type data_t = logic [DataWidth-1:0];\n"
               "localparam type pair_t = data_t [1:0];\n"
               "localparam Depth = 4;\n"
