@@ -108,6 +108,11 @@ public:
     static void WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces);
     // Reads the whole file. Throws FileError.
     static QByteArray ReadAllBytes(const QString& path);
+    // The bytes of a regular file. Throws FileError: a FIFO or device would block the window, and
+    // a folder is not a document.
+    static QByteArray ReadRegularFile(const QString& path);
+    // A regular file read whole and decoded. Throws FileError.
+    static QString ReadTextFile(const QString& path);
 
     // Decodes without any loss: nullopt when some bytes cannot be decoded in `encoding`.
     static std::optional<QString> DecodeExact(const QByteArray& bytes, TextEncoding encoding);

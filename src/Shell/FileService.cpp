@@ -1,11 +1,12 @@
 #include "Shell/FileService.h"
 
+#include "Base/FileKinds.h"
+#include "Base/UIHelpers.h"
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
-#include "Shell/UIHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +27,7 @@ FileService::FileService(ManagerFn left, ManagerFn right, StatusFn setStatus, st
       m_recentMenu(std::move(recentMenu)),
       m_recent(recentFiles) {}
 
-bool FileService::IsVerilogFile(const QString& path) {
-    if (path.isEmpty()) return false;
-    return path.endsWith(QLatin1String(".v"), Qt::CaseInsensitive) ||
-           path.endsWith(QLatin1String(".sv"), Qt::CaseInsensitive);
-}
+bool FileService::IsVerilogFile(const QString& path) { return FileKinds::Is(FileKind::Verilog, path); }
 
 QString FileService::GetModuleName(const QString& text) {
     if (text.isEmpty()) return {};
@@ -243,25 +240,11 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     if (m_setStatus) m_setStatus(QStringLiteral("🔄 已重载: ") + title);
 }
 
-namespace {
-
-// The bytes of a regular file. Throws FileError: a FIFO or device would block the window, and a
-// folder is not a document.
-QByteArray ReadRegularFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
-    }
-    return FileUtil::ReadAllBytes(path);
-}
-
-}  // namespace
-
-QString FileService::ReadTextFile(const QString& path) { return FileUtil::DecodeText(ReadRegularFile(path)); }
+QString FileService::ReadTextFile(const QString& path) { return FileUtil::ReadTextFile(path); }
 
 QByteArray FileService::ReadDocumentBytes(const QString& path) {
     bool lossy = false;
-    QByteArray utf8 = FileUtil::DecodeToUtf8(ReadRegularFile(path), &lossy);
+    QByteArray utf8 = FileUtil::DecodeToUtf8(FileUtil::ReadRegularFile(path), &lossy);
     FileUtil::SetLossyDecode(path, lossy);
     return utf8;
 }

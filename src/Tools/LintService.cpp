@@ -3,7 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/DocType.h"
 #include "Hierarchy/FileSetReading.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
