@@ -6,6 +6,8 @@
 #include "Editor/EditorActions.h"
 #include "Editor/EditorContextMenu.h"
 
+#include <QKeyEvent>
+
 void MainForm::BuildEditorActions() {
     m_editorActions = std::make_shared<EditorActions>();
     m_editorActions->FocusedEditor = [this] { return GetFocusedEditor(); };
