@@ -5,7 +5,7 @@
 #include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Shell/MainForm.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "common/Netlist.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"

@@ -4,7 +4,7 @@
 #include "common/Generators.h"
 #include "common/QtBenchMain.h"
 #include "Shell/MainForm.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"
 

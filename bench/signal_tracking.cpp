@@ -1,5 +1,5 @@
 // Cross-file tracking of a signal and the design-document export over a generated 1000-file project.
-#include "Hierarchy/DesignDoc.h"
+#include "Tools/DesignDoc.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/SignalChain.h"
 #include "Hierarchy/SignalTracker.h"

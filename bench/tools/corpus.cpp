@@ -14,7 +14,7 @@
 #include "Hierarchy/HierarchyResult.h"
 #include "Shell/HierarchyRefresh.h"
 #include "Hierarchy/FileSetReading.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/IverilogRunner.h"
 #include "Tools/LintService.h"
 #include "Tools/TbGenerator.h"

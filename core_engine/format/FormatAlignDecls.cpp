@@ -134,8 +134,8 @@ bool continues_port(std::string_view above_code, std::string_view line) {
 // Widths of the present columns; a column drops out when no row has text for it and it is optional.
 struct Columns {
     std::vector<bool> optional;
-    std::vector<std::vector<std::string>> cells;  // per row, all candidate columns
-    std::vector<std::string> comments;            // per row, behind the last column
+    std::vector<std::vector<std::string>> cells{};  // per row, all candidate columns
+    std::vector<std::string> comments{};            // per row, behind the last column
 
     void add(std::vector<std::string> row, std::string comment) {
         cells.push_back(std::move(row));

@@ -36,11 +36,6 @@ CloseTail close_tail(std::string_view cl, std::size_t close_column) {
     return t;
 }
 
-bool is_comment_or_empty(std::string_view line) {
-    const std::string_view t = trim_ws(line);
-    return t.empty() || t.substr(0, 2) == "//";
-}
-
 // The line comment behind an opening "(" when nothing else follows it there, so the comment can go
 // with the head line; a comment behind a first connection stays with that connection.
 std::string comment_behind_paren(std::string_view line, std::size_t paren) {

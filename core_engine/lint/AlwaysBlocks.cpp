@@ -36,11 +36,6 @@ struct WordHit {
     bool begin;  // spelled "begin", "Begin" or "BEGIN"; any other spelling of begin, or end, counts down
 };
 
-bool is_procedure_word(std::string_view w) {
-    return equals_ci(w, "always") || equals_ci(w, "always_comb") || equals_ci(w, "always_ff") ||
-           equals_ci(w, "always_latch") || w == "initial" || w == "final";
-}
-
 // The words the always extractor reads, in text order, found in one walk: the always keywords
 // (\balways(_(comb|ff|latch))?\b, any case) with their ends, the always, initial and final keywords,
 // and the matches of \bbegin\b|\bend\b (any case).

@@ -4,7 +4,14 @@
 
 namespace orvane::lint::checks {
 
-std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string quoted(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '\'';
+    out += name;
+    out += '\'';
+    return out;
+}
 
 std::string line_list(const std::vector<int>& lines) {
     std::string out;

@@ -1,4 +1,4 @@
-// The eleven checks that read the model, in their fixed order.
+// The checks that read the model, in their fixed order: the engine's one list of them.
 #include "lint/CheckSupport.h"
 #include "lint/LintEngine.h"
 

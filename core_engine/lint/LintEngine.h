@@ -17,7 +17,7 @@ using LintCheck = std::function<void(const LintModel&, std::vector<LintDiagnosti
 // (1-based in the message; no line when negative).
 int rhs_bit_width(std::string_view rhs, const NameMap<int>& widths, int line = -1);
 
-// The eleven checks in their fixed order.
+// The checks in their fixed order.
 const std::vector<LintCheck>& standard_checks();
 std::vector<LintDiagnostic> run_lint_checks(const LintModel& model);
 

@@ -236,7 +236,7 @@ struct LintScopes {
         bool is_case = false;
         std::string_view subject;
         std::vector<std::string_view> conditions;
-        std::vector<std::string_view> loop_vars;  // of the generate loops holding it
+        std::vector<std::string_view> loop_vars{};  // of the generate loops holding it
     };
     std::vector<std::pair<std::size_t, std::size_t>> modules;  // in text order, disjoint
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent

@@ -12,7 +12,7 @@ namespace {
 // The names that typedefs give types: the last name before the ';' that ends each typedef.
 NameMap<char> typedef_names(std::string_view t, const LintTextIndex& index, LintBudget& budget) {
     NameMap<char> out;
-    for_each_word_of_kind(index, LintTextIndex::Typedef, [&](std::size_t i, std::size_t j) {
+    for_each_word_of_kind(index, LintTextIndex::Typedef, [&](std::size_t, std::size_t j) {
         long depth = 0;
         std::size_t k = j;
         for (; k < t.size(); ++k) {

@@ -2,7 +2,7 @@
 
 #include "Calc/CalcDisplay.h"
 #include "Editor/FontResolver.h"
-#include "Shell/UIHelpers.h"
+#include "Base/UIHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,11 @@
 #include "Calc/MathExprParser.h"
 
+
 #include "Calc/BigIntOps.h"
 #include "Calc/EvalError.h"
 #include "Calc/NumConvert.h"
 #include "Calc/NumberFormat.h"
+#include "Calc/OperatorLevels.h"
 #include "Calc/RadixConverter.h"
 
 #include <QRegularExpression>
@@ -259,25 +261,7 @@ void RefuseGluedNumbers(const QString& expression);
 
 // ---- integer side ----
 
-// Verilog's levels, tightest first: ~, ** (and a merged unary minus), * / %, + -, << >>, &, ^, |.
-int MathExprParser::Level(QChar op) {
-    switch (op.unicode()) {
-    case u'~': return 8;
-    case u'p':
-    case u'n': return 7;
-    case u'*':
-    case u'/':
-    case u'%': return 6;
-    case u'+':
-    case u'-': return 5;
-    case u'<':
-    case u'>': return 4;
-    case u'&': return 3;
-    case u'^': return 2;
-    case u'|': return 1;
-    default: return 0;
-    }
-}
+int MathExprParser::Level(QChar op) { return CalcOperators::Level(op.unicode()); }
 
 RadixValue MathExprParser::Evaluate(const QString& expression) {
     std::optional<mpq_class> unused;

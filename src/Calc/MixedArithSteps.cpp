@@ -5,6 +5,7 @@
 #include "Calc/MathExprParser.h"
 #include "Calc/NumConvert.h"
 #include "Calc/NumberFormat.h"
+#include "Calc/OperatorLevels.h"
 #include "Calc/RadixConverter.h"
 
 #include <QRegularExpression>
@@ -28,25 +29,15 @@ bool IsFuncToken(const QString& t) {
     return t.back() == u')' && t[0].isLetter() && CallToken().match(t).hasMatch();
 }
 
-// Reduction levels, first reduced first: * / %, + -, << >>, &, ^, |. Read by its characters: the token
-// lists of a long selection are walked many times per step.
-constexpr int kLevels = 6;
+// Reduction levels, first reduced first: 1 for * / %, up to kLevels for |. Read by its characters:
+// the token lists of a long selection are walked many times per step.
+constexpr int kLevels = CalcOperators::kBinaryLevels;
 int LevelOf(const QString& t) {
-    if (t.size() == 1) {
-        switch (t[0].unicode()) {
-        case u'*':
-        case u'/':
-        case u'%': return 1;
-        case u'+':
-        case u'-': return 2;
-        case u'&': return 4;
-        case u'^': return 5;
-        case u'|': return 6;
-        default: return 0;
-        }
-    }
-    if (t.size() == 2 && t[0] == t[1] && (t[0] == u'<' || t[0] == u'>')) return 3;
-    return 0;
+    char16_t key = 0;
+    if (t.size() == 1 && t[0] != u'<' && t[0] != u'>') key = t[0].unicode();
+    else if (t.size() == 2 && t[0] == t[1] && (t[0] == u'<' || t[0] == u'>')) key = t[0].unicode();
+    const int level = CalcOperators::Level(key);
+    return level >= 1 && level <= kLevels ? kLevels + 1 - level : 0;
 }
 
 bool IsPower(const QString& t) { return t.size() == 2 && t[0] == u'*' && t[1] == u'*'; }

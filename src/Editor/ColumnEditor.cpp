@@ -1,16 +1,15 @@
 #include "Editor/ColumnEditor.h"
 
 #include "Editor/Sci.h"
-#include "Shell/MainForm.h"
 
 #include <QKeyEvent>
 
-ColumnEditor::ColumnEditor(Sci* editor, MainForm* form) : QObject(editor), m_editor(editor), m_form(form) {
+ColumnEditor::ColumnEditor(Sci* editor, Host host) : QObject(editor), m_editor(editor), m_host(std::move(host)) {
     editor->SetMultipleSelection(true);
     editor->SetAdditionalSelectionTyping(true);
     editor->SetMultiPaste(1);
     editor->SetVirtualSpaceOptions(1);
-    if (form) connect(form, &MainForm::KeyDown, this, &ColumnEditor::OnFormKeyDown);
+    if (m_host.HookKeyDown) m_host.HookKeyDown(this, [this](QKeyEvent* event) { OnFormKeyDown(event); });
 }
 
 void ColumnEditor::OnFormKeyDown(QKeyEvent* event) {

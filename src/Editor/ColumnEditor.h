@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-class MainForm;
+#include <functional>
+
 class QKeyEvent;
 class Sci;
 
@@ -11,7 +12,14 @@ class Sci;
 class ColumnEditor : public QObject {
     Q_OBJECT
 public:
-    ColumnEditor(Sci* editor, MainForm* form);
+    // What the editor needs of the main window, which previews every key.
+    struct Host {
+        QObject* Window = nullptr;
+        // Hands each previewed key to `handler` for as long as `receiver` lives.
+        std::function<void(QObject* receiver, std::function<void(QKeyEvent*)> handler)> HookKeyDown;
+    };
+
+    ColumnEditor(Sci* editor, Host host);
 
     // Acts only when its editor has the focus; accepts the event when it handled the key.
     void OnFormKeyDown(QKeyEvent* event);
@@ -22,5 +30,5 @@ private:
     void AddCaret(int lineStep);
 
     Sci* m_editor;
-    MainForm* m_form;
+    Host m_host;
 };

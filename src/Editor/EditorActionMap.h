@@ -12,7 +12,7 @@ class EditorActionMap {
 public:
     using Action = std::function<void()>;
 
-    // The 29 ids, in menu order.
+    // The ids, in menu order.
     static const QStringList& Ids();
 
     void Set(const QString& id, Action action);

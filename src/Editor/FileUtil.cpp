@@ -399,6 +399,16 @@ std::optional<QString> FileUtil::DecodeExact(const QByteArray& bytes, TextEncodi
     return s;
 }
 
+QByteArray FileUtil::ReadRegularFile(const QString& path, bool* ascii) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
+    }
+    return ReadAllBytes(path, ascii);
+}
+
+QString FileUtil::ReadTextFile(const QString& path) { return DecodeText(ReadRegularFile(path)); }
+
 QByteArray FileUtil::ReadAllBytes(const QString& path, bool* ascii) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());

@@ -117,6 +117,11 @@ public:
     // Reads the whole file; `ascii`, when given, tells whether every byte is below 0x80 (found
     // while reading). Throws FileError.
     static QByteArray ReadAllBytes(const QString& path, bool* ascii = nullptr);
+    // The bytes of a regular file, as ReadAllBytes. Throws FileError: a FIFO or device would block
+    // the window, and a folder is not a document.
+    static QByteArray ReadRegularFile(const QString& path, bool* ascii = nullptr);
+    // A regular file read whole and decoded. Throws FileError.
+    static QString ReadTextFile(const QString& path);
 
     // Decodes without any loss: nullopt when some bytes cannot be decoded in `encoding`.
     static std::optional<QString> DecodeExact(const QByteArray& bytes, TextEncoding encoding);

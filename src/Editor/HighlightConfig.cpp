@@ -6,7 +6,7 @@
 #include "Editor/SciResources.h"
 #include "Editor/VhdlHighlighter.h"
 #include "Editor/XdcHighlighter.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QSet>
 

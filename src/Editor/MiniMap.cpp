@@ -1,7 +1,7 @@
 #include "Editor/MiniMap.h"
 
 #include "Editor/Sci.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

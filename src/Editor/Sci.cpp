@@ -6,7 +6,7 @@
 #include "Editor/JumpStyling.h"
 #include "Editor/SciResources.h"
 #include "Editor/VerilogLiterals.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -24,7 +24,6 @@ TabManager* g_lastActive = nullptr;
 constexpr int kFixedWidthLine = 300;
 
 // The few editor calls the manager needs.
-QString EdText(Sci* e) { return e->Text(); }
 void EdSetText(Sci* e, const QString& text) { e->SetText(text); }
 void EdSetReadOnly(Sci* e, bool ro) { e->SetReadOnly(ro); }
 void EdEmptyUndo(Sci* e) { e->EmptyUndoBuffer(); }
@@ -284,11 +283,11 @@ void TabManager::Forget(int index) {
 }
 
 void TabManager::SaveCurrent() {
-    if (m_aside || m_activeIndex < 0 || m_activeIndex >= Count()) return;
+    // Without an editor there is nothing shown to keep.
+    if (m_aside || !m_editor || m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
     // The record reads its text from the editor from now on.
-    if (m_editor) BindShown(t);
-    else t.Text = EdText(m_editor);
+    BindShown(t);
     if (!KeepFirstVisibleLine) t.FirstVisibleLine = EdFirstVisibleLine(m_editor);
     t.XOffset = EdXOffset(m_editor);
     const int caret = EdCaret(m_editor);

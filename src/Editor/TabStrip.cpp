@@ -9,7 +9,7 @@
 #include "Editor/TabManager.h"
 #include "Editor/TemplateMenuBuilder.h"
 #include "Platform/Prompt.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Editor/TemplateMenuRenderer.h"
 
 #include "Editor/TemplateMenuBuilder.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QAction>
 #include <QApplication>

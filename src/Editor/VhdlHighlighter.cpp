@@ -2,7 +2,7 @@
 
 #include "Editor/Sci.h"
 #include "Editor/StyleRuns.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QSet>
 

@@ -189,8 +189,10 @@ void FindIgnoringCase(const DocBytes& d, const QString& word, std::vector<std::p
     std::vector<char32_t> key;
     for (qsizetype i = 0; i < word.size(); ++i) {
         char32_t cp = word[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < word.size() && word[i + 1].isLowSurrogate())
-            cp = QChar::surrogateToUcs4(word[i].unicode(), word[++i].unicode());
+        if (QChar::isHighSurrogate(cp) && i + 1 < word.size() && word[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(word[i].unicode(), word[i + 1].unicode());
+            ++i;
+        }
         key.push_back(Upper(cp));
     }
     if (key.empty()) return;

@@ -4,8 +4,8 @@
 #include "Editor/SciResources.h"
 #include "Editor/StyleRuns.h"
 
-#include "Shell/ColorTheme.h"
-#include "Tools/CoreEngine.h"
+#include "Base/ColorTheme.h"
+#include "Base/CoreEngine.h"
 
 #ifndef signals
 #define XDC_SIGNALS_DEFINED

@@ -2,8 +2,8 @@
 
 #include "Editor/FileUtil.h"
 #include "Platform/AppPaths.h"
-#include "Shell/FileService.h"
-#include "Shell/JsonContext.h"
+#include "Editor/FileUtil.h"
+#include "Base/JsonText.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -72,7 +72,7 @@ FileSetConfigEntry ReadEntry(const Json& j) {
 
 void WriteText(std::string& out, const std::optional<QString>& text) {
     if (text)
-        JsonContext::WriteString(out, *text);
+        JsonText::WriteString(out, *text);
     else
         out += "null";
 }
@@ -85,7 +85,7 @@ void WriteList(std::string& out, const std::optional<QStringList>& list) {
     out += '[';
     for (qsizetype i = 0; i < list->size(); ++i) {
         if (i) out += ',';
-        JsonContext::WriteString(out, list->at(i));
+        JsonText::WriteString(out, list->at(i));
     }
     out += ']';
 }
@@ -110,7 +110,7 @@ DesignSourcesConfig DesignSourcesConfig::Load(const QString& projectDir) {
     const QString path = GetConfigPath(projectDir);
     if (path.isEmpty() || !QFileInfo::exists(path)) return {};
     try {
-        return Parse(FileService::ReadTextFile(path)).value_or(DesignSourcesConfig());
+        return Parse(FileUtil::ReadTextFile(path)).value_or(DesignSourcesConfig());
     } catch (...) {
         return {};
     }
@@ -139,7 +139,7 @@ std::optional<QString> DesignSourcesConfig::TryLoadLastProjectRoot() {
     try {
         const QString file = GlobalRootFile();
         if (!QFileInfo(file).isFile()) return std::nullopt;
-        QString text = FileService::ReadTextFile(file);
+        QString text = FileUtil::ReadTextFile(file);
         // White space and marks in any order at both ends.
         auto strip = [](QChar c) { return c.isSpace() || c == kBom; };
         while (!text.isEmpty() && strip(text.front())) text.remove(0, 1);
@@ -201,7 +201,7 @@ std::string DesignSourcesConfig::Serialize(const DesignSourcesConfig& c) {
 }
 
 std::optional<DesignSourcesConfig> DesignSourcesConfig::Parse(const QString& text) {
-    const std::optional<Json> map = JsonContext::Default().ReadMap(text);
+    const std::optional<Json> map = JsonText::ReadObject(text.toStdString());
     if (!map) return std::nullopt;
     DesignSourcesConfig c;
     try {

@@ -6,9 +6,9 @@
 #include "Platform/Prompt.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
-#include "Shell/ColorTheme.h"
-#include "Shell/DropRouter.h"
-#include "Shell/UiPrefs.h"
+#include "Base/ColorTheme.h"
+#include "Base/FileKinds.h"
+#include "Base/UiPrefs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -421,24 +421,24 @@ int DesignSourcesPanel::AppendGroupContents(const FileSetGroup& group, QTreeWidg
             count += SubtreeCount(*root);
         }
         for (const auto& leaf : result->FileLeaves) {
-            if (leaf->Status == NodeStatus::MissingFile || DropRouter::IsXdcFile(leaf->File)) continue;
+            if (leaf->Status == NodeStatus::MissingFile || FileKinds::Is(FileKind::Xdc, leaf->File)) continue;
             AddItem(CreateTreeNode(*leaf, result), parent, top);
             ++count;
         }
     }
     for (const QString& path : group.Set.Files) {
-        if (!DropRouter::IsXdcFile(path)) continue;
+        if (!FileKinds::Is(FileKind::Xdc, path)) continue;
         AddItem(CreateTreeNode(*CreateXdcNode(path, NodeStatus::FileOnly), result), parent, top);
         ++count;
     }
     for (const QString& path : group.Set.Missing) {
-        if (!DropRouter::IsXdcFile(path)) continue;
+        if (!FileKinds::Is(FileKind::Xdc, path)) continue;
         AddItem(CreateTreeNode(*CreateXdcNode(path, NodeStatus::MissingFile), result), parent, top);
         ++count;
     }
     if (result) {
         for (const auto& leaf : result->FileLeaves) {
-            if (leaf->Status != NodeStatus::MissingFile || DropRouter::IsXdcFile(leaf->File)) continue;
+            if (leaf->Status != NodeStatus::MissingFile || FileKinds::Is(FileKind::Xdc, leaf->File)) continue;
             AddItem(CreateTreeNode(*leaf, result), parent, top);
             ++count;
         }
@@ -1025,16 +1025,13 @@ bool DesignSourcesPanel::HasUndefinedModule() const {
 // ---------------------------------------------------------------------------------------------
 // Drops
 
-bool DesignSourcesPanel::IsFilelistFile(const QString& path) {
-    const QString name = FileNameOf(path);
-    return name.size() > 2 && name.endsWith(QStringLiteral(".f"), Qt::CaseInsensitive);
-}
+bool DesignSourcesPanel::IsFilelistFile(const QString& path) { return FileKinds::Is(FileKind::Filelist, path); }
 
 bool DesignSourcesPanel::AcceptsDrop(const QStringList& paths, const QPoint&) const {
     for (const QString& p : paths) {
         const QFileInfo info(p);
         if (info.isDir()) return true;
-        if (info.isFile() && (DropRouter::IsHdlFile(p) || IsFilelistFile(p) || DropRouter::IsXdcFile(p))) return true;
+        if (info.isFile() && (FileKinds::Is(FileKind::Hdl, p) || IsFilelistFile(p) || FileKinds::Is(FileKind::Xdc, p))) return true;
     }
     return false;
 }
@@ -1044,18 +1041,18 @@ bool DesignSourcesPanel::HandleDrop(const QStringList& paths, const QPoint&) {
     for (const QString& p : paths) {
         const QFileInfo info(p);
         if (info.isDir()) {
-            for (const QString& f : DropRouter::FolderFiles(p)) {
-                if (DropRouter::IsHdlFile(f))
+            for (const QString& f : FileKinds::FolderFiles(p)) {
+                if (FileKinds::Is(FileKind::Hdl, f))
                     hdl.append(f);
-                else if (DropRouter::IsXdcFile(f))
+                else if (FileKinds::Is(FileKind::Xdc, f))
                     xdc.append(f);
             }
         } else if (info.isFile()) {
             if (IsFilelistFile(p))
                 filelists.append(p);
-            else if (DropRouter::IsHdlFile(p))
+            else if (FileKinds::Is(FileKind::Hdl, p))
                 hdl.append(p);
-            else if (DropRouter::IsXdcFile(p))
+            else if (FileKinds::Is(FileKind::Xdc, p))
                 xdc.append(p);
         }
         if (hdl.size() + xdc.size() > kDropLimit) {

@@ -1,10 +1,10 @@
 #include "Hierarchy/FileSet.h"
 
-#include "Shell/DropRouter.h"
+#include "Base/FileKinds.h"
 
 bool FileSet::AddFile(const QString& path) {
     if (path.isEmpty() || Files.contains(path)) return false;
-    if (DropRouter::IsXdcFile(path))
+    if (FileKinds::Is(FileKind::Xdc, path))
         Files.append(path);
     else
         Files.insert(InsertIndexFor(), path);
@@ -13,7 +13,7 @@ bool FileSet::AddFile(const QString& path) {
 
 int FileSet::InsertIndexFor() const {
     for (int i = 0; i < Files.size(); ++i)
-        if (DropRouter::IsXdcFile(Files.at(i))) return i;
+        if (FileKinds::Is(FileKind::Xdc, Files.at(i))) return i;
     return static_cast<int>(Files.size());
 }
 

@@ -3,7 +3,7 @@
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/HierarchyResult.h"
-#include "Shell/FileService.h"
+#include "Editor/FileUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,7 @@ std::optional<QString> IncludeReader::TextOf(const QString& path) {
     if (it == m_texts.cend()) {
         std::optional<QString> text;
         try {
-            if (QFileInfo(path).isFile()) text = FileService::ReadTextFile(path);
+            if (QFileInfo(path).isFile()) text = FileUtil::ReadTextFile(path);
         } catch (...) {
         }
         it = m_texts.insert(path, text);

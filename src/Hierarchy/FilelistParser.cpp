@@ -1,7 +1,7 @@
 #include "Hierarchy/FilelistParser.h"
 
-#include "Shell/DropRouter.h"
-#include "Shell/FileService.h"
+#include "Base/FileKinds.h"
+#include "Editor/FileUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +80,7 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
     if (!full || state.read.contains(*full) || depth > kMaxDepth) return;
     QString text;
     try {
-        text = FileService::ReadTextFile(*full);
+        text = FileUtil::ReadTextFile(*full);
     } catch (...) {
         return;
     }
@@ -238,8 +238,8 @@ void FilelistParser::AddIncludeFolders(State& state, const QStringList& tokens, 
 void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined) {
     const std::optional<QString> path = Locate(state, token, baseFolder, undefined, IsFile);
     if (!path) return;
-    const bool hdl = DropRouter::IsHdlFile(*path);
-    if (!hdl && !DropRouter::IsXdcFile(*path)) return;
+    const bool hdl = FileKinds::Is(FileKind::Hdl, *path);
+    if (!hdl && !FileKinds::Is(FileKind::Xdc, *path)) return;
     if (!IsFile(*path))
         state.missing.Add(*path);
     else

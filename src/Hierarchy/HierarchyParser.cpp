@@ -3,7 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
-#include "Tools/TextLines.h"
+#include "Base/TextLines.h"
 
 #include <algorithm>
 

@@ -63,7 +63,7 @@ public:
         QString kind;     // "ask", "message", "open", "open-many", "save", "folder", "color"
         QString caption;
         QString text;     // question or message text, or the dialog's proposal / folder
-        std::optional<Answer> defaultAnswer;  // a question's answer on Enter, when it names one
+        std::optional<Answer> defaultAnswer{};  // a question's answer on Enter, when it names one
     };
 
     explicit ScriptedPrompt(std::function<void(const QString&)> onUnexpected = {});

@@ -1,7 +1,7 @@
 #include "Shell/AppConfig.h"
 
 #include "Platform/AppPaths.h"
-#include "Tools/XdcVendor.h"
+#include "Tools/XdcVendors.h"
 
 #include <QDir>
 
@@ -52,8 +52,8 @@ QString AppConfig::FilePath() { return QDir(AppPaths::KorrinDir()).filePath(QStr
 QString AppConfig::VendorText(int vendor) { return XdcVendorName(static_cast<XdcVendor>(vendor)); }
 
 std::optional<int> AppConfig::ParseVendor(const QString& text) {
-    for (size_t i = 0; i < kXdcVendorNames.size(); ++i)
-        if (text == QLatin1String(kXdcVendorNames[i])) return static_cast<int>(i);
+    for (const XdcVendorInfo& v : XdcVendors())
+        if (text == QLatin1String(v.Name)) return static_cast<int>(v.Id);
     bool ok = false;
     const int n = text.toInt(&ok, 10);
     if (ok) return n;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include "Shell/FixedDialog.h"
 #include <QHash>

@@ -1,38 +1,14 @@
 #include "Shell/DropRouter.h"
 
-#include <QDir>
+#include "Base/FileKinds.h"
+
 #include <QFileInfo>
 
-namespace {
+bool DropRouter::IsHdlFile(const QString& path) { return FileKinds::Is(FileKind::Hdl, path); }
 
-QString Extension(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix.toLower();
-}
+bool DropRouter::IsXdcFile(const QString& path) { return FileKinds::Is(FileKind::Xdc, path); }
 
-void Walk(const QString& folder, QStringList& out) {
-    const QDir dir(folder);
-    const QDir::Filters hidden = QDir::Hidden | QDir::System;
-    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | hidden, QDir::Name)) out << f.filePath();
-    for (const QFileInfo& d : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | hidden, QDir::Name)) {
-        if (!d.isSymLink()) Walk(d.filePath(), out);
-    }
-}
-
-}  // namespace
-
-bool DropRouter::IsHdlFile(const QString& path) {
-    static const QStringList kinds = {".v", ".sv", ".svh", ".vh", ".vhd"};
-    return kinds.contains(Extension(path));
-}
-
-bool DropRouter::IsXdcFile(const QString& path) { return !path.isEmpty() && Extension(path) == QLatin1String(".xdc"); }
-
-QStringList DropRouter::FolderFiles(const QString& folder) {
-    QStringList out;
-    Walk(folder, out);
-    return out;
-}
+QStringList DropRouter::FolderFiles(const QString& folder) { return FileKinds::FolderFiles(folder); }
 
 DropRouter::RouteResult DropRouter::Route(const std::optional<QStringList>& paths, bool handledByTree, bool classify) {
     if (handledByTree) return {true, std::nullopt};
@@ -52,7 +28,7 @@ DropRouter::DropResult DropRouter::Classify(const std::optional<QStringList>& pa
                 if (IsXdcFile(f)) r.XdcFiles << f;
         } else if (info.exists()) {
             if (!classify) r.FilesToOpen << path;
-            else if (Extension(path) == QLatin1String(".f")) r.Filelists << path;
+            else if (FileKinds::Is(FileKind::Filelist, path)) r.Filelists << path;
             else if (IsXdcFile(path)) r.XdcFiles << path;
             else if (IsHdlFile(path)) r.HdlFiles << path;
             else r.FilesToOpen << path;

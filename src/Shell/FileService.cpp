@@ -1,12 +1,13 @@
 #include "Shell/FileService.h"
 
+#include "Base/FileKinds.h"
+#include "Base/UIHelpers.h"
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
-#include "Shell/UIHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,11 +28,7 @@ FileService::FileService(ManagerFn left, ManagerFn right, StatusFn setStatus, st
       m_recentMenu(std::move(recentMenu)),
       m_recent(recentFiles) {}
 
-bool FileService::IsVerilogFile(const QString& path) {
-    if (path.isEmpty()) return false;
-    return path.endsWith(QLatin1String(".v"), Qt::CaseInsensitive) ||
-           path.endsWith(QLatin1String(".sv"), Qt::CaseInsensitive);
-}
+bool FileService::IsVerilogFile(const QString& path) { return FileKinds::Is(FileKind::Verilog, path); }
 
 QString FileService::GetModuleName(const QString& text) {
     if (text.isEmpty()) return {};
@@ -213,21 +210,7 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     if (m_setStatus) m_setStatus(QStringLiteral("🔄 已重载: ") + title);
 }
 
-namespace {
-
-// A regular file's bytes; *ascii tells whether all of them are below 0x80. Throws FileError: a
-// FIFO or device would block the window, and a folder is not a document.
-QByteArray ReadRegularFile(const QString& path, bool* ascii = nullptr) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        throw FileError(path, info.exists() ? QStringLiteral("不是普通文件") : QStringLiteral("文件不存在"));
-    }
-    return FileUtil::ReadAllBytes(path, ascii);
-}
-
-}  // namespace
-
-QString FileService::ReadTextFile(const QString& path) { return FileUtil::DecodeText(ReadRegularFile(path)); }
+QString FileService::ReadTextFile(const QString& path) { return FileUtil::ReadTextFile(path); }
 
 QByteArray FileService::ReadDocumentBytes(const QString& path) {
     // Read once: the saved files' store gets the same bytes, so tracking through the file and its
@@ -235,7 +218,7 @@ QByteArray FileService::ReadDocumentBytes(const QString& path) {
     const SavedText::FileState before = SavedText::StateOf(path);
     bool lossy = false;
     bool ascii = false;
-    const QByteArray raw = ReadRegularFile(path, &ascii);
+    const QByteArray raw = FileUtil::ReadRegularFile(path, &ascii);
     SavedText::Provide(before, raw, ascii);
     QByteArray utf8 = FileUtil::DecodeToUtf8(raw, &lossy, ascii);
     FileUtil::SetLossyDecode(path, lossy);

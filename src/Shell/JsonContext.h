@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Shell/AppConfig.h"
-#include "Tools/LintIssueCpp.h"
+#include "Base/JsonText.h"
+#include "Base/LintIssueCpp.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@
 // exactly. One instance per process.
 class JsonContext {
 public:
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = JsonText::kMaxDepth;
 
     static const JsonContext& Default();
 
@@ -38,5 +39,4 @@ public:
 
 private:
     JsonContext() = default;
-    std::optional<nlohmann::ordered_json> Parse(const std::string& utf8) const;
 };

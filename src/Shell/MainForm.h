@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/ColumnEditor.h"
 #include "Editor/TabInfo.h"
 #include "Editor/TemplateDefinition.h"
 #include "Hierarchy/DesignSourcesConfig.h"
@@ -7,7 +8,7 @@
 #include "Hierarchy/HierarchyNode.h"
 #include "Hierarchy/SignalTracker.h"
 #include "Shell/DropRouter.h"
-#include "Shell/EditorControl.h"
+#include "Editor/EditorControl.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -41,7 +42,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 
-class ColumnEditor;
 class ColumnSequenceApplier;
 class DesignSourcesPanel;
 struct SignalChainResult;
@@ -719,6 +719,8 @@ public:
     // --- editing aids
     void BuildEditorActions();
     void AttachColumnEditor();
+    // The window's side of a pane's column editor.
+    ColumnEditor::Host ColumnEditorHost();
     void BuildLeftEditorMenu();
     class EditorActions* Editing() const { return m_editorActions.get(); }
 
@@ -776,8 +778,6 @@ public:
     void RadixConvert();
     void MathCalcExpr();
     void ShowCalcForm();
-    // "⚠️ " + caption + " 尚未实现" in the main label: the command is not built yet.
-    void NotImplemented(const QString& caption);
 
     LintService* Lint() const { return m_lint.get(); }
     Korrins* QuickCommands() const { return m_korrins.get(); }

@@ -6,6 +6,8 @@
 #include "Editor/EditorActions.h"
 #include "Editor/EditorContextMenu.h"
 
+#include <QKeyEvent>
+
 void MainForm::BuildEditorActions() {
     m_editorActions = std::make_shared<EditorActions>();
     m_editorActions->FocusedEditor = [this] { return GetFocusedEditor(); };
@@ -13,9 +15,18 @@ void MainForm::BuildEditorActions() {
     m_editorActions->Status = [this](const QString& text) { SetMainLabel(text); };
 }
 
+ColumnEditor::Host MainForm::ColumnEditorHost() {
+    ColumnEditor::Host host;
+    host.Window = this;
+    host.HookKeyDown = [this](QObject* receiver, std::function<void(QKeyEvent*)> handler) {
+        connect(this, &MainForm::KeyDown, receiver, std::move(handler));
+    };
+    return host;
+}
+
 void MainForm::AttachColumnEditor() {
     if (!m_leftEditor) return;
-    m_leftColumnEditor = new ColumnEditor(m_leftEditor, this);
+    m_leftColumnEditor = new ColumnEditor(m_leftEditor, ColumnEditorHost());
     m_leftColumnApplier = std::make_shared<ColumnSequenceApplier>(m_leftEditor);
 }
 

@@ -10,14 +10,15 @@
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
 #include "Shell/ColorConfigPanel.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "Shell/FileService.h"
 #include "Shell/ThemeConfigPanel.h"
-#include "Shell/UIHelpers.h"
-#include "Shell/UiPrefs.h"
+#include "Base/UIHelpers.h"
+#include "Base/UiPrefs.h"
 #include "Tools/DiffService.h"
 #include "Tools/LintService.h"
 #include "Tools/XdcGenerator.h"
+#include "Tools/XdcVendors.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -417,8 +418,8 @@ void MainForm::BuildSettingsMenu() {
     connect(rightNumbers, &QAction::triggered, this, [rightNumbers] { rightNumbers->setChecked(Theme::UiPrefs::ShowRightLineNumbers); });
 
     m_filesUi.vendor = m->addMenu(QStringLiteral("FPGA厂商"));
-    for (int v = static_cast<int>(XdcVendor::Xilinx); v <= static_cast<int>(XdcVendor::Pango); ++v)
-        radio(m_filesUi.vendor, AppConfig::VendorText(v), "SetVendor", v);
+    for (const XdcVendorInfo& v : XdcVendors())
+        radio(m_filesUi.vendor, AppConfig::VendorText(static_cast<int>(v.Id)), "SetVendor", static_cast<int>(v.Id));
     group(m_filesUi.vendor);
     CheckOnly(m_filesUi.vendor, static_cast<int>(XdcGenerator::CurrentVendor()));
 

@@ -14,7 +14,7 @@
 #include "Platform/FreedMemory.h"
 #include "Platform/Prompt.h"
 #include "Tools/VerilogParser.h"
-#include "Hierarchy/DesignDoc.h"
+#include "Tools/DesignDoc.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Hierarchy/SignalChain.h"
@@ -23,7 +23,7 @@
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/JumpResolver.h"
 #include "Hierarchy/WholeWords.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "Editor/TabManager.h"
 #include "Editor/XdcHighlighter.h"
 #include "Platform/Prompt.h"
-#include "Shell/ColorTheme.h"
-#include "Shell/UIHelpers.h"
+#include "Base/ColorTheme.h"
+#include "Base/UIHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -28,10 +28,10 @@
 #include "Editor/XdcHighlighter.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "Shell/FileService.h"
-#include "Shell/UIHelpers.h"
-#include "Shell/UiPrefs.h"
+#include "Base/UIHelpers.h"
+#include "Base/UiPrefs.h"
 #include "Tools/DiffService.h"
 #include "Tools/PythonIndentEngine.h"
 
@@ -903,7 +903,7 @@ void MainForm::BuildMinimap(EditorControl* editor) {
 }
 
 void MainForm::AttachRightColumnEditor() {
-    m_rightColumnEditor = new ColumnEditor(m_rightEditor, this);
+    m_rightColumnEditor = new ColumnEditor(m_rightEditor, ColumnEditorHost());
     m_rightColumnApplier = std::make_shared<ColumnSequenceApplier>(m_rightEditor);
 }
 
@@ -921,9 +921,6 @@ void MainForm::ApplyColumnSequence(EditorControl* editor, int mode) {
 
 void MainForm::HighlightJson(EditorControl* editor) { JsonHighlighter::HighlightChange(editor); }
 void MainForm::HighlightVhdl(EditorControl* editor) { VhdlHighlighter::HighlightChange(editor); }
-
-// ---------------------------------------------------------------------------------------------
-// Entry points of later parts: subscribed above, empty until their parts land.
 
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/WindowChrome.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -15,13 +15,14 @@
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HierarchyNode.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "Shell/FileService.h"
 #include "Shell/TempSourceFile.h"
 #include "Tools/CharCounter.h"
 #include "Tools/DiffService.h"
 #include "Tools/FormatService.h"
 #include "Tools/LintOutputFormatter.h"
+#include "Tools/LintRuleTable.h"
 #include "Tools/LintService.h"
 #include "Tools/PinoutLoaderFactory.h"
 #include "Tools/ProjectLint.h"
@@ -245,10 +246,6 @@ std::pair<QString, QColor> LintAllStatus(const LintResult& r, qsizetype files) {
 }
 
 }  // namespace
-
-void MainForm::NotImplemented(const QString& caption) {
-    SetMainLabel(QStringLiteral("⚠️ ") + caption + QStringLiteral(" 尚未实现"));
-}
 
 void MainForm::RunLint() {
     // Python and constraint documents take routes of their own.
@@ -574,10 +571,6 @@ void MainForm::ApplyLintHighlighting(bool hasErrors, bool hasWarnings) {
     static const QRegularExpression fileFinding(QStringLiteral("^\\s*(.+?):(\\d+):\\s*(error|warning): "));
     static const QRegularExpression docFinding(QStringLiteral("^(error|warning):\\.v_(\\d+): "));
     static const QRegularExpression tag(QStringLiteral("\\[([a-z-]+)\\]"));
-    static const QSet<QString> redTags{"latch",        "multi-driver",  "comb-loop",     "dupli-inst",
-                                       "single-signal", "reg-assign",   "wire-always",   "undriv-output",
-                                       "input-driven", "orphan-signal"};
-    static const QSet<QString> warningTags{"repeated-assig", "dupli-define", "undriven"};
 
     const int titleStyle = hasErrors ? kTitleErrors : hasWarnings ? kTitleWarnings : kTitleClean;
     const auto style = [ed](int from, int length, int s) {
@@ -612,11 +605,11 @@ void MainForm::ApplyLintHighlighting(bool hasErrors, bool hasWarnings) {
             }
         }
         if (const auto m = tag.match(line); m.hasMatch()) {
-            const QString id = m.captured(1);
-            const int s = redTags.contains(id) ? kRedTag
-                          : warningTags.contains(id) ? kWarningTag
-                          : id == QLatin1StringView("blocking-assign") ? kBlockingTag
-                                                                       : -1;
+            const LintTag t = LintTagOf(m.capturedView(1));
+            const int s = t == LintTag::Red        ? kRedTag
+                          : t == LintTag::Warning  ? kWarningTag
+                          : t == LintTag::Blocking ? kBlockingTag
+                                                   : -1;
             if (s >= 0) style(bytesTo(m.capturedStart(0)), Utf8Length(m.capturedView(0)), s);
         }
         lineStart += lineBytes + 1;

@@ -1,8 +1,8 @@
 #include "Shell/ThemeConfigPanel.h"
 
 #include "Platform/Prompt.h"
-#include "Shell/ColorTheme.h"
-#include "Shell/UIHelpers.h"
+#include "Base/ColorTheme.h"
+#include "Base/UIHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

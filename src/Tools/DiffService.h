@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/EditorControl.h"
+#include "Editor/EditorControl.h"
 #include "Editor/TextDigest.h"
 #include "Tools/DiffEngine.h"
 

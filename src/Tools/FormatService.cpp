@@ -2,7 +2,7 @@
 
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/PythonFormatter.h"
 #include "Tools/XdcFormatter.h"
 

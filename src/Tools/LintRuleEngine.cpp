@@ -1,21 +1,13 @@
 #include "Tools/LintRuleEngine.h"
 
+#include "Tools/LintRuleTable.h"
 #include "Tools/LintRules.h"
 
 #include <algorithm>
 
 LintRuleEngine::LintRuleEngine() {
-    m_rules.push_back(std::make_unique<CheckDuplicateDefinition>());
-    m_rules.push_back(std::make_unique<CheckUnusedSignal>());
-    m_rules.push_back(std::make_unique<CheckUnusedInputPort>());
-    m_rules.push_back(std::make_unique<CheckOrphanSignal>());
-    m_rules.push_back(std::make_unique<CheckWriteOnly>());
-    m_rules.push_back(std::make_unique<CheckUndriven>());
-    m_rules.push_back(std::make_unique<CheckInstSignalOnlyOnce>());
-    m_rules.push_back(std::make_unique<CheckOutputUndriven>());
-    m_rules.push_back(std::make_unique<CheckInputDriven>());
-    m_rules.push_back(std::make_unique<CheckSvBlockingAssign>());
-    m_rules.push_back(std::make_unique<CheckSvNonblockingAssign>());
+    for (const LintRuleRow& row : LintRuleRows())
+        if (row.Make) m_rules.push_back(row.Make());
 }
 
 bool LintRuleEngine::PortOnly(const SignalUsageTable& signals) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-// The editor's own lint over the signal usage table: eleven rules in a fixed order.
+// The editor's own lint over the signal usage table: the rules of LintRuleRows(), in its order.
 class LintRuleEngine {
 public:
     LintRuleEngine();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Tools/LintRuleBase.h"
+#include "Tools/LintRuleTable.h"
 
-// A rule with a fixed id and severity.
+// A rule with the id and severity of its row.
 class FixedLintRule : public LintRuleBase {
 public:
-    FixedLintRule(const char* id, const char* severity)
-        : m_id(QString::fromLatin1(id)), m_severity(QString::fromLatin1(severity)) {}
+    explicit FixedLintRule(const LintRuleRow& row)
+        : m_id(QString::fromLatin1(row.Id)), m_severity(QString::fromLatin1(row.Severity)) {}
     QString RuleName() const override { return m_id; }
     QString Severity() const override { return m_severity; }
 
@@ -39,77 +40,77 @@ protected:
 
 class CheckDuplicateDefinition final : public SignalLintRule {
 public:
-    CheckDuplicateDefinition() : SignalLintRule("dupli-define", "warning") {}
+    CheckDuplicateDefinition() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckDuplicateDefinition>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckUnusedSignal final : public SignalLintRule {
 public:
-    CheckUnusedSignal() : SignalLintRule("unused-signal", "warning") {}
+    CheckUnusedSignal() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckUnusedSignal>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckUnusedInputPort final : public SignalLintRule {
 public:
-    CheckUnusedInputPort() : SignalLintRule("unused-port", "warning") {}
+    CheckUnusedInputPort() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckUnusedInputPort>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckOrphanSignal final : public SignalLintRule {
 public:
-    CheckOrphanSignal() : SignalLintRule("orphan-signal", "error") {}
+    CheckOrphanSignal() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckOrphanSignal>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckWriteOnly final : public SignalLintRule {
 public:
-    CheckWriteOnly() : SignalLintRule("write-only", "warning") {}
+    CheckWriteOnly() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckWriteOnly>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckUndriven final : public SignalLintRule {
 public:
-    CheckUndriven() : SignalLintRule("undriven", "warning") {}
+    CheckUndriven() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckUndriven>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckInstSignalOnlyOnce final : public SignalLintRule {
 public:
-    CheckInstSignalOnlyOnce() : SignalLintRule("single-signal", "warning") {}
+    CheckInstSignalOnlyOnce() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckInstSignalOnlyOnce>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckOutputUndriven final : public SignalLintRule {
 public:
-    CheckOutputUndriven() : SignalLintRule("undriv-output", "warning") {}
+    CheckOutputUndriven() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckOutputUndriven>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckInputDriven final : public SignalLintRule {
 public:
-    CheckInputDriven() : SignalLintRule("input-driven", "error") {}
+    CheckInputDriven() : SignalLintRule(LintRuleRowOf(&MakeLintRule<CheckInputDriven>)) {}
 protected:
     std::optional<QString> Finding(const QString& name, const SignalUsage& u) const override;
 };
 
 class CheckSvBlockingAssign final : public AssignmentLintRule {
 public:
-    CheckSvBlockingAssign() : AssignmentLintRule("sv-blocking-assign", "warning") {}
+    CheckSvBlockingAssign() : AssignmentLintRule(LintRuleRowOf(&MakeLintRule<CheckSvBlockingAssign>)) {}
 protected:
     std::optional<QString> Finding(const AlwaysAssignment& record) const override;
 };
 
 class CheckSvNonblockingAssign final : public AssignmentLintRule {
 public:
-    CheckSvNonblockingAssign() : AssignmentLintRule("sv-nonblocking-assign", "warning") {}
+    CheckSvNonblockingAssign() : AssignmentLintRule(LintRuleRowOf(&MakeLintRule<CheckSvNonblockingAssign>)) {}
 protected:
     std::optional<QString> Finding(const AlwaysAssignment& record) const override;
 };

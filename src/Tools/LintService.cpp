@@ -5,7 +5,7 @@
 #include "Editor/FileUtil.h"
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 

@@ -1,7 +1,7 @@
 #include "Tools/PythonFormatter.h"
 
 #include "Tools/PythonIndentEngine.h"
-#include "Tools/TextLines.h"
+#include "Base/TextLines.h"
 
 #include <QRegularExpression>
 

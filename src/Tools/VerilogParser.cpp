@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -361,7 +362,7 @@ qsizetype StringEnd(const QString& text, qsizetype i) {
 struct Expanded {
     QString text;
     QList<std::pair<qsizetype, qsizetype>> included;  // [start, end) of each top-level include
-    QSet<QString> read;                               // each file is read in once, as if guarded
+    QSet<QString> read{};                             // each file is read in once, as if guarded
 };
 
 // Copies `text` into out, each `include "name" (or <name>) outside comments, strings and macro
@@ -1171,7 +1172,7 @@ VerilogParser::ParamTable VerilogParser::InDependencyOrder(const ParamTable& par
         for (const QString& id : params.NamesUsedBy(i))
             if (id != params.Names[i] && params.Names.contains(id)) needs[i] << id;
     ParamTable ordered;
-    QList<bool> done(n, false);
+    std::vector<bool> done(static_cast<std::size_t>(n), false);
     for (qsizetype count = 0; count < n; ++count) {
         qsizetype pick = -1;
         for (qsizetype i = 0; i < n && pick < 0; ++i) {

@@ -1,6 +1,6 @@
 #include "Tools/XdcFormatter.h"
 
-#include "Tools/TextLines.h"
+#include "Base/TextLines.h"
 
 #include <QRegularExpression>
 

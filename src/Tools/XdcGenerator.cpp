@@ -1,10 +1,6 @@
 #include "Tools/XdcGenerator.h"
 
-#include "Tools/XdcAltera.h"
-#include "Tools/XdcAnlogic.h"
-#include "Tools/XdcGowin.h"
-#include "Tools/XdcPango.h"
-#include "Tools/XdcXilinx.h"
+#include "Tools/XdcVendors.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -142,14 +138,8 @@ QStringList XdcGenerator::WrittenNames(const QList<PortRow>& rows, NameForm name
 }
 
 bool XdcGenerator::NumbersPins(XdcVendor vendor) {
-    switch (vendor) {
-    case XdcVendor::Altera:
-    case XdcVendor::Anlogic:
-    case XdcVendor::Gowin:
-    case XdcVendor::Pango: return true;
-    case XdcVendor::Xilinx: break;
-    }
-    return false;
+    const XdcVendorInfo* v = FindXdcVendor(vendor);
+    return v && v->NumbersPins;
 }
 
 bool XdcGenerator::IsPin(const QString& pin, XdcVendor vendor) {
@@ -188,12 +178,6 @@ QString XdcGenerator::Generate(const QString& text) {
     const bool anyValid =
         std::any_of(rows.cbegin(), rows.cend(), [vendor](const PortRow& r) { return IsPin(r.Pin, vendor); });
     if (!anyValid) return kNoTable;
-    switch (vendor) {
-    case XdcVendor::Xilinx: return XdcXilinx::Generate(rows, false);
-    case XdcVendor::Altera: return XdcAltera::Generate(rows, false);
-    case XdcVendor::Anlogic: return XdcAnlogic::Generate(rows);
-    case XdcVendor::Gowin: return XdcGowin::Generate(rows);
-    case XdcVendor::Pango: return XdcPango::Generate(rows);
-    }
+    if (const XdcVendorInfo* v = FindXdcVendor(vendor)) return v->Generate(rows, false, NameForm::Constraint);
     return kUnknownVendor;
 }

@@ -2,11 +2,7 @@
 
 #include "Tools/PortNameHelper.h"
 #include "Tools/VerilogParser.h"
-#include "Tools/XdcAltera.h"
-#include "Tools/XdcAnlogic.h"
-#include "Tools/XdcGowin.h"
-#include "Tools/XdcPango.h"
-#include "Tools/XdcXilinx.h"
+#include "Tools/XdcVendors.h"
 
 #include <QSet>
 
@@ -51,14 +47,8 @@ QString XdcTemplateGenerator::Generate(const QString& verilogText, XdcVendor ven
 }
 
 QString XdcTemplateGenerator::GenerateByVendor(const QList<XdcGenerator::PortRow>& rows, XdcVendor vendor) {
-    constexpr auto names = XdcGenerator::NameForm::AsGiven;
-    switch (vendor) {
-    case XdcVendor::Xilinx: return XdcXilinx::Generate(rows, true, names);
-    case XdcVendor::Altera: return XdcAltera::Generate(rows, true, names);
-    case XdcVendor::Anlogic: return XdcAnlogic::Generate(rows, names);
-    case XdcVendor::Gowin: return XdcGowin::Generate(rows, names);
-    case XdcVendor::Pango: return XdcPango::Generate(rows, names);
-    }
+    if (const XdcVendorInfo* v = FindXdcVendor(vendor))
+        return v->Generate(rows, v->TemplateKeepsOrder, XdcGenerator::NameForm::AsGiven);
     return QStringLiteral("# [Error] Unknown vendor\n");
 }
 

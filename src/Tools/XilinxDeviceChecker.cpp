@@ -1,6 +1,6 @@
 #include "Tools/XilinxDeviceChecker.h"
 
-#include "Tools/TextLines.h"
+#include "Base/TextLines.h"
 #include "Tools/XilinxPortExtractor.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Tools/XilinxPortExtractor.h"
 
-#include "Tools/TextLines.h"
+#include "Base/TextLines.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "Editor/FontResolver.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QTest>
 

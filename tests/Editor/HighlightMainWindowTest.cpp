@@ -1,5 +1,5 @@
 #include "Editor/SciResources.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "Shell/MainForm.h"
 
 #include <QDir>

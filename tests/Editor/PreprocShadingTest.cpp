@@ -3,7 +3,7 @@
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 #include "Editor/XdcHighlighter.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QCoreApplication>
 #include <QTest>

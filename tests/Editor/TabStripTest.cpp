@@ -3,7 +3,7 @@
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QAction>
 #include <QApplication>

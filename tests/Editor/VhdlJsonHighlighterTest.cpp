@@ -2,7 +2,7 @@
 #include "Editor/Sci.h"
 #include "common/ShownEditor.h"
 #include "Editor/VhdlHighlighter.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QTest>
 

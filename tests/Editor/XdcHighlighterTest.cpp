@@ -1,6 +1,6 @@
 #include "Editor/XdcHighlighter.h"
 #include "Editor/XdcHighlighterQueue.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Platform/Prompt.h"
-#include "Shell/UiPrefs.h"
+#include "Base/UiPrefs.h"
 
 #include "common/TestFiles.h"
 

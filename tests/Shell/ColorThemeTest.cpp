@@ -1,4 +1,4 @@
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "common/TestEnv.h"
 #include "Platform/AppPaths.h"
 

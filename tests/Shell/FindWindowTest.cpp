@@ -3,7 +3,7 @@
 
 #include "Editor/EditorContextMenu.h"
 #include "Editor/FindReplaceForm.h"
-#include "Shell/UIHelpers.h"
+#include "Base/UIHelpers.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -5,7 +5,7 @@
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 
 #include <QDateTime>
 #include <QFile>

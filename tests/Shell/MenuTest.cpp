@@ -1,11 +1,11 @@
 #include "Shell/MainForm.h"
 #include "Editor/TemplateLibrary.h"
-#include "Shell/UIHelpers.h"
+#include "Base/UIHelpers.h"
 
 #include "Platform/Prompt.h"
 #include "Platform/AppPaths.h"
-#include "Shell/ColorTheme.h"
-#include "Shell/UiPrefs.h"
+#include "Base/ColorTheme.h"
+#include "Base/UiPrefs.h"
 #include "Tools/XdcGenerator.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "Editor/EditorActionMap.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/SciResources.h"
-#include "Shell/UiPrefs.h"
+#include "Base/UiPrefs.h"
 
 #include <QFocusEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
 #include "Shell/HierarchyRefresh.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/LintService.h"
 
 #include "PanesFixture.h"

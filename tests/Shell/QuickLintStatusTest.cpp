@@ -1,7 +1,7 @@
 // The quick lint after a save, on the real window with the built engine and the real compiler.
 #include "PanesFixture.h"
 
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/IverilogRunner.h"
 #include "Tools/LintService.h"
 

@@ -2,8 +2,8 @@
 // alone, the save buttons keep their colour, and the items still follow a label that grows.
 #include "PanesFixture.h"
 
-#include "Shell/ColorTheme.h"
-#include "Shell/UIHelpers.h"
+#include "Base/ColorTheme.h"
+#include "Base/UIHelpers.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -6,7 +6,7 @@
 #include "Editor/TemplateMenuBuilder.h"
 #include "Editor/TemplateMenuRenderer.h"
 #include "Platform/AppPaths.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
 #include "Shell/ColorConfigPanel.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "Shell/ThemeConfigPanel.h"
 #include "common/TestFiles.h"
 

@@ -2,8 +2,8 @@
 // captions and the lint report's colours in the output tab.
 #include "PanesFixture.h"
 
-#include "Shell/ColorTheme.h"
-#include "Shell/UIHelpers.h"
+#include "Base/ColorTheme.h"
+#include "Base/UIHelpers.h"
 
 #include <QImage>
 #include <QMenuBar>

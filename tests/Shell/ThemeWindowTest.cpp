@@ -5,7 +5,7 @@
 #include "Editor/SciResources.h"
 #include "Platform/Prompt.h"
 #include "Platform/WindowChrome.h"
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 #include "Shell/MainForm.h"
 #include "Editor/HighlightConfig.h"
 

@@ -1,4 +1,4 @@
-#include "Shell/UiPrefs.h"
+#include "Base/UiPrefs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 
 #include "Tools/FakeEngine.h"
 

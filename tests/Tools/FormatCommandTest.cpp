@@ -3,7 +3,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/TabManager.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/FakeEngine.h"
 #include "Tools/FormatService.h"
 #include "Tools/PythonFormatter.h"

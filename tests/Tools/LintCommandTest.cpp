@@ -5,8 +5,8 @@
 
 #include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
-#include "Shell/ColorTheme.h"
-#include "Tools/CoreEngine.h"
+#include "Base/ColorTheme.h"
+#include "Base/CoreEngine.h"
 #include "Tools/EnvGuard.h"
 #include "Tools/LintOutputFormatter.h"
 #include "Tools/LintService.h"

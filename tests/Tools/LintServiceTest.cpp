@@ -1,7 +1,7 @@
 #include "Tools/LintService.h"
 
 #include "common/TestFiles.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/EnvGuard.h"
 #include "Tools/FakeEngine.h"
 #include "Tools/LintOutputFormatter.h"

@@ -5,7 +5,7 @@
 
 #include "Editor/TabManager.h"
 #include "Hierarchy/HierarchyNode.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/EnvGuard.h"
 #include "Tools/LintService.h"
 #include "common/QuietForm.h"

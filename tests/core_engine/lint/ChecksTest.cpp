@@ -1,4 +1,4 @@
-// The eleven checks: per id a module that raises it and close variants that must stay quiet.
+// The checks: per id a module that raises it and close variants that must stay quiet.
 #include "LintTestUtil.h"
 
 #include "lint/LintJson.h"

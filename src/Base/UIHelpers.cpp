@@ -1,6 +1,6 @@
-#include "Shell/UIHelpers.h"
+#include "Base/UIHelpers.h"
 
-#include "Shell/ColorTheme.h"
+#include "Base/ColorTheme.h"
 
 #include <QAction>
 #include <QApplication>

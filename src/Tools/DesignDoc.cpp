@@ -1,4 +1,4 @@
-#include "Hierarchy/DesignDoc.h"
+#include "Tools/DesignDoc.h"
 
 #include "Editor/FileUtil.h"
 #include "Hierarchy/HdlName.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tools/LintIssueCpp.h"
+#include "Base/LintIssueCpp.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 
-#include "Shell/JsonContext.h"
+#include "Base/JsonText.h"
 
 #include "format/orvane.h"
 
@@ -154,7 +154,7 @@ QList<LintIssueCpp> CoreEngine::LintCheck(const QString& text) {
     const QString json = LintCheckJson(text);
     // Only the reading is guarded: an unreadable text drops every finding.
     try {
-        const auto issues = JsonContext::Default().ReadLintIssues(json.toStdString());
+        const auto issues = JsonText::ReadLintIssues(json.toStdString());
         if (!issues) return {};
         return QList<LintIssueCpp>(issues->begin(), issues->end());
     } catch (const std::exception&) {

@@ -1,4 +1,4 @@
-#include "Hierarchy/DesignDoc.h"
+#include "Tools/DesignDoc.h"
 
 #include "common/TestFiles.h"
 #include "Editor/FileUtil.h"
