@@ -11,7 +11,7 @@
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Hierarchy/DocumentIncludes.h"
+#include "Tools/DocumentIncludes.h"
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HierarchyNode.h"

@@ -4,7 +4,7 @@
 #include "Tools/LintService.h"
 
 #include "common/TestFiles.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // every other finding (engine, usage rules, conditionals) is that of the text with the envelopes
 // blank; the encrypted text's names and comment openers are read as nothing.
 #include "common/ProtectedShapes.h"
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 #include "Tools/LintService.h"
 #include "Tools/SignalUsageCounter.h"
 

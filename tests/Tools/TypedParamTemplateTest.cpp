@@ -2,7 +2,7 @@
 // a macro of an included file: the template and the testbench declare what the module declares,
 // and both compile with the real compilers wherever the module does.
 #include "common/TestFiles.h"
-#include "Hierarchy/DocumentIncludes.h"
+#include "Tools/DocumentIncludes.h"
 #include "Tools/TbGenerator.h"
 #include "Tools/VerilogParser.h"
 

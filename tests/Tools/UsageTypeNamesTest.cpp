@@ -5,7 +5,7 @@
 #include "Tools/LintService.h"
 #include "Tools/SignalUsageCounter.h"
 
-#include "Tools/CoreEngine.h"
+#include "Base/CoreEngine.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 // The design document's module headings: each names the module's own file and the line of its
 // module head, never the line where a parent instantiates it.
-#include "Hierarchy/DesignDoc.h"
+#include "Tools/DesignDoc.h"
 
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/HierarchyResult.h"

@@ -1,4 +1,4 @@
-#include "Hierarchy/DocumentIncludes.h"
+#include "Tools/DocumentIncludes.h"
 
 #include "Editor/PathUtil.h"
 #include "Hierarchy/FileSetReading.h"
