@@ -109,7 +109,8 @@ public:
     // Writes the text whole (temporary file renamed over the target) and drops the path's cache
     // entry; `withBom` puts the UTF-8 byte-order mark first. Throws FileError.
     static void WriteText(const QString& path, const QString& text, bool withBom = false);
-    // WriteText of UTF-8 bytes given in pieces, written in order as they lie. Throws FileError.
+    // WriteText of bytes given in pieces (UTF-8, or a file's own encoding), written in order as
+    // they lie. Throws FileError.
     static void WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces);
     // The cause of a failed write in the window's words: a full device is named as such, whatever
     // the file layer made of it; else the layer's own text, or the system's for `errnoValue`.

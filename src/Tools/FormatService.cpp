@@ -7,7 +7,6 @@
 #include "Tools/XdcFormatter.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -101,8 +100,10 @@ void FormatService::WriteBack(const QString& path, const SourceFile& source, con
         throw FormatError(QString("%1 cannot be decoded as %2 without loss; not written")
                               .arg(name, EncodingName(source.Encoding)));
     const QByteArray bytes = Encode(MatchLineEnds(formatted, source.Text), source.Encoding);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FormatError(QString("%1: %2").arg(name, file.errorString()));
-    FileUtil::InvalidateEncodingCache(path);
+    // Through the one file writer: a failed flush never renames a cut file over the target.
+    try {
+        FileUtil::WriteUtf8(path, {bytes});
+    } catch (const FileError& e) {
+        throw FormatError(QString("%1: %2").arg(name, e.Reason()));
+    }
 }
