@@ -171,7 +171,7 @@ TEST_F(EditorContextMenuTest, GoToRows) {
 
 TEST(EditorContextMenuShortcuts, ShortcutToDisplay) {
     struct Row {
-        int keys;
+        QKeyCombination keys;
         const char* text;
     };
     const Row rows[] = {
@@ -182,7 +182,7 @@ TEST(EditorContextMenuShortcuts, ShortcutToDisplay) {
         {Qt::ShiftModifier | Qt::Key_Slash, "Shift+/"},
         {Qt::ControlModifier | Qt::Key_Home, "Ctrl+"},
     };
-    for (const Row& r : rows) EXPECT_EQ(EditorContextMenu::ShortcutToDisplay(r.keys).toStdString(), r.text);
+    for (const Row& r : rows) EXPECT_EQ(EditorContextMenu::ShortcutToDisplay(r.keys.toCombined()).toStdString(), r.text);
 }
 
 }  // namespace

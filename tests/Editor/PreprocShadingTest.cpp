@@ -298,7 +298,7 @@ TEST_F(ShadedEditor, AfterRandomEditsTheShadingEqualsAFullAnalysis) {
         sci->SetFirstVisibleLine(std::max(0, line - 10));
         // The pause ends the typing; on a loaded machine its timer may fire late.
         QTest::qWait(PreprocShading::kDebounceMs + 30);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 Settle();
                 const auto [s0, s1] = PreprocShading::DrawnRange(sci.get());
@@ -372,7 +372,7 @@ TEST_F(ShadedEditor, TypingIntoALargeDocumentIsAnalysedOnceAfterThePause) {
     }
     EXPECT_EQ(PreprocShading::RequestNumber(sci.get()), request) << "nothing runs while typing goes on";
     QTest::qWait(PreprocShading::kDebounceMs + 30);
-    QTest::qWaitFor([&] { return PreprocShading::RequestNumber(sci.get()) != request; }, 10000);
+    (void)QTest::qWaitFor([&] { return PreprocShading::RequestNumber(sci.get()) != request; }, 10000);
     Settle();
     EXPECT_EQ(PreprocShading::RequestNumber(sci.get()), request + 1);
     EXPECT_TRUE(PreprocShading::HasCachedAnalysis(sci.get()));

@@ -127,8 +127,8 @@ TEST_F(PanelInputTest, NodeMenuEnabling) {
         {"u1 : sub.v", "打开文件", false},          {"u1 : sub.v", "关闭文件", true},
         {"u1 : sub.v", "设为顶层", true},           {"u1 : sub.v", "关闭所有", false},
         {"u1 : sub.v", "转码 GBK 文件为 UTF-8", false}, {"u_gbk : gbk.v", "转码 GBK 文件为 UTF-8", true},
-        {"u_ram : ram (???)", "打开文件", false},   {"u_ram : ram (???)", "设为顶层", false},
-        {"u_ram : ram (???)", "Lint 文件", false},  {"u_ram : ram (???)", "复制模块名", true},
+        {"u_ram : ram (??\?)", "打开文件", false},   {"u_ram : ram (??\?)", "设为顶层", false},
+        {"u_ram : ram (??\?)", "Lint 文件", false},  {"u_ram : ram (??\?)", "复制模块名", true},
         {"a.py", "生成例化 (F6)", true},            {"a.py", "生成 Testbench (F7)", false},
         {"a.py", "导出端口列表", false},            {"a.py", "移出多个", false},
     };
@@ -203,7 +203,7 @@ TEST_F(PanelInputTest, BlankMenuAndSwitches) {
     EXPECT_EQ(ItemsOf(menu.get()), expected);
     Trigger(menu.get(), "不显示未定义模块");
     EXPECT_TRUE(panel.HideUndefined());
-    EXPECT_EQ(Find("u_ram : ram (???)"), nullptr);
+    EXPECT_EQ(Find("u_ram : ram (??\?)"), nullptr);
     std::unique_ptr<QMenu> again(panel.BuildBlankMenu());
     EXPECT_TRUE(Enabled(again.get(), "显示未定义模块"));
     Trigger(again.get(), "隐藏例化名");
@@ -227,7 +227,7 @@ TEST_F(PanelInputTest, BlankMenuAndSwitches) {
 TEST_F(PanelInputTest, ClickSequencesSelect) {
     ShowProject();
     QTreeWidgetItem* u1 = Find("u1 : sub.v");
-    QTreeWidgetItem* ram = Find("u_ram : ram (???)");
+    QTreeWidgetItem* ram = Find("u_ram : ram (??\?)");
     QTreeWidgetItem* gbk = Find("u_gbk : gbk.v");
     Click(u1);
     EXPECT_EQ(panel.SelectionSet(), QList<QTreeWidgetItem*>{u1});
@@ -295,7 +295,7 @@ TEST_F(PanelInputTest, DoubleClickAndEnterActivate) {
     EXPECT_TRUE(groupItem->isExpanded());
     dclick(topItem);
     EXPECT_TRUE(topItem->isExpanded());
-    dclick(Find("u_ram : ram (???)"));
+    dclick(Find("u_ram : ram (??\?)"));
     ASSERT_EQ(activated.count(), 2);
     EXPECT_EQ(activated[0], (QVariantList{dir.filePath("list.f"), 0, true}));
     EXPECT_EQ(activated[1], (QVariantList{topV, 1, false}));

@@ -42,18 +42,18 @@ TEST(DesignSourcesPanelLabel, Table) {
         {Node("CORE", "u_core", "/p/core.v"), true, "u_core : core.v"},
         {Node("fifo", "", "/p/lib.v"), true, "fifo (lib.v)"},
         {Node("fifo", "u_f", "/p/lib.v"), true, "u_f : fifo (lib.v)"},
-        {Node("ram_2p", "u_ram", "", NodeStatus::UndefinedModule), true, "u_ram : ram_2p (???)"},
+        {Node("ram_2p", "u_ram", "", NodeStatus::UndefinedModule), true, "u_ram : ram_2p (??\?)"},
         {Node("top", "", "/p/top.v", NodeStatus::Ok, 3), true, "top.v(3)"},
         {Node("gone", "", "/p/gone.v", NodeStatus::MissingFile), true, "gone (/p/gone.v)"},
         {Node("sub", "u_sub", "/p/rtl/sub.v", NodeStatus::MissingFile), true, "u_sub : sub (/p/rtl/sub.v)"},
         {Node("sub", "u_sub", "/p/rtl/sub.v", NodeStatus::MissingFile), false, "sub (/p/rtl/sub.v)"},
         {Node("a", "", "$PROJ/a.v", NodeStatus::MissingFile), true, "a ($PROJ/a.v)"},
-        {Node("gone", "", "", NodeStatus::MissingFile), true, "gone (???)"},
+        {Node("gone", "", "", NodeStatus::MissingFile), true, "gone (??\?)"},
         {Node("xpm_fifo_sync", "u_x", "", NodeStatus::KnownExternal), true, "u_x : xpm_fifo_sync (XPM)"},
         {Node("clk_wiz_0", "u_clk", "", NodeStatus::KnownExternal), true, "u_clk : clk_wiz_0 (IP)"},
         {Node("alu", "u_alu", "/p/core.v", NodeStatus::Ok, 2), true, "u_alu : alu (core.v)(2)"},
         {Node("core", "u_core", "/p/core.v"), false, "core.v"},
-        {Node("ram_2p", "u_ram", "", NodeStatus::UndefinedModule), false, "ram_2p (???)"},
+        {Node("ram_2p", "u_ram", "", NodeStatus::UndefinedModule), false, "ram_2p (??\?)"},
         {Node("bus_if", "u_b", "/p/bus_if.sv", NodeStatus::Ok, 0, true), true, "u_b : interface bus_if.sv"},
         {Node("bus_if", "u_b", "/p/lib.v", NodeStatus::Ok, 0, true), true, "u_b : interface bus_if (lib.v)"},
         {Node("bus_if", "", "/p/bus_if.sv", NodeStatus::Ok, 1, true), false, "interface bus_if.sv(1)"},
@@ -149,7 +149,7 @@ TEST_F(DesignSourcesPanelTest, GroupsTreesLeavesAndConstraintFiles) {
     EXPECT_EQ(DesignSourcesPanel::IconKeyOf(topItem), "top");
     EXPECT_EQ(DesignSourcesPanel::IconKeyOf(listItem->child(1)), "subtop");
     EXPECT_TRUE(topItem->isExpanded());
-    EXPECT_EQ(ChildTexts(topItem), (QStringList{"u1 : sub.v", "u_ram : ram (???)"}));
+    EXPECT_EQ(ChildTexts(topItem), (QStringList{"u1 : sub.v", "u_ram : ram (??\?)"}));
     EXPECT_EQ(DesignSourcesPanel::IconKeyOf(topItem->child(0)), "normal");
     EXPECT_EQ(Fore(topItem->child(1)), QColor(255, 128, 128));
     EXPECT_EQ(Fore(listItem->child(4)), QColor(255, 128, 128));

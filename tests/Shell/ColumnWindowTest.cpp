@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         PanesFixture::SetUp();
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
         QString text;
         for (int i = 0; i < 20; ++i) text += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
         LeftEd()->SetText(text);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         PanesFixture::SetUp();
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
         ed = w->LeftEditor();
         ed->setFocus();
     }

@@ -68,7 +68,7 @@ protected:
         if (!std::exchange(modal.ReleaseTaken, false))
             Mouse(ed, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         // The question comes once the click is over; a moment later is as good.
-        QTest::qWaitFor([&] { return modal.Log().size() > asked; }, 1000);
+        (void)QTest::qWaitFor([&] { return modal.Log().size() > asked; }, 1000);
         Settle();
     }
     static void Undo(Sci* ed) {

@@ -41,7 +41,7 @@ protected:
         w = ShowQuietForm();
         ASSERT_TRUE(w->FirstShowDone());
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
         left = w->LeftEditor();
         left->setFocus();
     }

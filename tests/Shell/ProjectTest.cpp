@@ -86,7 +86,7 @@ TEST_F(ProjectTest, StartUpRestoresAndRebuildsTheProject) {
     QTreeWidgetItem* u1 = list->child(0)->child(0);
     EXPECT_EQ(u1->text(0), "u1 : sub.v(1)");
     ASSERT_EQ(u1->childCount(), 1);
-    EXPECT_EQ(u1->child(0)->text(0), "u2 : ram (???)");
+    EXPECT_EQ(u1->child(0)->text(0), "u2 : ram (??\?)");
     EXPECT_EQ(u1->child(0)->foreground(0).color(), QColor(255, 128, 128));
 }
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         PanesFixture::SetUp();
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
     }
     static int XOffset(Sci* ed) { return static_cast<int>(ed->DF(SB::SCI_GETXOFFSET)); }
     static void Key(Sci* ed, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         PanesFixture::SetUp();
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
         ed = LeftEd();
         ed->setFocus();
     }

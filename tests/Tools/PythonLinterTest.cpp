@@ -35,7 +35,7 @@ protected:
     static bool Alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
     qint64 PidFrom(const QString& name) {
         QByteArray text;
-        QTest::qWaitFor([&] { return !(text = TestFiles::Read(dir.filePath(name))).startsWith('<') && !text.isEmpty(); }, 5000);
+        (void)QTest::qWaitFor([&] { return !(text = TestFiles::Read(dir.filePath(name))).startsWith('<') && !text.isEmpty(); }, 5000);
         return text.trimmed().toLongLong();
     }
 
