@@ -12,7 +12,8 @@ namespace {
 constexpr int kStep = 4;
 // The deepest column that nesting indents to: deeper constructs stand no further right, so text left
 // unbalanced cannot grow with the square of its unclosed blocks.
-constexpr int kMaxNestColumn = 32 * kStep;
+constexpr int kMaxNestColumn = kIndentCeiling;
+
 
 enum class Frame : unsigned char { File, Module, Generate, Begin, Case, Fork, Routine, Class, Other, Head };
 // Case stands for the condition of a case only; no head frame has it.
@@ -631,7 +632,7 @@ private:
         if (raw.empty()) return;
         const int tail = tail_column_.empty() ? -1 : tail_column_[k];
         if (tail >= 0 && indent_width(lines_[k]) != tail) {
-            lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(raw);
+            lines_[k] = indent_for(std::string(static_cast<std::size_t>(tail), ' '), lead_of(lines_[k])) + std::string(raw);
             raw = trim_ws(lines_[k]);
         }
         const int cur = indent_width(lines_[k]);
@@ -731,16 +732,18 @@ private:
     // Line k stays as it is.
     void keep(std::size_t k, int old) {
         const std::string_view line = lines_[k];
-        settle_comments(old, line.substr(0, line.size() - trim_left_ws(line).size()));
+        settle_comments(old, lead_of(line));
         prev_new_ = indent_width(line);
     }
 
     void set_indent(std::size_t k, int w, int old) {
-        std::string out(static_cast<std::size_t>(w), ' ');
+        std::string out = indent_for(std::string(static_cast<std::size_t>(w), ' '), lead_of(lines_[k]));
+        const std::size_t n = out.size();
         out += trim_ws(lines_[k]);
         lines_[k].swap(out);
-        settle_comments(old, std::string(static_cast<std::size_t>(w), ' '));
-        prev_new_ = w;
+        const std::string_view indent = std::string_view(lines_[k]).substr(0, n);
+        prev_new_ = indent_width(indent);
+        settle_comments(old, std::string(static_cast<std::size_t>(prev_new_), ' '));
     }
 
     // A line at a statement's start: its depth, except the lines that always stand in column 0.
@@ -762,7 +765,7 @@ private:
     void settle_comments(int old, std::string_view indent) {
         for (const Pending& p : comments_) {
             if (p.width == old) {
-                std::string out(indent);
+                std::string out = indent_for(indent, lead_of(lines_[p.index]));
                 out += trim_ws(lines_[p.index]);
                 lines_[p.index].swap(out);
             } else {
@@ -774,7 +777,7 @@ private:
 
     void place_comment_after(const Pending& p) {
         if (p.fallback < 0) return;
-        std::string out(static_cast<std::size_t>(p.fallback), ' ');
+        std::string out = indent_for(std::string(static_cast<std::size_t>(p.fallback), ' '), lead_of(lines_[p.index]));
         out += trim_ws(lines_[p.index]);
         lines_[p.index].swap(out);
     }
