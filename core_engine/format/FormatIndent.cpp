@@ -678,23 +678,27 @@ private:
                         anchor_old_ = old;
                         anchor_cur_ = cur;
                         anchor_new_ = prev_new_;
+                        anchor_depth_ = -1;
                     }
                 } else if (kept || (!continued && tok.word && opens_module(tok.text, st_.after_virtual))) {
                     keep(k, old);
                     anchor_old_ = old;
                     anchor_cur_ = cur;
                     anchor_new_ = prev_new_;
+                    anchor_depth_ = -1;
                 } else if (continued) {
                     // A row that an alignment pass put in a column of its statement keeps that offset.
                     const bool aligned = cur != old && cur > anchor_cur_;
                     const int offset = aligned ? cur - anchor_cur_ : old - anchor_old_;
-                    set_indent(k, std::max(0, anchor_new_ + offset), old);
+                    set_indent(k, continuation_column(offset), old);
                 } else {
                     st_.cur_level = level_for(tok, old);
-                    place(k, st_.cur_level, old);
+                    const bool flushed = place(k, st_.cur_level, old);
                     anchor_old_ = old;
                     anchor_cur_ = cur;
                     anchor_new_ = prev_new_;
+                    anchor_depth_ = flushed ? st_.cur_level : -1;
+                    anchor_head_ = top().level;
                 }
             }
             token(lx, tok);
@@ -747,17 +751,29 @@ private:
     }
 
     // A line at a statement's start: its depth, except the lines that always stand in column 0.
-    void place(std::size_t k, int w, int old) {
+    // A line `offset` columns right of its statement's first line keeps that offset. Under an assign put
+    // flush left, a line that would so stand no deeper than the head of the block around it keeps the
+    // offset from the depth the assign stands for, and stays inside the block.
+    int continuation_column(int offset) const {
+        const int column = std::max(0, anchor_new_ + offset);
+        if (anchor_depth_ < 0 || column > anchor_head_) return column;
+        return std::max(0, anchor_depth_ + offset);
+    }
+
+    // True when the line went flush left from a deeper depth.
+    bool place(std::size_t k, int w, int old) {
         const std::string_view t = trim_ws(lines_[k]);
         std::size_t e = 0;
         while (e < t.size() && is_word_char(t[e])) ++e;
         const std::string_view word = t.substr(0, e);
         // An assign that is the statement of a control head without begin stands under that head.
         const bool assign = equals_lower_ascii(word, "assign");
+        const int depth = w;
         if ((assign && top().frame != Frame::Head) || equals_lower_ascii(word, "endgenerate") ||
             equals_lower_ascii(word, "endmodule"))
             w = module_column();
         set_indent(k, w, old);
+        return assign && w < depth;
     }
 
     // The comments waiting above a line: one that stood at its depth moves with it, the others keep
@@ -788,7 +804,7 @@ private:
     int aside_column(int old) const {
         if (st_.paren > 0 || st_.in_stmt || st_.header) {
             if (st_.header && st_.header_kept) return -1;
-            return std::max(0, anchor_new_ + old - anchor_old_);
+            return continuation_column(old - anchor_old_);
         }
         int i = static_cast<int>(st_.stack.size()) - 1;
         if (st_.done) {
@@ -815,6 +831,8 @@ private:
     bool line_start_ = false;              // the token being read is the first of its line
     int prev_new_ = -1;                    // the line above: its indent as laid out
     int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
+    // For an assign put flush left from a block: the depth it stands for and the block head's column.
+    int anchor_depth_ = -1, anchor_head_ = 0;
     int anchor_cur_ = 0;                   // its indent after the alignment passes
 };
 
