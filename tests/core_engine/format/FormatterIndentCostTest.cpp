@@ -304,7 +304,9 @@ TEST(FormatterLineEnds, LoneCrStaysInsideItsComment) {
             const std::size_t p = src.find(" p\r");
             const std::size_t lf = src.find('\n', p);
             const std::string comment = src.substr(p + 1, lf - p - 1);
-            if (Trim(comment).size() > 2) EXPECT_NE(once.find(Trim(comment)), std::string::npos) << what;
+            if (Trim(comment).size() > 2) {
+                EXPECT_NE(once.find(Trim(comment)), std::string::npos) << what;
+            }
         }
     }
     const std::string split = Format("module m;\ninput a, // x\rinput b, input c\noutput q;\nendmodule\n");
