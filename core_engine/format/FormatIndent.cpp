@@ -12,7 +12,8 @@ namespace {
 constexpr int kStep = 4;
 // The deepest column that nesting indents to: deeper constructs stand no further right, so text left
 // unbalanced cannot grow with the square of its unclosed blocks.
-constexpr int kMaxNestColumn = 32 * kStep;
+constexpr int kMaxNestColumn = kIndentCeiling;
+
 
 enum class Frame : unsigned char { File, Module, Generate, Begin, Case, Fork, Routine, Class, Other, Head };
 // Case stands for the condition of a case only; no head frame has it.
@@ -631,7 +632,7 @@ private:
         if (raw.empty()) return;
         const int tail = tail_column_.empty() ? -1 : tail_column_[k];
         if (tail >= 0 && indent_width(lines_[k]) != tail) {
-            lines_[k] = std::string(static_cast<std::size_t>(tail), ' ') + std::string(raw);
+            lines_[k] = indent_for(std::string(static_cast<std::size_t>(tail), ' '), lead_of(lines_[k])) + std::string(raw);
             raw = trim_ws(lines_[k]);
         }
         const int cur = indent_width(lines_[k]);
@@ -677,23 +678,27 @@ private:
                         anchor_old_ = old;
                         anchor_cur_ = cur;
                         anchor_new_ = prev_new_;
+                        anchor_depth_ = -1;
                     }
                 } else if (kept || (!continued && tok.word && opens_module(tok.text, st_.after_virtual))) {
                     keep(k, old);
                     anchor_old_ = old;
                     anchor_cur_ = cur;
                     anchor_new_ = prev_new_;
+                    anchor_depth_ = -1;
                 } else if (continued) {
                     // A row that an alignment pass put in a column of its statement keeps that offset.
                     const bool aligned = cur != old && cur > anchor_cur_;
                     const int offset = aligned ? cur - anchor_cur_ : old - anchor_old_;
-                    set_indent(k, std::max(0, anchor_new_ + offset), old);
+                    set_indent(k, continuation_column(offset), old);
                 } else {
                     st_.cur_level = level_for(tok, old);
-                    place(k, st_.cur_level, old);
+                    const bool flushed = place(k, st_.cur_level, old);
                     anchor_old_ = old;
                     anchor_cur_ = cur;
                     anchor_new_ = prev_new_;
+                    anchor_depth_ = flushed ? st_.cur_level : -1;
+                    anchor_head_ = top().level;
                 }
             }
             token(lx, tok);
@@ -731,30 +736,44 @@ private:
     // Line k stays as it is.
     void keep(std::size_t k, int old) {
         const std::string_view line = lines_[k];
-        settle_comments(old, line.substr(0, line.size() - trim_left_ws(line).size()));
+        settle_comments(old, lead_of(line));
         prev_new_ = indent_width(line);
     }
 
     void set_indent(std::size_t k, int w, int old) {
-        std::string out(static_cast<std::size_t>(w), ' ');
+        std::string out = indent_for(std::string(static_cast<std::size_t>(w), ' '), lead_of(lines_[k]));
+        const std::size_t n = out.size();
         out += trim_ws(lines_[k]);
         lines_[k].swap(out);
-        settle_comments(old, std::string(static_cast<std::size_t>(w), ' '));
-        prev_new_ = w;
+        const std::string_view indent = std::string_view(lines_[k]).substr(0, n);
+        prev_new_ = indent_width(indent);
+        settle_comments(old, std::string(static_cast<std::size_t>(prev_new_), ' '));
     }
 
     // A line at a statement's start: its depth, except the lines that always stand in column 0.
-    void place(std::size_t k, int w, int old) {
+    // A line `offset` columns right of its statement's first line keeps that offset. Under an assign put
+    // flush left, a line that would so stand no deeper than the head of the block around it keeps the
+    // offset from the depth the assign stands for, and stays inside the block.
+    int continuation_column(int offset) const {
+        const int column = std::max(0, anchor_new_ + offset);
+        if (anchor_depth_ < 0 || column > anchor_head_) return column;
+        return std::max(0, anchor_depth_ + offset);
+    }
+
+    // True when the line went flush left from a deeper depth.
+    bool place(std::size_t k, int w, int old) {
         const std::string_view t = trim_ws(lines_[k]);
         std::size_t e = 0;
         while (e < t.size() && is_word_char(t[e])) ++e;
         const std::string_view word = t.substr(0, e);
         // An assign that is the statement of a control head without begin stands under that head.
         const bool assign = equals_lower_ascii(word, "assign");
+        const int depth = w;
         if ((assign && top().frame != Frame::Head) || equals_lower_ascii(word, "endgenerate") ||
             equals_lower_ascii(word, "endmodule"))
             w = module_column();
         set_indent(k, w, old);
+        return assign && w < depth;
     }
 
     // The comments waiting above a line: one that stood at its depth moves with it, the others keep
@@ -762,7 +781,7 @@ private:
     void settle_comments(int old, std::string_view indent) {
         for (const Pending& p : comments_) {
             if (p.width == old) {
-                std::string out(indent);
+                std::string out = indent_for(indent, lead_of(lines_[p.index]));
                 out += trim_ws(lines_[p.index]);
                 lines_[p.index].swap(out);
             } else {
@@ -774,7 +793,7 @@ private:
 
     void place_comment_after(const Pending& p) {
         if (p.fallback < 0) return;
-        std::string out(static_cast<std::size_t>(p.fallback), ' ');
+        std::string out = indent_for(std::string(static_cast<std::size_t>(p.fallback), ' '), lead_of(lines_[p.index]));
         out += trim_ws(lines_[p.index]);
         lines_[p.index].swap(out);
     }
@@ -785,7 +804,7 @@ private:
     int aside_column(int old) const {
         if (st_.paren > 0 || st_.in_stmt || st_.header) {
             if (st_.header && st_.header_kept) return -1;
-            return std::max(0, anchor_new_ + old - anchor_old_);
+            return continuation_column(old - anchor_old_);
         }
         int i = static_cast<int>(st_.stack.size()) - 1;
         if (st_.done) {
@@ -812,6 +831,8 @@ private:
     bool line_start_ = false;              // the token being read is the first of its line
     int prev_new_ = -1;                    // the line above: its indent as laid out
     int anchor_old_ = 0, anchor_new_ = 0;  // the first line of the statement being read
+    // For an assign put flush left from a block: the depth it stands for and the block head's column.
+    int anchor_depth_ = -1, anchor_head_ = 0;
     int anchor_cur_ = 0;                   // its indent after the alignment passes
 };
 

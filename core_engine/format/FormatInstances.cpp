@@ -346,7 +346,8 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         const InstanceHead& h = b.head;
         for (; cursor < h.head_line; ++cursor) out.push_back(std::move(lines[cursor]));
         const std::size_t first_new = out.size();
-        const std::string prefix(h.indent, ' ');
+        // The head's own indent, tabs as written: the walk that places the lines reads their columns.
+        const std::string prefix = lines[h.head_line].substr(0, h.indent);
         const std::string row_prefix = prefix + "    ";
         out.push_back(prefix + h.head_text);
         for (const auto& k : h.kept_lines) out.push_back(row_prefix + k);

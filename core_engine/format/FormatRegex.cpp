@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<std::uint32_t> g_match_limit_override{0};
 
-// Compile contexts only carry the newline convention; one per compile keeps this free of shared state.
+// Compile contexts only carry the line-end convention; one per compile keeps this free of shared state.
 struct CompileContext {
     pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
     ~CompileContext() { pcre2_compile_context_free(ctx); }
@@ -20,7 +20,9 @@ struct CompileContext {
 FormatRegex::FormatRegex(std::string_view pattern, unsigned flags) {
     CompileContext cc;
     if (!cc.ctx) throw std::bad_alloc();
-    pcre2_set_newline(cc.ctx, PCRE2_NEWLINE_ANYCRLF);
+    // A line ends at LF only, as a "//" comment does: a CR inside a line is a byte of it, which "."
+    // matches like any other.
+    pcre2_set_newline(cc.ctx, PCRE2_NEWLINE_LF);
     std::uint32_t options = PCRE2_DOLLAR_ENDONLY;
     if (flags & Caseless) options |= PCRE2_CASELESS;
     int err = 0;

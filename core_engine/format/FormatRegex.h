@@ -1,4 +1,4 @@
-// The formatter's PCRE2 wrapper: byte semantics, "." stops at CR and LF, "$" only at the very end.
+// The formatter's PCRE2 wrapper: byte semantics, "." stops at LF only, "$" only at the very end.
 #pragma once
 
 #define PCRE2_CODE_UNIT_WIDTH 8

@@ -63,13 +63,8 @@ std::string_view strip_line_comment(std::string_view line) {
 }
 
 std::size_t line_comment_start(std::string_view line) {
-    const std::size_t p = line.find("//");
-    if (p == std::string_view::npos) return p;
-    // "." matches neither CR nor LF, so the match must lie behind the last of them.
-    std::size_t brk = std::string_view::npos;
-    for (std::size_t i = p; i < line.size(); ++i)
-        if (line[i] == '\r' || line[i] == '\n') brk = i;
-    return brk == std::string_view::npos ? p : line.find("//", brk + 1);
+    // A comment runs to the line's LF: a CR inside it is comment text.
+    return line.find("//");
 }
 
 bool is_line_start_directive(std::string_view t) {
@@ -88,6 +83,39 @@ bool is_line_start_directive(std::string_view t) {
     for (std::string_view w : kWords)
         if (word == w) return true;
     return false;
+}
+
+std::string indent_for(std::string_view want, std::string_view lead) {
+    const std::size_t ceiling = static_cast<std::size_t>(kIndentCeiling);
+    if (want.size() <= std::max(ceiling, lead.size())) return std::string(want);
+    const int column = indent_width(want);
+    std::string out;
+    int k = 0;
+    for (char ch : lead) {
+        const int next = ch == '\t' ? (k / 4 + 1) * 4 : k + 1;
+        if (next > column) break;
+        out += ch;
+        k = next;
+    }
+    if (out.size() < lead.size()) return out.append(static_cast<std::size_t>(column - k), ' ');
+    // The whole own indent stands left of the column.
+    if (k >= kIndentCeiling) return out;
+    return std::string(ceiling, ' ');
+}
+
+std::string limit_indent_growth(std::string_view before, std::string after) {
+    const std::vector<std::string> old_lines = split_lines(before);
+    std::vector<std::string> lines = split_lines(after);
+    if (lines.size() != old_lines.size()) return after;
+    bool changed = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view lead = lead_of(lines[i]);
+        const std::string_view old_lead = lead_of(old_lines[i]);
+        if (lead.size() <= std::max(static_cast<std::size_t>(kIndentCeiling), old_lead.size())) continue;
+        lines[i] = indent_for(lead, old_lead) + lines[i].substr(lead.size());
+        changed = true;
+    }
+    return changed ? join_lines(lines) : after;
 }
 
 std::string to_lower_ascii(std::string_view text) {

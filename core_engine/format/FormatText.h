@@ -46,7 +46,7 @@ std::string join_lines(const std::vector<std::string>& lines);
 
 // The line with every match of "//[^\n]*" removed (lines hold no LF, so: up to the first "//").
 std::string_view strip_line_comment(std::string_view line);
-// Start of the first match of "//.*$" in a line ("." stops at CR), or npos.
+// Start of a line's comment, the first "//" ("." of «//.*$» takes a CR too), or npos.
 std::size_t line_comment_start(std::string_view line);
 
 std::string to_lower_ascii(std::string_view text);
@@ -73,6 +73,20 @@ inline int indent_width(std::string_view line) {
     }
     return k;
 }
+
+// The deepest column that nesting indents to, and the most bytes a line's indent may grow by.
+constexpr int kIndentCeiling = 128;
+
+// The leading blanks of a line.
+inline std::string_view lead_of(std::string_view line) { return line.substr(0, line.size() - trim_left_ws(line).size()); }
+
+// The blanks that stand a line at the indent `want` asks for, in place of its own `lead`. Past the
+// ceiling a line moves no further right than it stands, and keeps the bytes of its own indent (tabs
+// stay tabs) as far as they reach: no indent grows past the ceiling or its own size, however often a
+// line is laid out, which the output bound leaves room for on every line.
+std::string indent_for(std::string_view want, std::string_view lead);
+// `after`, a layout of `before` line for line, with every changed indent passed through indent_for.
+std::string limit_indent_growth(std::string_view before, std::string after);
 
 // The column behind a text that starts a line, a TAB reaching the next multiple of 4 and a UTF-8
 // character taking one column.

@@ -58,10 +58,13 @@ std::string VerilogFormatter::Format(std::string_view src) {
     text = split_multi_decl_lines(text);
     std::vector<int> written_indents;
     for (const std::string& line : split_lines(text)) written_indents.push_back(indent_width(line));
+    const std::string unaligned = text;
     if (!is_name_list_header(text)) text = align_ansi_ports(text);
     text = align_port_decls(text);
     text = align_signal_decls(text);
     text = align_parameters(text);
+    // A row laid out under a head far right of it stands no further right than the ceiling allows.
+    text = limit_indent_growth(unaligned, std::move(text));
     text = indent_blocks(text, written_indents, pieces);
     text = group_blank_lines(text);
     text = align_instances(text);
@@ -96,7 +99,9 @@ std::string VerilogFormatter::module_level_pass(std::string_view text, const std
         const std::string_view comment = cpos == std::string_view::npos ? std::string_view{} : t.substr(cpos);
         std::string_view rest = t.substr(kw, (cpos == std::string_view::npos ? t.size() : cpos) - kw);
         rest = trim_ws(rest);
-        std::string out(t.substr(0, kw));
+        // The indent stays for the walk below, which places the line from it.
+        std::string out(std::string_view(line).substr(0, line.size() - trim_left_ws(line).size()));
+        out += t.substr(0, kw);
         if (!rest.empty()) (out += ' ') += rest;
         if (!comment.empty()) (out += ' ') += comment;
         line = std::move(out);

@@ -187,7 +187,7 @@ TEST(Instances, Rows) {
             {"two instances share one layout", "a u1 (\n .x(x),\n .y(y)\n);\nb u2 (\n .long_port(s)\n);",
              "a u1 (\n    .x         (x  ),\n    .y         (y  )\n);\nb u2 (\n    .long_port (s  )\n);"},
             {"semicolon separator becomes a comma", "m u (\n  .en(en);\n  .d(d)\n);", "m u (\n    .en    (en ),\n    .d     (d  )\n);"},
-            {"tab indent counts one space", "\tm u (\n\t\t.a(a)\n\t);", " m u (\n     .a (a  )\n );"},
+            {"tab indent kept as written", "\tm u (\n\t\t.a(a)\n\t);", "\tm u (\n\t    .a (a  )\n\t);"},
             {"head and paren on two lines: one line shorter", "my_mod u1\n(\n  .a(a)\n);\nx;",
              "my_mod u1 (\n    .a (a  )\n);\n\nx;"},
             {"last connection on the close line", "m u (\n  .a(a),\n  .b(b));\nnext;",

@@ -102,9 +102,6 @@ TEST_F(FormatterIndentCost, CostPerByteStaysFlatUpTo4000Columns) {
             const double base_cost = static_cast<double>(CostOf(base)) / static_cast<double>(LongestLine(base));
             for (std::size_t columns : {0u, 1u, 17u, 128u, 1000u, 2000u, 4000u}) {
                 const std::string text = Indented(kShapes[s], columns, run);
-                // A tab comes out as the spaces of its columns; past the output bound that is a refusal of
-                // its own, whatever the patterns cost.
-                if (run != Blank::Spaces && 2 * columns > 3 * Blanks(columns, run).size() + 128) continue;
                 const std::uint32_t cost = CostOf(text);
                 ASSERT_LE(cost, FormatMatcher::kMatchLimit) << "refused: shape " << s << ", " << columns << " columns";
                 const double per_byte = static_cast<double>(cost) / static_cast<double>(LongestLine(text));
@@ -143,7 +140,74 @@ TEST_F(FormatterIndentCost, GeneratedIndentsNeverRunOutOfMatchSteps) {
         EXPECT_EQ(FormatInto(text, low_out), shipped) << "round " << round;
         EXPECT_EQ(low_out, shipped_out) << "round " << round;
         EXPECT_GT(FormatInto(spaced, spaced_out), 0) << "round " << round << ", limit " << low;
+        EXPECT_GT(shipped, 0) << "round " << round;
     }
+}
+
+std::string NonBlank(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+// Deep indents of spaces, tabs or both, on every line or on some: F8 lays them out within the output
+// bound (a buffer of that size is enough), changes no non-blank byte, and a second F8 changes nothing.
+TEST(FormatterDeepIndent, NeverRefusedAndOneFormatIsTheFixedPoint) {
+    std::vector<std::vector<std::string>> shapes = kShapes;
+    shapes.push_back({"if (a) b = c;", "if (a) b = c;", "if (a)", "b = c;"});
+    shapes.push_back({"always @(posedge clk) begin", "if (a) b = c;", "else begin", "x <= y; // c", "end", "end"});
+    shapes.push_back({"module g;", "genvar i;", "generate for (i = 0; i < 2; i = i + 1) begin : l", "assign w[i] =",
+                      "a ? b :", "c;", "end endgenerate", "endmodule"});
+    // Which lines take the run: all, the first and last only, all but those, or a rising share of it.
+    enum class Where { All, Ends, Middle, Rising };
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const auto& shape = shapes[s];
+        for (Where where : {Where::All, Where::Ends, Where::Middle, Where::Rising}) {
+            for (Blank run : {Blank::Spaces, Blank::Tabs, Blank::Mixed}) {
+                for (std::size_t columns : {0u, 3u, 4u, 128u, 129u, 1024u, 2000u, 4000u}) {
+                    std::string src;
+                    for (std::size_t i = 0; i < shape.size(); ++i) {
+                        const bool end = i == 0 || i + 1 == shape.size();
+                        std::size_t c = columns;
+                        if ((where == Where::Ends && !end) || (where == Where::Middle && end)) c = 0;
+                        if (where == Where::Rising) c = columns * i / shape.size();
+                        src += Blanks(c, run) + shape[i] + "\n";
+                    }
+                    std::string once, twice;
+                    const auto what = [&] {
+                        return "shape " + std::to_string(s) + ", where " + std::to_string(static_cast<int>(where)) +
+                               ", run " + std::to_string(static_cast<int>(run)) + ", " + std::to_string(columns) +
+                               " columns";
+                    };
+                    EXPECT_GT(FormatInto(src, once), 0) << what();
+                    if (once.empty()) continue;
+                    EXPECT_TRUE(NonBlank(once) == NonBlank(src)) << what();
+                    ASSERT_GT(FormatInto(once, twice), 0) << what();
+                    EXPECT_TRUE(twice == once) << what();
+                }
+            }
+        }
+    }
+}
+
+// The reported text: 190 statements behind 1 024 tabs, outside a module and inside one; and a module
+// head far right above items written flush left, whose layout cannot follow the head there.
+TEST(FormatterDeepIndent, TabIndentedStatementsKeepTheirTabs) {
+    const std::string tabs(1024, '\t');
+    std::string outside, inside = tabs + "module m;\n", far_head = tabs + "module m;\n";
+    for (int i = 0; i < 190; ++i) outside += tabs + "if (a) b = c;\n";
+    inside += outside + tabs + "endmodule\n";
+    for (int i = 0; i < 2000; ++i) far_head += "wire a" + std::to_string(i) + ";\n";
+    far_head += "endmodule\n";
+    std::string out;
+    ASSERT_GT(FormatInto(outside, out), 0);
+    EXPECT_TRUE(out == outside);
+    ASSERT_GT(FormatInto(inside, out), 0);
+    EXPECT_TRUE(out == inside);
+    ASSERT_GT(FormatInto(far_head, out), 0);
+    EXPECT_LE(LongestLine(out), 1024u + 10);
+    EXPECT_TRUE(NonBlank(out) == NonBlank(far_head));
 }
 
 // Line-end mixes inside block comments, line comments, strings and macro bodies: the second format of
@@ -198,6 +262,55 @@ TEST(FormatterLineEnds, CrRunsAtLineEndsGoAtOnce) {
         {"/* a\rb */", "/* a\rb */\n"},  // a CR inside a line is text of the line
     };
     for (const Case& c : cases) EXPECT_EQ(Format(c.src), c.out) << ::testing::PrintToString(std::string(c.src));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// A lone CR is no line end: a "//" comment runs on behind it to the LF. Behind the CR stands text that
+// would be code if the comment ended there (a second port, a connection, a statement, a declaration).
+TEST(FormatterLineEnds, LoneCrStaysInsideItsComment) {
+    const std::vector<std::string> tails = {"input b, input c", ".b(y), .c(z)", "x = 1; end", "wire w;",
+                                            "*/ wire v;", "\" + 1", "", " ", "\r"};
+    // "@" takes the comment, string or block comment that holds a lone CR followed by a tail.
+    const std::vector<std::string> shapes = {
+        "module m (@\ninput a,\noutput q\n);\nendmodule\n",
+        "module m (input a, // x@\noutput q);\nendmodule\n",
+        "module m;\ninput a, b; // x@\noutput reg q; // y\nendmodule\n",
+        "module m;\nwire [3:0] a; // x@\nreg r = 1'b0;\nendmodule\n",
+        "module m;\nsub u (.a(x), // x@\n.d(w));\nendmodule\n",
+        "module m;\nsub u (\n.a(x), // x@\n.d(w)\n);\nendmodule\n",
+        "module m;\nalways @(*) begin\nif (a) y = 0; // x@\nelse y = 1;\nend\nendmodule\n",
+        "module m;\nparameter P = 1, // x@\nQ = 2;\nendmodule\n",
+        "module m;\n/* a @ */ wire u;\ninitial $display(\"a@\");\nendmodule\n",
+        "module m;\ninput a, // x@ // z\ninput e;\nendmodule\n",
+    };
+    for (const std::string& shape : shapes) {
+        for (const std::string& tail : tails) {
+            std::string src;
+            for (char c : shape) src += c == '@' ? " p\r" + tail : std::string(1, c);
+            const std::string once = Format(src);
+            const auto what = ::testing::PrintToString(src);
+            ASSERT_NE(once, "<refused>") << what;
+            EXPECT_EQ(NonBlank(once), NonBlank(src)) << what;
+            EXPECT_EQ(Format(once), once) << what;
+            // The comment's text stands whole on one line of the output.
+            const std::size_t p = src.find(" p\r");
+            const std::size_t lf = src.find('\n', p);
+            const std::string comment = src.substr(p + 1, lf - p - 1);
+            if (Trim(comment).size() > 2) {
+                EXPECT_NE(once.find(Trim(comment)), std::string::npos) << what;
+            }
+        }
+    }
+    const std::string split = Format("module m;\ninput a, // x\rinput b, input c\noutput q;\nendmodule\n");
+    EXPECT_NE(split.find("// x\rinput b, input c\n"), std::string::npos) << split;
 }
 
 }  // namespace

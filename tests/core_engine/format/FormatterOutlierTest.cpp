@@ -167,6 +167,12 @@ TEST(FormatterOutliers, ShapesKeepTheirAuthorsLayout) {
              "endmodule\n",
              "module m;\nsub u_sub (\n    .a     (a  ),\n    // the clock\n    .clk   (clk),\n    .b     (b  )\n);\n"
              "endmodule\n"},
+            {"the lines that go on with an assign put flush left stay inside its generate-for's begin",
+             "module m;\ngenvar i;\ngenerate\n    for (i = 0; i < 4; i = i + 1) begin : g\n        assign y[i] = (a[i] == 1'b1) ? b :\n          (c ? d : e);\n        assign z[i] = a[i] ? b\n                           : c;\n    end\nendgenerate\nendmodule\n",
+             "module m;\ngenvar i;\ngenerate\n    for (i = 0; i < 4; i = i + 1) begin : g\nassign y[i] = (a[i] == 1'b1) ? b :\n          (c ? d : e);\nassign z[i] = a[i] ? b\n                   : c;\n    end\nendgenerate\nendmodule\n"},
+            {"the same under two nested generate-fors without generate",
+             "module m;\nfor (genvar i = 0; i < 4; i++) begin : g\n    for (genvar j = 0; j < 2; j++) begin : h\n        assign y[i][j] =\n          a[i] & b[j];\n    end\nend\nendmodule\n",
+             "module m;\nfor (genvar i = 0; i < 4; i++) begin : g\n    for (genvar j = 0; j < 2; j++) begin : h\nassign y[i][j] =\n          a[i] & b[j];\n    end\nend\nendmodule\n"},
         },
         Fmt);
 }
