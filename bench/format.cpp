@@ -115,9 +115,9 @@ std::string FormatBenchModule(int lines, std::uint32_t seed = 7) {
     return out;
 }
 
-// Formats `src` once an iteration.
-void FormatEach(benchmark::State& state, const std::string& src) {
-    std::vector<char> dst(src.size() * 2 + 4096);
+// Formats `src` once an iteration into an output buffer of `capacity` bytes.
+void FormatInto(benchmark::State& state, const std::string& src, std::size_t capacity) {
+    std::vector<char> dst(capacity);
     for (auto _ : state) {
         const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
         if (r <= 0) {
@@ -129,6 +129,9 @@ void FormatEach(benchmark::State& state, const std::string& src) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
     state.counters["bytes"] = static_cast<double>(src.size());
 }
+
+// Formats `src` once an iteration.
+void FormatEach(benchmark::State& state, const std::string& src) { FormatInto(state, src, src.size() * 2 + 4096); }
 
 void BM_FormatVerilog(benchmark::State& state) { FormatEach(state, FormatBenchModule(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_FormatVerilog)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -260,18 +263,8 @@ std::string FormatOnce(const std::string& src) {
 
 // Formats `src` once an iteration into a buffer of the output bound.
 void FormatBounded(benchmark::State& state, const std::string& src) {
-    std::vector<char> dst(static_cast<std::size_t>(
-        orvane_format_bound(static_cast<long long>(src.size()), std::count(src.begin(), src.end(), '\n'))));
-    for (auto _ : state) {
-        const int r = format_verilog(src.data(), static_cast<int>(src.size()), dst.data(), static_cast<int>(dst.size()));
-        if (r <= 0) {
-            state.SkipWithError("format_verilog failed");
-            break;
-        }
-        benchmark::DoNotOptimize(dst.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.size()));
-    state.counters["bytes"] = static_cast<double>(src.size());
+    FormatInto(state, src, static_cast<std::size_t>(orvane_format_bound(static_cast<long long>(src.size()),
+                                                                        std::count(src.begin(), src.end(), '\n'))));
 }
 
 void BM_FormatNestedForFirst(benchmark::State& state) {
