@@ -83,7 +83,9 @@ PlaceSpan driving_together(const Elaboration& el, const LintModel& m, PlaceSpan 
                 auto [it, added] = by_key.try_emplace(path_key(*p), buckets.size());
                 if (added) {
                     const LintSelect& f = p->front();
-                    buckets.push_back({p, {}, {}, f.kind == LintSelect::Member ? "m" + path_key({f}) : "r"});
+                    std::string kind = f.kind == LintSelect::Member ? "m" : "r";
+                    if (f.kind == LintSelect::Member) kind += path_key({f});
+                    buckets.push_back({p, {}, {}, std::move(kind)});
                 }
                 (of_side ? buckets[it->second].of : buckets[it->second].with).push_back(x);
             }
