@@ -34,7 +34,10 @@ std::string path_key(const LintSelectPath& p) {
             k += 'm';
             k += s.member;
         } else {
-            k += 'r' + std::to_string(s.lo) + ':' + std::to_string(s.hi);
+            k += 'r';
+            k += std::to_string(s.lo);
+            k += ':';
+            k += std::to_string(s.hi);
         }
         k += ';';
     }

@@ -456,8 +456,10 @@ std::vector<LintGuard> if_chain_guards(const std::vector<std::string_view>& cond
         g.terms = earlier;
         if (i > kMaxEarlier) {
             normalize(g.terms);
-            g.key = "#" + std::to_string(reinterpret_cast<std::uintptr_t>(conditions.front().data())) + ":" +
-                    std::to_string(i);
+            g.key = '#';
+            g.key += std::to_string(reinterpret_cast<std::uintptr_t>(conditions.front().data()));
+            g.key += ':';
+            g.key += std::to_string(i);
             out.push_back(std::move(g));
             continue;
         }

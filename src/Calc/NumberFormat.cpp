@@ -22,7 +22,10 @@ QString NumberFormat::Quotient(const mpq_class& q) {
     std::string tail = digits.get_str(10);
     tail.insert(0, 16 - tail.size(), '0');
     while (tail.size() > 1 && tail.back() == '0') tail.pop_back();
-    const std::string text = (q < 0 ? "-" : "") + whole.get_str(10) + "." + tail;
+    std::string text = q < 0 ? "-" : "";
+    text += whole.get_str(10);
+    text += '.';
+    text += tail;
     return QString::fromStdString(text);
 }
 
@@ -56,7 +59,10 @@ QString NumberFormat::General(double x) {
         }
     } else {
         out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
         const int mag = std::abs(exp10);
         out += exp10 < 0 ? "E-" : "E+";
         if (mag < 10) out += '0';
