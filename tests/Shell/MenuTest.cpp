@@ -7,6 +7,7 @@
 #include "Base/ColorTheme.h"
 #include "Base/UiPrefs.h"
 #include "Tools/XdcGenerator.h"
+#include "Tools/XdcVendors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +79,6 @@ const QStringList kCommentFonts = {
     "KaiTi", "FangSong", "Courier New"};
 const QStringList kSizes = {"8", "9", "10", "11", "12", "13", "14", "16", "18", "20", "24", "28", "32", "36"};
 const QStringList kWheel = {"1 行", "3 行", "5 行", "10 行", "20 行", "30 行"};
-const QStringList kVendors = {"Xilinx", "Altera", "Anlogic", "Gowin", "Pango"};
 
 // The whole menu bar: (path, caption + key text, checkable, initial check, enabled, command).
 std::vector<Row> ExpectedMenus(int fontSize) {
@@ -170,7 +170,8 @@ std::vector<Row> ExpectedMenus(int fontSize) {
         {S, "FPGA厂商", false, false, true, ""},
     };
     rows.insert(rows.end(), middle.begin(), middle.end());
-    for (const QString& v : kVendors) rows.push_back({S + "/FPGA厂商", v, true, v == "Xilinx", true, "SetVendor"});
+    for (const XdcVendorInfo& v : XdcVendors())
+        rows.push_back({S + "/FPGA厂商", v.Name, true, v.Id == XdcVendor::Xilinx, true, "SetVendor"});
     const std::vector<Row> tools = {
         {S, "FPGA器件", false, false, true, ""},
         {S, "iverilog 路径...", false, false, true, ""},
