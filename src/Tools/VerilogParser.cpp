@@ -1,5 +1,6 @@
 #include "Tools/VerilogParser.h"
 
+#include "Editor/HdlKeywordCase.h"
 #include "Hierarchy/HdlTextCleaner.h"
 
 #include <QRegularExpression>
@@ -791,8 +792,7 @@ private:
         int unitDepth = 0;  // inside a package, interface, class or subroutine of the file
         const auto moduleWord = [&](qsizetype k) {
             return m_t[k].kind == Token::Ident &&
-                   (Text(m_t[k]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
-                    Text(m_t[k]) == QLatin1StringView("macromodule"));
+                   (HdlKeywordCase::Is(Text(m_t[k]), "module") || HdlKeywordCase::Is(Text(m_t[k]), "macromodule"));
         };
         const auto interfaceAt = [&](qsizetype k) {
             return Is(k, QLatin1StringView("interface")) && k + 1 < n && m_t[k + 1].kind == Token::Ident &&
@@ -958,7 +958,7 @@ VerilogParser::PortTable PortTableOf(const Header& h) {
         t.Names.append(p.Name);
         t.Widths.append(p.Width);
         t.Directions.append(p.Direction);
-        if (p.Type.split(QLatin1Char(' ')).contains(QLatin1String("logic"), Qt::CaseInsensitive)) logicType = true;
+        if (p.Type.split(QLatin1Char(' ')).contains(QLatin1String("logic"))) logicType = true;
     }
     t.Ports = h.ports;
     t.UsesLogic = logicType || h.usesLogic;
@@ -1181,7 +1181,7 @@ VerilogParser::ParamTable VerilogParser::InDependencyOrder(const ParamTable& par
                             [&](const QString& id) { return ordered.Names.contains(id); }))
                 pick = i;
         }
-        if (pick < 0) pick = done.indexOf(false);  // a cycle: header order
+        if (pick < 0) pick = std::find(done.cbegin(), done.cend(), false) - done.cbegin();  // a cycle: header order
         done[pick] = true;
         ordered.Append(params, pick);
     }
