@@ -958,7 +958,7 @@ VerilogParser::PortTable PortTableOf(const Header& h) {
         t.Names.append(p.Name);
         t.Widths.append(p.Width);
         t.Directions.append(p.Direction);
-        if (p.Type.split(QLatin1Char(' ')).contains(QLatin1String("logic"))) logicType = true;
+        if (p.Type.split(QLatin1Char(' ')).contains(QLatin1String("logic"), Qt::CaseInsensitive)) logicType = true;
     }
     t.Ports = h.ports;
     t.UsesLogic = logicType || h.usesLogic;
