@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-// The one comparison of design names (modules, instances, signals, ports, keywords): ordinal,
+// The one comparison of design names (modules, instances, signals, ports): ordinal,
 // after each character is upper-cased on its own, without culture rules. Paths are not names:
 // they compare exactly.
 class HdlName {

@@ -13,7 +13,7 @@ namespace {
 // interface is a definition as a module is ("interface class" is none); its body ends at
 // "endinterface".
 const QRegularExpression& ReModuleLine() {
-    static const auto re = HdlPattern(R"(^\s*(module|interface)\s+(?!class\b)(\w+|\\\S+))");
+    static const auto re = HdlPattern(R"(^\s*(macromodule|module|interface)(?![\w$]))");
     return re;
 }
 const QRegularExpression& ReEndModule() {
@@ -233,6 +233,41 @@ QString DeclaredName(QStringView part) {
 
 }  // namespace
 
+std::optional<HierarchyParser::Head> HierarchyParser::HeadAt(const QStringList& lines, qsizetype line) {
+    if (line < 0 || line >= lines.size()) return std::nullopt;
+    const QString& l = lines[line];
+    if (!MayBeginWith(l, u'm') && !MayBeginWith(l, u'i')) return std::nullopt;
+    const QRegularExpressionMatch m = ReModuleLine().match(l);
+    if (!m.hasMatch()) return std::nullopt;
+    Head head;
+    head.IsInterface = m.capturedView(1) == QLatin1String("interface");
+    Cursor c{lines, line, m.capturedEnd(1)};
+    if (!c.SkipBlanks() || (c.Line == line && c.Col == m.capturedEnd(1))) return std::nullopt;
+    const auto word = [&] {
+        const QChar first = c.Peek();
+        return first == u'\\' || (IsWordChar(first) && !first.isDigit()) ? c.Word() : QString();
+    };
+    QString name = word();
+    if (name == u"automatic" || name == u"static") {
+        if (!c.SkipBlanks()) return std::nullopt;
+        name = word();
+    }
+    if (name.isEmpty() || name == u"\\" || (head.IsInterface && name == u"class") || IsKeyword(name))
+        return std::nullopt;
+    head.Name = name;
+    head.NameLine = c.Line;
+    head.NameEnd = c.Col;
+    return head;
+}
+
+QString HierarchyParser::FirstModuleName(const QString& text) {
+    if (!text.contains(QLatin1String("module"))) return {};
+    const QStringList lines = CleanLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (const std::optional<Head> head = HeadAt(lines, i); head && !head->IsInterface) return head->Name;
+    return {};
+}
+
 const QSet<QString>& HierarchyParser::Keywords() {
     static const QSet<QString> set = [] {
         QSet<QString> s;
@@ -374,18 +409,16 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
     const LineMacros* scanMacros = inEffect.isEmpty() && !lineMacros.Anywhere ? nullptr : &lineMacros;
     auto include = read.Includes.cbegin();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (!MayBeginWith(line, u'm') && !MayBeginWith(line, u'i')) continue;
-        const QRegularExpressionMatch m = ReModuleLine().match(line);
-        if (!m.hasMatch()) continue;
+        const std::optional<Head> head = HeadAt(lines, i);
+        if (!head) continue;
         ModuleDef def;
-        def.Name = Unescaped(m.capturedView(2));
+        def.Name = head->Name;
         def.File = path;
         def.Line = static_cast<int>(i + 1);
-        def.IsInterface = m.capturedView(1) == QLatin1String("interface");
+        def.IsInterface = head->IsInterface;
         // "module a; endmodule": nothing after the header line belongs to it.
-        if (!HoldsEndModuleWord(QStringView(line).mid(m.capturedEnd(2)))) {
-            qsizetype position = i + 1;
+        if (!HoldsEndModuleWord(QStringView(lines[head->NameLine]).mid(head->NameEnd))) {
+            qsizetype position = head->NameLine + 1;
             ScanBody(lines, position, def, scanMacros);
             // The files the body includes hold instances of it too, in the place of their line.
             while (include != read.Includes.cend() && include->Line <= i) ++include;
@@ -399,6 +432,8 @@ std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString
                 std::stable_sort(def.Instances.begin(), def.Instances.end(),
                                  [](const InstInfo& a, const InstInfo& b) { return a.Line < b.Line; });
             i = position;
+        } else {
+            i = head->NameLine;
         }
         modules.push_back(std::move(def));
     }
@@ -469,16 +504,16 @@ QStringList HierarchyParser::ModulePorts(const QString& text, int line, const st
         if (!name.isEmpty() && seen.Insert(name)) ports.append(name);
     };
     static const auto direction = HdlPattern(R"(\b(input|output|inout)\b)");
-    const QRegularExpressionMatch header = ReModuleLine().match(body);
-    if (!header.hasMatch()) return ports;
     const QStringList bodyLines = body.split(u'\n');
-    Cursor h{bodyLines, 0, header.capturedEnd(2)};
-    qsizetype listEnd = header.capturedEnd(2);  // offset in `body` after the header's list
+    const std::optional<Head> header = HeadAt(bodyLines, 0);
+    if (!header) return ports;
+    Cursor h{bodyLines, header->NameLine, header->NameEnd};
     const auto offset = [&](const Cursor& k) {
         qsizetype o = 0;
         for (qsizetype i = 0; i < k.Line; ++i) o += bodyLines[i].size() + 1;
         return o + k.Col;
     };
+    qsizetype listEnd = offset(h);  // offset in `body` after the header's list
     if (h.SkipBlanks() && h.Peek() == u'#') {
         ++h.Col;
         if (h.SkipBlanks() && h.Peek() == u'(') h.SkipGroup(u'(', u')', -1);

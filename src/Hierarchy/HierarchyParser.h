@@ -50,6 +50,18 @@ public:
     // which is left with the macros in effect after it. `skipped` receives the lines skipped.
     static std::vector<ModuleDef> Parse(const QString& text, const QString& path, CondCompContext& context,
                                         const MacroWords* macros, std::vector<bool>* skipped = nullptr);
+    // A module or interface head opening 0-based `line` of cleaned lines: "module", "macromodule" or
+    // "interface" (spelled so: Verilog keywords are lower case), a lifetime optionally, the name; the
+    // parts may stand on separate lines. NameLine and NameEnd tell where the name ends.
+    struct Head {
+        QString Name;
+        bool IsInterface = false;
+        qsizetype NameLine = -1;
+        qsizetype NameEnd = 0;
+    };
+    static std::optional<Head> HeadAt(const QStringList& lines, qsizetype line);
+    // The name of the first module head of the text outside comments and strings; empty for none.
+    static QString FirstModuleName(const QString& text);
     // Adds the text's "`define NAME word" lines to `macros`; an earlier entry stays.
     static void CollectMacroWords(const QString& text, MacroWords& macros);
     // The port names of the module whose header is on 1-based `line`: the header's list after a

@@ -2,6 +2,7 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
+#include "Editor/HdlKeywordCase.h"
 #include "Editor/PathUtil.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlTextCleaner.h"
@@ -80,12 +81,12 @@ int PortLineFrom(qsizetype count, Line&& line, int startLine, const QString& wor
 }
 
 // SignalTracker's declaration searches around the name, as it builds them.
-constexpr auto kI = QRE::CaseInsensitiveOption;
 constexpr auto kM = QRE::MultilineOption;
 
+// Verilog keywords are spelled exactly: "Input" or "Wire" is a name.
 QRE DeclPattern(const char* pattern, const QString& word) {
     QRE re(QString::fromLatin1(pattern).arg(QLatin1String("(?-i:") + QRE::escape(word) + u')'),
-           kI | kM | QRE::UseUnicodePropertiesOption);
+           HdlKeywordCase::Options(Qt::CaseSensitive) | kM | QRE::UseUnicodePropertiesOption);
     re.optimize();
     return re;
 }
@@ -107,17 +108,13 @@ std::uint64_t NameHash(const char16_t* c, qsizetype n) {
     return h;
 }
 
-// The keyword a declaration may open with at `i`, ASCII case ignored; its length or 0.
+// The keyword a declaration may open with at `i`, spelled as DeclPattern's patterns take it; its
+// length or 0.
 qsizetype DeclKeywordAt(const char16_t* c, qsizetype n, qsizetype i) {
     static const char* const kWords[] = {"input", "output", "inout", "wire", "reg", "logic", "parameter", "localparam"};
     for (const char* k : kWords) {
-        qsizetype j = 0;
-        for (; k[j] && i + j < n; ++j) {
-            char16_t ch = c[i + j];
-            if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
-            if (ch != char16_t(k[j])) break;
-        }
-        if (!k[j]) return j;
+        const auto len = static_cast<qsizetype>(qstrlen(k));
+        if (i + len <= n && HdlKeywordCase::Is(QStringView(c + i, len), k)) return len;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
+#include "Editor/HdlKeywordCase.h"
 #include "Editor/PathUtil.h"
 #include "Editor/SavedText.h"
 #include "Hierarchy/FileSetReading.h"
@@ -20,7 +21,6 @@ namespace {
 
 using QRE = QRegularExpression;
 
-constexpr auto kI = QRE::CaseInsensitiveOption;
 constexpr auto kM = QRE::MultilineOption;
 constexpr auto kS = QRE::DotMatchesEverythingOption;
 
@@ -85,6 +85,7 @@ int LineOf(const QString& text, qsizetype pos) {
     return static_cast<int>(QStringView(text).left(pos).count(u'\n')) + 1;
 }
 
+// Direction labels and the supply names, in any case.
 bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 using TextMacros = HierarchyParser::TextMacros;
@@ -124,7 +125,11 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
             const QString resolved = macros->TypeAt(line, type);
             if (!resolved.isEmpty()) type = resolved;
         }
-        if (Same(type, "module") || Same(type, "function") || Same(type, "task") || Same(type, "primitive")) continue;
+        // Keywords as spelled: a module may be named "Module" or "Task".
+        if (HdlKeywordCase::Is(type, "module") || HdlKeywordCase::Is(type, "macromodule") ||
+            HdlKeywordCase::Is(type, "function") || HdlKeywordCase::Is(type, "task") ||
+            HdlKeywordCase::Is(type, "primitive"))
+            continue;
         const qsizetype open = m.capturedStart(4);
         int depth = 0;
         qsizetype close = -1;
@@ -143,7 +148,7 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
 
 // «.sig» alone before "," or the end: sig connects to the port of its own name.
 bool ConnectsImplicitly(const QString& list, const QString& sig) {
-    const QRE re = SigPattern(R"((?<![\w.])\.%1\s*(?:,|$))", sig, kI);
+    const QRE re = SigPattern(R"((?<![\w.])\.%1\s*(?:,|$))", sig, {});
     return re.match(list).hasMatch();
 }
 
@@ -154,7 +159,7 @@ bool HasWildcard(const QString& list) {
 
 bool ConnectsWholeWord(const QString& list, const QString& sig) {
     if (!list.contains(sig)) return false;
-    static const QRE named = HdlPattern(R"(\.\w+\s*\(\s*([^)]*?)\s*\))", true);
+    static const QRE named = HdlPattern(R"(\.\w+\s*\(\s*([^)]*?)\s*\))");
     auto it = named.globalMatch(list);
     while (it.hasNext())
         if (SignalTracker::ContainsWholeWord(it.next().captured(1), sig)) return true;
@@ -186,22 +191,20 @@ bool SignalTracker::ContainsWholeWord(const QString& text, const QString& word) 
 }
 
 QString SignalTracker::FindModuleName(const QString& text) {
-    static const QRE re(QStringLiteral(R"(^\s*module\s+(\w+))"), kI | kM | QRE::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() ? m.captured(1) : QString();
+    return HierarchyParser::FirstModuleName(text);
 }
 
 QString SignalTracker::FindSignalDirection(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return {};
     Scan scan(text);
-    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kI | kM));
+    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kM));
     return m ? m->captured(1).toLower() : QString();
 }
 
 int SignalTracker::FindSignalLine(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return -1;
     Scan scan(text);
-    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kI | kM));
+    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kM));
     return m ? LineOf(text, m->capturedStart()) : -1;
 }
 
@@ -209,7 +212,7 @@ int SignalTracker::FindDeclLine(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return -1;
     Scan scan(text);
     for (const char* p : {kPortDecl, kNetDecl, kParamDecl}) {
-        if (const auto m = scan.FirstVisible(SigPattern(p, sig, kI | kM))) return LineOf(text, m->capturedStart());
+        if (const auto m = scan.FirstVisible(SigPattern(p, sig, kM))) return LineOf(text, m->capturedStart());
     }
     return -1;
 }
@@ -217,18 +220,18 @@ int SignalTracker::FindDeclLine(const QString& text, const QString& sig) {
 bool SignalTracker::IsDeclaredInput(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
-    return scan.FirstVisible(SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, kI)).has_value();
+    return scan.FirstVisible(SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, {})).has_value();
 }
 
 bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
     const QRegularExpressionMatch first =
-        SigPattern(R"(\bassign\s+%1(\s*\[[^\]]*\])?\s*=)", sig, kI | kM).match(text);
+        SigPattern(R"(\bassign\s+%1(\s*\[[^\]]*\])?\s*=)", sig, kM).match(text);
     if (first.hasMatch() && !scan.Hidden(first.capturedStart())) return true;
-    static const QRE declHead = HdlPattern(R"(^\s*(input|output|inout|wire|reg|logic)\b)", true);
-    const QRE declInit = SigPattern(R"(\b(reg|wire|logic)\s+%1\b)", sig, kI);
-    auto it = SigPattern(R"(\b%1\s*(<=|=)(?!=))", sig, kI | kM).globalMatch(text);
+    static const QRE declHead = HdlPattern(R"(^\s*(input|output|inout|wire|reg|logic)\b)");
+    const QRE declInit = SigPattern(R"(\b(reg|wire|logic)\s+%1\b)", sig, {});
+    auto it = SigPattern(R"(\b%1\s*(<=|=)(?!=))", sig, kM).globalMatch(text);
     while (it.hasNext()) {
         const qsizetype pos = it.next().capturedStart();
         if (scan.Hidden(pos)) continue;
@@ -283,8 +286,8 @@ QString SignalTracker::InverseDirection(const QString& d) {
 
 QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return {};
-    static const QRE header(QStringLiteral(R"(\bmodule\s+\w+\s*(#\s*\([^;]*\))?\s*\(([^;]*)\)\s*;)"),
-                            kI | kS | QRE::UseUnicodePropertiesOption);
+    static const QRE header(QStringLiteral(R"(\b(?:macro)?module\s+(?:(?:automatic|static)\s+)?\w+\s*(#\s*\([^;]*\))?\s*\(([^;]*)\)\s*;)"),
+                            kS | QRE::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = header.match(text);
     if (!m.hasMatch()) return {};
     const QString ports = m.captured(2);
@@ -292,7 +295,7 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
                                                                 {"output", R"(\boutput\b[^,;()]*\b%1\b)"},
                                                                 {"inout", R"(\binout\b[^,;()]*\b%1\b)"}};
     for (const auto& [d, pattern] : kinds)
-        if (SigPattern(pattern, sig, kI).match(ports).hasMatch()) return QLatin1String(d);
+        if (SigPattern(pattern, sig, {}).match(ports).hasMatch()) return QLatin1String(d);
     return {};
 }
 
@@ -306,7 +309,7 @@ SignalTracker::PortRole SignalTracker::DerivePortRole(const QString& text, const
                                                       const ModuleTexts* moduleTexts, TextMacros& macros) {
     PortRole out;
     if (text.isEmpty() || sig.isEmpty() || !moduleTexts) return out;
-    static const QRE named = HdlPattern(R"(\.(\w+)\s*\(\s*([^)]*?)\s*\))", true);
+    static const QRE named = HdlPattern(R"(\.(\w+)\s*\(\s*([^)]*?)\s*\))");
     bool in = false, outRole = false, inout = false;
     Scan scan(text);
     AnyInstantiation(scan, &macros, [&](const QString& type, const QString& list) {

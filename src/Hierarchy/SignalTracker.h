@@ -68,6 +68,7 @@ public:
     // Not an input, and connected to an instance of a module outside `moduleNames`.
     static bool IsSignalInExternalInst(const QString& text, const QString& sig, const QStringList& moduleNames);
     static bool ContainsWholeWord(const QString& text, const QString& word);
+    // The first module head outside comments and strings, keyword spelled exactly.
     static QString FindModuleName(const QString& text);
     static QString MergeDirection(const QString& a, const QString& b);
     static QString InverseDirection(const QString& d);

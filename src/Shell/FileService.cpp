@@ -7,6 +7,7 @@
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
+#include "Hierarchy/HierarchyParser.h"
 #include "Platform/Prompt.h"
 
 #include <QAction>
@@ -31,18 +32,9 @@ FileService::FileService(ManagerFn left, ManagerFn right, StatusFn setStatus, st
 bool FileService::IsVerilogFile(const QString& path) { return FileKinds::Is(FileKind::Verilog, path); }
 
 QString FileService::GetModuleName(const QString& text) {
-    if (text.isEmpty()) return {};
-    static const QRegularExpression re(QStringLiteral("^module\\s+(\\w+)\\s*[#(;]"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    for (QStringView piece : QStringView(text).tokenize(u'\n')) {
-        qsizetype i = 0;
-        while (i < piece.size() && piece.at(i).isSpace()) ++i;
-        const QStringView line = piece.mid(i);
-        if (line.isEmpty() || line.startsWith(u"//")) continue;
-        const QRegularExpressionMatch m = re.match(line.toString());
-        if (m.hasMatch()) return m.captured(1);
-    }
-    return {};
+    // An escaped name makes no file name.
+    const QString name = HierarchyParser::FirstModuleName(text);
+    return name.startsWith(u'\\') ? QString() : name;
 }
 
 QString FileService::AutoModuleFileName(const QString& proposal, const QString& text, const QString& currentPath) {

@@ -6,6 +6,7 @@
 #include "Editor/CaretWordIndex.h"
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
+#include "Editor/HdlKeywordCase.h"
 #include "Editor/SavedText.h"
 #include "Editor/TabManager.h"
 #include "Editor/WordOccurrences.h"
@@ -200,11 +201,10 @@ void MainForm::ClearSignalHighlights(EditorControl* editor) {
 
 void MainForm::EnsureSigRegex(const QString& word, bool caseSensitive) {
     if (word == m_sigRegexWord && caseSensitive == m_sigRegexExact && !m_sigPortRe.pattern().isEmpty()) return;
-    const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption |
-                         QRegularExpression::UseUnicodePropertiesOption;
-    // The keywords ignore case; the word itself does only where names do.
-    const QString escaped = QRegularExpression::escape(word);
-    const QString w = caseSensitive ? QStringLiteral("(?-i:") + escaped + QLatin1Char(')') : escaped;
+    // Keywords and the word compare as the language's names do: exactly in Verilog.
+    const auto options = HdlKeywordCase::Options(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) |
+                         QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+    const QString w = QRegularExpression::escape(word);
     m_sigPortRe = QRegularExpression(DocType::PortDeclPattern() + w + QStringLiteral("\\b"), options);
     m_sigNetRe = QRegularExpression(DocType::NetDeclPattern() + w + QStringLiteral("\\b"), options);
     m_sigParamRe = QRegularExpression(DocType::ParamDeclPattern() + w + QStringLiteral("\\s*="), options);

@@ -1,6 +1,8 @@
 // The header reader: a module's or an interface's name, parameters, ports and imports from its tokens.
 #include "Tools/VerilogParserSupport.h"
 
+#include "Editor/HdlKeywordCase.h"
+
 #include <algorithm>
 
 namespace VerilogParserSupport {
@@ -304,8 +306,7 @@ void HeaderReader::Read() {
     int unitDepth = 0;  // inside a package, interface, class or subroutine of the file
     const auto moduleWord = [&](qsizetype k) {
         return m_t[k].kind == Token::Ident &&
-               (Text(m_t[k]).compare(QLatin1StringView("module"), Qt::CaseInsensitive) == 0 ||
-                Text(m_t[k]) == QLatin1StringView("macromodule"));
+               (HdlKeywordCase::Is(Text(m_t[k]), "module") || HdlKeywordCase::Is(Text(m_t[k]), "macromodule"));
     };
     const auto interfaceAt = [&](qsizetype k) {
         return Is(k, QLatin1StringView("interface")) && k + 1 < n && m_t[k + 1].kind == Token::Ident &&

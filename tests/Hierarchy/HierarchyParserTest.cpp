@@ -57,9 +57,9 @@ TEST(HierarchyParser, FindsModulesAndInstancesByTheTable) {
         {"no parenthesis, no instance", "module m;\nmy_fifo u_fifo;\nendmodule", "m@1: "},
         {"keywords are lower case: in another case a word is a name",
          "module m;\nASSIGN x (y);\nAlways @(posedge c) q <= d;\nendmodule", "m@1: ASSIGN x@2 {__pos_0=y}"},
-        {"headers are lower case, macromodule is none", "MODULE Top(a);\nendmodule\nModule top2;\nendmodule\n"
-                                                       "macromodule t3;\nendmodule\nmodule t4;\nendmodule",
-         "t4@7: "},
+        {"headers are lower case, macromodule is one", "MODULE Top(a);\nendmodule\nModule top2;\nendmodule\n"
+                                                      "macromodule t3;\nendmodule\nmodule t4;\nendmodule",
+         "t3@5: \nt4@7: "},
         {"a commented or quoted endmodule ends nothing",
          "module m;\n// endmodule\ns = \"endmodule\";\nsub u1 (a);\nendmodule", "m@1: sub u1@4 {__pos_0=a}"},
         {"an instance in a comment is none", "module m;\n/* sub u1 (a);\n*/ sub u2 (b);\nendmodule",

@@ -1,8 +1,10 @@
 // Generated multi-file projects, their instantiations written in every shape, instances and whole
 // modules inside `ifdef / `ifndef / `elsif / `else with decoys in the branches not taken, and
 // directive lines inside instantiations, attributes before headers, instances and connections, and
-// interfaces that modules instantiate: the builder's modules and tree equal what the generator
-// wrote to be compiled, each node with its instantiation line and its module's compiled header.
+// interfaces that modules instantiate, module heads split over lines with comments between their
+// words, "macromodule", lifetimes, CR LF files and modules named like keywords in another case: the
+// builder's modules and tree equal what the generator wrote to be compiled, each node with its
+// instantiation line and its module's compiled header.
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,8 @@ struct GenModule {
 // file that the module body `include`s, or in one that file includes.
 class Project {
 public:
-    explicit Project(unsigned seed) : m_rng(seed), m_more(seed * 7919u + 1u), m_extra(seed * 104729u + 3u) {
+    explicit Project(unsigned seed)
+        : m_rng(seed), m_more(seed * 7919u + 1u), m_extra(seed * 104729u + 3u), m_head(seed * 15485863u + 5u) {
         // Macros C0..C4: some defined by the set, some by a `define atop every file, some never.
         for (int k = 0; k < kMacros; ++k) {
             m_state[k] = Pick(3);
@@ -47,6 +50,7 @@ public:
         for (int k = 0; k < interfaces; ++k) hosts.push_back(Extra(n));
         m_modules.resize(static_cast<std::size_t>(n + interfaces));
         for (int i = 0; i < n; ++i) m_escaped.push_back(More(4) == 0);
+        for (int i = 0; i < n; ++i) m_cased.push_back(Head(3) == 0);
         std::vector<std::vector<int>> children(static_cast<std::size_t>(n));
         for (int j = 1; j < n; ++j) children[static_cast<std::size_t>(Pick(j))].push_back(j);
         for (auto& list : children) std::shuffle(list.begin(), list.end(), m_rng);
@@ -219,25 +223,46 @@ private:
     int More(int n) { return static_cast<int>(m_more() % static_cast<unsigned>(n)); }
     // The name of module i; some are escaped identifiers, always followed by a blank.
     std::string Mod(int i) const {
-        return m_escaped[static_cast<std::size_t>(i)] ? "\\mod_" + std::to_string(i) + ".v2" : "mod_" + std::to_string(i);
+        static const char* const kCased[] = {"Module", "Begin", "Task", "Input", "Endmodule", "WIRE",
+                                             "Assign", "Generate", "Interface", "Macromodule", "Always", "Output", "Reg"};
+        if (m_escaped[static_cast<std::size_t>(i)]) return "\\mod_" + std::to_string(i) + ".v2";
+        if (m_cased[static_cast<std::size_t>(i)] && i < static_cast<int>(std::size(kCased))) return kCased[i];
+        return "mod_" + std::to_string(i);
+    }
+    // The head's own choices draw from a fourth stream.
+    int Head(int n) { return static_cast<int>(m_head() % static_cast<unsigned>(n)); }
+    // "module <name>" with its words apart: blanks, line breaks, comments; a lifetime optionally.
+    std::string ModuleHead(int i) {
+        static const char* const gaps[] = {" ", "\n  ", " /* c */ ", "\n// c\n  ", "\n\n", "\t", "\n/* a\n b */ "};
+        const auto gap = [&] { return std::string(Head(2) ? " " : gaps[Head(static_cast<int>(std::size(gaps)))]); };
+        std::string head = Head(5) == 0 ? "macromodule" : "module";
+        head += gap();
+        if (Head(5) == 0) head += std::string(Head(2) ? "automatic" : "static") + gap();
+        return head + Mod(i) + (Head(3) == 0 ? "\n" : "");
     }
     static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
     void Flush(const std::string& path, std::string& text) {
-        if (!text.empty()) m_units.push_back({QString::fromStdString(path), QString::fromStdString(text)});
+        if (!text.empty()) {
+            QString written = QString::fromStdString(text);
+            if (Head(4) == 0) written.replace(u'\n', QStringLiteral("\r\n"));
+            m_units.push_back({QString::fromStdString(path), written});
+        }
         text.clear();
     }
 
     // Ports clk, d_<i> and q_<i>, in one of three header styles.
     std::string Header(int i) {
         const std::string d = "d_" + std::to_string(i), q = "q_" + std::to_string(i);
-        switch (Pick(3)) {
-        case 0: return "module " + Mod(i) + " (input clk, input [7:0] " + d + ", output " + q + ");\n";
+        const int style = Pick(3);
+        const std::string head = ModuleHead(i);
+        switch (style) {
+        case 0: return head + " (input clk, input [7:0] " + d + ", output " + q + ");\n";
         case 1:
-            return "module " + Mod(i) + " #(\n  parameter W = 8\n)\n  ( input wire clk\n  ,input [W-1:0] " + d +
+            return head + " #(\n  parameter W = 8\n)\n  ( input wire clk\n  ,input [W-1:0] " + d +
                    "\n  ,output reg " + q + "\n  );\n";
         default:
-            return "module " + Mod(i) + " (clk, " + d + ", " + q + ");\n  input clk;\n  input [7:0] " + d +
+            return head + " (clk, " + d + ", " + q + ");\n  input clk;\n  input [7:0] " + d +
                    ";\n  output " + q + ";\n";
         }
     }
@@ -290,7 +315,9 @@ private:
     std::mt19937 m_rng;
     std::mt19937 m_more;
     std::mt19937 m_extra;
+    std::mt19937 m_head;
     std::vector<bool> m_escaped;
+    std::vector<bool> m_cased;
     std::vector<std::string> m_includes;  // the files holding an instantiation, by a body `include
     int m_state[kMacros] = {};  // 0 never defined, 1 by the set, 2 by a `define atop every file
     QList<QPair<QString, QString>> m_defines;

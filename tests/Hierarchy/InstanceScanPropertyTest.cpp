@@ -1,8 +1,10 @@
 // Generated designs whose instantiations carry parameter values of every shape (none, a list, a
 // bare number, real, name or scoped name), between gate primitives and assignments with delays,
 // comments and strings that look like instantiations, and modules of the design named like vendor
-// primitives: the scan finds the written instances, the tree holds the written edges, and for the
-// designs the compiler takes, those edges are the ones it elaborates.
+// primitives or like keywords in another case, their heads written over several lines with comments,
+// "macromodule", lifetimes and CR LF: the scan finds the written modules and instances, the tree
+// holds the written edges, and for the designs the compiler takes, those edges are the ones it
+// elaborates.
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include "common/CompiledEdges.h"
@@ -30,10 +32,14 @@ struct WrittenInst {
 class Design {
 public:
     // `compilable`: only shapes iverilog reads, and every instantiated module defined.
-    Design(unsigned seed, bool compilable) : m_rng(seed), m_compilable(compilable) {
+    Design(unsigned seed, bool compilable) : m_rng(seed), m_head(seed * 2654435761u + 7u), m_compilable(compilable) {
+        static const char* const kCased[] = {"top", "Module", "Begin", "Task", "Input", "Endmodule", "Wire", "Assign"};
         static const char* const kOwnPrimitives[] = {"LUT1", "FDRE", "BUFG", "IBUF"};
         const int n = 2 + Pick(6);
         for (int i = 0; i < n; ++i) m_names.push_back(i == 0 ? "top" : "m" + std::to_string(i));
+        // Some take a keyword's name in another case.
+        for (int i = 1; i < n; ++i)
+            if (Head(3) == 0) m_names[static_cast<std::size_t>(i)] = kCased[i];
         // Some modules of the design take a primitive's name.
         for (const char* p : kOwnPrimitives)
             if (Pick(3) == 0) m_names.push_back(p);
@@ -43,7 +49,7 @@ public:
         std::string text;
         for (std::size_t i = 0; i < m_names.size(); ++i) {
             if (!text.empty() && Pick(2) == 0) Flush(text);
-            text += "module " + m_names[i] + " #(parameter W = 1) (input clk, input a, output y);\n";
+            text += HeadOf(m_names[i]) + " #(parameter W = 1) (input clk, input a, output y);\n";
             text += "  wire nz, nw;\n  reg r = 0;\n";
             std::vector<int> kinds;  // -1 noise, else child index
             for (int c : children[i]) kinds.push_back(c);
@@ -87,10 +93,24 @@ public:
 
 private:
     int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+    // The head's choices draw from a stream of their own, so the others stay as they were.
+    int Head(int n) { return static_cast<int>(m_head() % static_cast<unsigned>(n)); }
+    // "module <name>" with its words apart by blanks, line breaks and comments, a lifetime
+    // optionally, and a line break before the parameter list optionally.
+    std::string HeadOf(const std::string& name) {
+        static const char* const gaps[] = {"\n  ", " /* c */ ", "\n// c\n  ", "\n\n", "\t", "\n/* a\n b */ "};
+        const auto gap = [&] { return std::string(Head(2) ? " " : gaps[Head(static_cast<int>(std::size(gaps)))]); };
+        std::string head = Head(4) == 0 ? "macromodule" : "module";
+        head += gap();
+        if (Head(5) == 0) head += std::string(Head(2) ? "automatic" : "static") + gap();
+        return head + name + (Head(3) == 0 ? "\n" : "");
+    }
     static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
     void Flush(std::string& text) {
-        m_units.push_back({QStringLiteral("/p/f%1.v").arg(m_units.size()), QString::fromStdString(text)});
+        QString written = QString::fromStdString(text);
+        if (Head(4) == 0) written.replace(u'\n', QStringLiteral("\r\n"));
+        m_units.push_back({QStringLiteral("/p/f%1.v").arg(m_units.size()), written});
         text.clear();
     }
 
@@ -140,6 +160,7 @@ private:
     }
 
     std::mt19937 m_rng;
+    std::mt19937 m_head;
     bool m_compilable;
     int m_serial = 0;
     std::vector<std::string> m_names;

@@ -98,7 +98,8 @@ TEST(JumpText, DeclarationsAsTheWholeTextSearch) {
         {"input\n\n  a;\n", "a", "input", 1, 1},                   // the name after blank lines
         {"parameter\n  integer\n  W = 1;\n", "W", "", -1, 1},      // a type between keyword and name
         {"/*\ninput d\n*/\ninput d;\n", "d", "input", 4, 4},        // the first match is in a comment
-        {"module m (\n  a\n  , OUTPUT c\n);\n", "c", "output", 3, 3},  // leading comma, keyword's case
+        {"module m (\n  a\n  , output c\n);\n", "c", "output", 3, 3},  // leading comma
+        {"module m (\n  a\n  , OUTPUT c\n);\n", "c", "", -1, -1},      // keywords as spelled: "OUTPUT" is a name
         {"input a;\rwire b;\r", "b", "input", 1, 1},                // a CR ends no line of the search
         {"wire x;\nwire C;\n", "c", "", -1, -1},                   // the name as spelled only
         {"input ñ, b;\n", "ñ", "input", 1, 1},

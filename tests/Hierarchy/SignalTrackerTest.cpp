@@ -30,7 +30,8 @@ TEST(SignalTracker, PortDirectionAndLine) {
         {kHeader, "in", "", -1},           // not a whole word
         {kHeader, "q", "output", 8},
         {kHeader, "Q", "", -1},                  // a name matches only as spelled
-        {"INPUT DATA;\n", "DATA", "input", 1},  // keywords in any case
+        {"INPUT DATA;\n", "DATA", "", -1},  // keywords as spelled: "INPUT" is a name
+        {"INPUT DATA;\ninput DATA;\n", "DATA", "input", 2},
         {"INPUT DATA;\n", "data", "", -1},
         {"wire a; // output a\n", "a", "", -1},
         {"  inout\n  pad;\n", "pad", "inout", 1},  // "\s" crosses the line end
@@ -161,8 +162,10 @@ TEST(SignalTracker, InstanceConnections) {
 }
 
 TEST(SignalTracker, ModuleName) {
-    EXPECT_EQ(SignalTracker::FindModuleName(Q("// x\n  MODULE Top_1 (a);\nmodule b;")), Q("Top_1"));
-    EXPECT_EQ(SignalTracker::FindModuleName(Q("/*\nmodule c\n*/")), Q("c"));  // comments are not excluded
+    // The keyword as spelled, outside comments: "MODULE" is a name.
+    EXPECT_EQ(SignalTracker::FindModuleName(Q("// x\n  MODULE Top_1 (a);\nmodule b;")), Q("b"));
+    EXPECT_EQ(SignalTracker::FindModuleName(Q("/*\nmodule c\n*/")), QString());
+    EXPECT_EQ(SignalTracker::FindModuleName(Q("// x\n  module\n  Top_1 (a);")), Q("Top_1"));
     EXPECT_EQ(SignalTracker::FindModuleName(Q("wire x;")), QString());
 }
 

@@ -210,7 +210,7 @@ TEST(SignalSummary, DeclarationKindsAndWidths) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(form->ParseSignalInfo(QString::fromUtf8(r.text), QString::fromUtf8(r.word)), QString::fromUtf8(r.summary));
     }
-    // The word as spelled, the keywords in any case.
+    // In Verilog the word and the keywords as spelled ("INPUT" is a name); elsewhere in any case.
     struct Cased {
         const char* text;
         const char* word;
@@ -218,7 +218,8 @@ TEST(SignalSummary, DeclarationKindsAndWidths) {
         const char* ignoring;
     } cased[] = {
         {"input [7:0] M_VALID;\nreg m_valid;", "m_valid", "reg 1bit", "input 8bit"},
-        {"INPUT [3:0] Sig;", "Sig", "input 4bit", "input 4bit"},
+        {"INPUT [3:0] Sig;", "Sig", "NoDeclare", "input 4bit"},
+        {"Input [7:0] w;\nwire w;", "w", "wire 1bit", "input 8bit"},
         {"wire sig;\nparameter SIG = 1;", "SIG", "param 1bit", "wire 1bit"},
         {"reg Abc;", "abc", "NoDeclare", "reg 1bit"},
     };

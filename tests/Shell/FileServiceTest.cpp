@@ -18,7 +18,10 @@ TEST(FileServiceNames, GetModuleName) {
     const Case cases[] = {
         {"  module top #(\n  parameter W = 8\n) (input clk);", "top"},
         {"// module fake(a);\nmodule real_one(a, b);", "real_one"},
-        {"module top\n(input a);", ""},
+        {"module top\n(input a);", "top"},
+        {"module\n  top #(\n  parameter W = 8) ();", "top"},
+        {"macromodule /* c */ automatic\r\n  top;", "top"},
+        {"module \\esc.v2 (a);", ""},
         {"\tmodule m;\nmodule n(x);", "m"},
         {"module top (a);", "top"},
         {"module  top#(8)", "top"},

@@ -332,7 +332,21 @@ TEST(VerilogParser, ParametersInDependencyOrder) {
 TEST(VerilogParser, Comments) {
     EXPECT_EQ(VP::StripCommentsInternal("a // x\nb /* y\nz */ c"), "a \nb  c");
     EXPECT_EQ(VP::StripCommentsInternal("a /* x // y */ b \"//s\" // z /* w\nc"), "a  b \"//s\" \nc");
-    EXPECT_EQ(VP::FindModuleInternal(VP::StripCommentsInternal("/* module fake */ MODULE real_top (")), "real_top");
+    EXPECT_EQ(VP::FindModuleInternal(VP::StripCommentsInternal("/* module fake */ module real_top (")), "real_top");
+}
+
+TEST(VerilogParser, ModuleHeadsOverLinesAndKeywordsAsSpelled) {
+    const char* const rows[][2] = {
+        {"module\n  leaf #(parameter W = 1) (input a);", "leaf"},
+        {"module /* c */\r\n  leaf\r\n  (input a);", "leaf"},
+        {"macromodule automatic\n leaf (input a);", "leaf"},
+        {"MODULE Top (input a);\nModule top2 (input a);\nmodule leaf (input a);", "leaf"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[0]);
+        EXPECT_EQ(VP::FindModuleInternal(VP::StripCommentsInternal(r[0])), r[1]);
+        EXPECT_EQ(VP::FindPortsInternal(r[0]).Names, QStringList{"a"});
+    }
 }
 
 TEST(VerilogParser, Failures) {
