@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -1172,7 +1171,7 @@ VerilogParser::ParamTable VerilogParser::InDependencyOrder(const ParamTable& par
         for (const QString& id : params.NamesUsedBy(i))
             if (id != params.Names[i] && params.Names.contains(id)) needs[i] << id;
     ParamTable ordered;
-    std::vector<bool> done(static_cast<std::size_t>(n), false);
+    QList<bool> done(std::max<qsizetype>(n, 0), false);
     for (qsizetype count = 0; count < n; ++count) {
         qsizetype pick = -1;
         for (qsizetype i = 0; i < n && pick < 0; ++i) {
