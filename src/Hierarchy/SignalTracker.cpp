@@ -22,7 +22,7 @@ namespace {
 using QRE = QRegularExpression;
 
 // Queries whose answers are kept with a text's scans.
-enum : int { kDirectionQuery, kInstPortQuery, kSourceQuery, kCountQuery };
+enum : int { kDirectionQuery, kInstPortQuery, kSourceQuery, kHeaderQuery, kCountQuery };
 
 constexpr auto kI = QRE::CaseInsensitiveOption;
 constexpr auto kM = QRE::MultilineOption;
@@ -287,9 +287,16 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
     if (text.isEmpty() || sig.isEmpty()) return {};
     static const QRE header(QStringLiteral(R"(\bmodule\s+\w+\s*(#\s*\([^;]*\))?\s*\(([^;]*)\)\s*;)"),
                             kI | kS | QRE::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = header.match(text);
-    if (!m.hasMatch()) return {};
-    const QString ports = m.captured(2);
+    // The first header's port list, whatever the name: "+" and the list, or empty without one.
+    const std::shared_ptr<TextScans::Scans> scans = TextScans::Of(text);
+    std::optional<QString> kept = scans->Answer(kHeaderQuery, QString());
+    if (!kept) {
+        const QRegularExpressionMatch m = header.match(text);
+        kept = m.hasMatch() ? u'+' + m.captured(2) : QString();
+        scans->Keep(kHeaderQuery, QString(), *kept);
+    }
+    if (kept->isEmpty()) return {};
+    const QString ports = kept->mid(1);
     static const std::pair<const char*, const char*> kinds[] = {{"input", R"(\binput\b[^,;()]*\b%1\b)"},
                                                                 {"output", R"(\boutput\b[^,;()]*\b%1\b)"},
                                                                 {"inout", R"(\binout\b[^,;()]*\b%1\b)"}};
