@@ -106,7 +106,8 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
     for (size_t index = 0;; ++index) {
         const std::optional<TextScans::Instantiation> found = scan.Scans().InstantiationAt(index);
         if (!found) break;
-        QString type = found->Type;
+        // Views of the cleaned text, which the scans hold.
+        QString type = QString::fromRawData(text.constData() + found->TypeStart, found->TypeEnd - found->TypeStart);
         const qsizetype start = found->TypeStart;
         if (macros && start > 0 && text.at(start - 1) == u'`' && OpensLine(text, start - 1)) {
             for (; counted < start; ++counted) {
@@ -117,7 +118,8 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
             if (!resolved.isEmpty()) type = resolved;
         }
         if (Same(type, "module") || Same(type, "function") || Same(type, "task") || Same(type, "primitive")) continue;
-        if (visit(type, found->List)) return true;
+        if (visit(type, QString::fromRawData(text.constData() + found->ListStart, found->ListEnd - found->ListStart)))
+            return true;
     }
     return false;
 }

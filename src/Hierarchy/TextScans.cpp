@@ -83,7 +83,7 @@ std::optional<TextScans::Instantiation> TextScans::Scans::InstantiationAt(size_t
             }
         }
         if (close < 0) continue;
-        m_found.push_back(Instantiation{m.captured(1), m.capturedStart(1), text.mid(open + 1, close - open - 1)});
+        m_found.push_back(Instantiation{m.capturedStart(1), m.capturedEnd(1), open + 1, close});
     }
     if (index >= m_found.size()) return std::nullopt;
     return m_found[index];
@@ -99,7 +99,8 @@ std::optional<QString> TextScans::Scans::Answer(int query, const QString& name) 
 void TextScans::Scans::Keep(int query, const QString& name, const QString& answer) {
     QMutexLocker lock(&m_mutex);
     if (m_answers.size() >= 1024) m_answers.clear();
-    m_answers.insert(qMakePair(query, name), answer);
+    // A name of its own: one that only views another text would not outlive it.
+    m_answers.insert(qMakePair(query, QString(name.constData(), name.size())), answer);
 }
 
 qsizetype TextScans::Scans::Chars() const {

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <deque>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -17,10 +17,10 @@
 // again, unchanged, is not scanned again, whatever its size. Thread-safe.
 class TextScans {
 public:
+    // Positions in the cleaned text, kept without a string of their own.
     struct Instantiation {
-        QString Type;              // as written
-        qsizetype TypeStart = 0;   // of the type in the text
-        QString List;              // the connections, between the parentheses
+        qsizetype TypeStart = 0, TypeEnd = 0;  // the type as written
+        qsizetype ListStart = 0, ListEnd = 0;  // the connections, between the parentheses
     };
 
     class Scans {
@@ -45,7 +45,7 @@ public:
         std::optional<HdlTextCleaner::Ranges> m_comments, m_strings, m_uncompiled;
         std::optional<QString> m_clean;
         std::optional<QRegularExpressionMatchIterator> m_matches;
-        std::deque<Instantiation> m_found;
+        std::vector<Instantiation> m_found;
         bool m_allFound = false;
         QHash<QPair<int, QString>, QString> m_answers;
     };
