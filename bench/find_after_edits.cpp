@@ -5,6 +5,7 @@
 #include "Editor/FindReplaceForm.h"
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
+#include "Hierarchy/TextScans.h"
 #include "Shell/MainForm.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
@@ -161,6 +162,7 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         }
         w.reset();
         SavedText::Clear();
+        TextScans::Clear();
         BenchTyping::Settle(100);
         state.ResumeTiming();
     }
