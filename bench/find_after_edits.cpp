@@ -5,6 +5,7 @@
 #include "Editor/FindReplaceForm.h"
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
+#include "Hierarchy/TextScans.h"
 #include "Shell/MainForm.h"
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
@@ -31,6 +32,7 @@ struct Rtl {
     QTemporaryDir dir;
     QString path;
     QString word;  // the commonest name that is no keyword
+    QString other;  // the next commonest
     int moduleLine = 0;  // 0-based, a module head past the middle
 };
 
@@ -59,9 +61,11 @@ const Rtl& Rtl200k() {
         for (auto it = name.globalMatch(l); it.hasNext();) ++counts[it.next().captured(0)];
     const QStringList keywords = {"wire", "assign", "reg", "input", "output", "begin", "end", "always", "module",
                                   "endmodule", "posedge", "else", "case", "logic"};
-    int best = 0;
+    int best = 0, next = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (!keywords.contains(it.key()) && it.value() > best) best = it.value(), r.word = it.key();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (!keywords.contains(it.key()) && it.key() != r.word && it.value() > next) next = it.value(), r.other = it.key();
     r.path = r.dir.filePath(QStringLiteral("rtl200k.v"));
     QFile f(r.path);
     if (f.open(QIODevice::WriteOnly)) f.write((out.join(u'\n') + u'\n').toUtf8());
@@ -82,7 +86,7 @@ void TypeTen(QWidget* target) {
 
 void BM_FindAfterEdits200k(benchmark::State& state) {
     const Rtl& r = Rtl200k();
-    double cpu = 0, left = 0;
+    double cpu = 0, left = 0, again = 0, other = 0;
     long long reads = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -132,6 +136,24 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         w->TrackSignal(ed);
         BenchTyping::SettleUntilIdle();
         left = BenchTyping::CpuMs() - back;
+        // Out of the name and back into it: the same name tracked again in the unchanged file.
+        const double second = BenchTyping::CpuMs();
+        ed->DF(SB::SCI_GOTOPOS, uintptr_t(inside - 2));
+        w->TrackSignal(ed);
+        BenchTyping::SettleUntilIdle();
+        ed->DF(SB::SCI_GOTOPOS, uintptr_t(inside));
+        w->TrackSignal(ed);
+        BenchTyping::SettleUntilIdle();
+        again = BenchTyping::CpuMs() - second;
+        // Another name found and clicked into in the same file.
+        const double third = BenchTyping::CpuMs();
+        form->FindBox()->setText(r.other);
+        Key(form->FindBox(), Qt::Key_Return);
+        ed->setFocus();
+        ed->DF(SB::SCI_GOTOPOS, uintptr_t(ed->SelectionStart() + 1));
+        w->TrackSignal(ed);
+        BenchTyping::SettleUntilIdle();
+        other = BenchTyping::CpuMs() - third;
         reads = SavedText::DiskReads() - before;
         state.SetIterationTime(cpu / 1e3);
         if (!found) {
@@ -140,11 +162,14 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         }
         w.reset();
         SavedText::Clear();
+        TextScans::Clear();
         BenchTyping::Settle(100);
         state.ResumeTiming();
     }
     state.counters["cpu_ms_to_idle"] = cpu;
     state.counters["caret_into_name_cpu_ms"] = left;
+    state.counters["same_name_again_cpu_ms"] = again;
+    state.counters["other_name_cpu_ms"] = other;
     state.counters["disk_reads"] = double(reads);
 }
 BENCHMARK(BM_FindAfterEdits200k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

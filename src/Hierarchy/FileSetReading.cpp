@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <vector>
 
 IncludeReader::IncludeReader(QStringList dirs, QStringList setFiles, const std::vector<SourceUnit>* units)
     : m_dirs(std::move(dirs)), m_setFiles(std::move(setFiles)), m_units(units) {}
@@ -63,18 +67,61 @@ bool FileSetReading::Holds(const QString& path) const {
     return !path.isEmpty() && MacrosBefore.contains(PathUtil::NormPath(path));
 }
 
+namespace {
+
+// The compiled texts of the large files last asked for, each with what it was made of, held so
+// that buffer and table identities tell an unchanged input at no cost: asked again about an
+// unchanged text of an unchanged reading, nothing is read again.
+struct Made {
+    QString Path, Text, Compiled;
+    MacroTable Macros;
+    QStringList Dirs, Files;
+};
+
+constexpr qsizetype kKeptFrom = 16 << 10;  // characters of a text whose compiled form is kept
+constexpr size_t kKeptFiles = 16;
+constexpr qsizetype kKeptChars = qsizetype(64) << 20;  // the last one made stays whatever its size
+
+QMutex g_madeMutex;
+std::vector<Made> g_made;  // most recently made last
+
+}  // namespace
+
 QString FileSetReading::Compiled(const QString& path, const QString& text, IncludeReader* includes) const {
-    // Without a backtick nothing is switched off, whatever is defined: no lookup, no copy.
-    if (!text.contains(u'`')) return text;
     const auto before = MacrosBefore.constFind(PathUtil::NormPath(path));
     if (before == MacrosBefore.cend()) return text;
-    std::optional<IncludeReader> own;
-    if (!includes) includes = &own.emplace(Includes());
-    CondCompContext context;
-    context.Macros = *before;
-    context.File = path;
-    context.ReadInclude = [includes](const QString& name, const QString& from) { return includes->Read(name, from); };
-    return HdlTextCleaner::BlankUncompiled(text, context);
+    const bool keep = text.size() >= kKeptFrom;
+    if (keep) {
+        QMutexLocker lock(&g_madeMutex);
+        for (const Made& m : g_made)
+            if (m.Text.constData() == text.constData() && m.Text.size() == text.size() &&
+                m.Macros.isSharedWith(*before) && m.Dirs.isSharedWith(IncludeDirs) && m.Files.isSharedWith(Files) &&
+                m.Path == path)
+                return m.Compiled;
+    }
+    QString compiled = text;
+    // Without a backtick nothing is switched off, whatever is defined: no copy.
+    if (text.contains(u'`')) {
+        std::optional<IncludeReader> own;
+        if (!includes) includes = &own.emplace(Includes());
+        CondCompContext context;
+        context.Macros = *before;
+        context.File = path;
+        context.ReadInclude = [includes](const QString& name, const QString& from) { return includes->Read(name, from); };
+        compiled = HdlTextCleaner::BlankUncompiled(text, context);
+    }
+    if (keep) {
+        QMutexLocker lock(&g_madeMutex);
+        std::erase_if(g_made, [&](const Made& m) { return m.Path == path; });
+        g_made.push_back(Made{path, text, compiled, *before, IncludeDirs, Files});
+        qsizetype chars = 0;
+        for (const Made& m : g_made) chars += m.Text.size() + m.Compiled.size();
+        while (g_made.size() > 1 && (g_made.size() > kKeptFiles || chars > kKeptChars)) {
+            chars -= g_made.front().Text.size() + g_made.front().Compiled.size();
+            g_made.erase(g_made.begin());
+        }
+    }
+    return compiled;
 }
 
 QString FileSetReading::Compiled(const FileSetReading* reading, const QString& path, const QString& text,

@@ -10,6 +10,7 @@
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/HierarchyParser.h"
 #include "Hierarchy/SignalChain.h"
+#include "Hierarchy/TextScans.h"
 #include "Hierarchy/WholeWords.h"
 
 #include <QFileInfo>
@@ -20,6 +21,9 @@
 namespace {
 
 using QRE = QRegularExpression;
+
+// Queries whose answers are kept with a text's scans.
+enum : int { kDirectionQuery, kInstPortQuery, kSourceQuery, kHeaderQuery, kCountQuery };
 
 constexpr auto kM = QRE::MultilineOption;
 constexpr auto kS = QRE::DotMatchesEverythingOption;
@@ -45,23 +49,18 @@ QRE SigPattern(const char* pattern, const QString& sig, QRE::PatternOptions opti
 }
 
 // One text with its comment and string ranges and the lines the compiler does not read (branches
-// not taken, directive lines), each found once and only when asked for.
+// not taken, directive lines), each found once per text and only when asked for.
 class Scan {
 public:
-    explicit Scan(const QString& text) : m_text(text) {}
+    explicit Scan(const QString& text) : m_text(text), m_scans(TextScans::Of(text)) {}
     const QString& Text() const { return m_text; }
+    TextScans::Scans& Scans() { return *m_scans; }
     // The text with comments, strings and the lines not read blanked, positions kept.
-    const QString& Clean() {
-        if (!m_clean) m_clean = HdlTextCleaner::CleanCompiled(m_text);
-        return *m_clean;
-    }
+    const QString& Clean() { return m_scans->Clean(); }
     bool Hidden(qsizetype pos) {
-        if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
-        if (HdlTextCleaner::IsInComment(pos, *m_comments)) return true;
-        if (!m_strings) m_strings = HdlTextCleaner::FindStringRanges(m_text);
-        if (HdlTextCleaner::IsInString(pos, *m_strings)) return true;
-        if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
-        return HdlTextCleaner::IsInComment(pos, *m_uncompiled);
+        return HdlTextCleaner::IsInComment(pos, m_scans->Comments()) ||
+               HdlTextCleaner::IsInString(pos, m_scans->Strings()) ||
+               HdlTextCleaner::IsInComment(pos, m_scans->Uncompiled());
     }
     // The first match that starts outside comments and strings.
     std::optional<QRegularExpressionMatch> FirstVisible(const QRE& re) {
@@ -75,10 +74,7 @@ public:
 
 private:
     const QString& m_text;
-    std::optional<HdlTextCleaner::Ranges> m_comments;
-    std::optional<HdlTextCleaner::Ranges> m_strings;
-    std::optional<HdlTextCleaner::Ranges> m_uncompiled;
-    std::optional<QString> m_clean;
+    std::shared_ptr<TextScans::Scans> m_scans;
 };
 
 int LineOf(const QString& text, qsizetype pos) {
@@ -106,17 +102,14 @@ bool OpensLine(const QString& text, qsizetype pos) {
 // it, as the tree reads it; one that stands for none keeps its own name.
 template <typename Visit>
 bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
-    static const QRE multi(
-        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
-        QRE::UseUnicodePropertiesOption);
     const QString& text = scan.Clean();
-    if (!text.contains(u'(')) return false;
-    auto it = multi.globalMatch(text);
     qsizetype counted = 0, line = 0;  // the lines (CR LF, CR or LF) before `counted`
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        QString type = m.captured(1);
-        const qsizetype start = m.capturedStart(1);
+    for (size_t index = 0;; ++index) {
+        const std::optional<TextScans::Instantiation> found = scan.Scans().InstantiationAt(index);
+        if (!found) break;
+        // Views of the cleaned text, which the scans hold.
+        QString type = QString::fromRawData(text.constData() + found->TypeStart, found->TypeEnd - found->TypeStart);
+        const qsizetype start = found->TypeStart;
         if (macros && start > 0 && text.at(start - 1) == u'`' && OpensLine(text, start - 1)) {
             for (; counted < start; ++counted) {
                 const QChar c = text.at(counted);
@@ -130,18 +123,8 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
             HdlKeywordCase::Is(type, "function") || HdlKeywordCase::Is(type, "task") ||
             HdlKeywordCase::Is(type, "primitive"))
             continue;
-        const qsizetype open = m.capturedStart(4);
-        int depth = 0;
-        qsizetype close = -1;
-        for (qsizetype i = open; i < text.size(); ++i) {
-            if (text[i] == u'(') ++depth;
-            else if (text[i] == u')' && --depth == 0) {
-                close = i;
-                break;
-            }
-        }
-        if (close < 0) continue;
-        if (visit(type, text.mid(open + 1, close - open - 1))) return true;
+        if (visit(type, QString::fromRawData(text.constData() + found->ListStart, found->ListEnd - found->ListStart)))
+            return true;
     }
     return false;
 }
@@ -176,11 +159,14 @@ bool ConnectsWholeWord(const QString& list, const QString& sig) {
 
 int SignalTracker::CountSignalInFile(const QString& text, const QString& sig, Qt::CaseSensitivity cs) {
     Scan scan(text);
+    const int query = kCountQuery + (cs == Qt::CaseInsensitive ? 1 : 0);
+    if (const std::optional<QString> known = scan.Scans().Answer(query, sig)) return known->toInt();
     int n = 0;
     WholeWords::ForEach(text, sig, cs, [&](qsizetype pos) {
         if (!scan.Hidden(pos)) ++n;
         return true;
     });
+    scan.Scans().Keep(query, sig, QString::number(n));
     return n;
 }
 
@@ -197,8 +183,11 @@ QString SignalTracker::FindModuleName(const QString& text) {
 QString SignalTracker::FindSignalDirection(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return {};
     Scan scan(text);
+    if (const std::optional<QString> known = scan.Scans().Answer(kDirectionQuery, sig)) return *known;
     const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kM));
-    return m ? m->captured(1).toLower() : QString();
+    const QString dir = m ? m->captured(1).toLower() : QString();
+    scan.Scans().Keep(kDirectionQuery, sig, dir);
+    return dir;
 }
 
 int SignalTracker::FindSignalLine(const QString& text, const QString& sig) {
@@ -223,9 +212,10 @@ bool SignalTracker::IsDeclaredInput(const QString& text, const QString& sig) {
     return scan.FirstVisible(SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, {})).has_value();
 }
 
-bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
-    if (text.isEmpty() || sig.isEmpty()) return false;
-    Scan scan(text);
+namespace {
+
+bool DrivesOutput(Scan& scan, const QString& sig) {
+    const QString& text = scan.Text();
     const QRegularExpressionMatch first =
         SigPattern(R"(\bassign\s+%1(\s*\[[^\]]*\])?\s*=)", sig, kM).match(text);
     if (first.hasMatch() && !scan.Hidden(first.capturedStart())) return true;
@@ -244,11 +234,25 @@ bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
     return false;
 }
 
+}  // namespace
+
+bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
+    if (text.isEmpty() || sig.isEmpty()) return false;
+    Scan scan(text);
+    if (const std::optional<QString> known = scan.Scans().Answer(kSourceQuery, sig)) return !known->isEmpty();
+    const bool source = DrivesOutput(scan, sig);
+    scan.Scans().Keep(kSourceQuery, sig, source ? QStringLiteral("1") : QString());
+    return source;
+}
+
 bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
-    return AnyInstantiation(scan, nullptr,
-                            [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
+    if (const std::optional<QString> known = scan.Scans().Answer(kInstPortQuery, sig)) return !known->isEmpty();
+    const bool connected = AnyInstantiation(
+        scan, nullptr, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
+    scan.Scans().Keep(kInstPortQuery, sig, connected ? QStringLiteral("1") : QString());
+    return connected;
 }
 
 namespace {
@@ -288,9 +292,16 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
     if (text.isEmpty() || sig.isEmpty()) return {};
     static const QRE header(QStringLiteral(R"(\b(?:macro)?module\s+(?:(?:automatic|static)\s+)?\w+\s*(#\s*\([^;]*\))?\s*\(([^;]*)\)\s*;)"),
                             kS | QRE::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = header.match(text);
-    if (!m.hasMatch()) return {};
-    const QString ports = m.captured(2);
+    // The first header's port list, whatever the name: "+" and the list, or empty without one.
+    const std::shared_ptr<TextScans::Scans> scans = TextScans::Of(text);
+    std::optional<QString> kept = scans->Answer(kHeaderQuery, QString());
+    if (!kept) {
+        const QRegularExpressionMatch m = header.match(text);
+        kept = m.hasMatch() ? u'+' + m.captured(2) : QString();
+        scans->Keep(kHeaderQuery, QString(), *kept);
+    }
+    if (kept->isEmpty()) return {};
+    const QString ports = kept->mid(1);
     static const std::pair<const char*, const char*> kinds[] = {{"input", R"(\binput\b[^,;()]*\b%1\b)"},
                                                                 {"output", R"(\boutput\b[^,;()]*\b%1\b)"},
                                                                 {"inout", R"(\binout\b[^,;()]*\b%1\b)"}};

@@ -1,0 +1,144 @@
+#include "Hierarchy/TextScans.h"
+
+#include <QMutexLocker>
+
+#include <atomic>
+#include <list>
+
+namespace {
+
+using QRE = QRegularExpression;
+
+struct Store {
+    QMutex mutex;
+    std::list<std::shared_ptr<TextScans::Scans>> kept;  // most recently asked first
+};
+
+Store& TheStore() {
+    static Store s;
+    return s;
+}
+
+std::atomic<long long> g_cleanings{0};
+
+}  // namespace
+
+const HdlTextCleaner::Ranges& TextScans::Scans::Comments() {
+    QMutexLocker lock(&m_mutex);
+    if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
+    return *m_comments;
+}
+
+const HdlTextCleaner::Ranges& TextScans::Scans::Strings() {
+    QMutexLocker lock(&m_mutex);
+    if (!m_strings) m_strings = HdlTextCleaner::FindStringRanges(m_text);
+    return *m_strings;
+}
+
+const HdlTextCleaner::Ranges& TextScans::Scans::Uncompiled() {
+    QMutexLocker lock(&m_mutex);
+    if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
+    return *m_uncompiled;
+}
+
+const QString& TextScans::Scans::Clean() {
+    QMutexLocker lock(&m_mutex);
+    if (!m_clean) {
+        m_clean = HdlTextCleaner::CleanCompiled(m_text);
+        ++g_cleanings;
+    }
+    return *m_clean;
+}
+
+// The parts of one instantiation («type», «#(…)», «name», array ranges, «(») may stand on
+// separate lines with comments between them; the cleaned text has blanks there.
+std::optional<TextScans::Instantiation> TextScans::Scans::InstantiationAt(size_t index) {
+    static const QRE multi(
+        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
+        QRE::UseUnicodePropertiesOption);
+    const QString& text = Clean();
+    QMutexLocker lock(&m_mutex);
+    while (index >= m_found.size() && !m_allFound) {
+        if (!m_matches) {
+            if (!text.contains(u'(')) {
+                m_allFound = true;
+                break;
+            }
+            m_matches = multi.globalMatch(text);
+        }
+        if (!m_matches->hasNext()) {
+            m_allFound = true;
+            m_matches.reset();
+            break;
+        }
+        const QRegularExpressionMatch m = m_matches->next();
+        const qsizetype open = m.capturedStart(4);
+        int depth = 0;
+        qsizetype close = -1;
+        for (qsizetype i = open; i < text.size(); ++i) {
+            if (text[i] == u'(') ++depth;
+            else if (text[i] == u')' && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close < 0) continue;
+        m_found.push_back(Instantiation{m.capturedStart(1), m.capturedEnd(1), open + 1, close});
+    }
+    if (index >= m_found.size()) return std::nullopt;
+    return m_found[index];
+}
+
+std::optional<QString> TextScans::Scans::Answer(int query, const QString& name) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_answers.constFind(qMakePair(query, name));
+    if (it == m_answers.cend()) return std::nullopt;
+    return *it;
+}
+
+void TextScans::Scans::Keep(int query, const QString& name, const QString& answer) {
+    QMutexLocker lock(&m_mutex);
+    if (m_answers.size() >= 1024) m_answers.clear();
+    // A name of its own: one that only views another text would not outlive it.
+    m_answers.insert(qMakePair(query, QString(name.constData(), name.size())), answer);
+}
+
+qsizetype TextScans::Scans::Chars() const {
+    QMutexLocker lock(&m_mutex);
+    return m_text.size() + (m_clean ? m_clean->size() : 0);
+}
+
+std::shared_ptr<TextScans::Scans> TextScans::Of(const QString& text) {
+    if (text.size() < kKeptFrom) return std::make_shared<Scans>(text);
+    Store& s = TheStore();
+    QMutexLocker lock(&s.mutex);
+    for (auto it = s.kept.begin(); it != s.kept.end(); ++it) {
+        const QString& held = (*it)->Text();
+        if (held.constData() == text.constData() && held.size() == text.size()) {
+            s.kept.splice(s.kept.begin(), s.kept, it);
+            return s.kept.front();
+        }
+    }
+    s.kept.push_front(std::make_shared<Scans>(text));
+    qsizetype chars = 0;
+    size_t count = 0;
+    for (auto it = s.kept.begin(); it != s.kept.end();) {
+        const qsizetype more = (*it)->Chars();
+        if (count > 0 && (chars + more > kBudgetChars || count >= kTexts)) {
+            it = s.kept.erase(it);
+            continue;
+        }
+        chars += more;
+        ++count;
+        ++it;
+    }
+    return s.kept.front();
+}
+
+long long TextScans::Cleanings() { return g_cleanings.load(); }
+
+void TextScans::Clear() {
+    Store& s = TheStore();
+    QMutexLocker lock(&s.mutex);
+    s.kept.clear();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Hierarchy/HdlTextCleaner.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QString>
+
+#include <vector>
+#include <memory>
+#include <optional>
+
+// What the signal queries find in one text whatever name they ask for: its comment, string and
+// skipped ranges, its cleaned form and its instantiations. Kept for the texts asked about last,
+// each known by its character buffer, which the store holds (so no other text can take its
+// place while it is kept, and a change of the text makes a new buffer): a text asked about
+// again, unchanged, is not scanned again, whatever its size. Thread-safe.
+class TextScans {
+public:
+    // Positions in the cleaned text, kept without a string of their own.
+    struct Instantiation {
+        qsizetype TypeStart = 0, TypeEnd = 0;  // the type as written
+        qsizetype ListStart = 0, ListEnd = 0;  // the connections, between the parentheses
+    };
+
+    class Scans {
+    public:
+        explicit Scans(const QString& text) : m_text(text) {}
+        const QString& Text() const { return m_text; }
+        const HdlTextCleaner::Ranges& Comments();
+        const HdlTextCleaner::Ranges& Strings();
+        const HdlTextCleaner::Ranges& Uncompiled();
+        // HdlTextCleaner::CleanCompiled of the text.
+        const QString& Clean();
+        // The `index`-th instantiation in text order, found as far as asked for; none past the last.
+        std::optional<Instantiation> InstantiationAt(size_t index);
+        // An answer of a query of this text about a name, kept beside the scans.
+        std::optional<QString> Answer(int query, const QString& name);
+        void Keep(int query, const QString& name, const QString& answer);
+        qsizetype Chars() const;
+
+    private:
+        const QString m_text;
+        mutable QMutex m_mutex;
+        std::optional<HdlTextCleaner::Ranges> m_comments, m_strings, m_uncompiled;
+        std::optional<QString> m_clean;
+        std::optional<QRegularExpressionMatchIterator> m_matches;
+        std::vector<Instantiation> m_found;
+        bool m_allFound = false;
+        QHash<QPair<int, QString>, QString> m_answers;
+    };
+
+    // The scans of the text; a text shorter than kKeptFrom gets scans of its own, not kept, so
+    // many small texts leave the large ones in the store.
+    static std::shared_ptr<Scans> Of(const QString& text);
+    // The texts cleaned since the start (for tests: a text asked about again is not cleaned again).
+    static long long Cleanings();
+    static void Clear();
+    // Characters of texts and their cleaned forms kept at most; the text asked about last stays.
+    static constexpr qsizetype kBudgetChars = qsizetype(64) << 20;
+    static constexpr size_t kTexts = 64;
+    static constexpr qsizetype kKeptFrom = 16 << 10;
+};
