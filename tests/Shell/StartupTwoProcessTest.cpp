@@ -67,6 +67,17 @@ protected:
     static bool Finished(QProcess* p, int ms) {
         return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, ms);
     }
+    // A first start whose window is up and then stopped (as by a long step); its process id, 0
+    // when it did not come up.
+    qint64 StartStoppedWindow(QProcess*& first) {
+        QFile::remove(SingleInstance::SocketPath());  // an earlier test's
+        first = Start({}, m_dir.path());
+        if (!QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000)) return 0;
+        // Its first show done: the recent files it writes are its own.
+        QTest::qWait(1500);
+        const qint64 pid = first->processId();
+        return ::kill(static_cast<pid_t>(pid), SIGSTOP) == 0 ? pid : 0;
+    }
 
     QTemporaryDir m_dir;
     QString m_file;
@@ -158,13 +169,9 @@ TEST_F(StartupTwoProcessTest, ReceiverThatNeverAnswersIsWaitedForUntilItDropsThe
 // The running window stopped (as by a long step) while a second start hands it a file: the second
 // start waits instead of opening a window of its own, and the file opens once the window runs again.
 TEST_F(StartupTwoProcessTest, HandOverToAStoppedWindowWaitsForItAndOpensOneWindow) {
-    QFile::remove(SingleInstance::SocketPath());  // an earlier test's
-    QProcess* first = Start({}, m_dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000));
-    // Its first show done: the recent files it writes are its own.
-    QTest::qWait(1500);
-    const qint64 pid = first->processId();
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    QProcess* first = nullptr;
+    const qint64 pid = StartStoppedWindow(first);
+    ASSERT_NE(pid, 0);
 
     QProcess* second = Start({m_file, "12"}, m_dir.path());
     EXPECT_FALSE(Finished(second, 10000));
@@ -188,12 +195,9 @@ TEST_F(StartupTwoProcessTest, HandOverToAStoppedWindowWaitsForItAndOpensOneWindo
 
 // A window whose process ended after it took the connection leaves the sender to its own window.
 TEST_F(StartupTwoProcessTest, HandOverToAWindowThatEndsOpensOwnWindow) {
-    QFile::remove(SingleInstance::SocketPath());  // an earlier test's
-    QProcess* first = Start({}, m_dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::SocketPath()); }, 15000));
-    QTest::qWait(1500);
-    const qint64 pid = first->processId();
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    QProcess* first = nullptr;
+    const qint64 pid = StartStoppedWindow(first);
+    ASSERT_NE(pid, 0);
     QProcess* second = Start({m_file, "12"}, m_dir.path());
     QByteArray err;
     ASSERT_TRUE(QTest::qWaitFor([&] { err += second->readAllStandardError(); return err.contains("waiting"); },
