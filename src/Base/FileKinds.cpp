@@ -14,9 +14,10 @@ struct KindRow {
     bool NeedsName;  // a name before the extension (".f" alone is no filelist)
 };
 
-const std::array<KindRow, 4> kKinds = {{
+const std::array<KindRow, 5> kKinds = {{
     {FileKind::Hdl, {".v", ".sv", ".svh", ".vh", ".vhd"}, false},
     {FileKind::Verilog, {".v", ".sv"}, false},
+    {FileKind::VerilogText, {".v", ".sv", ".vh", ".svh"}, false},
     {FileKind::Xdc, {".xdc"}, false},
     {FileKind::Filelist, {".f"}, true},
 }};

@@ -8,6 +8,7 @@
 enum class FileKind {
     Hdl,       // ".v", ".sv", ".svh", ".vh", ".vhd": project sources
     Verilog,   // ".v", ".sv": files the Verilog tools take
+    VerilogText,  // ".v", ".sv", ".vh", ".svh": sources and headers the compiler may read
     Xdc,       // ".xdc": constraint files of the project
     Filelist,  // ".f" after a name
 };

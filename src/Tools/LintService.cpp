@@ -6,6 +6,7 @@
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Base/CoreEngine.h"
+#include "Base/FileKinds.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
@@ -56,9 +57,8 @@ IverilogOptions WithSetUnits(const QString& text, const QString& path, const Ive
                                                  : QDir(options.Folder).absoluteFilePath(QFileInfo(path).fileName()));
     QStringList set;
     for (const QString& f : options.SetFiles) {
-        const QString suffix = QFileInfo(f).suffix().toLower();
-        const bool hdl = suffix == u"v" || suffix == u"sv" || suffix == u"vh" || suffix == u"svh";
-        if (hdl && QDir::cleanPath(QFileInfo(f).absoluteFilePath()) != document) set << f;
+        if (FileKinds::Is(FileKind::VerilogText, f) && QDir::cleanPath(QFileInfo(f).absoluteFilePath()) != document)
+            set << f;
     }
     const DesignUnits::TextOf read = [&](const QString& f) -> std::optional<QString> {
         if (f == document) return text;
