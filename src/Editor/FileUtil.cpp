@@ -409,6 +409,10 @@ QByteArray FileUtil::ReadRegularFile(const QString& path, bool* ascii) {
 
 QString FileUtil::ReadTextFile(const QString& path) { return DecodeText(ReadRegularFile(path)); }
 
+bool FileUtil::IsAscii(QByteArrayView bytes) {
+    return AllBelow80(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 QByteArray FileUtil::ReadAllBytes(const QString& path, bool* ascii) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());

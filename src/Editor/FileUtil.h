@@ -59,6 +59,8 @@ public:
     // Valid UTF-8 that the codec decodes without a stand-in: shortest forms only, no surrogates,
     // nothing above U+10FFFF.
     static bool IsExactUtf8(QByteArrayView bytes);
+    // Every byte below 0x80.
+    static bool IsAscii(QByteArrayView bytes);
     // The three answers above from one pass: ASCII only, exact UTF-8, valid by the rule but not
     // exact (an overlong form, a surrogate), or not UTF-8.
     enum class Utf8Form { Ascii, Exact, Loose, Invalid };

@@ -72,7 +72,9 @@ Sci::Sci(QWidget* parent) : QsciScintillaBase(parent) {
         if (updated & (SC_UPDATE_V_SCROLL | SC_UPDATE_H_SCROLL)) Q_EMIT Scrolled();
     });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+            [this](int position, int type, const char* inserted, int length, int, int, int, int, int, int) {
+                if (type & SC_MOD_BEFOREINSERT) NoteInsertion(Document(), position, length, inserted, long(DF(SCI_GETLENGTH)));
+                else if (type & SC_MOD_INSERTTEXT) NoteInsertion(Document(), position, length, inserted, -1);
                 const bool text = type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
                 if (text) {
                     m_cachedTextValid = false;
@@ -355,6 +357,7 @@ void Sci::ReplaceAllBytes(const QByteArray& bytes) {
     // copy all of it, text and styles, a few keys later. A sixth is what it grows by itself; a
     // very large text gets no more than a person types, as the room is memory held.
     DF(SCI_ALLOCATE, uintptr_t(bytes.size() + std::min<qsizetype>(bytes.size() / 6, kTypingRoom) + 64));
+    NoteAsciiDocument(Document(), true);
     if (bytes.isEmpty()) return;
     // The component's own notice would have its accessibility support decode the whole text into
     // a string; the listeners here get the same notice without that.
@@ -372,6 +375,7 @@ void Sci::ReplaceAllBytes(const QByteArray& bytes) {
     if (mask & (SC_MOD_INSERTTEXT | SC_PERFORMED_USER))
         Q_EMIT SCN_MODIFIED(at, SC_MOD_INSERTTEXT | SC_PERFORMED_USER, nullptr, size, int(DF(SCI_GETLINECOUNT) - lines),
                             line, 0, 0, 0, 0);
+    NoteAsciiDocument(Document(), FileUtil::IsAscii(bytes));
 }
 
 void Sci::SetTextBytes(const QByteArray& bytes) {

@@ -187,6 +187,14 @@ public:
     // Gives back a reference to a document this editor holds: through this editor, or once it is
     // gone through any other, so that a document outliving its editor is still freed.
     std::function<void(void*)> DocumentReleaser();
+    // Documents known to hold ASCII only: their character offsets are their byte positions, so the
+    // component's counts from the start need no line index. A document leaves the set at any
+    // insertion that is not known to be ASCII.
+    static void NoteAsciiDocument(const void* doc, bool ascii);
+    // An insertion of `length` bytes at `at` into `doc`: announced, its text not given yet, while
+    // the document is `documentLength` long (-1 when that is not known); or made with `text`.
+    static void NoteInsertion(const void* doc, long at, long length, const char* text, long documentLength);
+    static bool IsAsciiDocument(const void* doc);
     // Runs `read` with an editor that shows `doc` meanwhile: this one when it does, else a hidden
     // reader of its own. Neither view nor the document changes; what the reader copies out whole
     // counts among this editor's whole-text copies.

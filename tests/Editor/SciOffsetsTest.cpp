@@ -128,4 +128,80 @@ TEST(SciOffsets, AKeystrokeDeepInADocumentUsesTheLineIndex) {
     EXPECT_TRUE(ed.DF(SB::SCI_GETLINECHARACTERINDEX) & SB::SC_LINECHARACTERINDEX_UTF32);
 }
 
+// Counts through the exported entry, as the component's accessibility support asks for them.
+long CountViaComponent(Sci& ed, long pos) { return ed.SendScintilla(SB::SCI_COUNTCHARACTERS, 0UL, pos); }
+long PositionViaComponent(Sci& ed, long c) { return ed.SendScintilla(SB::SCI_POSITIONRELATIVE, 0UL, c); }
+
+// A document loaded as ASCII answers counts from its bytes, without the line index, for as long as
+// every edit keeps it ASCII; from the first other character on (typed, inserted, or brought back by
+// an undo) the counts are the characters'.
+TEST(SciOffsets, AnAsciiDocumentCountsRightThroughEditsThatLeaveAscii) {
+    const std::vector<std::string> ascii = {"a", "wire ", "\n", "\r\n", "\t", "_x1", "q;"};
+    for (std::uint32_t seed : {4u, 5u, 6u}) {
+        std::mt19937 rng(seed);
+        Sci ed;
+        std::string start;
+        while (start.size() < 40000) start += ascii[rng() % ascii.size()];
+        ed.SetTextBytes(QByteArray::fromStdString(start));
+        bool everOther = false;
+        for (int step = 0; step < 120; ++step) {
+            const long len = ed.TextLength();
+            const long at = ed.DF(SB::SCI_POSITIONBEFORE, uintptr_t(ed.DF(SB::SCI_POSITIONAFTER, uintptr_t(rng() % unsigned(len + 1)))));
+            const unsigned op = rng() % 8;
+            // Only ASCII for the first half; then any character.
+            const bool other = step >= 60 && op == 0;
+            if (op <= 3) {
+                std::string ins = other ? Fragment(rng, 1 + int(rng() % 6)) : ascii[rng() % ascii.size()];
+                if (other) ins += "数";
+                everOther = everOther || other;
+                ed.DF(SB::SCI_INSERTTEXT, uintptr_t(at), reinterpret_cast<intptr_t>(ins.c_str()));
+            } else if (op <= 5) {
+                const long end = ed.DF(SB::SCI_POSITIONRELATIVE, uintptr_t(at), 1 + int(rng() % 30));
+                if (end > at) ed.DF(SB::SCI_DELETERANGE, uintptr_t(at), end - at);
+            } else if (op == 6) {
+                ed.DF(SB::SCI_UNDO);
+            } else {
+                ed.DF(SB::SCI_REDO);
+            }
+            const std::string bytes = Bytes(ed);
+            const long chars = CharsBefore(bytes, long(bytes.size()));
+            for (int k = 0; k < 20; ++k) {
+                const long pos = long(rng() % unsigned(bytes.size() + 10));
+                ASSERT_EQ(CountViaComponent(ed, pos), CharsBefore(bytes, pos)) << "seed " << seed << " step " << step;
+                const long c = long(rng() % unsigned(chars + 10));
+                ASSERT_EQ(PositionViaComponent(ed, c), PositionOfChar(bytes, c)) << "seed " << seed << " step " << step;
+            }
+            if (!everOther)
+                ASSERT_FALSE(ed.DF(SB::SCI_GETLINECHARACTERINDEX) & SB::SC_LINECHARACTERINDEX_UTF32)
+                    << "an ASCII document needs no line index; seed " << seed << " step " << step;
+        }
+    }
+}
+
+// Typing deep in an ASCII document builds no line index; a character beyond ASCII typed there is
+// counted as one.
+TEST(SciOffsets, TypingInAnAsciiDocumentNeedsNoIndexUntilOtherCharactersCome) {
+    Sci ed;
+    ed.resize(600, 400);
+    ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "assign wire_" + std::to_string(i) + " = 1'b0;\n";
+    ed.SetTextBytes(QByteArray::fromStdString(text));
+    const long at = ed.PositionFromLine(2000) + 7;
+    ed.DF(SB::SCI_GOTOPOS, uintptr_t(at));
+    ed.setFocus();
+    QTest::keyClick(&ed, Qt::Key_Q);
+    QApplication::processEvents();
+    EXPECT_FALSE(ed.DF(SB::SCI_GETLINECHARACTERINDEX) & SB::SC_LINECHARACTERINDEX_UTF32);
+    EXPECT_EQ(CountViaComponent(ed, at + 1), at + 1);
+    for (const QChar c : QStringLiteral("é数")) QTest::sendKeyEvent(QTest::Click, &ed, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::processEvents();
+    const std::string bytes = Bytes(ed);
+    ASSERT_NE(bytes.find("é数"), std::string::npos);
+    const long end = long(bytes.size());
+    EXPECT_EQ(CountViaComponent(ed, end), CharsBefore(bytes, end));
+    EXPECT_EQ(CountViaComponent(ed, end), end - 3);
+}
+
 }  // namespace
