@@ -35,10 +35,11 @@ Store& TheStore() {
     return s;
 }
 
-// What the units hold, in characters, a name's share of its set counted as a few more.
+// What an entry holds, in characters, a name's share of its set and the entry's own counted as a
+// few more.
 qsizetype CharsOf(const DesignUnits::FileUnits& u) {
-    constexpr qsizetype kPerName = 8;
-    qsizetype chars = 0;
+    constexpr qsizetype kPerName = 8, kPerEntry = 64;
+    qsizetype chars = kPerEntry;
     for (const QSet<QString>* names : {&u.Words, &u.Macros, &u.MacroUses})
         for (const QString& n : *names) chars += n.size() + kPerName;
     for (const QString& n : u.Defined) chars += n.size() + kPerName;
