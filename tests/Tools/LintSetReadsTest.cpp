@@ -7,6 +7,7 @@
 #include "Hierarchy/SavedUnits.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
