@@ -117,14 +117,20 @@ DesignUnits::FileUnits DesignUnits::Scan(const QString& text, const std::optiona
 
 QStringList DesignUnits::ForPart(const QStringList& set, const QStringList& part, const TextOf& text,
                                  const TextOf& source) {
-    QHash<QString, FileUnits> scanned;
+    return ForPart(set, part, [&](const QString& path) -> std::shared_ptr<const FileUnits> {
+        const std::optional<QString> t = text(path);
+        if (!t) return nullptr;
+        return std::make_shared<const FileUnits>(Scan(*t, source ? source(path) : std::nullopt));
+    });
+}
+
+QStringList DesignUnits::ForPart(const QStringList& set, const QStringList& part, const UnitsOf& units) {
+    static const FileUnits none;
+    QHash<QString, std::shared_ptr<const FileUnits>> scanned;
     const auto unitsOf = [&](const QString& path) -> const FileUnits& {
         auto it = scanned.constFind(path);
-        if (it == scanned.cend()) {
-            const std::optional<QString> t = text(path);
-            it = scanned.insert(path, t ? Scan(*t, source ? source(path) : std::nullopt) : FileUnits{});
-        }
-        return *it;
+        if (it == scanned.cend()) it = scanned.insert(path, units(path));
+        return *it ? **it : none;
     };
     // Each name's first definition, set order before the part's own files.
     QHash<QString, QString> provider;

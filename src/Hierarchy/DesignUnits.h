@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The packages and interfaces of SystemVerilog files, which no module tree shows, and the files of
@@ -31,4 +32,8 @@ public:
     // `source`, when given, reads the texts as written, for their macros.
     static QStringList ForPart(const QStringList& set, const QStringList& part, const TextOf& text,
                                const TextOf& source = {});
+    // The units of a file, null when it cannot be read; asked once per file and call.
+    using UnitsOf = std::function<std::shared_ptr<const FileUnits>(const QString& path)>;
+    // The same, from units scanned before.
+    static QStringList ForPart(const QStringList& set, const QStringList& part, const UnitsOf& units);
 };

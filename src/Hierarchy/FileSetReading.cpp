@@ -3,12 +3,11 @@
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/HierarchyResult.h"
-#include "Editor/FileUtil.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <vector>
 
@@ -18,13 +17,17 @@ IncludeReader::IncludeReader(QStringList dirs, QStringList setFiles, const std::
 std::optional<QString> IncludeReader::TextOf(const QString& path) {
     auto it = m_texts.constFind(path);
     if (it == m_texts.cend()) {
+        // The state before the read: a write during it shows as a change.
+        const SavedText::FileState state = SavedText::StateOf(path);
         std::optional<QString> text;
-        try {
-            if (QFileInfo(path).isFile()) text = FileUtil::ReadTextFile(path);
-        } catch (...) {
-        }
+        if (state.Valid)
+            if (const auto content = SavedText::Read(path)) text = content->Text;
+        m_states.insert(path, state);
         it = m_texts.insert(path, text);
     }
+    if (m_track)
+        if (const auto state = m_states.constFind(path); state != m_states.cend())
+            m_track->push_back(Looked{path, *state});
     return *it;
 }
 
@@ -76,7 +79,19 @@ struct Made {
     QString Path, Text, Compiled;
     MacroTable Macros;
     QStringList Dirs, Files;
+    std::vector<IncludeReader::Looked> Looked;  // the include files looked for on disk
 };
+
+// Whether every file looked for is on disk as it was then.
+bool Unchanged(const std::vector<IncludeReader::Looked>& looked) {
+    for (const IncludeReader::Looked& l : looked) {
+        const SavedText::FileState now = SavedText::StateOf(l.Path);
+        if (now.Valid != l.State.Valid) return false;
+        if (now.Valid && (now.Key != l.State.Key || now.Size != l.State.Size || now.Written != l.State.Written))
+            return false;
+    }
+    return true;
+}
 
 constexpr qsizetype kKeptFrom = 16 << 10;  // characters of a text whose compiled form is kept
 constexpr size_t kKeptFiles = 16;
@@ -92,14 +107,20 @@ QString FileSetReading::Compiled(const QString& path, const QString& text, Inclu
     if (before == MacrosBefore.cend()) return text;
     const bool keep = text.size() >= kKeptFrom;
     if (keep) {
-        QMutexLocker lock(&g_madeMutex);
-        for (const Made& m : g_made)
-            if (m.Text.constData() == text.constData() && m.Text.size() == text.size() &&
-                m.Macros.isSharedWith(*before) && m.Dirs.isSharedWith(IncludeDirs) && m.Files.isSharedWith(Files) &&
-                m.Path == path)
-                return m.Compiled;
+        std::optional<Made> kept;
+        {
+            QMutexLocker lock(&g_madeMutex);
+            for (const Made& m : g_made)
+                if (m.Text.constData() == text.constData() && m.Text.size() == text.size() &&
+                    m.Macros.isSharedWith(*before) && m.Dirs.isSharedWith(IncludeDirs) &&
+                    m.Files.isSharedWith(Files) && m.Path == path)
+                    kept = m;
+        }
+        // The includes' stamps are checked outside the lock.
+        if (kept && Unchanged(kept->Looked)) return kept->Compiled;
     }
     QString compiled = text;
+    std::vector<IncludeReader::Looked> looked;
     // Without a backtick nothing is switched off, whatever is defined: no copy.
     if (text.contains(u'`')) {
         std::optional<IncludeReader> own;
@@ -108,12 +129,24 @@ QString FileSetReading::Compiled(const QString& path, const QString& text, Inclu
         context.Macros = *before;
         context.File = path;
         context.ReadInclude = [includes](const QString& name, const QString& from) { return includes->Read(name, from); };
+        struct Tracking {
+            IncludeReader* reader;
+            ~Tracking() { reader->Track(nullptr); }
+        } tracking{includes};
+        if (keep) includes->Track(&looked);
         compiled = HdlTextCleaner::BlankUncompiled(text, context);
     }
     if (keep) {
+        // Each file once, its first state kept.
+        QSet<QString> seen;
+        std::erase_if(looked, [&](const IncludeReader::Looked& l) {
+            if (seen.contains(l.Path)) return true;
+            seen.insert(l.Path);
+            return false;
+        });
         QMutexLocker lock(&g_madeMutex);
         std::erase_if(g_made, [&](const Made& m) { return m.Path == path; });
-        g_made.push_back(Made{path, text, compiled, *before, IncludeDirs, Files});
+        g_made.push_back(Made{path, text, compiled, *before, IncludeDirs, Files, std::move(looked)});
         qsizetype chars = 0;
         for (const Made& m : g_made) chars += m.Text.size() + m.Compiled.size();
         while (g_made.size() > 1 && (g_made.size() > kKeptFiles || chars > kKeptChars)) {

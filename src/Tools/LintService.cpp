@@ -2,16 +2,15 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/DocType.h"
-#include "Editor/FileUtil.h"
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
+#include "Hierarchy/SavedUnits.h"
 #include "Base/CoreEngine.h"
 #include "Base/FileKinds.h"
 #include "Tools/LintRuleEngine.h"
 #include "Tools/SignalUsageCounter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -60,13 +59,12 @@ IverilogOptions WithSetUnits(const QString& text, const QString& path, const Ive
         if (FileKinds::Is(FileKind::VerilogText, f) && QDir::cleanPath(QFileInfo(f).absoluteFilePath()) != document)
             set << f;
     }
-    const DesignUnits::TextOf read = [&](const QString& f) -> std::optional<QString> {
-        if (f == document) return text;
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        return FileUtil::DecodeText(file.readAll());
+    // The document from its text on screen; the set's files as saved, scanned once per change.
+    const DesignUnits::UnitsOf units = [&](const QString& f) -> std::shared_ptr<const DesignUnits::FileUnits> {
+        if (f == document) return std::make_shared<const DesignUnits::FileUnits>(DesignUnits::Scan(text));
+        return SavedUnits::Of(f);
     };
-    run.Ahead = DesignUnits::ForPart(set, {document}, read);
+    run.Ahead = DesignUnits::ForPart(set, {document}, units);
     run.Ahead.removeAll(document);
     return run;
 }

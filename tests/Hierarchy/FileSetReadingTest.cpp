@@ -7,6 +7,7 @@
 #include "Hierarchy/JumpResolver.h"
 #include "Hierarchy/SignalChain.h"
 #include "Hierarchy/SignalTracker.h"
+#include "Editor/SavedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -180,6 +183,42 @@ TEST_F(FileSetReadingTest, AFileOfNoSetIsReadAsATextAlone) {
     // A text without a backtick comes back as it is, shared.
     const QString plain = QStringLiteral("module p(input a);\nendmodule\n");
     EXPECT_EQ(r.Reading.Compiled(child, plain).constData(), plain.constData());
+}
+
+// A change of an included file on disk is seen by the next call, whatever else stayed; an
+// include that did not change is not read again.
+TEST_F(FileSetReadingTest, AnIncludeChangedOnDiskChangesTheCompiledText) {
+    const struct Row {
+        const char* what;
+        int padding;  // lines after the module
+    } rows[] = {{"a small file", 0}, {"a large file", 2000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray text = "`include \"more.vh\"\n" + QByteArray(kTop) + QByteArray("// padding line\n").repeated(row.padding);
+        const QString top = Write(QStringLiteral("rtl/top.v"), text);
+        const QString child = Write(QStringLiteral("rtl/child.v"), kChild);
+        const QString cfg = Write(QStringLiteral("inc/cfg.vh"), "`define FAST\n");
+        Write(QStringLiteral("inc/more.vh"), "`define MORE\n");
+        const HierarchyResult r = Build({top, child}, {}, {dir.filePath(QStringLiteral("inc"))});
+        const QString saved = Read(top);
+        const QString fast = r.Reading.Compiled(top, saved);
+        ASSERT_TRUE(fast.contains(QLatin1String(".d(s_fast)")));
+        ASSERT_FALSE(fast.contains(QLatin1String(".d(s_slow)")));
+        const long long reads = SavedText::DiskReads();
+        EXPECT_EQ(r.Reading.Compiled(top, saved), fast);
+        EXPECT_EQ(SavedText::DiskReads(), reads);
+
+        // The same size, a new time.
+        const auto was = std::filesystem::last_write_time(cfg.toStdString());
+        Write(QStringLiteral("inc/cfg.vh"), "`define SLOW\n");
+        std::filesystem::last_write_time(cfg.toStdString(), was + std::chrono::seconds(2));
+        const QString slow = r.Reading.Compiled(top, saved);
+        EXPECT_TRUE(slow.contains(QLatin1String(".d(s_slow)")));
+        EXPECT_FALSE(slow.contains(QLatin1String(".d(s_fast)")));
+        EXPECT_EQ(SavedText::DiskReads(), reads + 1);  // cfg.vh alone
+        EXPECT_EQ(r.Reading.Compiled(top, saved), slow);
+        EXPECT_EQ(SavedText::DiskReads(), reads + 1);
+    }
 }
 
 // The reading of each file of a set is the reading of that file's lines in the whole set written
