@@ -84,12 +84,18 @@ QList<std::pair<QString, QString>> NeedingBroken(const QStringList& files, const
         const DesignUnits::FileUnits u = DesignUnits::Scan(*t, source ? source(f) : std::nullopt);
         return !u.Defined.isEmpty() || (!u.Modules && !u.Macros.isEmpty());
     };
-    if (std::none_of(broken.cbegin(), broken.cend(), provides)) return out;
+    // Only such files are ever needed: the search of each file's needs reads them alone.
+    QStringList providers;
     QSet<QString> bad;
-    for (const QString& b : broken) bad.insert(Key(b));
+    for (const QString& f : files)
+        if (provides(f)) {
+            providers << f;
+            if (broken.contains(f)) bad.insert(Key(f));
+        }
+    if (bad.isEmpty()) return out;
     for (const QString& f : clean) {
         QStringList names;
-        for (const QString& n : DesignUnits::ForPart(files, {f}, text, source))
+        for (const QString& n : DesignUnits::ForPart(providers, {f}, text, source))
             if (bad.contains(Key(n)) && Key(n) != Key(f)) names << QFileInfo(n).fileName();
         if (!names.isEmpty())
             out.append({f, QStringLiteral("what it uses is defined in a file with errors: ") +
