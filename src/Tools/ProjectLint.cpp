@@ -127,8 +127,11 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
     // A file that needs what a broken file defines cannot be checked without it.
     const DesignUnits::TextOf textOf = ReadOnce(text);
     const DesignUnits::TextOf sourceOf = source ? ReadOnce(source) : text ? DesignUnits::TextOf() : textOf;
-    const QList<std::pair<QString, QString>> blocked = NeedingBroken(files, again, broken, textOf, sourceOf);
-    for (const auto& [f, why] : blocked) again.removeOne(f);
+    // A file with errors that needs one too is told so: its errors may be the other file's.
+    const QList<std::pair<QString, QString>> needing = NeedingBroken(files, files, broken, textOf, sourceOf);
+    QList<std::pair<QString, QString>> blocked;
+    for (const auto& n : needing)
+        if (again.removeOne(n.first)) blocked << n;
     // Each file's modules are the roots of its own run; a file without modules (a package, a
     // header of macros) is elaborated by the runs of the others.
     QList<QStringList> roots;
@@ -169,7 +172,7 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
             return std::any_of(again.cbegin(), again.cend(), [&](const QString& f) { return Belongs(item, f); }) ||
                    std::any_of(blocked.cbegin(), blocked.cend(), [&](const auto& b) { return Belongs(item, b.first); });
         });
-    out.NotChecked.append(blocked);
+    out.NotChecked.append(needing);
     bool bareElaborated = false;
     for (qsizetype i = 0; i < again.size(); ++i) {
         if (roots[i].isEmpty()) continue;
