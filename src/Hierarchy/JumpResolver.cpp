@@ -1,5 +1,6 @@
 #include "Hierarchy/JumpResolver.h"
 
+#include "Base/TextLines.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
 #include "Editor/HdlKeywordCase.h"
@@ -187,7 +188,43 @@ bool ConnectsWord(const InstInfo& inst, const QString& word, JumpText* text, std
     return false;
 }
 
+// The position after the `count`-th line end from `from` (CR LF, CR or LF, as TextLines splits);
+// the text's end when there are fewer.
+qsizetype AfterLines(const QString& text, qsizetype from, qsizetype count) {
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        if (--count == 0) return i + 1;
+    }
+    return n;
+}
+
+// The head opening 0-based `line` of `text`, read as the parser reads a file.
+std::optional<HierarchyParser::Head> HeadIn(const QString& text, qsizetype line) {
+    QString cleaned = HdlTextCleaner::CleanCompiled(text);
+    HdlTextCleaner::BlankAttributes(cleaned);
+    return HierarchyParser::HeadAt(TextLines::Split(cleaned), line);
+}
+
 }  // namespace
+
+int JumpResolver::NameLine(const QString& text, int line) {
+    if (line < 1) return line;
+    const qsizetype start = line == 1 ? 0 : AfterLines(text, 0, line - 1);
+    // A head takes a few lines: a stretch from its line is read, longer each time. Its first line
+    // opens with the keyword, so the stretch starts outside comments and strings and reads as the
+    // whole text does; a stretch that ends inside the head finds no name.
+    for (qsizetype lines = 16;; lines *= 8) {
+        const qsizetype end = AfterLines(text, start, lines);
+        if (const auto head = HeadIn(text.mid(start, end - start), 0)) return line + static_cast<int>(head->NameLine);
+        if (end == text.size()) break;
+    }
+    // A comment closed before the keyword on its line: only the whole text tells.
+    const auto head = HeadIn(text, line - 1);
+    return head ? static_cast<int>(head->NameLine) + 1 : line;
+}
 
 JumpResolver::JumpTarget JumpResolver::Resolve(const std::vector<ModuleDef>* modules, const QString& path,
                                                const QString& text, const QString& word, bool forward,
@@ -269,8 +306,11 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
                                                        const QString& path, JumpText& text, const QString& word,
                                                        int caretLine, const FileSetReading* reading) {
     if (const ModuleDef* def = ModuleNamed(modules, word)) {
-        return Ok(def->File, def->Line, word, 0,
-                  QStringLiteral("→ ↓ module %1 @ %2:%3").arg(word, FileName(def->File)).arg(def->Line));
+        // At the name, which a head may put below its keyword; this file as the editor holds it.
+        const bool here = PathUtil::NormPath(def->File) == PathUtil::NormPath(path);
+        const int line = NameLine(here ? text.Text() : ReadCompiled(def->File, reading), def->Line);
+        return Ok(def->File, line, word, 0,
+                  QStringLiteral("→ ↓ module %1 @ %2:%3").arg(word, FileName(def->File)).arg(line));
     }
     // The instance whose connections the caret is in, else the first that connects the word.
     const InstInfo* inst = FindInstanceAtLine(modules, current, word, text, caretLine);
@@ -297,13 +337,13 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
         if (port) break;
         if (!IsPositionalKey(e.first) && e.second == word) port = e.first;
     }
-    int line = child->Line;
+    JumpText childText(ReadCompiled(child->File, reading));
+    int line = 0;
     if (port) {
-        JumpText childText(ReadCompiled(child->File, reading));
-        int found = childText.SignalLine(*port);
-        if (found < 1) found = childText.DeclLine(*port);
-        if (found >= 1) line = found;
+        line = childText.SignalLine(*port);
+        if (line < 1) line = childText.DeclLine(*port);
     }
+    if (line < 1) line = NameLine(childText.Text(), child->Line);
     return Ok(child->File, line, port, 0, QStringLiteral("→ ↓ 子 %1:%2").arg(FileName(child->File)).arg(line));
 }
 

@@ -151,6 +151,10 @@ public:
     static int FindInstancePortLine(const QString& text, const InstInfo& instance, const QString& word);
     static int FindInstancePortLine(JumpText& text, const InstInfo& instance, const QString& word);
     static int FindPortLine(const QStringList& lines, int startLine, const QString& word);
+    // The 1-based line of the name of the module head that opens 1-based `line` of `text` (as the
+    // compiler reads it): a head may put its name lines below the keyword. `line` when no head
+    // opens there.
+    static int NameLine(const QString& text, int line);
     // The file's text, or the empty text when it cannot be read.
     static QString SafeReadFile(const QString& path);
     // SafeReadFile, read through `reading` (may be null).

@@ -461,6 +461,8 @@ public:
     void OpenOrSwitchFile(const QString& path);
     void OpenFileKeepPosition(const QString& path);
     void OpenFileAndJump(const QString& path, int line);
+    // OpenFileAndJump to the name of the module whose head opens the line.
+    void OpenFileAtModule(const QString& path, int line);
     void UpdateSaveButtonColors();
     void SaveFile();
     void SaveFileAs();

@@ -32,7 +32,7 @@ void MainForm::BindDesignSourcesPanel() {
     o.OnReloadFileSet = [this](const FileSet* f) { OnReloadFileSet(f); };
     o.OnRemoveFileSet = [this](const FileSet* f) { OnRemoveFileSet(f); };
     o.OpenFileKeepPosition = [this](const QString& f) { OpenFileKeepPosition(f); };
-    o.OpenFileAndJump = [this](const QString& f, int line) { OpenFileAndJump(f, line); };
+    o.OpenFileAndJump = [this](const QString& f, int line) { OpenFileAtModule(f, line); };
     o.OnSetHierarchyTop = [this](const FileSet* f, const QString& m) { OnSetHierarchyTop(f, m); };
     o.OnRemoveHierarchyFile = [this](const QString& p) { OnRemoveHierarchyFile(p); };
     o.OnCloseFileFromTree = [this](const QString& p) { OnCloseFileFromTree(p); };

@@ -347,14 +347,12 @@ void MainForm::RunLintAll(HierarchyNode* node) {
                 }
                 return *written.insert(path, t);
             };
-            run.files = DesignUnits::ForPart(
-                setFiles, part,
-                [reading, &source](const QString& path) -> std::optional<QString> {
-                    const std::optional<QString> t = source(path);
-                    return t ? std::optional<QString>(FileSetReading::Compiled(reading, path, *t)) : std::nullopt;
-                },
-                source);
-            run.result = ProjectLint::Run(service->Runner(), run.files, options);
+            const DesignUnits::TextOf compiled = [reading, &source](const QString& path) -> std::optional<QString> {
+                const std::optional<QString> t = source(path);
+                return t ? std::optional<QString>(FileSetReading::Compiled(reading, path, *t)) : std::nullopt;
+            };
+            run.files = DesignUnits::ForPart(setFiles, part, compiled, source);
+            run.result = ProjectLint::Run(service->Runner(), run.files, options, compiled, source);
             return run;
         },
         [](MainForm& w, const Run& run) {

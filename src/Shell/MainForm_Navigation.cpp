@@ -532,6 +532,15 @@ int DeclLineIn(EditorControl* editor, const QString& path, const std::shared_ptr
 
 }  // namespace
 
+void MainForm::OpenFileAtModule(const QString& path, int line) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    OpenFileKeepPosition(path);
+    TabManager* right = FilesRightTabs();
+    EditorControl* ed = right && right->FindTabByPath(path) >= 0 ? m_rightEditor : m_leftEditor;
+    if (ed) line = JumpResolver::NameLine(JumpTexts::For(ed).Compiled(CurrentResultFor(path), path).Text(), line);
+    OpenFileAndJump(path, line);
+}
+
 bool MainForm::ExtractWordAt(EditorControl* editor, int position, QString& word, int& start) const {
     if (!editor || position < 0 || position >= editor->TextLength()) return false;
     JumpText& text = JumpTexts::For(editor).Raw();

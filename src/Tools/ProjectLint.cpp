@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,54 @@ QStringList RunFiles(const QStringList& files, const QList<QStringList>& modules
     return run;
 }
 
+// A reader that reads each file once; from the disk when `read` is none.
+DesignUnits::TextOf ReadOnce(const DesignUnits::TextOf& read) {
+    auto texts = std::make_shared<QHash<QString, std::optional<QString>>>();
+    return [read, texts](const QString& path) -> std::optional<QString> {
+        if (const auto it = texts->constFind(path); it != texts->cend()) return *it;
+        std::optional<QString> t;
+        if (read) {
+            t = read(path);
+        } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+            t = QString::fromUtf8(file.readAll());
+        }
+        return *texts->insert(path, t);
+    };
+}
+
+// The files of `clean` that need a package, an interface or a macro that one of `broken` defines
+// (directly or through another file), each with the reason: compiled without that file, they
+// would show its faults as theirs.
+QList<std::pair<QString, QString>> NeedingBroken(const QStringList& files, const QStringList& clean,
+                                                 const QStringList& broken, const DesignUnits::TextOf& text,
+                                                 const DesignUnits::TextOf& source) {
+    QList<std::pair<QString, QString>> out;
+    const auto provides = [&](const QString& f) {
+        const std::optional<QString> t = text(f);
+        if (!t) return false;
+        const DesignUnits::FileUnits u = DesignUnits::Scan(*t, source ? source(f) : std::nullopt);
+        return !u.Defined.isEmpty() || (!u.Modules && !u.Macros.isEmpty());
+    };
+    // Only such files are ever needed: the search of each file's needs reads them alone.
+    QStringList providers;
+    QSet<QString> bad;
+    for (const QString& f : files)
+        if (provides(f)) {
+            providers << f;
+            if (broken.contains(f)) bad.insert(Key(f));
+        }
+    if (bad.isEmpty()) return out;
+    for (const QString& f : clean) {
+        QStringList names;
+        for (const QString& n : DesignUnits::ForPart(providers, {f}, text, source))
+            if (bad.contains(Key(n)) && Key(n) != Key(f)) names << QFileInfo(n).fileName();
+        if (!names.isEmpty())
+            out.append({f, QStringLiteral("what it uses is defined in a file with errors: ") +
+                               names.join(QStringLiteral(", "))});
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ProjectLint::Belongs(const LintResultItem& item, const QString& file) {
@@ -61,7 +111,8 @@ bool ProjectLint::Belongs(const LintResultItem& item, const QString& file) {
            Key(item.Source) == Key(file);
 }
 
-LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& files, const IverilogOptions& options) {
+LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& files, const IverilogOptions& options,
+                            const DesignUnits::TextOf& text, const DesignUnits::TextOf& source) {
     LintResult all = runner.RunIverilogMulti(files, options);
     if (all.StoppedAt.isEmpty() || all.TimedOut || all.Error) return all;
 
@@ -70,10 +121,17 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
     };
     // The files the compiler found no error in; a file with errors has been checked, and is left
     // out of the runs below, whose parse it would stop again.
-    QStringList again;
-    for (const QString& f : files)
-        if (!ownErrors(all, f)) again << f;
+    QStringList again, broken;
+    for (const QString& f : files) (ownErrors(all, f) ? broken : again) << f;
     if (again.isEmpty()) return all;
+    // A file that needs what a broken file defines cannot be checked without it.
+    const DesignUnits::TextOf textOf = ReadOnce(text);
+    const DesignUnits::TextOf sourceOf = source ? ReadOnce(source) : text ? DesignUnits::TextOf() : textOf;
+    // A file with errors that needs one too is told so: its errors may be the other file's.
+    const QList<std::pair<QString, QString>> needing = NeedingBroken(files, files, broken, textOf, sourceOf);
+    QList<std::pair<QString, QString>> blocked;
+    for (const auto& n : needing)
+        if (again.removeOne(n.first)) blocked << n;
     // Each file's modules are the roots of its own run; a file without modules (a package, a
     // header of macros) is elaborated by the runs of the others.
     QList<QStringList> roots;
@@ -111,8 +169,10 @@ LintResult ProjectLint::Run(const IverilogRunner& runner, const QStringList& fil
     for (QList<LintResultItem>* list : {&out.Errors, &out.Warnings})
         list->removeIf([&](const LintResultItem& item) {
             if (item.Message.contains(QLatin1StringView("already been declared"), Qt::CaseInsensitive)) return false;
-            return std::any_of(again.cbegin(), again.cend(), [&](const QString& f) { return Belongs(item, f); });
+            return std::any_of(again.cbegin(), again.cend(), [&](const QString& f) { return Belongs(item, f); }) ||
+                   std::any_of(blocked.cbegin(), blocked.cend(), [&](const auto& b) { return Belongs(item, b.first); });
         });
+    out.NotChecked.append(needing);
     bool bareElaborated = false;
     for (qsizetype i = 0; i < again.size(); ++i) {
         if (roots[i].isEmpty()) continue;

@@ -90,6 +90,15 @@ TEST_F(LintAllUnchecked, AFileTheCompilerGaveUpOnIsCheckedOnItsOwnOrMarked) {
          "u",
          {"━━━ 1. u.v ━━━ ⚠️ NOT CHECKED ━━━", "━━━ 2. v.v ━━━ ✅ PASSED ━━━", "|  1 files passed  |  1 not checked"},
          "⚠️ Lint 所有：1 个文件未检查"},
+        {"a broken package: its importer is not checked without it, a file that does not need it passes",
+         {{"pkg.sv", "package p;\n  localparam int W = ;\nendpackage\n"},
+          {"top.sv", "module top(input logic a);\n  use_p u0 (.a(a));\n  free u1 (.a(a));\nendmodule\n"},
+          {"use.sv", "module use_p(input logic a);\n  import p::*;\n  logic [W-1:0] y;\nendmodule\n"},
+          {"free.sv", "module free(input logic a);\n  logic y;\n  assign y = a;\nendmodule\n"}},
+         "top",
+         {"━━━ 3. use.sv ━━━ ⚠️ NOT CHECKED ━━━", "// ⚠️ not checked: what it uses is defined in a file with errors: pkg.sv",
+          "━━━ 4. free.sv ━━━ ✅ PASSED ━━━", "  pkg.sv:2: error: ", "elaboration stopped at the undefined module use_p"},
+         "❌ Lint 所有：1 错误, 0 警告，2 个文件未检查"},
     };
     int folder = 0;
     for (const Row& r : rows) {

@@ -113,3 +113,79 @@ TEST(ProjectLint, AModuleDefinedTwiceLeavesTheOtherFilesChecked) {
     EXPECT_TRUE(HasFindings(r, b2));  // defined twice: a warning
     EXPECT_EQ(ProjectLint::Status(r, 4).first, "❌ Lint 所有：2 错误, 1 警告");
 }
+
+// A file that needs a package, an interface or a macro of a file with errors is not compiled
+// without it (it would show that file's faults as its own): it is marked not checked with the
+// broken file named; one the compiler found errors in keeps them, marked alike. A file whose
+// needs are clean is checked as before.
+TEST(ProjectLint, AFileNeedingABrokenFileIsNotCheckedWithoutIt) {
+    const QString iverilog = QStandardPaths::findExecutable("iverilog");
+    ASSERT_FALSE(iverilog.isEmpty());
+    const IverilogRunner runner(iverilog, 15000, true);
+    struct Row {
+        const char* what;
+        QList<std::pair<QString, QByteArray>> files;  // the first one is broken
+        QStringList blocked;                          // marked, naming the broken file
+        QStringList passed;                           // no finding and not marked
+        QStringList doubted;                          // with findings, marked, naming the broken file
+    } rows[] = {
+        {"a package imported through another package",
+         {{"b.sv", "package b;\n  localparam int Y = ;\nendpackage\n"},
+          {"a.sv", "package a;\n  import b::*;\n  localparam int X = Y;\nendpackage\n"},
+          {"u.sv", "module u(input logic i);\n  import a::*;\n  logic [X:0] q;\nendmodule\n"},
+          {"f.sv", "module f(input logic i);\n  logic q;\n  assign q = i;\nendmodule\n"}},
+         {"a.sv", "u.sv"},
+         {"f.sv"},
+         {}},
+        {"a broken interface: the errors the compiler gave its user stay, marked",
+         {{"ifc.sv", "interface bus;\n  logic a\nendinterface\n"},
+          {"m.sv", "module m(bus b);\nendmodule\n"},
+          {"f.sv", "module f(input logic i);\nendmodule\n"}},
+         {},
+         {"f.sv"},
+         {"m.sv"}},
+        {"a macro of a header",
+         {{"defs.vh", "`define W 4\nwire x = ;\n"},
+          {"m.v", "module m(input i);\n  wire [`W-1:0] q;\nendmodule\n"},
+          {"f.v", "module f(input i);\nendmodule\n"}},
+         {"m.v"},
+         {"f.v"},
+         {}},
+        {"a broken module file beside a clean package: the importer is checked",
+         {{"bad.sv", "module bad(input logic i);\n  wire w = ;\nendmodule\n"},
+          {"c.sv", "package c;\n  localparam int Z = 1;\nendpackage\n"},
+          {"v.sv", "module v(input logic i);\n  import c::*;\n  logic [Z:0] q;\nendmodule\n"}},
+         {},
+         {"c.sv", "v.sv"},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        QStringList files;
+        for (const auto& [name, text] : row.files) files << TestFiles::Write(dir, name, text);
+        const LintResult r = ProjectLint::Run(runner, files);
+        ASSERT_FALSE(r.StoppedAt.isEmpty());
+        EXPECT_TRUE(HasFindings(r, files[0]));
+        for (qsizetype i = 1; i < files.size(); ++i) {
+            const QString name = row.files[i].first;
+            SCOPED_TRACE(name.toStdString());
+            QString why;
+            for (const auto& [f, reason] : r.NotChecked)
+                if (f == files[i]) why = reason;
+            if (row.blocked.contains(name)) {
+                EXPECT_FALSE(HasFindings(r, files[i]));
+                EXPECT_TRUE(why.contains(row.files[0].first)) << why.toStdString();
+            }
+            if (row.doubted.contains(name)) {
+                EXPECT_TRUE(HasFindings(r, files[i]));
+                EXPECT_TRUE(why.contains(row.files[0].first)) << why.toStdString();
+            }
+            if (row.passed.contains(name)) {
+                EXPECT_FALSE(HasFindings(r, files[i]));
+                EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            }
+        }
+        EXPECT_EQ(ProjectLint::Status(r, files.size()).second, ProjectLint::Outcome::Failed);
+    }
+}
