@@ -263,6 +263,20 @@ struct LintScopes {
 // keyword (other members have no known width), which are no declarations of the module.
 struct LintStruct {
     std::vector<LintDecl> fields;
+    // Every member, in order, with the shape it has as far as its declaration tells: a struct or
+    // union written out in the text (type), a vector of bits with constant bounds, a single bit,
+    // or unknown.
+    struct Member {
+        enum Shape : std::uint8_t { Unknown, Bit, Vector, Compound };
+        std::string name;
+        Shape shape = Unknown;
+        std::int64_t lo = 0, hi = 0;  // Vector
+        int type = -1;                // Compound: index into the model's structs
+    };
+    std::vector<Member> members;
+    bool members_read = false;  // every member statement was read
+    bool is_union = false;
+    bool packed = false;
 };
 // A name declared with a struct or union type written out in the text: inline, or by the name a
 // typedef gives it.
