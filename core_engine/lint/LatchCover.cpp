@@ -28,6 +28,35 @@ std::string place_key(std::string_view name, std::string_view selects) {
     return k;
 }
 
+enum class Cover : std::uint8_t { No, Yes, Unknown };
+
+bool contains(const LintSelect& outer, const LintSelect& inner) {
+    if (outer.kind == LintSelect::Member) return inner.kind == LintSelect::Member && name_equal(outer.member, inner.member);
+    return outer.kind == LintSelect::Range && inner.kind == LintSelect::Range && outer.lo <= inner.lo &&
+           inner.hi <= outer.hi;
+}
+bool overlaps(const LintSelect& a, const LintSelect& b) {
+    if (a.kind == LintSelect::Variable || b.kind == LintSelect::Variable) return a.kind != LintSelect::Member &&
+                                                                                 b.kind != LintSelect::Member;
+    if (a.kind != b.kind) return false;
+    if (a.kind == LintSelect::Member) return name_equal(a.member, b.member);
+    return a.lo <= b.hi && b.lo <= a.hi;
+}
+
+// The place p holds all of w, step by step.
+bool holds(const LintSelectPath& p, const LintSelectPath& w) {
+    if (p.size() > w.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!contains(p[i], w[i])) return false;
+    return true;
+}
+// The places may share bits.
+bool touch(const LintSelectPath& p, const LintSelectPath& w) {
+    for (std::size_t i = 0; i < std::min(p.size(), w.size()); ++i)
+        if (!overlaps(p[i], w[i])) return false;
+    return true;
+}
+
 // The places a body gives a value on every path through it: by a statement outside all
 // conditions and loops, or in both branches of an if-else, or in every item of a case with a
 // default item.
@@ -39,7 +68,20 @@ public:
     }
 
     bool known() const { return known_; }
-    bool given(const std::string& key) const { return sets_.front().count(key) > 0; }
+    // The place as written is given, or one it lies in, written the same way up to a select or
+    // member (indices not constant included).
+    bool given_as_written(const std::string& key) const {
+        const Set& set = sets_.front();
+        if (set.count(key)) return true;
+        long depth = 0;
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            const char c = key[i];
+            if ((c == '[' || c == '.') && depth == 0 && set.count(key.substr(0, i))) return true;
+            if (c == '[') ++depth;
+            else if (c == ']') --depth;
+        }
+        return false;
+    }
     // The places given, and those written, by name.
     NameMap<std::vector<const Place*>> given_by_name() const {
         NameMap<std::vector<const Place*>> out;
@@ -89,8 +131,37 @@ private:
         Frame& f = frames_.back();
         Set& alt = sets_.back();
         budget_.charge(alt.size() + f.common.size() + 1);
-        if (!f.any) f.common = std::move(alt);
-        else std::erase_if(f.common, [&](const std::string& k) { return alt.count(k) == 0; });
+        if (!f.any) {
+            f.common = std::move(alt);
+        } else {
+            // A place one alternative gives stays where the other gives it or a place holding it.
+            const auto keep_held = [&](const Set& from, const Set& other, Set& kept) {
+                NameMap<std::vector<const Place*>> by_name;
+                for (const std::string& o : other) {
+                    const Place& q = places_.at(o);
+                    by_name.insert(q.name, {}).first->push_back(&q);
+                }
+                for (const std::string& k : from) {
+                    if (other.count(k)) {
+                        kept.insert(k);
+                        continue;
+                    }
+                    const Place& p = places_.at(k);
+                    const auto* same = by_name.find_name(p.name);
+                    if (!same) continue;
+                    budget_.charge(same->size());
+                    for (const Place* q : *same)
+                        if (holds(q->path, p.path)) {
+                            kept.insert(k);
+                            break;
+                        }
+                }
+            };
+            Set kept;
+            keep_held(f.common, alt, kept);
+            keep_held(alt, f.common, kept);
+            f.common = std::move(kept);
+        }
         f.any = true;
         f.open = false;
         sets_.pop_back();
@@ -103,145 +174,134 @@ private:
     std::vector<Frame> frames_;
 };
 
-// What is known of the shape of a place: a bit, bits [lo, hi] of a vector (a part of one when
-// `slice`), a struct or union of the model, or nothing.
+// What is known of the shape of a place: packed dimensions of bits (none: one bit), a struct
+// or union of the model, or nothing.
 struct Layout {
-    enum Kind : std::uint8_t { Unknown, Bit, Vector, Compound } kind = Unknown;
-    std::int64_t lo = 0, hi = 0;
+    enum Kind : std::uint8_t { Unknown, Bits, Compound } kind = Unknown;
+    std::vector<std::pair<std::int64_t, std::int64_t>> dims;  // Bits: (lo, hi) per dimension, outermost first
     int type = -1;
-    bool slice = false;
 };
 
-enum class Cover : std::uint8_t { No, Yes, Unknown };
-
-bool contains(const LintSelect& outer, const LintSelect& inner) {
-    if (outer.kind == LintSelect::Member) return inner.kind == LintSelect::Member && name_equal(outer.member, inner.member);
-    return outer.kind == LintSelect::Range && inner.kind == LintSelect::Range && outer.lo <= inner.lo &&
-           inner.hi <= outer.hi;
-}
-bool overlaps(const LintSelect& a, const LintSelect& b) {
-    if (a.kind == LintSelect::Variable || b.kind == LintSelect::Variable) return a.kind != LintSelect::Member &&
-                                                                                 b.kind != LintSelect::Member;
-    if (a.kind != b.kind) return false;
-    if (a.kind == LintSelect::Member) return name_equal(a.member, b.member);
-    return a.lo <= b.hi && b.lo <= a.hi;
-}
-
+// Places of one name as bit spans of its value laid out flat: a struct's members one after the
+// other, a union's over each other, a vector's elements in index order.
 class Coverage {
 public:
-    Coverage(const LintModel& m, const std::vector<const Place*>& given) : m_(m), given_(given) {}
+    Coverage(const LintModel& m, const std::vector<const Place*>& given, const Layout& root)
+        : m_(m), given_(given), root_(root) {}
 
-    // The layout of the place `path` leads to from a name of layout `root`.
-    Layout layout_at(Layout l, const LintSelectPath& path) const {
-        for (const LintSelect& s : path) {
-            if (l.kind == Layout::Compound && s.kind == LintSelect::Member) {
-                l = member_layout(l.type, s.member);
-            } else if (l.kind == Layout::Vector && !l.slice && s.kind == LintSelect::Range && l.lo <= s.lo &&
-                       s.hi <= l.hi) {
-                l = s.lo == s.hi ? Layout{Layout::Bit} : Layout{Layout::Vector, s.lo, s.hi, -1, true};
-            } else {
-                return {};
-            }
-        }
-        return l;
-    }
-
-    // Whether the given places cover the place `w` of layout `l`: one holds it, or its parts are
-    // covered; unknown where parts of it are given and its layout does not tell them all.
-    Cover cover(const LintSelectPath& w, const Layout& l, int depth = 0) const {
-        std::vector<const LintSelectPath*> parts;
+    // Whether the given places cover the place w: one holds it, or their bits cover its bits;
+    // unknown where places sharing bits with it are given and the layout does not tell which.
+    Cover cover(const LintSelectPath& w) const {
+        const std::optional<Span> target = span_of(w);
+        std::vector<Span> spans;
+        bool unsure = false;
         for (const Place* g : given_) {
-            m_.budget.charge(1);
-            const LintSelectPath& p = g->path;
-            bool covers = p.size() <= w.size(), touches = true;
-            for (std::size_t i = 0; i < std::min(p.size(), w.size()); ++i) {
-                covers = covers && contains(p[i], w[i]);
-                touches = touches && overlaps(p[i], w[i]);
-            }
-            if (covers) return Cover::Yes;
-            if (touches) parts.push_back(&p);
+            m_.budget.charge(g->path.size() + 1);
+            if (holds(g->path, w)) return Cover::Yes;
+            // Members of a union share bits: the spans tell, where known, not the paths.
+            const std::optional<Span> s = target ? span_of(g->path) : std::nullopt;
+            if (s) spans.push_back(*s);
+            // An index not known writes some element only: it covers nothing sure.
+            else if (touch(g->path, w) && std::none_of(g->path.begin(), g->path.end(), [](const LintSelect& x) {
+                         return x.kind == LintSelect::Variable;
+                     }))
+                unsure = true;
         }
-        if (parts.empty()) return Cover::No;
-        if (depth > 16) return Cover::Unknown;
-        if (l.kind == Layout::Compound) return cover_members(w, l.type, parts, depth);
-        if (l.kind == Layout::Vector) return cover_bits(w, l, parts);
-        return Cover::Unknown;
+        if (target) {
+            std::sort(spans.begin(), spans.end());
+            std::int64_t next = target->first;
+            for (const auto& [lo, hi] : spans) {
+                if (lo > next) break;
+                next = std::max(next, hi + 1);
+            }
+            if (next > target->second) return Cover::Yes;
+        }
+        return unsure ? Cover::Unknown : Cover::No;
     }
 
 private:
+    using Span = std::pair<std::int64_t, std::int64_t>;  // first and last bit
+    static constexpr std::int64_t kMaxWidth = std::int64_t{1} << 40;
+
     const LintStruct* struct_of(int type) const {
         return type >= 0 && static_cast<std::size_t>(type) < m_.structs.size() ? &m_.structs[static_cast<std::size_t>(type)]
                                                                               : nullptr;
     }
 
-    Layout member_layout(int type, std::string_view member) const {
-        const LintStruct* st = struct_of(type);
-        if (!st || !st->members_read) return {};
+    Layout member_layout(const LintStruct::Member& mb) const {
+        switch (mb.shape) {
+            case LintStruct::Member::Bit: return {Layout::Bits, {}, -1};
+            case LintStruct::Member::Vector: return {Layout::Bits, {{mb.lo, mb.hi}}, -1};
+            case LintStruct::Member::Compound: return {Layout::Compound, {}, mb.type};
+            default: return {};
+        }
+    }
+
+    // The number of bits of a layout, or 0 when not known.
+    std::int64_t width(const Layout& l, int depth = 0) const {
+        m_.budget.charge(1);
+        if (l.kind == Layout::Bits) {
+            std::int64_t w = 1;
+            for (const auto& [lo, hi] : l.dims) {
+                w *= hi - lo + 1;
+                if (w > kMaxWidth) return 0;
+            }
+            return w;
+        }
+        const LintStruct* st = l.kind == Layout::Compound && depth < 16 ? struct_of(l.type) : nullptr;
+        if (!st || !st->members_read || st->members.empty() || (st->is_union && !st->packed)) return 0;
+        std::int64_t w = 0;
         for (const LintStruct::Member& mb : st->members) {
-            if (!name_equal(mb.name, member)) continue;
-            switch (mb.shape) {
-                case LintStruct::Member::Bit: return {Layout::Bit};
-                case LintStruct::Member::Vector: return {Layout::Vector, mb.lo, mb.hi, -1, false};
-                case LintStruct::Member::Compound: return {Layout::Compound, 0, 0, mb.type, false};
-                default: return {};
+            const std::int64_t mw = width(member_layout(mb), depth + 1);
+            if (mw == 0) return 0;
+            w = st->is_union ? std::max(w, mw) : w + mw;
+            if (w > kMaxWidth) return 0;
+        }
+        return w;
+    }
+
+    // The bits of the place, when its layout tells them.
+    std::optional<Span> span_of(const LintSelectPath& path) const {
+        Layout l = root_;
+        std::int64_t first = 0, w = width(l);
+        if (w == 0) return std::nullopt;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const LintSelect& s = path[i];
+            if (l.kind == Layout::Compound && s.kind == LintSelect::Member) {
+                const LintStruct* st = struct_of(l.type);
+                std::int64_t after = 0;  // bits of the later members of a struct
+                bool found = false;
+                for (const LintStruct::Member& mb : st->members) {
+                    if (found) {
+                        after += width(member_layout(mb));
+                    } else if (name_equal(mb.name, s.member)) {
+                        found = true;
+                        l = member_layout(mb);
+                    }
+                }
+                if (!found) return std::nullopt;
+                const std::int64_t mw = width(l);
+                if (mw == 0) return std::nullopt;
+                first += st->is_union ? 0 : after;
+                w = mw;
+            } else if (l.kind == Layout::Bits && !l.dims.empty() && s.kind == LintSelect::Range &&
+                       l.dims.front().first <= s.lo && s.hi <= l.dims.front().second) {
+                const std::int64_t lo = l.dims.front().first;
+                l.dims.erase(l.dims.begin());
+                const std::int64_t element = width(l);
+                first += (s.lo - lo) * element;
+                w = (s.hi - s.lo + 1) * element;
+                if (s.lo != s.hi && i + 1 < path.size()) return std::nullopt;  // a select of a part
+            } else {
+                return std::nullopt;
             }
         }
-        return {};
-    }
-
-    // A struct is covered when every member is; a packed union when one member is.
-    Cover cover_members(const LintSelectPath& w, int type, const std::vector<const LintSelectPath*>& parts,
-                        int depth) const {
-        const LintStruct* st = struct_of(type);
-        if (!st || !st->members_read || st->members.empty() || (st->is_union && !st->packed)) return Cover::Unknown;
-        // A part given through a step that is no member of the type: the layout is not the one read.
-        for (const LintSelectPath* p : parts) {
-            if (p->size() <= w.size() || (*p)[w.size()].kind != LintSelect::Member) return Cover::Unknown;
-            const std::string& name = (*p)[w.size()].member;
-            if (std::none_of(st->members.begin(), st->members.end(),
-                             [&](const LintStruct::Member& mb) { return name_equal(mb.name, name); }))
-                return Cover::Unknown;
-        }
-        bool all = true, unknown = false;
-        for (const LintStruct::Member& mb : st->members) {
-            LintSelectPath sub = w;
-            LintSelect step;
-            step.kind = LintSelect::Member;
-            step.member = mb.name;
-            sub.push_back(std::move(step));
-            const Cover c = cover(sub, member_layout(type, mb.name), depth + 1);
-            if (st->is_union && c == Cover::Yes) return Cover::Yes;
-            all = all && c == Cover::Yes;
-            unknown = unknown || c == Cover::Unknown;
-            if (!st->is_union && c == Cover::No) return Cover::No;
-        }
-        return all ? Cover::Yes : unknown ? Cover::Unknown : Cover::No;
-    }
-
-    // A vector (or a part of one) is covered when the bits and parts given cover its bounds.
-    Cover cover_bits(const LintSelectPath& w, const Layout& l, const std::vector<const LintSelectPath*>& parts) const {
-        const std::size_t base = l.slice ? w.size() - 1 : w.size();
-        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-        bool unknown = false;
-        for (const LintSelectPath* p : parts) {
-            const bool same_base = p->size() > base && std::equal(p->begin(), p->begin() + static_cast<std::ptrdiff_t>(base), w.begin());
-            if (same_base && p->size() == base + 1 && (*p)[base].kind == LintSelect::Range)
-                spans.emplace_back((*p)[base].lo, (*p)[base].hi);
-            else if (!same_base || (*p)[base].kind != LintSelect::Variable)  // an index not known covers nothing sure
-                unknown = true;
-        }
-        std::sort(spans.begin(), spans.end());
-        std::int64_t next = l.lo;
-        for (const auto& [lo, hi] : spans) {
-            if (lo > next) break;
-            next = std::max(next, hi + 1);
-        }
-        if (next > l.hi) return Cover::Yes;
-        return unknown ? Cover::Unknown : Cover::No;
+        return Span{first, first + w - 1};
     }
 
     const LintModel& m_;
     const std::vector<const Place*>& given_;
+    const Layout root_;
 };
 
 // The layouts of the names of each module, found when first asked.
@@ -257,17 +317,19 @@ public:
         if (const auto* v = vars_.find_name(name))
             for (const std::size_t i : *v)
                 if (m_.scopes.module_of(m_.struct_vars[i].place.pos) == module)
-                    return {Layout::Compound, 0, 0, m_.struct_vars[i].type, false};
+                    return {Layout::Compound, {}, m_.struct_vars[i].type};
         const auto* d = decls_.find_name(name);
         if (!d) return {};
         for (const std::size_t i : *d) {
             const LintDecl& decl = m_.decls[i];
             if (m_.scopes.module_of(decl.place.pos) != module) continue;
             if (decl.type_width != 1 || unpacked(decl)) return {};
-            if (decl.range.empty()) return {Layout::Bit};
-            const LintSelectPath dims = select_path(decl.range);
-            if (dims.size() != 1 || dims[0].kind != LintSelect::Range) return {};
-            return {Layout::Vector, dims[0].lo, dims[0].hi, -1, false};
+            Layout l{Layout::Bits, {}, -1};
+            for (const LintSelect& s : select_path(decl.range)) {
+                if (s.kind != LintSelect::Range) return {};
+                l.dims.emplace_back(s.lo, s.hi);
+            }
+            return l;
         }
         return {};
     }
@@ -319,17 +381,16 @@ void clear_covered_latches(LintModel& model) {
                 break;
             }
             const std::vector<const Place*>* g = given_places.find_name(t);
-            const Coverage cov(model, g ? *g : none);
-            const Layout root = layouts->of(t, module);
+            const Coverage cov(model, g ? *g : none, layouts->of(t, module));
             for (const auto& [key, place] : *writes) {
-                if (given.given(*key)) continue;
+                if (given.given_as_written(*key)) continue;
                 // A select whose index is not constant stands for every element at its level.
                 LintSelectPath w;
                 for (const LintSelect& s : place->path) {
                     if (s.kind == LintSelect::Variable) break;
                     w.push_back(s);
                 }
-                if (cov.cover(w, cov.layout_at(root, w)) == Cover::No) {
+                if (cov.cover(w) == Cover::No) {
                     all = false;
                     break;
                 }

@@ -73,7 +73,7 @@ void read_members(std::string_view t, const std::vector<Body>& bodies, std::size
                 shape.lo = dims[0].lo;
                 shape.hi = dims[0].hi;
             }
-        } else if (const int* type = types.find_name(w); type && skip_spaces(t, type_end) == skip_brackets(t, type_end) &&
+        } else if (const int* type = types.find_name(w); type && skip_brackets(t, type_end) == type_end &&
                                                       t.substr(skip_spaces(t, type_end), 2) != "::") {
             shape.shape = LintStruct::Member::Compound;
             shape.type = *type;
