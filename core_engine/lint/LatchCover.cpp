@@ -186,8 +186,11 @@ struct Layout {
 // other, a union's over each other, a vector's elements in index order.
 class Coverage {
 public:
-    Coverage(const LintModel& m, const std::vector<const Place*>& given, const Layout& root)
-        : m_(m), given_(given), root_(root) {}
+    static constexpr std::int64_t kNotRead = -1, kReading = -2;
+    // `widths`: per struct of the model, its width once found, else kNotRead.
+    Coverage(const LintModel& m, const std::vector<const Place*>& given, const Layout& root,
+             std::vector<std::int64_t>& widths)
+        : m_(m), given_(given), root_(root), widths_(widths) {}
 
     // Whether the given places cover the place w: one holds it, or their bits cover its bits;
     // unknown where places sharing bits with it are given and the layout does not tell which.
@@ -237,8 +240,8 @@ private:
         }
     }
 
-    // The number of bits of a layout, or 0 when not known.
-    std::int64_t width(const Layout& l, int depth = 0) const {
+    // The number of bits of a layout, or 0 when not known; a struct's found once.
+    std::int64_t width(const Layout& l) const {
         m_.budget.charge(1);
         if (l.kind == Layout::Bits) {
             std::int64_t w = 1;
@@ -248,15 +251,22 @@ private:
             }
             return w;
         }
-        const LintStruct* st = l.kind == Layout::Compound && depth < 16 ? struct_of(l.type) : nullptr;
-        if (!st || !st->members_read || st->members.empty() || (st->is_union && !st->packed)) return 0;
+        const LintStruct* st = l.kind == Layout::Compound ? struct_of(l.type) : nullptr;
+        if (!st) return 0;
+        std::int64_t& known = widths_[static_cast<std::size_t>(l.type)];
+        if (known != kNotRead) return known == kReading ? 0 : known;
+        known = kReading;  // a type holding itself has no width
         std::int64_t w = 0;
-        for (const LintStruct::Member& mb : st->members) {
-            const std::int64_t mw = width(member_layout(mb), depth + 1);
-            if (mw == 0) return 0;
-            w = st->is_union ? std::max(w, mw) : w + mw;
-            if (w > kMaxWidth) return 0;
-        }
+        if (st->members_read && !st->members.empty() && (!st->is_union || st->packed))
+            for (const LintStruct::Member& mb : st->members) {
+                const std::int64_t mw = width(member_layout(mb));
+                w = mw == 0 ? 0 : st->is_union ? std::max(w, mw) : w + mw;
+                if (w == 0 || w > kMaxWidth) {
+                    w = 0;
+                    break;
+                }
+            }
+        known = w;
         return w;
     }
 
@@ -302,12 +312,13 @@ private:
     const LintModel& m_;
     const std::vector<const Place*>& given_;
     const Layout root_;
+    std::vector<std::int64_t>& widths_;
 };
 
 // The layouts of the names of each module, found when first asked.
 class NameLayouts {
 public:
-    explicit NameLayouts(const LintModel& m) : m_(m) {
+    explicit NameLayouts(const LintModel& m) : m_(m), unpacked_(m.decls.size(), -1) {
         for (std::size_t i = 0; i < m.struct_vars.size(); ++i)
             vars_.insert(m.struct_vars[i].name, {}).first->push_back(i);
         for (std::size_t i = 0; i < m.decls.size(); ++i) decls_.insert(m.decls[i].name, {}).first->push_back(i);
@@ -323,7 +334,7 @@ public:
         for (const std::size_t i : *d) {
             const LintDecl& decl = m_.decls[i];
             if (m_.scopes.module_of(decl.place.pos) != module) continue;
-            if (decl.type_width != 1 || unpacked(decl)) return {};
+            if (decl.type_width != 1 || unpacked(i)) return {};
             Layout l{Layout::Bits, {}, -1};
             for (const LintSelect& s : select_path(decl.range)) {
                 if (s.kind != LintSelect::Range) return {};
@@ -335,8 +346,14 @@ public:
     }
 
 private:
-    // The declaration gives its name unpacked dimensions (or the name is not found after it).
-    bool unpacked(const LintDecl& d) const {
+    // The declaration gives its name unpacked dimensions (or the name is not found after it);
+    // read once per declaration.
+    bool unpacked(std::size_t i) const {
+        std::int8_t& known = unpacked_[i];
+        if (known < 0) known = read_unpacked(m_.decls[i]) ? 1 : 0;
+        return known == 1;
+    }
+    bool read_unpacked(const LintDecl& d) const {
         const std::string_view t = m_.index.text;
         for (std::size_t k = d.place.pos; k < t.size() && t[k] != ';';) {
             m_.budget.charge(1);
@@ -356,12 +373,14 @@ private:
 
     const LintModel& m_;
     NameMap<std::vector<std::size_t>> vars_, decls_;
+    mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
 };
 
 }  // namespace
 
 void clear_covered_latches(LintModel& model) {
     std::optional<NameLayouts> layouts;
+    std::vector<std::int64_t> widths(model.structs.size(), Coverage::kNotRead);
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
         const GivenPlaces given(rec.body, model.budget);
@@ -381,7 +400,7 @@ void clear_covered_latches(LintModel& model) {
                 break;
             }
             const std::vector<const Place*>* g = given_places.find_name(t);
-            const Coverage cov(model, g ? *g : none, layouts->of(t, module));
+            const Coverage cov(model, g ? *g : none, layouts->of(t, module), widths);
             for (const auto& [key, place] : *writes) {
                 if (given.given_as_written(*key)) continue;
                 // A select whose index is not constant stands for every element at its level.
