@@ -81,10 +81,13 @@ std::string port_d(const std::string& text) {
     return "none";
 }
 
-TEST_P(PortForms, DeclareThePort) {
-    const std::string text = "package pkg; typedef logic [1:0] t2; endpackage\n" + kTypes + "module m (" +
-                             GetParam().form + ", output logic q);\n  assign q = 1'b0;\nendmodule\n";
-    EXPECT_EQ(port_d(text), GetParam().decl) << GetParam().form;
+TEST_P(PortForms, DeclareThePortInEitherHeaderStyle) {
+    const std::string types = "package pkg; typedef logic [1:0] t2; endpackage\n" + kTypes;
+    const std::string ansi = types + "module m (" + GetParam().form + ", output logic q);\n  assign q = 1'b0;\nendmodule\n";
+    EXPECT_EQ(port_d(ansi), GetParam().decl) << ansi;
+    const std::string plain = types + "module m (c, d, q);\n  " + GetParam().form +
+                              ";\n  output logic q;\n  assign q = 1'b0;\nendmodule\n";
+    EXPECT_EQ(port_d(plain), GetParam().decl) << plain;
 }
 
 // User types have a width the lint does not know (0); an output of one, and a var port, is a variable.
