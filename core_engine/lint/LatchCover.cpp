@@ -135,11 +135,19 @@ private:
             f.common = std::move(alt);
         } else {
             // A place one alternative gives stays where the other gives it or a place holding it.
+            // Holders are looked for among the places of the same name and first step only.
+            const auto group = [](const Place& p, bool whole) {
+                std::string g = p.name;
+                if (whole || p.path.empty()) return g;
+                g.push_back(p.path[0].kind == LintSelect::Member ? '.' : '[');
+                if (p.path[0].kind == LintSelect::Member) g.append(p.path[0].member);
+                return g;
+            };
             const auto keep_held = [&](const Set& from, const Set& other, Set& kept) {
-                NameMap<std::vector<const Place*>> by_name;
+                std::unordered_map<std::string, std::vector<const Place*>> groups;
                 for (const std::string& o : other) {
                     const Place& q = places_.at(o);
-                    by_name.insert(q.name, {}).first->push_back(&q);
+                    groups[group(q, false)].push_back(&q);
                 }
                 for (const std::string& k : from) {
                     if (other.count(k)) {
@@ -147,14 +155,15 @@ private:
                         continue;
                     }
                     const Place& p = places_.at(k);
-                    const auto* same = by_name.find_name(p.name);
-                    if (!same) continue;
-                    budget_.charge(same->size());
-                    for (const Place* q : *same)
-                        if (holds(q->path, p.path)) {
-                            kept.insert(k);
-                            break;
-                        }
+                    bool held = false;
+                    for (const bool whole : {true, false}) {
+                        const auto it = groups.find(group(p, whole));
+                        if (held || it == groups.end()) continue;
+                        budget_.charge(it->second.size());
+                        for (const Place* q : it->second)
+                            if ((held = holds(q->path, p.path))) break;
+                    }
+                    if (held) kept.insert(k);
                 }
             };
             Set kept;
@@ -182,65 +191,19 @@ struct Layout {
     int type = -1;
 };
 
-// Places of one name as bit spans of its value laid out flat: a struct's members one after the
-// other, a union's over each other, a vector's elements in index order.
-class Coverage {
+// The widths of the model's structs and unions and the places of their members, each found
+// once: a struct's members lie one after the other (the first one highest), a union's over each
+// other.
+class StructShapes {
 public:
-    static constexpr std::int64_t kNotRead = -1, kReading = -2;
-    // `widths`: per struct of the model, its width once found, else kNotRead.
-    Coverage(const LintModel& m, const std::vector<const Place*>& given, const Layout& root,
-             std::vector<std::int64_t>& widths)
-        : m_(m), given_(given), root_(root), widths_(widths) {}
+    explicit StructShapes(const LintModel& m) : m_(m), widths_(m.structs.size(), kNotRead), members_(m.structs.size()) {}
 
-    // Whether the given places cover the place w: one holds it, or their bits cover its bits;
-    // unknown where places sharing bits with it are given and the layout does not tell which.
-    Cover cover(const LintSelectPath& w) const {
-        const std::optional<Span> target = span_of(w);
-        std::vector<Span> spans;
-        bool unsure = false;
-        for (const Place* g : given_) {
-            m_.budget.charge(g->path.size() + 1);
-            if (holds(g->path, w)) return Cover::Yes;
-            // Members of a union share bits: the spans tell, where known, not the paths.
-            const std::optional<Span> s = target ? span_of(g->path) : std::nullopt;
-            if (s) spans.push_back(*s);
-            // An index not known writes some element only: it covers nothing sure.
-            else if (touch(g->path, w) && std::none_of(g->path.begin(), g->path.end(), [](const LintSelect& x) {
-                         return x.kind == LintSelect::Variable;
-                     }))
-                unsure = true;
-        }
-        if (target) {
-            std::sort(spans.begin(), spans.end());
-            std::int64_t next = target->first;
-            for (const auto& [lo, hi] : spans) {
-                if (lo > next) break;
-                next = std::max(next, hi + 1);
-            }
-            if (next > target->second) return Cover::Yes;
-        }
-        return unsure ? Cover::Unknown : Cover::No;
-    }
+    struct Member {
+        Layout layout;
+        std::int64_t offset = 0;  // of its lowest bit within the struct
+    };
 
-private:
-    using Span = std::pair<std::int64_t, std::int64_t>;  // first and last bit
-    static constexpr std::int64_t kMaxWidth = std::int64_t{1} << 40;
-
-    const LintStruct* struct_of(int type) const {
-        return type >= 0 && static_cast<std::size_t>(type) < m_.structs.size() ? &m_.structs[static_cast<std::size_t>(type)]
-                                                                              : nullptr;
-    }
-
-    Layout member_layout(const LintStruct::Member& mb) const {
-        switch (mb.shape) {
-            case LintStruct::Member::Bit: return {Layout::Bits, {}, -1};
-            case LintStruct::Member::Vector: return {Layout::Bits, {{mb.lo, mb.hi}}, -1};
-            case LintStruct::Member::Compound: return {Layout::Compound, {}, mb.type};
-            default: return {};
-        }
-    }
-
-    // The number of bits of a layout, or 0 when not known; a struct's found once.
+    // The number of bits of a layout, or 0 when not known.
     std::int64_t width(const Layout& l) const {
         m_.budget.charge(1);
         if (l.kind == Layout::Bits) {
@@ -251,15 +214,15 @@ private:
             }
             return w;
         }
-        const LintStruct* st = l.kind == Layout::Compound ? struct_of(l.type) : nullptr;
-        if (!st) return 0;
+        const LintStruct* st = struct_of(l.type);
+        if (l.kind != Layout::Compound || !st) return 0;
         std::int64_t& known = widths_[static_cast<std::size_t>(l.type)];
         if (known != kNotRead) return known == kReading ? 0 : known;
         known = kReading;  // a type holding itself has no width
         std::int64_t w = 0;
         if (st->members_read && !st->members.empty() && (!st->is_union || st->packed))
             for (const LintStruct::Member& mb : st->members) {
-                const std::int64_t mw = width(member_layout(mb));
+                const std::int64_t mw = width(layout_of(mb));
                 w = mw == 0 ? 0 : st->is_union ? std::max(w, mw) : w + mw;
                 if (w == 0 || w > kMaxWidth) {
                     w = 0;
@@ -270,35 +233,125 @@ private:
         return w;
     }
 
+    // The member of a struct of known width, or null.
+    const Member* member(int type, std::string_view name) const {
+        const LintStruct* st = struct_of(type);
+        if (!st || width({Layout::Compound, {}, type}) == 0) return nullptr;
+        std::optional<NameMap<Member>>& own = members_[static_cast<std::size_t>(type)];
+        if (!own) {
+            own.emplace();
+            std::int64_t after = 0;
+            for (std::size_t k = st->members.size(); k-- > 0;) {
+                const Layout l = layout_of(st->members[k]);
+                own->insert(st->members[k].name, Member{l, st->is_union ? 0 : after});
+                after += width(l);
+            }
+        }
+        return own->find_name(name);
+    }
+
+    static constexpr std::int64_t kMaxWidth = std::int64_t{1} << 40;
+
+private:
+    static constexpr std::int64_t kNotRead = -1, kReading = -2;
+
+    const LintStruct* struct_of(int type) const {
+        return type >= 0 && static_cast<std::size_t>(type) < m_.structs.size() ? &m_.structs[static_cast<std::size_t>(type)]
+                                                                              : nullptr;
+    }
+    static Layout layout_of(const LintStruct::Member& mb) {
+        switch (mb.shape) {
+            case LintStruct::Member::Bit: return {Layout::Bits, {}, -1};
+            case LintStruct::Member::Vector: return {Layout::Bits, {{mb.lo, mb.hi}}, -1};
+            case LintStruct::Member::Compound: return {Layout::Compound, {}, mb.type};
+            default: return {};
+        }
+    }
+
+    const LintModel& m_;
+    mutable std::vector<std::int64_t> widths_;
+    mutable std::vector<std::optional<NameMap<Member>>> members_;
+};
+
+// The places given to one name as bit spans of its value laid out flat, where its layout tells
+// them, and by the first step of their paths.
+class Coverage {
+public:
+    Coverage(const LintModel& m, const std::vector<const Place*>& given, const Layout& root, const StructShapes& shapes)
+        : m_(m), root_(root), shapes_(shapes) {
+        std::vector<Span> spans;
+        for (const Place* g : given) {
+            m_.budget.charge(g->path.size() + 1);
+            groups_[group(g->path)].push_back(g);
+            if (const std::optional<Span> s = span_of(g->path)) spans.push_back(*s);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const Span& s : spans) {
+            if (!merged_.empty() && s.first <= merged_.back().second + 1) merged_.back().second = std::max(merged_.back().second, s.second);
+            else merged_.push_back(s);
+        }
+    }
+
+    // Whether the given places cover the place w: their bits cover its bits, or one holds it;
+    // unknown where places sharing bits with it are given and the layout does not tell which.
+    Cover cover(const LintSelectPath& w) const {
+        const std::optional<Span> target = span_of(w);
+        if (target) {
+            auto it = std::upper_bound(merged_.begin(), merged_.end(), target->first,
+                                       [](std::int64_t b, const Span& s) { return b < s.first; });
+            if (it != merged_.begin() && (--it)->second >= target->second) return Cover::Yes;
+        }
+        bool unsure = false;
+        const auto look = [&](const std::vector<const Place*>& places) {
+            for (const Place* g : places) {
+                m_.budget.charge(g->path.size() + 1);
+                if (holds(g->path, w)) return true;
+                // An index not known writes some element only: it covers nothing sure.
+                if (touch(g->path, w) && !(target && span_of(g->path)) &&
+                    std::none_of(g->path.begin(), g->path.end(),
+                                 [](const LintSelect& x) { return x.kind == LintSelect::Variable; }))
+                    unsure = true;
+            }
+            return false;
+        };
+        if (w.empty()) {
+            for (const auto& [key, places] : groups_)
+                if (look(places)) return Cover::Yes;
+        } else {
+            for (const std::string& key : {std::string(), group(w)})
+                if (const auto it = groups_.find(key); it != groups_.end() && look(it->second)) return Cover::Yes;
+        }
+        return unsure ? Cover::Unknown : Cover::No;
+    }
+
+private:
+    using Span = std::pair<std::int64_t, std::int64_t>;  // first and last bit
+
+    // The first step: none, a member, or a select.
+    static std::string group(const LintSelectPath& path) {
+        if (path.empty()) return {};
+        return path[0].kind == LintSelect::Member ? "." + path[0].member : "[";
+    }
+
     // The bits of the place, when its layout tells them.
     std::optional<Span> span_of(const LintSelectPath& path) const {
         Layout l = root_;
-        std::int64_t first = 0, w = width(l);
+        std::int64_t first = 0, w = shapes_.width(l);
         if (w == 0) return std::nullopt;
         for (std::size_t i = 0; i < path.size(); ++i) {
             const LintSelect& s = path[i];
             if (l.kind == Layout::Compound && s.kind == LintSelect::Member) {
-                const LintStruct* st = struct_of(l.type);
-                std::int64_t after = 0;  // bits of the later members of a struct
-                bool found = false;
-                for (const LintStruct::Member& mb : st->members) {
-                    if (found) {
-                        after += width(member_layout(mb));
-                    } else if (name_equal(mb.name, s.member)) {
-                        found = true;
-                        l = member_layout(mb);
-                    }
-                }
-                if (!found) return std::nullopt;
-                const std::int64_t mw = width(l);
-                if (mw == 0) return std::nullopt;
-                first += st->is_union ? 0 : after;
-                w = mw;
+                const StructShapes::Member* mb = shapes_.member(l.type, s.member);
+                if (!mb) return std::nullopt;
+                l = mb->layout;
+                w = shapes_.width(l);
+                if (w == 0) return std::nullopt;
+                first += mb->offset;
             } else if (l.kind == Layout::Bits && !l.dims.empty() && s.kind == LintSelect::Range &&
                        l.dims.front().first <= s.lo && s.hi <= l.dims.front().second) {
                 const std::int64_t lo = l.dims.front().first;
                 l.dims.erase(l.dims.begin());
-                const std::int64_t element = width(l);
+                const std::int64_t element = shapes_.width(l);
                 first += (s.lo - lo) * element;
                 w = (s.hi - s.lo + 1) * element;
                 if (s.lo != s.hi && i + 1 < path.size()) return std::nullopt;  // a select of a part
@@ -310,9 +363,10 @@ private:
     }
 
     const LintModel& m_;
-    const std::vector<const Place*>& given_;
     const Layout root_;
-    std::vector<std::int64_t>& widths_;
+    const StructShapes& shapes_;
+    std::unordered_map<std::string, std::vector<const Place*>> groups_;
+    std::vector<Span> merged_;  // the given bits, as sorted disjoint spans
 };
 
 // The layouts of the names of each module, found when first asked.
@@ -380,12 +434,15 @@ private:
 
 void clear_covered_latches(LintModel& model) {
     std::optional<NameLayouts> layouts;
-    std::vector<std::int64_t> widths(model.structs.size(), Coverage::kNotRead);
+    std::optional<StructShapes> shapes;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
         const GivenPlaces given(rec.body, model.budget);
         if (!given.known()) continue;
-        if (!layouts) layouts.emplace(model);
+        if (!layouts) {
+            layouts.emplace(model);
+            shapes.emplace(model);
+        }
         const int module = model.scopes.module_of(rec.place.pos);
         const auto given_places = given.given_by_name();
         const auto written = given.written_by_name();
@@ -400,7 +457,7 @@ void clear_covered_latches(LintModel& model) {
                 break;
             }
             const std::vector<const Place*>* g = given_places.find_name(t);
-            const Coverage cov(model, g ? *g : none, layouts->of(t, module), widths);
+            const Coverage cov(model, g ? *g : none, layouts->of(t, module), *shapes);
             for (const auto& [key, place] : *writes) {
                 if (given.given_as_written(*key)) continue;
                 // A select whose index is not constant stands for every element at its level.
