@@ -336,7 +336,6 @@ void extract_decls(std::string_view text, LintModel& model) {
         const bool is_logic =
             keyword == "logic" || type_word == "logic" || (var_type && var_type->sv) || (variable && !is_reg);
         const int type_width = user_type ? 0 : var_type ? var_type->width : 1;
-        if (user_type) range.clear();
 
         model.budget.charge(body.size() + 1);
         for_each_piece(body, [&](std::string_view piece) {

@@ -125,7 +125,7 @@ struct LintDecl {
     bool is_reg = false;
     bool is_logic = false;
     LintPlace place;  // at the statement's keyword
-    int type_width = 1;  // the width its data type gives it without a range; 0 for a real type
+    int type_width = 1;  // the width its data type gives it without a range; 0 for a real or a user type
 };
 
 struct LintParam {
