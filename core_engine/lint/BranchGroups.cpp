@@ -102,6 +102,7 @@ public:
     void scopes() {
         LintScopes& sc = model_.scopes;
         find_modules(sc);
+        for (const auto& [b, e] : sc.modules) sc.module_lines.emplace_back(lines_.line_of(b), lines_.line_of(e));
         std::size_t next = 0, mod = 0;
         for (const std::uint32_t p : scope_words_) {
             if (p < next) continue;
@@ -764,6 +765,14 @@ int LintScopes::module_of(std::size_t pos) const {
     if (it == modules.begin()) return -1;
     --it;
     return pos < it->second ? static_cast<int>(it - modules.begin()) : -1;
+}
+
+int LintScopes::module_of_line(int line) const {
+    auto it = std::upper_bound(module_lines.begin(), module_lines.end(), line,
+                               [](int l, const std::pair<int, int>& m) { return l < m.first; });
+    if (it == module_lines.begin()) return -1;
+    --it;
+    return line <= it->second ? static_cast<int>(it - module_lines.begin()) : -1;
 }
 
 int LintScopes::block_of(std::size_t pos) const {

@@ -10,12 +10,15 @@ namespace orvane::lint::checks {
 
 namespace {
 
-// The first declaration of each name outside every block: a block's own declarations are not
-// the names that the first uses (entered by the line of a body's start) are compared with.
-NameMap<const LintDecl*> first_decls(const LintModel& m) {
-    NameMap<const LintDecl*> out;
-    for (const LintDecl& d : m.decls)
-        if (d.place.block < 0) out.insert(d.name, &d);
+// The first declaration of each name outside every block, per module (by module index + 1, 0
+// outside every module): a block's own declarations are not the names that the first uses
+// (entered by the line of a body's start) are compared with, nor are another module's.
+std::vector<NameMap<const LintDecl*>> first_decls(const LintModel& m) {
+    std::vector<NameMap<const LintDecl*>> out(m.module_first_use.size());
+    for (const LintDecl& d : m.decls) {
+        const std::size_t unit = static_cast<std::size_t>(d.place.module + 1);
+        if (d.place.block < 0 && unit < out.size()) out[unit].insert(d.name, &d);
+    }
     return out;
 }
 
@@ -85,13 +88,17 @@ private:
 }  // namespace
 
 void check_used_before_declare(const LintModel& m, Findings& out) {
-    const NameMap<const LintDecl*> decls = first_decls(m);
-    for (const auto& e : m.first_use.entries()) {
-        const LintDecl* const* d = decls.find_name(e.name);
-        if (!d || e.value >= (*d)->line) continue;
-        out.push_back({"warning", e.value, "used-bef-declare",
-                       "signal " + quoted(e.name) + " used at line " + std::to_string(e.value + 1) +
-                           " before declaration at line " + std::to_string((*d)->line + 1)});
+    const std::vector<NameMap<const LintDecl*>> decls = first_decls(m);
+    // Modules in text order, then the text outside every module.
+    for (std::size_t k = 1; k <= decls.size(); ++k) {
+        const std::size_t unit = k % decls.size();
+        for (const auto& e : m.module_first_use[unit].entries()) {
+            const LintDecl* const* d = decls[unit].find_name(e.name);
+            if (!d || e.value >= (*d)->line) continue;
+            out.push_back({"warning", e.value, "used-bef-declare",
+                           "signal " + quoted(e.name) + " used at line " + std::to_string(e.value + 1) +
+                               " before declaration at line " + std::to_string((*d)->line + 1)});
+        }
     }
 }
 

@@ -97,6 +97,38 @@ std::string piece_name(std::string_view piece) {
     return std::string(trim_view(out));
 }
 
+// The length of a user type at the start of s that a declared name follows: a type name,
+// pkg::name or a class specialisation (C#(8)::t), then packed dimensions; 0 for none.
+std::size_t user_type_length(std::string_view s) {
+    std::string_view w = ident_at(s, 0);
+    if (w.empty() || is_lint_keyword(w)) return 0;
+    std::size_t k = w.size();
+    for (;;) {
+        const std::size_t b = skip_spaces(s, k);
+        if (s.substr(b, 2) == "::") {
+            w = ident_at(s, skip_spaces(s, b + 2));
+            if (w.empty()) return 0;
+            k = skip_spaces(s, b + 2) + w.size();
+        } else if (b < s.size() && s[b] == '#') {
+            const std::size_t open = skip_spaces(s, b + 1);
+            if (open >= s.size() || s[open] != '(') return 0;
+            long depth = 0;
+            std::size_t e = open;
+            for (; e < s.size(); ++e) {
+                if (s[e] == '(') ++depth;
+                else if (s[e] == ')' && --depth == 0) break;
+            }
+            if (e >= s.size()) return 0;
+            k = e + 1;
+        } else {
+            break;
+        }
+    }
+    const std::size_t name = skip_spaces(s, skip_brackets(s, k));
+    const std::string_view n = ident_at(s, name);
+    return name > k && !n.empty() && !is_lint_keyword(n) ? name : 0;
+}
+
 // A declaration keyword at k of the line, followed by a blank or a range's '['.
 bool decl_keyword_at(std::string_view line, std::size_t k) {
     if (k >= line.size()) return false;
@@ -223,6 +255,9 @@ void extract_decls(std::string_view text, LintModel& model) {
         const std::string keyword = lower(kw);
         std::string_view rest = trim_right_view(group2);
 
+        const bool port = keyword == "input" || keyword == "output" || keyword == "inout";
+        // A port declared a variable by var, with a data type or none (logic).
+        const bool var_port = port && take_word_and_spaces(rest, "var");
         std::string type_word;
         for (std::string_view tw : {"wire", "reg", "logic"}) {
             if (take_word_and_spaces(rest, tw)) {
@@ -230,11 +265,23 @@ void extract_decls(std::string_view text, LintModel& model) {
                 break;
             }
         }
+        // A port net of a data type (wire logic): the net keyword says what it is.
+        if (port && type_word == "wire")
+            for (std::string_view tw : {"logic", "reg"})
+                if (take_word_and_spaces(rest, tw)) break;
         // A port of a variable type: every name of its list has the type.
         const VariableType* var_type = nullptr;
-        if (type_word.empty() && (keyword == "input" || keyword == "output" || keyword == "inout"))
+        if (type_word.empty() && port)
             if (const VariableType* vt = variable_type(word_at(rest, 0)); vt && take_word_and_spaces(rest, vt->word))
                 var_type = vt;
+        // A port of a user type (a typedef name, pkg::type_t), of unknown width; an output or a
+        // var port without a net keyword is a variable.
+        bool user_type = false;
+        if (port && !var_type && (type_word.empty() || type_word == "wire"))
+            if (const std::size_t n = user_type_length(rest)) {
+                rest.remove_prefix(n);
+                user_type = true;
+            }
         for (std::string_view sw : {"signed", "unsigned"})
             if (take_word_and_spaces(rest, sw)) break;
         // The packed dimensions, every one of "[7:0][3:0]".
@@ -285,8 +332,10 @@ void extract_decls(std::string_view text, LintModel& model) {
             else if (type_word == "logic") kind = 2;
         }
         const bool is_reg = keyword == "reg" || type_word == "reg" || (var_type && !var_type->sv);
-        const bool is_logic = keyword == "logic" || type_word == "logic" || (var_type && var_type->sv);
-        const int type_width = var_type ? var_type->width : 1;
+        const bool variable = var_port || (user_type && type_word.empty() && kind == 4);
+        const bool is_logic =
+            keyword == "logic" || type_word == "logic" || (var_type && var_type->sv) || (variable && !is_reg);
+        const int type_width = user_type ? 0 : var_type ? var_type->width : 1;
 
         model.budget.charge(body.size() + 1);
         for_each_piece(body, [&](std::string_view piece) {

@@ -119,6 +119,11 @@ private:
 void analyze_always_body(std::string_view text, const LineIndex& lines, std::string_view body, LintAlways& rec,
                          int body_line, LintModel& model);
 void extract_always_blocks(std::string_view text, LintModel& model);
+// Takes the latch verdict back from the combinational blocks that give every place they write
+// (a name, a member, a select) a value on every path, whole or by all its parts, or where the
+// parts of a place written are given and its layout is not known (the scopes, declarations and
+// struct layouts must be known).
+void clear_covered_latches(LintModel& model);
 void extract_instances(std::string_view text, LintModel& model);
 void collect_used_identifiers(LintModel& model);
 // Fills the module and generate alternative of every record from the model's scopes.

@@ -125,7 +125,7 @@ struct LintDecl {
     bool is_reg = false;
     bool is_logic = false;
     LintPlace place;  // at the statement's keyword
-    int type_width = 1;  // the width its data type gives it without a range; 0 for a real type
+    int type_width = 1;  // the width its data type gives it without a range; 0 for a real or a user type
 };
 
 struct LintParam {
@@ -239,6 +239,7 @@ struct LintScopes {
         std::vector<std::string_view> loop_vars{};  // of the generate loops holding it
     };
     std::vector<std::pair<std::size_t, std::size_t>> modules;  // in text order, disjoint
+    std::vector<std::pair<int, int>> module_lines;              // by module: its first and last line
     std::vector<Alternative> alternatives;                      // by begin; nested ones after their parent
     std::vector<Construct> constructs;                          // by the alternatives' construct
     std::vector<Block> blocks;                                  // by begin; nested ones after their parent
@@ -250,6 +251,8 @@ struct LintScopes {
 
     // Index of the module holding the position, or -1 outside every module.
     int module_of(std::size_t pos) const;
+    // Index of the module holding the line, or -1; a line two modules share belongs to the later one.
+    int module_of_line(int line) const;
     // Index of the innermost alternative holding the position, or -1.
     int alternative_of(std::size_t pos) const;
     // Index of the innermost block holding the position, or -1.
@@ -260,6 +263,20 @@ struct LintScopes {
 // keyword (other members have no known width), which are no declarations of the module.
 struct LintStruct {
     std::vector<LintDecl> fields;
+    // Every member, in order, with the shape it has as far as its declaration tells: a struct or
+    // union written out in the text (type), a vector of bits with constant bounds, a single bit,
+    // or unknown.
+    struct Member {
+        enum Shape : std::uint8_t { Unknown, Bit, Vector, Compound };
+        std::string name;
+        Shape shape = Unknown;
+        std::int64_t lo = 0, hi = 0;  // Vector
+        int type = -1;                // Compound: index into the model's structs
+    };
+    std::vector<Member> members;
+    bool members_read = false;  // every member statement was read
+    bool is_union = false;
+    bool packed = false;
 };
 // A name declared with a struct or union type written out in the text: inline, or by the name a
 // typedef gives it.
@@ -310,6 +327,9 @@ struct LintModel {
     std::vector<LintStruct> structs;
     std::vector<LintStructVar> struct_vars;  // in text order
     NameMap<int> first_use;  // name -> smallest line of use
+    // The same per module, by module index + 1 (0: outside every module); filled once the module
+    // spans are known.
+    std::vector<NameMap<int>> module_first_use;
     LintTextIndex index;     // of the text the extractors read
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work

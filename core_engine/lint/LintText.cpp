@@ -180,6 +180,10 @@ void note_first_use(LintModel& model, std::string_view name, int line) {
     if (name.empty()) return;
     auto [slot, added] = model.first_use.insert(name, line);
     if (!added && line < *slot) *slot = line;
+    const std::size_t unit = static_cast<std::size_t>(model.scopes.module_of_line(line) + 1);
+    if (model.module_first_use.size() <= unit) model.module_first_use.resize(unit + 1);
+    auto [own, fresh] = model.module_first_use[unit].insert(name, line);
+    if (!fresh && line < *own) *own = line;
 }
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line) {

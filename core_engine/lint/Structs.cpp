@@ -13,7 +13,104 @@ namespace {
 struct Body {
     std::size_t open = 0, close = 0;  // the braces
     int parent = -1;
+    bool is_union = false, packed = false;
 };
+
+// The members of the body at `index`: statements up to ';' outside braces, each a type and a
+// list of names. A name with unpacked dimensions, and a type other than a bit vector or a struct
+// written out in the text, have an unknown shape.
+void read_members(std::string_view t, const std::vector<Body>& bodies, std::size_t index, const NameMap<int>& types,
+                  LintStruct& out, LintBudget& budget) {
+    const Body& body = bodies[index];
+    budget.charge(body.close - body.open + 1);
+    out.is_union = body.is_union;
+    out.packed = body.packed;
+    bool ok = true;
+    std::size_t s = body.open + 1;
+    while (ok && (s = skip_spaces(t, s)) < body.close) {
+        // The statement [s, e) and its pieces, cut at ',' outside groups.
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        long depth = 0;
+        std::size_t e = s, from = s;
+        for (; e < body.close; ++e) {
+            const char c = t[e];
+            if (c == '(' || c == '[' || c == '{') ++depth;
+            else if (c == ')' || c == ']' || c == '}') --depth;
+            else if (depth == 0 && (c == ',' || c == ';')) {
+                pieces.emplace_back(from, e);
+                from = e + 1;
+                if (c == ';') break;
+            }
+        }
+        if (e >= body.close) break;  // no ';': nothing more to read
+        // The type at the statement's start.
+        LintStruct::Member shape;
+        std::size_t k = s;
+        for (std::string_view q; (q = ident_at(t, k)) == "rand" || q == "randc";) k = skip_spaces(t, k + q.size());
+        const std::string_view w = ident_at(t, k);
+        std::size_t type_end = k + w.size();
+        if (w == "struct" || w == "union") {
+            const std::size_t open = t.find('{', type_end);
+            const auto it = std::lower_bound(bodies.begin(), bodies.end(), open,
+                                             [](const Body& b, std::size_t p) { return b.open < p; });
+            if (open < e && it != bodies.end() && it->open == open) {
+                shape.shape = LintStruct::Member::Compound;
+                shape.type = static_cast<int>(it - bodies.begin());
+                type_end = it->close + 1;
+            } else {
+                ok = false;
+            }
+        } else if (w == "logic" || w == "bit" || w == "reg") {
+            std::size_t q = skip_spaces(t, type_end);
+            for (const std::string_view sw : {"signed", "unsigned"})
+                if (ident_at(t, q) == sw) q = skip_spaces(t, q + sw.size());
+            type_end = skip_brackets(t, q);
+            const LintSelectPath dims = select_path(t.substr(q, type_end - q));
+            if (dims.empty()) {
+                shape.shape = LintStruct::Member::Bit;
+            } else if (dims.size() == 1 && dims[0].kind == LintSelect::Range) {
+                shape.shape = LintStruct::Member::Vector;
+                shape.lo = dims[0].lo;
+                shape.hi = dims[0].hi;
+            }
+        } else if (const int* type = types.find_name(w); type && skip_brackets(t, type_end) == type_end &&
+                                                      t.substr(skip_spaces(t, type_end), 2) != "::") {
+            shape.shape = LintStruct::Member::Compound;
+            shape.type = *type;
+        }
+        // Each piece names one member: its last name, before unpacked dimensions and a value.
+        for (auto [a, b] : pieces) {
+            if (a < type_end) a = std::min(type_end, b);
+            const std::size_t eq = t.substr(a, b - a).find('=');
+            if (eq != std::string_view::npos) b = a + eq;
+            std::size_t end = skip_spaces_back(t, b);
+            bool dims = false;
+            while (end > a && t[end - 1] == ']') {
+                long d = 0;
+                while (end > a) {
+                    const char c = t[--end];
+                    if (c == ']') ++d;
+                    else if (c == '[' && --d == 0) break;
+                }
+                end = skip_spaces_back(t, end);
+                dims = true;
+            }
+            std::size_t begin = end;
+            while (begin > a && is_word_byte(t[begin - 1])) --begin;
+            const std::string_view name = t.substr(begin, end - begin);
+            if (name.empty() || !is_ident_start(name[0]) || is_lint_keyword(name)) {
+                ok = false;
+                break;
+            }
+            LintStruct::Member m = shape;
+            m.name = std::string(name);
+            if (dims) m.shape = LintStruct::Member::Unknown;
+            out.members.push_back(std::move(m));
+        }
+        s = e + 1;
+    }
+    out.members_read = ok;
+}
 
 }  // namespace
 
@@ -46,13 +143,16 @@ void extract_structs(std::string_view text, LintModel& model) {
     // The struct or union word at [i, j): its body, and the names or type it declares.
     const auto type_at = [&](std::size_t i, std::size_t j) -> std::size_t {
         std::size_t k = skip_spaces(text, j);
+        bool packed = false;
         for (std::string_view q; !(q = ident_at(text, k)).empty() &&
-                                 (q == "packed" || q == "signed" || q == "unsigned" || q == "tagged" || q == "soft");)
+                                 (q == "packed" || q == "signed" || q == "unsigned" || q == "tagged" || q == "soft");) {
+            packed = packed || q == "packed";
             k = skip_spaces(text, k + q.size());
+        }
         if (k >= n || text[k] != '{') return j;
         const std::size_t e = brace_close(k);
         if (e >= n) return j;
-        Body b{k, e, -1};
+        Body b{k, e, -1, text.substr(i, j - i) == "union", packed};
         for (int p = static_cast<int>(bodies.size()) - 1; p >= 0; p = bodies[static_cast<std::size_t>(p)].parent)
             if (bodies[static_cast<std::size_t>(p)].close > k) {
                 b.parent = p;
@@ -84,6 +184,7 @@ void extract_structs(std::string_view text, LintModel& model) {
                           [&](std::size_t i, std::size_t j) { return std::max(type_at(i, j), j); });
     if (bodies.empty()) return;
     model.structs.resize(bodies.size());
+    for (std::size_t b = 0; b < bodies.size(); ++b) read_members(text, bodies, b, types, model.structs[b], model.budget);
 
     // Members: the declarations inside a body, each given to its innermost body.
     std::erase_if(model.decls, [&](LintDecl& d) {

@@ -128,6 +128,29 @@ inline std::vector<HostileInput> hostile_inputs() {
          false},
         {"member_chain_of_200000",
          [] { return "module m;\nalways_comb begin\n  s" + repeat(".m", 200000) + " = 1;\nend\nendmodule\n"; }, false},
+        // Latch cover: no work per pair of places given and written.
+        {"struct_of_5000_members_given_in_two_branches",
+         [] {
+             std::string t = "typedef struct packed {", a, b, w;
+             for (int i = 0; i < 5000; ++i) {
+                 const std::string n = "m" + std::to_string(i);
+                 t += " logic [1:0] " + n + ";";
+                 (i % 2 ? a : b) += "s." + n + " = '0; ";
+                 (i % 2 ? b : a) += "s." + n + "[1] = 1'b0; ";
+                 w += "if (c) s." + n + "[0] = 1'b1;\n";
+             }
+             return t + " } w_t;\nmodule m(input logic c, output w_t s);\nalways_comb begin\n  if (c) begin " + a +
+                    "end else begin " + b + "end\n" + w + "end\nendmodule\n";
+         },
+         false},
+        {"bits_20000_given_and_written_apart",
+         [] {
+             std::string s = "module m(input logic c, output logic [39999:0] v);\nalways_comb begin\n";
+             for (int i = 0; i < 20000; ++i) s += "  v[" + std::to_string(2 * i + 1) + ":" + std::to_string(2 * i) + "] = '0;\n";
+             for (int i = 0; i < 20000; ++i) s += "  if (c) v[" + std::to_string(39999 - 2 * i) + "] = 1'b1;\n";
+             return s + "end\nendmodule\n";
+         },
+         false},
         // Assertions, property declarations and block locals that never end.
         {"assert_property_100000_unclosed", [] { return "module m;\n" + repeat("assert property (", 100000); }, false},
         {"assert_property_100000_without_action_end",

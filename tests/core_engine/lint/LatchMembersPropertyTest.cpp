@@ -1,6 +1,7 @@
 // Property: in a combinational block that writes members of a struct under conditions, a value
-// given to the whole variable, or to the member written or a member holding it, anywhere in the
-// block outside all conditions, keeps the latch warning away; a member left without one gives it.
+// given to the whole variable, or to the member written or a member holding it, or to all the
+// members of the one written, anywhere in the block outside all conditions, keeps the latch
+// warning away; a member left without one gives it.
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,8 @@ TEST(LatchMembersProperty, AValueOfTheVariableOrOfAMemberHoldingTheOneWrittenCov
         for (const std::string& p : paths)
             if (pick(3) == 0) given.push_back(p);
         for (int k = 1 + pick(3); k > 0; --k) written.push_back(paths[std::size_t(1 + pick(4))]);
-        // "s.x" written with only its two members given: which bits those are is the type's, which
-        // the check does not read.
-        bool expected = false, unknown = false;
+        // "s.x" written with its two members given is covered too: the type tells its members.
+        bool expected = false;
         for (const std::string& w : written) {
             bool covered = false;
             for (const std::string& g : given) covered = covered || covers(g, w);
@@ -44,11 +44,10 @@ TEST(LatchMembersProperty, AValueOfTheVariableOrOfAMemberHoldingTheOneWrittenCov
                 bool members = true;
                 for (const char* m : {"s.x.w", "s.x.v"})
                     members = members && std::find(given.begin(), given.end(), m) != given.end();
-                unknown = unknown || members;
+                covered = members;
             }
             expected = expected || !covered;
         }
-        if (unknown) continue;
         std::vector<std::string> statements;
         for (const std::string& w : written)
             statements.push_back("    if (c[" + std::to_string(pick(2)) + "]) " + w + " = " + (w == "s.x" ? "{d, d}" : "d") + ";\n");

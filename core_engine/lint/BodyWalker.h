@@ -1,0 +1,36 @@
+// One walk over the statements of a procedural body for the readers that follow its writes
+// through the branches: the walker finds the statements, a visitor keeps what it needs.
+#pragma once
+
+#include "lint/LintModel.h"
+
+#include <string_view>
+#include <vector>
+
+namespace orvane::lint {
+
+class BodyVisitor {
+public:
+    virtual ~BodyVisitor() = default;
+    // A statement gives `name` a value; `selects` is the text between the name and the operator
+    // (its bit, part and element selects and members).
+    virtual void write(std::string_view name, std::string_view selects) = 0;
+    // A construct of alternatives opens: an if (its condition; the else is the second
+    // alternative), a case (its subject, and the items' labels, empty for default, when
+    // wants_labels asked for them) or a statement that may run no time (a loop, a fork). Each
+    // alternative begins with branch(index); close tells whether one of them runs on every path
+    // (an else, a default item).
+    virtual void open_if(std::string_view /*condition*/) {}
+    virtual bool wants_labels(std::string_view /*keyword*/, std::string_view /*subject*/) { return false; }
+    virtual void open_case(std::string_view /*subject*/, const std::vector<std::string_view>* /*labels*/) {}
+    virtual void open_optional() {}
+    virtual void branch(int /*index*/) {}
+    virtual void close(bool /*complete*/) {}
+};
+
+// Reads the statements of the body (from a begin, or the statements inside one, a leading
+// ": label" skipped); false when it could not read them all: nested too deep, or a construct
+// whose shape it does not know.
+bool walk_body(std::string_view body, LintBudget& budget, BodyVisitor& visitor);
+
+}  // namespace orvane::lint

@@ -1,0 +1,482 @@
+// The places a combinational block gives a value on every path, and whether they cover every
+// place it writes: then a branch left out keeps no value and the block infers no latch.
+#include "lint/BodyWalker.h"
+#include "lint/LintExtract.h"
+#include "lint/LintText.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orvane::lint {
+
+namespace {
+
+struct Place {
+    std::string name;
+    LintSelectPath path;
+};
+
+// A place as written, without blanks: writes with the same text (an index not constant
+// included) write the same place.
+std::string place_key(std::string_view name, std::string_view selects) {
+    std::string k(name);
+    for (const char c : selects)
+        if (!is_space(c)) k.push_back(c);
+    return k;
+}
+
+enum class Cover : std::uint8_t { No, Yes, Unknown };
+
+bool contains(const LintSelect& outer, const LintSelect& inner) {
+    if (outer.kind == LintSelect::Member) return inner.kind == LintSelect::Member && name_equal(outer.member, inner.member);
+    return outer.kind == LintSelect::Range && inner.kind == LintSelect::Range && outer.lo <= inner.lo &&
+           inner.hi <= outer.hi;
+}
+bool overlaps(const LintSelect& a, const LintSelect& b) {
+    if (a.kind == LintSelect::Variable || b.kind == LintSelect::Variable) return a.kind != LintSelect::Member &&
+                                                                                 b.kind != LintSelect::Member;
+    if (a.kind != b.kind) return false;
+    if (a.kind == LintSelect::Member) return name_equal(a.member, b.member);
+    return a.lo <= b.hi && b.lo <= a.hi;
+}
+
+// The place p holds all of w, step by step.
+bool holds(const LintSelectPath& p, const LintSelectPath& w) {
+    if (p.size() > w.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (!contains(p[i], w[i])) return false;
+    return true;
+}
+// The places may share bits.
+bool touch(const LintSelectPath& p, const LintSelectPath& w) {
+    for (std::size_t i = 0; i < std::min(p.size(), w.size()); ++i)
+        if (!overlaps(p[i], w[i])) return false;
+    return true;
+}
+
+// The places a body gives a value on every path through it: by a statement outside all
+// conditions and loops, or in both branches of an if-else, or in every item of a case with a
+// default item.
+class GivenPlaces : public BodyVisitor {
+public:
+    GivenPlaces(std::string_view body, LintBudget& budget) : budget_(budget) {
+        sets_.emplace_back();
+        known_ = walk_body(body, budget, *this);
+    }
+
+    bool known() const { return known_; }
+    // The place as written is given, or one it lies in, written the same way up to a select or
+    // member (indices not constant included).
+    bool given_as_written(const std::string& key) const {
+        const Set& set = sets_.front();
+        if (set.count(key)) return true;
+        long depth = 0;
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            const char c = key[i];
+            if ((c == '[' || c == '.') && depth == 0 && set.count(key.substr(0, i))) return true;
+            if (c == '[') ++depth;
+            else if (c == ']') --depth;
+        }
+        return false;
+    }
+    // The places given, and those written, by name.
+    NameMap<std::vector<const Place*>> given_by_name() const {
+        NameMap<std::vector<const Place*>> out;
+        for (const std::string& key : sets_.front()) {
+            const Place& p = places_.at(key);
+            out.insert(p.name, {}).first->push_back(&p);
+        }
+        return out;
+    }
+    NameMap<std::vector<std::pair<const std::string*, const Place*>>> written_by_name() const {
+        NameMap<std::vector<std::pair<const std::string*, const Place*>>> out;
+        for (const auto& [key, p] : places_) out.insert(p.name, {}).first->emplace_back(&key, &p);
+        return out;
+    }
+
+    void write(std::string_view name, std::string_view selects) override {
+        std::string key = place_key(name, selects);
+        budget_.charge(key.size());
+        if (!places_.count(key)) places_.emplace(key, Place{std::string(name), select_path(selects)});
+        sets_.back().insert(std::move(key));
+    }
+    void open_if(std::string_view) override { frames_.emplace_back(); }
+    void open_case(std::string_view, const std::vector<std::string_view>*) override { frames_.emplace_back(); }
+    void open_optional() override { frames_.emplace_back(); }
+    void branch(int) override {
+        if (frames_.back().open) fold();
+        sets_.emplace_back();
+        frames_.back().open = true;
+    }
+    void close(bool complete) override {
+        Frame& f = frames_.back();
+        if (f.open) fold();
+        if (complete && f.any) sets_.back().insert(f.common.begin(), f.common.end());
+        frames_.pop_back();
+    }
+
+private:
+    using Set = std::unordered_set<std::string>;
+    struct Frame {
+        Set common;        // given by every alternative read so far
+        bool any = false;  // an alternative was read
+        bool open = false;
+    };
+
+    // The alternative just read joins the construct's: only places every alternative gives stay.
+    void fold() {
+        Frame& f = frames_.back();
+        Set& alt = sets_.back();
+        budget_.charge(alt.size() + f.common.size() + 1);
+        if (!f.any) {
+            f.common = std::move(alt);
+        } else {
+            // A place one alternative gives stays where the other gives it or a place holding it.
+            // Holders are looked for among the places of the same name and first step only.
+            const auto group = [](const Place& p, bool whole) {
+                std::string g = p.name;
+                if (whole || p.path.empty()) return g;
+                g.push_back(p.path[0].kind == LintSelect::Member ? '.' : '[');
+                if (p.path[0].kind == LintSelect::Member) g.append(p.path[0].member);
+                return g;
+            };
+            const auto keep_held = [&](const Set& from, const Set& other, Set& kept) {
+                std::unordered_map<std::string, std::vector<const Place*>> groups;
+                for (const std::string& o : other) {
+                    const Place& q = places_.at(o);
+                    groups[group(q, false)].push_back(&q);
+                }
+                for (const std::string& k : from) {
+                    if (other.count(k)) {
+                        kept.insert(k);
+                        continue;
+                    }
+                    const Place& p = places_.at(k);
+                    bool held = false;
+                    for (const bool whole : {true, false}) {
+                        const auto it = groups.find(group(p, whole));
+                        if (held || it == groups.end()) continue;
+                        budget_.charge(it->second.size());
+                        for (const Place* q : it->second)
+                            if ((held = holds(q->path, p.path))) break;
+                    }
+                    if (held) kept.insert(k);
+                }
+            };
+            Set kept;
+            keep_held(f.common, alt, kept);
+            keep_held(alt, f.common, kept);
+            f.common = std::move(kept);
+        }
+        f.any = true;
+        f.open = false;
+        sets_.pop_back();
+    }
+
+    LintBudget& budget_;
+    bool known_ = true;
+    std::unordered_map<std::string, Place> places_;
+    std::vector<Set> sets_;  // the root, then the alternative being read in each open construct
+    std::vector<Frame> frames_;
+};
+
+// What is known of the shape of a place: packed dimensions of bits (none: one bit), a struct
+// or union of the model, or nothing.
+struct Layout {
+    enum Kind : std::uint8_t { Unknown, Bits, Compound } kind = Unknown;
+    std::vector<std::pair<std::int64_t, std::int64_t>> dims;  // Bits: (lo, hi) per dimension, outermost first
+    int type = -1;
+};
+
+// The widths of the model's structs and unions and the places of their members, each found
+// once: a struct's members lie one after the other (the first one highest), a union's over each
+// other.
+class StructShapes {
+public:
+    explicit StructShapes(const LintModel& m) : m_(m), widths_(m.structs.size(), kNotRead), members_(m.structs.size()) {}
+
+    struct Member {
+        Layout layout;
+        std::int64_t offset = 0;  // of its lowest bit within the struct
+    };
+
+    // The number of bits of a layout, or 0 when not known.
+    std::int64_t width(const Layout& l) const {
+        m_.budget.charge(1);
+        if (l.kind == Layout::Bits) {
+            std::int64_t w = 1;
+            for (const auto& [lo, hi] : l.dims) {
+                w *= hi - lo + 1;
+                if (w > kMaxWidth) return 0;
+            }
+            return w;
+        }
+        const LintStruct* st = struct_of(l.type);
+        if (l.kind != Layout::Compound || !st) return 0;
+        std::int64_t& known = widths_[static_cast<std::size_t>(l.type)];
+        if (known != kNotRead) return known == kReading ? 0 : known;
+        known = kReading;  // a type holding itself has no width
+        std::int64_t w = 0;
+        if (st->members_read && !st->members.empty() && (!st->is_union || st->packed))
+            for (const LintStruct::Member& mb : st->members) {
+                const std::int64_t mw = width(layout_of(mb));
+                w = mw == 0 ? 0 : st->is_union ? std::max(w, mw) : w + mw;
+                if (w == 0 || w > kMaxWidth) {
+                    w = 0;
+                    break;
+                }
+            }
+        known = w;
+        return w;
+    }
+
+    // The member of a struct of known width, or null.
+    const Member* member(int type, std::string_view name) const {
+        const LintStruct* st = struct_of(type);
+        if (!st || width({Layout::Compound, {}, type}) == 0) return nullptr;
+        std::optional<NameMap<Member>>& own = members_[static_cast<std::size_t>(type)];
+        if (!own) {
+            own.emplace();
+            std::int64_t after = 0;
+            for (std::size_t k = st->members.size(); k-- > 0;) {
+                const Layout l = layout_of(st->members[k]);
+                own->insert(st->members[k].name, Member{l, st->is_union ? 0 : after});
+                after += width(l);
+            }
+        }
+        return own->find_name(name);
+    }
+
+    static constexpr std::int64_t kMaxWidth = std::int64_t{1} << 40;
+
+private:
+    static constexpr std::int64_t kNotRead = -1, kReading = -2;
+
+    const LintStruct* struct_of(int type) const {
+        return type >= 0 && static_cast<std::size_t>(type) < m_.structs.size() ? &m_.structs[static_cast<std::size_t>(type)]
+                                                                              : nullptr;
+    }
+    static Layout layout_of(const LintStruct::Member& mb) {
+        switch (mb.shape) {
+            case LintStruct::Member::Bit: return {Layout::Bits, {}, -1};
+            case LintStruct::Member::Vector: return {Layout::Bits, {{mb.lo, mb.hi}}, -1};
+            case LintStruct::Member::Compound: return {Layout::Compound, {}, mb.type};
+            default: return {};
+        }
+    }
+
+    const LintModel& m_;
+    mutable std::vector<std::int64_t> widths_;
+    mutable std::vector<std::optional<NameMap<Member>>> members_;
+};
+
+// The places given to one name as bit spans of its value laid out flat, where its layout tells
+// them, and by the first step of their paths.
+class Coverage {
+public:
+    Coverage(const LintModel& m, const std::vector<const Place*>& given, const Layout& root, const StructShapes& shapes)
+        : m_(m), root_(root), shapes_(shapes) {
+        std::vector<Span> spans;
+        for (const Place* g : given) {
+            m_.budget.charge(g->path.size() + 1);
+            groups_[group(g->path)].push_back(g);
+            if (const std::optional<Span> s = span_of(g->path)) spans.push_back(*s);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const Span& s : spans) {
+            if (!merged_.empty() && s.first <= merged_.back().second + 1) merged_.back().second = std::max(merged_.back().second, s.second);
+            else merged_.push_back(s);
+        }
+    }
+
+    // Whether the given places cover the place w: their bits cover its bits, or one holds it;
+    // unknown where places sharing bits with it are given and the layout does not tell which.
+    Cover cover(const LintSelectPath& w) const {
+        const std::optional<Span> target = span_of(w);
+        if (target) {
+            auto it = std::upper_bound(merged_.begin(), merged_.end(), target->first,
+                                       [](std::int64_t b, const Span& s) { return b < s.first; });
+            if (it != merged_.begin() && (--it)->second >= target->second) return Cover::Yes;
+        }
+        bool unsure = false;
+        const auto look = [&](const std::vector<const Place*>& places) {
+            for (const Place* g : places) {
+                m_.budget.charge(g->path.size() + 1);
+                if (holds(g->path, w)) return true;
+                // An index not known writes some element only: it covers nothing sure.
+                if (touch(g->path, w) && !(target && span_of(g->path)) &&
+                    std::none_of(g->path.begin(), g->path.end(),
+                                 [](const LintSelect& x) { return x.kind == LintSelect::Variable; }))
+                    unsure = true;
+            }
+            return false;
+        };
+        if (w.empty()) {
+            for (const auto& [key, places] : groups_)
+                if (look(places)) return Cover::Yes;
+        } else {
+            for (const std::string& key : {std::string(), group(w)})
+                if (const auto it = groups_.find(key); it != groups_.end() && look(it->second)) return Cover::Yes;
+        }
+        return unsure ? Cover::Unknown : Cover::No;
+    }
+
+private:
+    using Span = std::pair<std::int64_t, std::int64_t>;  // first and last bit
+
+    // The first step: none, a member, or a select.
+    static std::string group(const LintSelectPath& path) {
+        if (path.empty()) return {};
+        return path[0].kind == LintSelect::Member ? "." + path[0].member : "[";
+    }
+
+    // The bits of the place, when its layout tells them.
+    std::optional<Span> span_of(const LintSelectPath& path) const {
+        Layout l = root_;
+        std::int64_t first = 0, w = shapes_.width(l);
+        if (w == 0) return std::nullopt;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const LintSelect& s = path[i];
+            if (l.kind == Layout::Compound && s.kind == LintSelect::Member) {
+                const StructShapes::Member* mb = shapes_.member(l.type, s.member);
+                if (!mb) return std::nullopt;
+                l = mb->layout;
+                w = shapes_.width(l);
+                if (w == 0) return std::nullopt;
+                first += mb->offset;
+            } else if (l.kind == Layout::Bits && !l.dims.empty() && s.kind == LintSelect::Range &&
+                       l.dims.front().first <= s.lo && s.hi <= l.dims.front().second) {
+                const std::int64_t lo = l.dims.front().first;
+                l.dims.erase(l.dims.begin());
+                const std::int64_t element = shapes_.width(l);
+                first += (s.lo - lo) * element;
+                w = (s.hi - s.lo + 1) * element;
+                if (s.lo != s.hi && i + 1 < path.size()) return std::nullopt;  // a select of a part
+            } else {
+                return std::nullopt;
+            }
+        }
+        return Span{first, first + w - 1};
+    }
+
+    const LintModel& m_;
+    const Layout root_;
+    const StructShapes& shapes_;
+    std::unordered_map<std::string, std::vector<const Place*>> groups_;
+    std::vector<Span> merged_;  // the given bits, as sorted disjoint spans
+};
+
+// The layouts of the names of each module, found when first asked.
+class NameLayouts {
+public:
+    explicit NameLayouts(const LintModel& m) : m_(m), unpacked_(m.decls.size(), -1) {
+        for (std::size_t i = 0; i < m.struct_vars.size(); ++i)
+            vars_.insert(m.struct_vars[i].name, {}).first->push_back(i);
+        for (std::size_t i = 0; i < m.decls.size(); ++i) decls_.insert(m.decls[i].name, {}).first->push_back(i);
+    }
+
+    Layout of(std::string_view name, int module) const {
+        if (const auto* v = vars_.find_name(name))
+            for (const std::size_t i : *v)
+                if (m_.scopes.module_of(m_.struct_vars[i].place.pos) == module)
+                    return {Layout::Compound, {}, m_.struct_vars[i].type};
+        const auto* d = decls_.find_name(name);
+        if (!d) return {};
+        for (const std::size_t i : *d) {
+            const LintDecl& decl = m_.decls[i];
+            if (m_.scopes.module_of(decl.place.pos) != module) continue;
+            if (decl.type_width != 1 || unpacked(i)) return {};
+            Layout l{Layout::Bits, {}, -1};
+            for (const LintSelect& s : select_path(decl.range)) {
+                if (s.kind != LintSelect::Range) return {};
+                l.dims.emplace_back(s.lo, s.hi);
+            }
+            return l;
+        }
+        return {};
+    }
+
+private:
+    // The declaration gives its name unpacked dimensions (or the name is not found after it);
+    // read once per declaration.
+    bool unpacked(std::size_t i) const {
+        std::int8_t& known = unpacked_[i];
+        if (known < 0) known = read_unpacked(m_.decls[i]) ? 1 : 0;
+        return known == 1;
+    }
+    bool read_unpacked(const LintDecl& d) const {
+        const std::string_view t = m_.index.text;
+        for (std::size_t k = d.place.pos; k < t.size() && t[k] != ';';) {
+            m_.budget.charge(1);
+            const std::size_t e = word_end(t, k);
+            if (e == k) {
+                ++k;
+                continue;
+            }
+            if (name_equal(t.substr(k, e - k), d.name) && (k == 0 || !is_word_byte(t[k - 1]))) {
+                const std::size_t q = skip_spaces(t, e);
+                return q < t.size() && t[q] == '[';
+            }
+            k = e;
+        }
+        return true;
+    }
+
+    const LintModel& m_;
+    NameMap<std::vector<std::size_t>> vars_, decls_;
+    mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
+};
+
+}  // namespace
+
+void clear_covered_latches(LintModel& model) {
+    std::optional<NameLayouts> layouts;
+    std::optional<StructShapes> shapes;
+    for (LintAlways& rec : model.always_blocks) {
+        if (!rec.latch_risk) continue;
+        const GivenPlaces given(rec.body, model.budget);
+        if (!given.known()) continue;
+        if (!layouts) {
+            layouts.emplace(model);
+            shapes.emplace(model);
+        }
+        const int module = model.scopes.module_of(rec.place.pos);
+        const auto given_places = given.given_by_name();
+        const auto written = given.written_by_name();
+        const std::vector<const Place*> none;
+        bool all = true;
+        for (std::size_t i = 0; i < rec.targets.size() && all; ++i) {
+            const std::string& t = rec.targets[i];
+            // A target the walk did not see written: its writes are not known.
+            const auto* writes = written.find_name(t);
+            if (!writes) {
+                all = false;
+                break;
+            }
+            const std::vector<const Place*>* g = given_places.find_name(t);
+            const Coverage cov(model, g ? *g : none, layouts->of(t, module), *shapes);
+            for (const auto& [key, place] : *writes) {
+                if (given.given_as_written(*key)) continue;
+                // A select whose index is not constant stands for every element at its level.
+                LintSelectPath w;
+                for (const LintSelect& s : place->path) {
+                    if (s.kind == LintSelect::Variable) break;
+                    w.push_back(s);
+                }
+                if (cov.cover(w) == Cover::No) {
+                    all = false;
+                    break;
+                }
+            }
+        }
+        if (all) {
+            rec.latch_risk = false;
+            rec.latch_detail.clear();
+        }
+    }
+}
+
+}  // namespace orvane::lint
