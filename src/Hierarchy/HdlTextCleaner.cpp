@@ -87,6 +87,15 @@ HdlTextCleaner::Ranges HdlTextCleaner::FindCommentRanges(const QString& text) {
     return RangesOf(text, Found::Comment, false);
 }
 
+void HdlTextCleaner::FindBlankedRanges(const QString& text, Ranges& comments, Ranges& blanked) {
+    comments.clear();
+    blanked.clear();
+    Scan(text, false, [&](Found k, qsizetype start, qsizetype end) {
+        if (k == Found::Comment) comments.emplace_back(start, end);
+        blanked.emplace_back(start, end);
+    });
+}
+
 HdlTextCleaner::Ranges HdlTextCleaner::FindStringRanges(const QString& text) {
     return RangesOf(text, Found::String, true);
 }

@@ -20,6 +20,9 @@ public:
     // same lines.
     static QString Clean(const QString& text);
     static Ranges FindCommentRanges(const QString& text);
+    // One pass for both: the comment ranges, and every range Clean blanks (comments and strings
+    // as Clean reads them) in text order.
+    static void FindBlankedRanges(const QString& text, Ranges& comments, Ranges& blanked);
     // A string here also ends at a line end, which belongs to it.
     static Ranges FindStringRanges(const QString& text);
     static bool IsInComment(qsizetype position, const Ranges& ranges);

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 
@@ -23,9 +24,19 @@ std::atomic<long long> g_cleanings{0};
 
 }  // namespace
 
+void TextScans::Scans::FindBlanked() {
+    if (m_comments) return;
+    m_comments.emplace();
+    HdlTextCleaner::FindBlankedRanges(m_text, *m_comments, m_blanked);
+}
+
+void TextScans::Scans::FindUncompiled() {
+    if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
+}
+
 const HdlTextCleaner::Ranges& TextScans::Scans::Comments() {
     QMutexLocker lock(&m_mutex);
-    if (!m_comments) m_comments = HdlTextCleaner::FindCommentRanges(m_text);
+    FindBlanked();
     return *m_comments;
 }
 
@@ -37,17 +48,59 @@ const HdlTextCleaner::Ranges& TextScans::Scans::Strings() {
 
 const HdlTextCleaner::Ranges& TextScans::Scans::Uncompiled() {
     QMutexLocker lock(&m_mutex);
-    if (!m_uncompiled) m_uncompiled = HdlTextCleaner::FindUncompiledRanges(m_text);
+    FindUncompiled();
     return *m_uncompiled;
 }
 
 const QString& TextScans::Scans::Clean() {
     QMutexLocker lock(&m_mutex);
     if (!m_clean) {
-        m_clean = HdlTextCleaner::CleanCompiled(m_text);
+        // HdlTextCleaner::CleanCompiled from the ranges, which are kept for other questions.
+        FindBlanked();
+        FindUncompiled();
+        QString clean = m_text;
+        if (!clean.isEmpty() && (!m_blanked.empty() || !m_uncompiled->empty())) {
+            QChar* chars = clean.data();
+            for (const auto& ranges : {&m_blanked, &*m_uncompiled})
+                for (const HdlTextCleaner::Range& r : *ranges) HdlTextCleaner::Erase(chars, r.first, r.second);
+        }
+        m_clean = std::move(clean);
         ++g_cleanings;
     }
     return *m_clean;
+}
+
+namespace {
+
+// Whether [from, to) meets a range of the sorted, disjoint `ranges`.
+bool Meets(const HdlTextCleaner::Ranges& ranges, qsizetype from, qsizetype to) {
+    const auto it = std::upper_bound(ranges.begin(), ranges.end(), from,
+                                     [](qsizetype p, const HdlTextCleaner::Range& r) { return p < r.second; });
+    for (auto r = it; r != ranges.end() && r->first < to; ++r)
+        if (r->first < r->second) return true;
+    return false;
+}
+
+}  // namespace
+
+bool TextScans::Scans::Shows(const QString& name) {
+    QMutexLocker lock(&m_mutex);
+    if (m_clean) return m_clean->contains(name);
+    // The cleaning writes blanks and keeps line ends: a name holding neither stands in the cleaned
+    // text just where it stands in the text with none of its characters blanked.
+    if (name.contains(u' ') || name.contains(u'\r') || name.contains(u'\n')) {
+        lock.unlock();
+        return Clean().contains(name);
+    }
+    if (name.isEmpty()) return true;
+    FindBlanked();
+    const QStringView text(m_text);
+    for (qsizetype p = text.indexOf(name); p >= 0; p = text.indexOf(name, p + 1)) {
+        if (Meets(m_blanked, p, p + name.size())) continue;
+        FindUncompiled();
+        if (!Meets(*m_uncompiled, p, p + name.size())) return true;
+    }
+    return false;
 }
 
 // The parts of one instantiation («type», «#(…)», «name», array ranges, «(») may stand on

@@ -32,6 +32,9 @@ public:
         const HdlTextCleaner::Ranges& Uncompiled();
         // HdlTextCleaner::CleanCompiled of the text.
         const QString& Clean();
+        // Whether `name` stands in the cleaned text, told without cleaning the text: from where
+        // it stands in the text and the ranges the cleaning blanks.
+        bool Shows(const QString& name);
         // The `index`-th instantiation in text order, found as far as asked for; none past the last.
         std::optional<Instantiation> InstantiationAt(size_t index);
         // An answer of a query of this text about a name, kept beside the scans.
@@ -42,7 +45,11 @@ public:
     private:
         const QString m_text;
         mutable QMutex m_mutex;
+        void FindBlanked();
+        void FindUncompiled();
+
         std::optional<HdlTextCleaner::Ranges> m_comments, m_strings, m_uncompiled;
+        HdlTextCleaner::Ranges m_blanked;  // what the cleaning blanks but the skipped lines, found with m_comments
         std::optional<QString> m_clean;
         std::optional<QRegularExpressionMatchIterator> m_matches;
         std::vector<Instantiation> m_found;
