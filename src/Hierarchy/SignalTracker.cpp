@@ -249,7 +249,7 @@ bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& si
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
     if (const std::optional<QString> known = scan.Scans().Answer(kInstPortQuery, sig)) return !known->isEmpty();
-    // A connection list is a part of the cleaned text, and one that connects sig holds it.
+    // A connection list is a part of the cleaned text, and one that connects sig holds it as a word.
     const bool connected = scan.Scans().Shows(sig) && AnyInstantiation(
         scan, nullptr, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
     scan.Scans().Keep(kInstPortQuery, sig, connected ? QStringLiteral("1") : QString());

@@ -1,5 +1,8 @@
 #include "Hierarchy/TextScans.h"
 
+#include "Editor/CondCompAnalyzer.h"
+#include "Hierarchy/WholeWords.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -84,22 +87,34 @@ bool Meets(const HdlTextCleaner::Ranges& ranges, qsizetype from, qsizetype to) {
 }  // namespace
 
 bool TextScans::Scans::Shows(const QString& name) {
+    const auto inClean = [&](const QString& clean) {
+        bool found = false;
+        WholeWords::ForEachExact(clean, name, [&](qsizetype) { return !(found = true); });
+        return found;
+    };
     QMutexLocker lock(&m_mutex);
-    if (m_clean) return m_clean->contains(name);
+    if (name.isEmpty()) return false;
+    if (m_clean) return inClean(*m_clean);
     // The cleaning writes blanks and keeps line ends: a name holding neither stands in the cleaned
-    // text just where it stands in the text with none of its characters blanked.
+    // text just where it stands in the text with none of its characters blanked, and a character
+    // beside it reads as blank there when it is blanked.
     if (name.contains(u' ') || name.contains(u'\r') || name.contains(u'\n')) {
         lock.unlock();
-        return Clean().contains(name);
+        return inClean(Clean());
     }
-    if (name.isEmpty()) return true;
     FindBlanked();
     const QStringView text(m_text);
-    for (qsizetype p = text.indexOf(name); p >= 0; p = text.indexOf(name, p + 1)) {
-        if (Meets(m_blanked, p, p + name.size())) continue;
+    const auto blanked = [&](qsizetype from, qsizetype to) {
+        if (Meets(m_blanked, from, to)) return true;
         FindUncompiled();
-        if (!Meets(*m_uncompiled, p, p + name.size())) return true;
-    }
+        return Meets(*m_uncompiled, from, to);
+    };
+    const auto apart = [&](qsizetype i) {
+        return i < 0 || i >= text.size() || !CondCompAnalyzer::IsIdentChar(text[i]) || blanked(i, i + 1);
+    };
+    const qsizetype len = name.size();
+    for (qsizetype p = text.indexOf(name); p >= 0; p = text.indexOf(name, p + 1))
+        if (!blanked(p, p + len) && apart(p - 1) && apart(p + len)) return true;
     return false;
 }
 

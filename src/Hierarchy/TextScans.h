@@ -32,8 +32,9 @@ public:
         const HdlTextCleaner::Ranges& Uncompiled();
         // HdlTextCleaner::CleanCompiled of the text.
         const QString& Clean();
-        // Whether `name` stands in the cleaned text, told without cleaning the text: from where
-        // it stands in the text and the ranges the cleaning blanks.
+        // Whether `name` stands in the cleaned text as a whole word (as WholeWords::ForEachExact
+        // finds it), told without cleaning the text: from where it stands in the text and the
+        // ranges the cleaning blanks.
         bool Shows(const QString& name);
         // The `index`-th instantiation in text order, found as far as asked for; none past the last.
         std::optional<Instantiation> InstantiationAt(size_t index);
