@@ -46,11 +46,17 @@ public:
     private:
         const QString m_text;
         mutable QMutex m_mutex;
+        friend class TextScans;
         void FindBlanked();
         void FindUncompiled();
+        // Takes the comment and blanked ranges from those of `old` where the two texts agree,
+        // scanning again only from before the first difference to where the reading of both
+        // agrees again. False, taking nothing, when `old` has none or the texts differ more.
+        bool DeriveFrom(Scans& old);
 
         std::optional<HdlTextCleaner::Ranges> m_comments, m_strings, m_uncompiled;
         HdlTextCleaner::Ranges m_blanked;  // what the cleaning blanks but the skipped lines, found with m_comments
+        bool m_enveloped = false;          // the text holds a protected envelope, found with m_comments
         std::optional<QString> m_clean;
         std::optional<QRegularExpressionMatchIterator> m_matches;
         std::vector<Instantiation> m_found;
@@ -63,6 +69,11 @@ public:
     static std::shared_ptr<Scans> Of(const QString& text);
     // The texts cleaned since the start (for tests: a text asked about again is not cleaned again).
     static long long Cleanings();
+    // The texts whose ranges were taken from an earlier text's (for tests).
+    static long long Derivations();
+    // Characters in which a text may differ from an earlier one, before and after, for its ranges
+    // to be taken from that one's.
+    static constexpr qsizetype kDerivedFrom = 64 << 10;
     static void Clear();
     // Characters of texts and their cleaned forms kept at most; the text asked about last stays.
     static constexpr qsizetype kBudgetChars = qsizetype(64) << 20;

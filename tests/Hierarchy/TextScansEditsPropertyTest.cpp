@@ -40,9 +40,12 @@ const QStringList kNames = {"a", "b", "b_", "e", "q", "clk", "p", "sub", "u_l", 
 }  // namespace
 
 // Over random edits (comment and string openers and closers, line ends, parentheses, port and
-// instance text, conditionals, plain deletions), what the scans tell without cleaning equals what
-// the cleaned text shows, and the signal queries that use it answer as over a text cleaned first.
+// instance text, conditionals, plain deletions), each text's ranges taken from those of the text
+// before it equal those of a fresh reading; what the scans tell without cleaning equals what the
+// cleaned text shows, and the signal queries that use it answer as over a text cleaned first.
 TEST(TextScansEdits, AnswersWithoutCleaningEqualThoseOfTheCleanedText) {
+    TextScans::Clear();
+    const long long derived = TextScans::Derivations();
     const QStringList inserts = {"/*", "*/", "//", "\"", "\\", "\r\n", "\n", "\r", "(", ")", ",", ".p(a)",
                                  "sub u_x (", " b ", "a", "_", "`ifdef X\n", "`endif\n", "`else\n", "input ",
                                  "module m (", ";", "(* k *)", "leaf u_y (.*);", "e"};
@@ -57,6 +60,7 @@ TEST(TextScansEdits, AnswersWithoutCleaningEqualThoseOfTheCleanedText) {
         const std::shared_ptr<TextScans::Scans> scans = TextScans::Of(text);
         for (const QString& n : kNames) EXPECT_EQ(scans->Shows(n), InCleanText(text, n)) << n.toStdString();
         EXPECT_EQ(scans->Comments(), HdlTextCleaner::FindCommentRanges(text));
+        EXPECT_EQ(scans->Strings(), HdlTextCleaner::FindStringRanges(text));
         EXPECT_EQ(scans->Clean(), HdlTextCleaner::CleanCompiled(text));
         // The queries over a copy whose scans have no cleaned text yet, and over one cleaned first.
         const QString unread = Fresh(text), cleaned = Fresh(text);
@@ -68,7 +72,33 @@ TEST(TextScansEdits, AnswersWithoutCleaningEqualThoseOfTheCleanedText) {
                       SignalTracker::IsSignalInExternalInst(cleaned, n, {QStringLiteral("leaf")}))
                 << n.toStdString();
         }
+    }
+    EXPECT_GE(TextScans::Derivations(), derived + 160);
+}
+
+// An edit that opens a comment or a string reads the text again up to where both readings agree;
+// one far from the next comment keeps all the others.
+TEST(TextScansEdits, EditedTextReadAgainOnlyToWhereItAgrees) {
+    const struct {
+        const char* find;
+        const char* put;
+    } rows[] = {{"wire a, b;", "wire a, /* b;"}, {"wire a, b;", "wire a, \"b;"}, {"*/\n  sub #", "\n  sub #"},
+                {"leaf u_l (b, q);", "leaf u_l (b, q);\r\n"}, {"assign q", "// assign q"}, {"wire a", "wire aa"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.put);
         TextScans::Clear();
+        const QString text = Units(90);
+        (void)TextScans::Of(text)->Comments();
+        for (const int at : {0, 45, 89}) {
+            QString edited = text;
+            const qsizetype p = edited.indexOf(QString::fromLatin1(r.find), edited.indexOf(QStringLiteral("top_%1 ").arg(at)));
+            edited.replace(p, qsizetype(strlen(r.find)), QString::fromLatin1(r.put));
+            const long long before = TextScans::Derivations();
+            const std::shared_ptr<TextScans::Scans> scans = TextScans::Of(edited);
+            EXPECT_EQ(TextScans::Derivations(), before + 1);
+            EXPECT_EQ(scans->Comments(), HdlTextCleaner::FindCommentRanges(edited));
+            EXPECT_EQ(scans->Clean(), HdlTextCleaner::CleanCompiled(edited));
+        }
     }
 }
 
