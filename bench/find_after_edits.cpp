@@ -97,7 +97,7 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         return;
     }
     double cpu = 0, left = 0, again = 0, other = 0, saved = 0;
-    long long reads = 0;
+    long long reads = 0, savedReads = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<MainForm>();
@@ -176,11 +176,13 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         ed->DF(SB::SCI_GOTOPOS, uintptr_t(at - 2));
         w->TrackSignal(ed);
         BenchTyping::SettleUntilIdle();
+        const long long readBefore = SavedText::DiskReads();
         const double fourth = BenchTyping::CpuMs();
         ed->DF(SB::SCI_GOTOPOS, uintptr_t(at));
         w->TrackSignal(ed);
         BenchTyping::SettleUntilIdle();
         saved = BenchTyping::CpuMs() - fourth;
+        savedReads = SavedText::DiskReads() - readBefore;
         state.SetIterationTime(cpu / 1e3);
         if (!found) {
             state.SkipWithError("the find found nothing");
@@ -198,6 +200,7 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
     state.counters["other_name_cpu_ms"] = other;
     state.counters["disk_reads"] = double(reads);
     state.counters["after_saved_edit_cpu_ms"] = saved;
+    state.counters["after_saved_edit_disk_reads"] = double(savedReads);
 }
 BENCHMARK(BM_FindAfterEdits200k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
