@@ -1,7 +1,8 @@
 // A find on a 200 000-line RTL file after a user's edits in the real window: typing at a line end
 // and inside a module head, Ctrl+End, Ctrl+Home, then a find of the file's commonest name and a
 // click into it (which tracks the name across files). The process's CPU time (every thread)
-// of the find and of the click until the window is idle, with the files read from disk meanwhile.
+// of the find and of the click until the window is idle, with the files read from disk meanwhile;
+// then the same click after an edit was saved.
 #include "Editor/FindReplaceForm.h"
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
@@ -40,10 +41,15 @@ struct Rtl {
 const Rtl& Rtl200k() {
     static Rtl r;
     if (!r.path.isEmpty()) return r;
-    QFile in(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/lint_rtl_3000.v")));
+    // A relative __FILE__ (a compiler cache's base folder) is relative to the build folder, the
+    // parent of this program's folder.
+    QString data = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/lint_rtl_3000.v"));
+    if (QFileInfo(data).isRelative())
+        data = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(data);
+    QFile in(data);
     QStringList src;
     if (in.open(QIODevice::ReadOnly)) src = QString::fromUtf8(in.readAll()).split(u'\n');
-    if (src.size() < 2) src = {QStringLiteral("module m(input a, output y);"), QStringLiteral("assign y = a;"), QStringLiteral("endmodule")};
+    if (src.size() < 2) return r;
     static const QRegularExpression head(QStringLiteral(R"(^(\s*module\s+)(\w+))"));
     QStringList out;
     for (int k = 0; out.size() < 200000; ++k)
@@ -86,8 +92,12 @@ void TypeTen(QWidget* target) {
 
 void BM_FindAfterEdits200k(benchmark::State& state) {
     const Rtl& r = Rtl200k();
-    double cpu = 0, left = 0, again = 0, other = 0;
-    long long reads = 0;
+    if (r.path.isEmpty()) {
+        state.SkipWithError("bench/data/lint_rtl_3000.v not found");
+        return;
+    }
+    double cpu = 0, left = 0, again = 0, other = 0, saved = 0;
+    long long reads = 0, savedReads = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<MainForm>();
@@ -155,6 +165,24 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
         BenchTyping::SettleUntilIdle();
         other = BenchTyping::CpuMs() - third;
         reads = SavedText::DiskReads() - before;
+        // A word typed at a line end and saved, then a click into the first name again: the saved
+        // text differs from the one tracked before by that edit.
+        const int at = inside;
+        ed->DF(SB::SCI_GOTOLINE, uintptr_t(r.moduleLine - 2));
+        Key(ed, Qt::Key_End);
+        TypeTen(ed);
+        w->SaveFile();
+        BenchTyping::SettleUntilIdle();
+        ed->DF(SB::SCI_GOTOPOS, uintptr_t(at - 2));
+        w->TrackSignal(ed);
+        BenchTyping::SettleUntilIdle();
+        const long long readBefore = SavedText::DiskReads();
+        const double fourth = BenchTyping::CpuMs();
+        ed->DF(SB::SCI_GOTOPOS, uintptr_t(at));
+        w->TrackSignal(ed);
+        BenchTyping::SettleUntilIdle();
+        saved = BenchTyping::CpuMs() - fourth;
+        savedReads = SavedText::DiskReads() - readBefore;
         state.SetIterationTime(cpu / 1e3);
         if (!found) {
             state.SkipWithError("the find found nothing");
@@ -171,6 +199,8 @@ void BM_FindAfterEdits200k(benchmark::State& state) {
     state.counters["same_name_again_cpu_ms"] = again;
     state.counters["other_name_cpu_ms"] = other;
     state.counters["disk_reads"] = double(reads);
+    state.counters["after_saved_edit_cpu_ms"] = saved;
+    state.counters["after_saved_edit_disk_reads"] = double(savedReads);
 }
 BENCHMARK(BM_FindAfterEdits200k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

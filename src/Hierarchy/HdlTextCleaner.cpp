@@ -14,14 +14,19 @@ enum class Found { Comment, String };
 // Walks the text by the shared lexical rules and reports each comment and string as
 // (kind, start, end). `stringsEndAtLineEnd`: a string also ends after a CR or LF.
 // A `pragma protect envelope is reported as a comment: its encrypted text opens nothing.
-template <typename Sink>
-void Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink) {
+// From `from`, a position read as code, up to the first position p from `stopFrom` on, read as
+// code, for which `stop(p)` holds; returns p (the text's end without one).
+template <typename Sink, typename Stop>
+qsizetype Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink, qsizetype from, qsizetype stopFrom,
+               Stop&& stop, bool* enveloped = nullptr) {
     const QChar* c = text.constData();
     const qsizetype n = text.size();
     const std::vector<ProtectedText::Range> envelopes = ProtectedText::Ranges(text);
+    if (enveloped) *enveloped = !envelopes.empty();
     auto envelope = envelopes.begin();
-    qsizetype i = 0;
+    qsizetype i = from;
     while (i < n) {
+        if (i >= stopFrom && stop(i)) return i;
         const QChar ch = c[i];
         while (envelope != envelopes.end() && envelope->first < i) ++envelope;
         if (envelope != envelopes.end() && envelope->first == i) {
@@ -56,6 +61,12 @@ void Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink) {
             ++i;
         }
     }
+    return n;
+}
+
+template <typename Sink>
+void Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink) {
+    Scan(text, stringsEndAtLineEnd, sink, 0, text.size() + 1, [](qsizetype) { return false; });
 }
 
 HdlTextCleaner::Ranges RangesOf(const QString& text, Found kind, bool stringsEndAtLineEnd) {
@@ -85,6 +96,24 @@ QString HdlTextCleaner::Clean(const QString& text) {
 
 HdlTextCleaner::Ranges HdlTextCleaner::FindCommentRanges(const QString& text) {
     return RangesOf(text, Found::Comment, false);
+}
+
+void HdlTextCleaner::FindBlankedRanges(const QString& text, Ranges& comments, Ranges& blanked, bool* enveloped) {
+    comments.clear();
+    blanked.clear();
+    (void)FindBlankedRangesFrom(text, 0, text.size() + 1, [](qsizetype) { return false; }, comments, blanked, enveloped);
+}
+
+qsizetype HdlTextCleaner::FindBlankedRangesFrom(const QString& text, qsizetype from, qsizetype stopFrom,
+                                                const std::function<bool(qsizetype)>& stop, Ranges& comments,
+                                                Ranges& blanked, bool* enveloped) {
+    return Scan(
+        text, false,
+        [&](Found k, qsizetype start, qsizetype end) {
+            if (k == Found::Comment) comments.emplace_back(start, end);
+            blanked.emplace_back(start, end);
+        },
+        from, stopFrom, stop, enveloped);
 }
 
 HdlTextCleaner::Ranges HdlTextCleaner::FindStringRanges(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,15 @@ public:
     // same lines.
     static QString Clean(const QString& text);
     static Ranges FindCommentRanges(const QString& text);
+    // One pass for both: the comment ranges, and every range Clean blanks (comments and strings
+    // as Clean reads them) in text order. `enveloped`: the text holds a protected envelope.
+    static void FindBlankedRanges(const QString& text, Ranges& comments, Ranges& blanked, bool* enveloped = nullptr);
+    // The same from `from`, a position read as code, appending, up to the first position p from
+    // `stopFrom` on that is read as code and for which `stop(p)` holds; returns p, or the text's
+    // length without one.
+    static qsizetype FindBlankedRangesFrom(const QString& text, qsizetype from, qsizetype stopFrom,
+                                           const std::function<bool(qsizetype)>& stop, Ranges& comments,
+                                           Ranges& blanked, bool* enveloped = nullptr);
     // A string here also ends at a line end, which belongs to it.
     static Ranges FindStringRanges(const QString& text);
     static bool IsInComment(qsizetype position, const Ranges& ranges);

@@ -249,7 +249,8 @@ bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& si
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
     if (const std::optional<QString> known = scan.Scans().Answer(kInstPortQuery, sig)) return !known->isEmpty();
-    const bool connected = AnyInstantiation(
+    // A connection list is a part of the cleaned text, and one that connects sig holds it as a word.
+    const bool connected = scan.Scans().Shows(sig) && AnyInstantiation(
         scan, nullptr, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
     scan.Scans().Keep(kInstPortQuery, sig, connected ? QStringLiteral("1") : QString());
     return connected;
@@ -260,6 +261,7 @@ namespace {
 bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>& known, TextMacros& macros) {
     if (text.isEmpty() || sig.isEmpty() || SignalTracker::IsDeclaredInput(text, sig)) return false;
     Scan scan(text);
+    if (!scan.Scans().Shows(sig)) return false;
     return AnyInstantiation(scan, &macros, [&](const QString& type, const QString& list) {
         return !known.contains(type) && ConnectsWholeWord(list, sig);
     });

@@ -32,6 +32,10 @@ public:
         const HdlTextCleaner::Ranges& Uncompiled();
         // HdlTextCleaner::CleanCompiled of the text.
         const QString& Clean();
+        // Whether `name` stands in the cleaned text as a whole word (as WholeWords::ForEachExact
+        // finds it), told without cleaning the text: from where it stands in the text and the
+        // ranges the cleaning blanks.
+        bool Shows(const QString& name);
         // The `index`-th instantiation in text order, found as far as asked for; none past the last.
         std::optional<Instantiation> InstantiationAt(size_t index);
         // An answer of a query of this text about a name, kept beside the scans.
@@ -42,7 +46,17 @@ public:
     private:
         const QString m_text;
         mutable QMutex m_mutex;
+        friend class TextScans;
+        void FindBlanked();
+        void FindUncompiled();
+        // Takes the comment and blanked ranges from those of `old` where the two texts agree,
+        // scanning again only from before the first difference to where the reading of both
+        // agrees again. False, taking nothing, when `old` has none or the texts differ more.
+        bool DeriveFrom(Scans& old);
+
         std::optional<HdlTextCleaner::Ranges> m_comments, m_strings, m_uncompiled;
+        HdlTextCleaner::Ranges m_blanked;  // what the cleaning blanks but the skipped lines, found with m_comments
+        bool m_enveloped = false;          // the text holds a protected envelope, found with m_comments
         std::optional<QString> m_clean;
         std::optional<QRegularExpressionMatchIterator> m_matches;
         std::vector<Instantiation> m_found;
@@ -55,6 +69,11 @@ public:
     static std::shared_ptr<Scans> Of(const QString& text);
     // The texts cleaned since the start (for tests: a text asked about again is not cleaned again).
     static long long Cleanings();
+    // The texts whose ranges were taken from an earlier text's (for tests).
+    static long long Derivations();
+    // Characters in which a text may differ from an earlier one, before and after, for its ranges
+    // to be taken from that one's.
+    static constexpr qsizetype kDerivedFrom = 64 << 10;
     static void Clear();
     // Characters of texts and their cleaned forms kept at most; the text asked about last stays.
     static constexpr qsizetype kBudgetChars = qsizetype(64) << 20;
