@@ -3,6 +3,8 @@
 #include "Editor/DocumentBytes.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Editor/SavedText.h"
+#include "Editor/Sci.h"
 #include "Platform/Prompt.h"
 
 #include <QFileInfo>
@@ -47,6 +49,9 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
     if (own && !ConfirmOverwrite(tab, parent)) return result;
     if (!ConfirmLossy(path, parent)) return result;
     TextDigest written;
+    // What went to the file, for the saved files' store: nothing reads the file again for it.
+    QByteArray out;
+    bool ascii = false;
     try {
         // While the editor shows the record, its bytes go out as they lie when they are exact
         // UTF-8 (what the decoded text would be written as again): no decoded copy is made.
@@ -60,6 +65,9 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
             if (FileUtil::IsExactUtf8(before) && FileUtil::IsExactUtf8(after)) {
                 Layer().Write(path, {before, after});
                 if (why != Why::SaveAs) written = TextDigest::Of(editor);
+                out.reserve(size);
+                out.append(before).append(after);
+                ascii = Sci::IsAsciiDocument(editor->Document());
                 done = true;
             }
         }
@@ -67,6 +75,7 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
             const QByteArray utf8 = FileUtil::Utf8NoBom(tab.Text);
             Layer().Write(path, {utf8});
             if (why != Why::SaveAs) written = TextDigest(utf8);
+            out = utf8;
         }
     } catch (const FileError& e) {
         result.kind = Result::Kind::Failed;
@@ -75,6 +84,7 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
         return result;
     }
     FileUtil::InvalidateEncodingCache(path);
+    SavedText::Provide(SavedText::StateOf(path), out, ascii);
     result.kind = Result::Kind::Written;
     result.stamp = StampOf(path);
     if (why == Why::SaveAs) return result;

@@ -5,6 +5,7 @@
 #include "Editor/FileUtil.h"
 #include "Editor/HdlKeywordCase.h"
 #include "Editor/PathUtil.h"
+#include "Editor/SavedText.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/SignalTracker.h"
@@ -474,7 +475,9 @@ QString JumpResolver::SafeReadFile(const QString& path) {
 }
 
 QString JumpResolver::ReadCompiled(const QString& path, const FileSetReading* reading) {
-    return FileSetReading::Compiled(reading, path, SafeReadFile(path));
+    // The saved files' store reads a file again only when it changed on disk.
+    const std::shared_ptr<const SavedText::Content> saved = SavedText::Read(path);
+    return FileSetReading::Compiled(reading, path, saved ? saved->Text : SafeReadFile(path));
 }
 
 QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString& text, const QString& word,

@@ -2,6 +2,8 @@
 #include "Editor/DocumentWriter.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Editor/SavedText.h"
+#include "Editor/Sci.h"
 #include "Platform/Prompt.h"
 
 #include <QDateTime>
@@ -136,6 +138,29 @@ TEST(DocumentWriter, AFailedWriteKeepsFileAndRecordAndSaysWhy) {
     EXPECT_FALSE(r.reason.isEmpty());
     EXPECT_TRUE(t.FilePath.isEmpty());
     EXPECT_TRUE(t.Dirty);
+}
+
+// The bytes written serve the saved files' store: tracking through the file just saved reads
+// nothing from disk, whether the editor's bytes or the record's text went out.
+TEST(DocumentWriter, TheSavedFilesStoreHasWhatWasWrittenWithoutReadingIt) {
+    QTemporaryDir dir;
+    for (const bool shown : {false, true}) {
+        const QString path = Put(dir, shown ? "shown.v" : "record.v", "module a;\n");
+        const QString text = shown ? QStringLiteral("module shown; // ä\n") : QStringLiteral("module record;\n");
+        TabInfo t = Edited(path, text);
+        Sci editor;
+        if (shown) {
+            editor.SetText(text);
+            t.Text.Bind(&editor);
+        }
+        ASSERT_TRUE(DocumentWriter::Write(t, path, Why::Save, nullptr));
+        const long long reads = SavedText::DiskReads();
+        const auto saved = SavedText::Read(path);
+        ASSERT_TRUE(saved) << shown;
+        EXPECT_EQ(saved->Text, text) << shown;
+        EXPECT_EQ(SavedText::DiskReads(), reads) << "the file was read again after its save; shown " << shown;
+        if (shown) t.Text.Detach({});
+    }
 }
 
 TEST(PathUtil, SameFileThroughLinks) {
