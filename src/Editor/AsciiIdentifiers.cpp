@@ -209,41 +209,44 @@ AsciiIdentifiers::AsciiIdentifiers(QByteArrayView bytes) {
 
 template <typename Char>
 void AsciiIdentifiers::AddAll(const Char* p, qsizetype n) {
-    // The filter is larger than the caches: each word is fetched ahead and set a few identifiers
-    // later, so the fetches overlap.
-    struct Pending {
-        std::uint64_t* word;
-        std::uint64_t bits;
-    };
-    constexpr unsigned kAhead = 16;
-    std::uint64_t spare = 0;
-    std::array<Pending, kAhead> ring;
-    ring.fill({&spare, 0});
-    std::uint64_t added = 0;
+    // The filter is larger than the caches: the word of each hash is fetched when the hash is
+    // made and set when a batch of hashes is full, so the fetches overlap.
+    constexpr int kBatch = 1024;
+    std::array<std::uint64_t, kBatch + 64> batch;
+    int held = 0;
     std::uint64_t* const bits = m_bits.data();
     const std::uint64_t words = m_words;
+    const auto flush = [&] {
+        for (int k = 0; k < held; ++k) bits[WordOf(batch[k], words)] |= BitsOf(batch[k]);
+        held = 0;
+    };
     // Blocks of 64 characters: the starts of identifiers from a mask of their characters; an
-    // identifier that goes on past its block is hashed whole from its start.
+    // identifier that goes on past its block is hashed whole from its start. Up to `safe` every
+    // start has 16 characters after it.
+    const std::int64_t safe = n - 64 - 16;
     std::uint64_t carry = 0;  // 1 when the character before the block is an identifier character
     for (std::int64_t base = 0; base < n; base += 64) {
         const std::uint64_t mask = n - base >= 64 ? IdentMask(p + base) : IdentMaskShort(p + base, n - base);
         std::uint64_t starts = mask & ~((mask << 1) | carry);
         carry = mask >> 63;
+        const bool roomy = base < safe;
         for (; starts; starts &= starts - 1) {
             const int s = std::countr_zero(starts);
             const std::int64_t start = base + s;
             const int ones = std::countr_one(mask >> s);
-            const std::int64_t len = s + ones < 64 ? ones : RunEnd(p, base + 64, n) - start;
-            const std::uint64_t hash = len <= 16 && n - start >= 16 ? HashShort(p + start, len)
-                                                                     : HashRun(p + start, len, n - start);
-            std::uint64_t* const word = bits + WordOf(hash, words);
-            __builtin_prefetch(word, 1);
-            Pending& slot = ring[added++ % kAhead];
-            *slot.word |= slot.bits;
-            slot = {word, BitsOf(hash)};
+            std::uint64_t hash;
+            if (s + ones < 64 && ones <= 16 && roomy) [[likely]] {
+                hash = HashShort(p + start, ones);
+            } else {
+                const std::int64_t len = s + ones < 64 ? ones : RunEnd(p, base + 64, n) - start;
+                hash = HashRun(p + start, len, n - start);
+            }
+            __builtin_prefetch(bits + WordOf(hash, words), 1);
+            batch[held++] = hash;
         }
+        if (held >= kBatch) flush();
     }
-    for (const Pending& slot : ring) *slot.word |= slot.bits;
+    flush();
 }
 
 bool AsciiIdentifiers::Lacks(QStringView word) const {
