@@ -180,9 +180,34 @@ std::int64_t RunEnd(const Char* p, std::int64_t i, std::int64_t n) {
 
 // The length of a text in UTF-8 (well-formed UTF-16 assumed).
 std::int64_t Utf8Size(QStringView text) {
-    std::int64_t size = 0;
-    for (const char16_t c : std::u16string_view(text.utf16(), std::size_t(text.size())))
-        size += 1 + (c >= 0x80) + (c >= 0x800) - (c >= 0xd800 && c < 0xe000);
+    const char16_t* p = text.utf16();
+    const std::int64_t n = text.size();
+    std::int64_t size = n, i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time, counted in 16-bit lanes for up to 4096 characters.
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i over7f = _mm_set1_epi16(short(0x007f ^ 0x8000));
+    const __m128i over7ff = _mm_set1_epi16(short(0x07ff ^ 0x8000));
+    while (n - i >= 8) {
+        __m128i lanes = _mm_setzero_si128();
+        for (const std::int64_t stop = std::min(n - 7, i + 4096); i < stop; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i x = _mm_xor_si128(v, flip);
+            const __m128i surrogate =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xf800))), _mm_set1_epi16(short(0xd800)));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpgt_epi16(x, over7f));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpgt_epi16(x, over7ff));
+            lanes = _mm_add_epi16(lanes, surrogate);
+        }
+        alignas(16) std::int32_t sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, _mm_set1_epi16(1)));
+        size += std::int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        size += (c >= 0x80) + (c >= 0x800) - (c >= 0xd800 && c < 0xe000);
+    }
     return size;
 }
 
