@@ -12,9 +12,6 @@
 
 namespace {
 
-// Each identifier sets this many bits, all in one 64-bit word: one memory access per identifier.
-constexpr int kProbes = 4;
-
 bool IsIdentChar(unsigned c) {
     const unsigned lower = c | 0x20;
     return (lower - 'a' < 26) || (c - '0' < 10) || c == '_';
@@ -35,9 +32,11 @@ std::uint64_t Mum(std::uint64_t a, std::uint64_t b) {
     return std::uint64_t(p) ^ std::uint64_t(p >> 64);
 }
 
-// The word of a hash (its high half) and the bits set in it (six bits of the low half each).
-std::uint64_t WordOf(std::uint64_t mixed, std::uint64_t words) { return (mixed >> 32) & (words - 1); }
-// Two tables of 1024 pairs of different bits, each indexed by ten bits of the low half.
+// Each identifier sets up to four bits, all in one 64-bit word: one memory access per identifier.
+// The word comes from the hash's high half; the bits are two pairs of different bits out of two
+// tables of 1024 pairs, each indexed by ten bits of the low half.
+std::uint64_t WordOf(std::uint64_t hash, std::uint64_t words) { return (hash >> 32) & (words - 1); }
+
 constexpr int kPairBits = 10;
 constexpr std::array<std::uint64_t, 2 << kPairBits> kPairs = [] {
     std::array<std::uint64_t, 2 << kPairBits> t{};
@@ -52,16 +51,16 @@ constexpr std::array<std::uint64_t, 2 << kPairBits> kPairs = [] {
     return t;
 }();
 
-std::uint64_t BitsOf(std::uint64_t mixed) {
+std::uint64_t BitsOf(std::uint64_t hash) {
     constexpr std::uint64_t low = (1 << kPairBits) - 1;
-    return kPairs[mixed & low] | kPairs[(1 << kPairBits) + ((mixed >> kPairBits) & low)];
+    return kPairs[hash & low] | kPairs[(1 << kPairBits) + ((hash >> kPairBits) & low)];
 }
 
 struct Chunks {
     std::uint64_t lo, hi;
 };
 
-// Sixteen characters as bytes; a character beyond one byte becomes some byte (it is masked off).
+// Sixteen characters as bytes; a character beyond ASCII becomes some byte (it is masked off).
 Chunks Load16(const char* p) {
     Chunks c;
     std::memcpy(&c.lo, p, 8);
@@ -139,7 +138,7 @@ __m128i IdentBytes(__m128i v) {
 }
 
 __m128i Bytes16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-// A character beyond one byte packs to 0 or 0xff, neither of them an identifier character.
+// A character beyond ASCII packs to a byte beyond ASCII or to 0, neither of them an identifier character.
 __m128i Bytes16(const char16_t* p) {
     return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
@@ -212,8 +211,8 @@ std::int64_t Utf8Size(QStringView text) {
 }
 
 std::uint64_t WordsFor(std::int64_t bytes) {
-    // About a bit per four bytes of UTF-8: for a netlist of a million lines (113 MB, two million
-    // different names) about one absent word in 250 is taken for one that may be there.
+    // About a bit per four bytes of UTF-8: for a netlist of a million lines (113 MB, two and a half
+    // million different names) about three absent names in a thousand are taken for ones that may be there.
     return std::bit_ceil(std::max<std::uint64_t>(1 << 16, std::uint64_t(bytes) / 4)) / 64;
 }
 
