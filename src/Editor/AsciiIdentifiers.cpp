@@ -281,7 +281,6 @@ bool AsciiIdentifiers::Lacks(QStringView word) const {
 }
 
 bool AsciiIdentifiers::Holds(std::uint64_t hash) const {
-    const std::uint64_t mixed = hash;
-    const std::uint64_t bits = BitsOf(mixed);
-    return (m_bits[WordOf(mixed, m_words)] & bits) == bits;
+    const std::uint64_t bits = BitsOf(hash);
+    return (m_bits[WordOf(hash, m_words)] & bits) == bits;
 }
