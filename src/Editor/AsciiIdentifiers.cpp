@@ -72,7 +72,9 @@ Chunks Load16(const char16_t* p) {
 #if defined(__SSE2__)
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&c), _mm_packus_epi16(a, b));
+    const __m128i packed = _mm_packus_epi16(a, b);
+    c.lo = std::uint64_t(_mm_cvtsi128_si64(packed));
+    c.hi = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(packed, packed)));
 #else
     unsigned char bytes[16];
     for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(p[i]);
