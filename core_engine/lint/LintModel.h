@@ -43,6 +43,20 @@ public:
         V value;
     };
 
+    NameMap() = default;
+    // The index views the names of its own entries: a copy indexes its copies of them.
+    NameMap(const NameMap& other) : entries_(other.entries_) { reindex(); }
+    NameMap& operator=(const NameMap& other) {
+        if (this != &other) {
+            entries_ = other.entries_;
+            reindex();
+        }
+        return *this;
+    }
+    // A move keeps the entries where they are.
+    NameMap(NameMap&&) = default;
+    NameMap& operator=(NameMap&&) = default;
+
     const V* find_name(std::string_view name) const {
         auto it = index_.find(Key{name, name_hash(name)});
         return it == index_.end() ? nullptr : &entries_[it->second].value;
@@ -74,6 +88,13 @@ private:
     struct KeyEqual {
         bool operator()(const Key& a, const Key& b) const { return name_equal(a.name, b.name); }
     };
+    void reindex() {
+        index_.clear();
+        index_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            index_.emplace(Key{entries_[i].name, name_hash(entries_[i].name)}, i);
+    }
+
     std::deque<Entry> entries_;  // stable addresses: the index keys view these names
     std::unordered_map<Key, std::size_t, KeyHash, KeyEqual> index_;
 };

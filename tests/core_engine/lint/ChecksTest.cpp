@@ -521,6 +521,27 @@ TEST(Checks, ExampleOfTheExport) {
               R"J([{"severity":"warning","line":2,"check":"latch","message":"if without else (if:1 else:0)"}])J");
 }
 
+// A map copied, or grown in a vector of maps, finds its names in its own entries once the one it
+// came from is gone (a vector grows by copies when a move may throw).
+TEST(Checks, NameMapsCopiedOrMovedKeepFindingTheirNames) {
+    std::vector<orvane::lint::NameMap<int>> maps(1);
+    maps[0].insert("a_rather_long_signal_name_beyond_small_strings", 1);
+    maps[0].insert("q", 2);
+    for (int grow = 2; grow < 40; ++grow) maps.resize(std::size_t(grow));
+    orvane::lint::NameMap<int> copy;
+    {
+        const orvane::lint::NameMap<int> original = maps[0];
+        copy = original;
+    }
+    for (const auto* m : {&maps[0], &copy}) {
+        ASSERT_NE(m->find_name("a_rather_long_signal_name_beyond_small_strings"), nullptr);
+        EXPECT_EQ(*m->find_name("q"), 2);
+        EXPECT_EQ(m->find_name("absent"), nullptr);
+    }
+    orvane::lint::NameMap<int> moved = std::move(copy);
+    EXPECT_EQ(*moved.find_name("q"), 2);
+}
+
 TEST(Checks, WidthOfRightHandSide) {
     orvane::lint::NameMap<int> widths;
     widths.insert("x4", 4);
