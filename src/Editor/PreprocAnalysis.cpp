@@ -16,6 +16,11 @@ QString Decode(QByteArrayView utf8) {
     return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(utf8);
 }
 
+// The first `c` in [p, e), or null.
+const char* Find(const char* p, const char* e, char c) {
+    return static_cast<const char*>(std::memchr(p, c, size_t(e - p)));
+}
+
 }  // namespace
 
 int Utf8Length(QStringView s) {
@@ -70,8 +75,7 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
 
 PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes) {
     std::size_t lines = 1;
-    for (const char *p = utf8.data(), *e = p + utf8.size(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)))); ++p)
-        ++lines;
+    for (const char *p = utf8.data(), *e = p + utf8.size(); (p = Find(p, e, '\n')); ++p) ++lines;
     PreprocAnalysisBuilder builder(lines);
     sliceBytes = std::max<qsizetype>(1, sliceBytes);
     for (qsizetype from = 0; from < utf8.size(); from += sliceBytes)
@@ -109,23 +113,23 @@ void PreprocAnalysisBuilder::AddLines(QByteArrayView lines) {
     const qsizetype n = lines.size();
     std::vector<qsizetype>& ends = m_ends;
     ends.clear();
-    for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(d + n - p)))); ++p)
-        ends.push_back(p - d);
     qsizetype start = 0;
-    for (const qsizetype e : ends) {
+    for (const char* p = d; (p = Find(p, d + n, '\n')); ++p) {
+        const qsizetype end = p - d;
+        ends.push_back(end);
         a.LineStart.push_back(int(m_pos + start));
-        a.LineLength.push_back(int(e - start));
-        start = e + 1;
+        a.LineLength.push_back(int(end - start));
+        start = end + 1;
     }
     m_pos += n;
     // Only the lines that hold a backtick are decoded; the others hold no directive.
     for (std::size_t k = 0; k < ends.size();) {
         const qsizetype from = k ? ends[k - 1] + 1 : 0;
-        const void* tick = std::memchr(d + from, '`', size_t(n - from));
-        const std::size_t m = tick ? std::size_t(std::lower_bound(ends.begin() + qsizetype(k), ends.end(),
-                                                                   static_cast<const char*>(tick) - d) -
-                                                  ends.begin())
-                                   : ends.size();
+        const char* const tick = Find(d + from, d + n, '`');
+        // The line that holds it, or none.
+        const std::size_t m =
+            tick ? std::size_t(std::lower_bound(ends.begin() + qsizetype(k), ends.end(), tick - d) - ends.begin())
+                 : ends.size();
         if (m > k) {
             m_cc.AddPlainUtf8(lines, from, std::span<const qsizetype>(ends).subspan(k, m - k));
             a.DirectiveStart.insert(a.DirectiveStart.end(), m - k, -1);
