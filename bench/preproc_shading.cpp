@@ -1,5 +1,5 @@
 // Conditional-compilation analysis of a 100 000-line Verilog file, from its text and from its bytes,
-// and the synchronous shading of a 10 000-line document.
+// of a million-line netlist from its bytes, and the synchronous shading of a 10 000-line document.
 #include "common/QtBenchMain.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
@@ -9,6 +9,9 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -66,6 +69,30 @@ void BM_PreprocAnalysisBuildUtf8(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PreprocAnalysis::BuildUtf8(bytes));
 }
 BENCHMARK(BM_PreprocAnalysisBuildUtf8)->Unit(benchmark::kMillisecond);
+
+// A million-line gate-level netlist: no directive, no comment, no string, as the shading worker
+// reads it (its UTF-8 bytes a slice at a time).
+QByteArray Netlist(int lines) {
+    std::string s = "module netlist(input clk, input [63:0] d, output [63:0] q);\n";
+    s.reserve(std::size_t(lines) * 100);
+    char line[160];
+    for (int i = 1; i < lines - 1; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    "  wire n%d; LUT4 #(.INIT(16'h%04X)) u_lut%d (.I0(d[%d]), .I1(n%d), .I2(clk), "
+                                    ".I3(1'b0), .O(n%d));\n",
+                                    i, unsigned(i) * 40503u & 0xFFFFu, i, i % 64, i - 1, i);
+        s.append(line, std::size_t(n));
+    }
+    s += "endmodule\n";
+    return QByteArray::fromStdString(s);
+}
+
+void BM_PreprocAnalysisNetlist1M(benchmark::State& state) {
+    const QByteArray bytes = Netlist(1000000);
+    for (auto _ : state) benchmark::DoNotOptimize(PreprocAnalysis::BuildUtf8(bytes, PreprocShading::kSliceBytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_PreprocAnalysisNetlist1M)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshPreproc10000(benchmark::State& state) {
     Sci sci;

@@ -1,6 +1,5 @@
 #include "Editor/CondCompAnalyzer.h"
 
-#include <QSet>
 
 namespace {
 
@@ -63,13 +62,21 @@ std::vector<QStringView> SplitLines(const QString& text) {
 }  // namespace
 
 bool CondCompAnalyzer::IsDirectiveWord(QStringView word) {
-    static const QSet<QString> words = {
-        "define", "undef", "undefineall", "ifdef", "ifndef", "elsif", "else", "endif", "include",
-        "timescale", "resetall", "celldefine", "endcelldefine", "default_nettype",
-        "unconnected_drive", "nounconnected_drive", "pragma", "line", "begin_keywords",
-        "end_keywords", "protected", "endprotected", "uselib", "libmap", "filelist", "__FILE__",
-        "__LINE__"};
-    return words.contains(word.toString());
+    static constexpr QLatin1StringView words[] = {
+        QLatin1StringView("define"), QLatin1StringView("undef"), QLatin1StringView("undefineall"),
+        QLatin1StringView("ifdef"), QLatin1StringView("ifndef"), QLatin1StringView("elsif"),
+        QLatin1StringView("else"), QLatin1StringView("endif"), QLatin1StringView("include"),
+        QLatin1StringView("timescale"), QLatin1StringView("resetall"), QLatin1StringView("celldefine"),
+        QLatin1StringView("endcelldefine"), QLatin1StringView("default_nettype"),
+        QLatin1StringView("unconnected_drive"), QLatin1StringView("nounconnected_drive"),
+        QLatin1StringView("pragma"), QLatin1StringView("line"), QLatin1StringView("begin_keywords"),
+        QLatin1StringView("end_keywords"), QLatin1StringView("protected"), QLatin1StringView("endprotected"),
+        QLatin1StringView("uselib"), QLatin1StringView("libmap"), QLatin1StringView("filelist"),
+        QLatin1StringView("__FILE__"), QLatin1StringView("__LINE__")};
+    // Compared ordinally, without making a string of the word.
+    for (const QLatin1StringView w : words)
+        if (word == w) return true;
+    return false;
 }
 
 CondCompResult CondCompAnalyzer::AnalyzeLines(const QStringList& lines) { return AnalyzeViews(Views(lines)); }
@@ -84,7 +91,7 @@ CondCompAnalyzer::Stream::Stream(std::size_t expectedLines) {
     m_state.macros = &m_macros;
     m_state.result = &m_result;
     for (auto* v : {&m_result.InactiveLines, &m_result.CommentLines, &m_result.InCommentAtStart,
-                    &m_result.DirectiveLines})
+                    &m_result.DirectiveLines, &m_result.ProtectedLines})
         v->reserve(expectedLines);
 }
 
@@ -218,11 +225,11 @@ void CondCompAnalyzer::Close(State& st) {
             st.result->Unclosed.append({st.stack[k].Name, st.stack[k].Line});
 }
 
-QString CondCompAnalyzer::ParseDirectiveName(QStringView line, int backtick, int* end) {
+QStringView CondCompAnalyzer::ParseDirectiveName(QStringView line, int backtick, int* end) {
     int e = backtick + 1;
     while (e < line.size() && IsIdentChar(line[e])) ++e;
     *end = e;
-    return line.mid(backtick + 1, e - backtick - 1).toString();
+    return line.mid(backtick + 1, e - backtick - 1);
 }
 
 QString CondCompAnalyzer::ParseMacroName(QStringView line, int from, int* end) {
@@ -242,7 +249,7 @@ bool CondCompAnalyzer::ParentChainActive(const State& st) {
 
 bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtick, int lineNo) {
     int nameEnd = 0;
-    const QString name = ParseDirectiveName(line, backtick, &nameEnd);
+    const QStringView name = ParseDirectiveName(line, backtick, &nameEnd);
     if (name.isEmpty()) return LineInvalid(st);
     st.lineDirective = IsDirectiveWord(name);
     const bool parent = st.stack.isEmpty() || st.stack.last().Active;
@@ -251,7 +258,7 @@ bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtic
         const QString macro = ParseMacroName(line, nameEnd);
         const bool defined = !macro.isEmpty() && st.macros->contains(macro);
         const bool condition = (name == u"ifdef") ? defined : !defined;
-        st.stack.append({name, lineNo, parent && condition, condition});
+        st.stack.append({name.toString(), lineNo, parent && condition, condition});
         return !parent;
     }
     if (name == u"elsif" || name == u"else" || name == u"endif") {
@@ -299,7 +306,7 @@ bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtic
         if (name == u"include") {
             Include(st, line, nameEnd);
         } else if (st.result && !st.lineDirective) {
-            const auto it = st.macros->constFind(name);
+            const auto it = st.macros->constFind(name.toString());
             if (it != st.macros->cend()) st.result->LeadingMacros.insert(lineNo, *it);
         }
     }

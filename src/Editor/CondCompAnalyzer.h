@@ -2,6 +2,7 @@
 
 #include "Editor/ProtectedText.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 // Macro name (case-sensitive) to its value text: what follows the name on its `define line, a
@@ -112,7 +114,7 @@ private:
     static void Step(State& st, QStringView line);
     // Lists the conditionals still open.
     static void Close(State& st);
-    static QString ParseDirectiveName(QStringView line, int backtick, int* end);
+    static QStringView ParseDirectiveName(QStringView line, int backtick, int* end);
     static QString ParseMacroName(QStringView line, int from, int* end = nullptr);
     // Returns whether the directive line is inactive.
     static bool ProcessDirective(State& st, QStringView line, int backtick, int lineNo);
@@ -134,10 +136,19 @@ public:
 
     // Reads the next line of the text (cut at its line feed); the view need not outlive the call.
     void Add(QStringView line) { Step(m_state, line); }
+    // Reads the next lines from UTF-8 bytes, as Add reads them decoded, when none of them holds a
+    // backtick: those of `text` from byte `from` on, line k ending at the line feed at ends[k].
+    // Lines that hold no slash (within a block comment: no "*/") cost next to nothing.
+    void AddPlainUtf8(QByteArrayView text, qsizetype from, std::span<const qsizetype> ends);
     // The result once every line is added, as AnalyzeViews gives it for all of them; called once.
     CondCompResult Finish();
 
 private:
+    // One line [b, e) of AddPlainUtf8, its line feed left out.
+    void PlainLine(const char* b, const char* e);
+    // `count` lines, neither directives nor switching anything, with these flags.
+    void Mark(std::size_t count, bool comment, bool isProtected);
+
     MacroTable m_macros;
     CondCompResult m_result;
     State m_state;

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 
 namespace {
@@ -12,6 +14,11 @@ namespace {
 // A byte-order mark is a character of its line, as the editor holds it.
 QString Decode(QByteArrayView utf8) {
     return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(utf8);
+}
+
+// The first `c` in [p, e), or null.
+const char* Find(const char* p, const char* e, char c) {
+    return static_cast<const char*>(std::memchr(p, c, size_t(e - p)));
 }
 
 }  // namespace
@@ -67,7 +74,9 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
 }
 
 PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes) {
-    PreprocAnalysisBuilder builder(std::size_t(std::count(utf8.begin(), utf8.end(), '\n')) + 1);
+    std::size_t lines = 1;
+    for (const char *p = utf8.data(), *e = p + utf8.size(); (p = Find(p, e, '\n')); ++p) ++lines;
+    PreprocAnalysisBuilder builder(lines);
     sliceBytes = std::max<qsizetype>(1, sliceBytes);
     for (qsizetype from = 0; from < utf8.size(); from += sliceBytes)
         builder.Add(utf8.sliced(from, std::min(sliceBytes, utf8.size() - from)));
@@ -99,22 +108,53 @@ void PreprocAnalysisBuilder::Add(QByteArrayView bytes) {
 }
 
 void PreprocAnalysisBuilder::AddLines(QByteArrayView lines) {
-    // Into the same buffer for every piece: a UTF-8 byte makes at most one UTF-16 unit.
-    QString& text = m_text;
-    text.resize(lines.size());
-    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    text.truncate(decode.appendToBuffer(text.data(), lines) - text.constData());
-    // A line feed is one byte and one character, so the decoded lines pair with the byte lines.
-    qsizetype c = 0;
-    qsizetype b = 0;
-    for (;;) {
-        const qsizetype lfChar = text.indexOf(u'\n', c);
-        const qsizetype lfByte = lines.indexOf('\n', b);
-        if (lfChar < 0 || lfByte < 0) break;
-        AddLine(QStringView(text).mid(c, lfChar - c), lfByte - b);
-        c = lfChar + 1;
-        b = lfByte + 1;
+    PreprocAnalysis& a = m_analysis;
+    const char* const d = lines.data();
+    const qsizetype n = lines.size();
+    std::vector<qsizetype>& ends = m_ends;
+    ends.clear();
+    qsizetype start = 0;
+    for (const char* p = d; (p = Find(p, d + n, '\n')); ++p) {
+        const qsizetype end = p - d;
+        ends.push_back(end);
+        a.LineStart.push_back(int(m_pos + start));
+        a.LineLength.push_back(int(end - start));
+        start = end + 1;
     }
+    m_pos += n;
+    // Only the lines that hold a backtick are decoded; the others hold no directive.
+    for (std::size_t k = 0; k < ends.size();) {
+        const qsizetype from = k ? ends[k - 1] + 1 : 0;
+        const char* const tick = Find(d + from, d + n, '`');
+        // The line that holds it, or none.
+        const std::size_t m =
+            tick ? std::size_t(std::lower_bound(ends.begin() + qsizetype(k), ends.end(), tick - d) - ends.begin())
+                 : ends.size();
+        if (m > k) {
+            m_cc.AddPlainUtf8(lines, from, std::span<const qsizetype>(ends).subspan(k, m - k));
+            a.DirectiveStart.insert(a.DirectiveStart.end(), m - k, -1);
+            a.DirectiveLength.insert(a.DirectiveLength.end(), m - k, 0);
+        }
+        if (m == ends.size()) break;
+        const qsizetype lineFrom = m ? ends[m - 1] + 1 : 0;
+        // With its line feed, so that a broken sequence at its end reads as it does in the text.
+        AddDecodedLine(lines.sliced(lineFrom, ends[m] + 1 - lineFrom));
+        k = m + 1;
+    }
+}
+
+void PreprocAnalysisBuilder::AddDecodedLine(QByteArrayView bytes) {
+    // Into the same buffer for every line: a UTF-8 byte makes at most one UTF-16 unit.
+    QString& text = m_text;
+    text.resize(bytes.size());
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    text.truncate(decode.appendToBuffer(text.data(), bytes) - text.constData());
+    const QStringView line = QStringView(text).chopped(1);
+    m_cc.Add(line);
+    const PreprocScanner::Hit hit = PreprocScanner::ScanLine(line);
+    PreprocAnalysis& a = m_analysis;
+    a.DirectiveStart.push_back(hit.found ? Utf8Length(line.left(hit.start)) : -1);
+    a.DirectiveLength.push_back(hit.found ? Utf8Length(line.mid(hit.start, hit.length)) : 0);
 }
 
 void PreprocAnalysisBuilder::AddLine(QStringView line, qsizetype bytes) {

@@ -60,12 +60,15 @@ private:
     // Whole lines, each with its line feed.
     void AddLines(QByteArrayView lines);
     void AddLine(QStringView line, qsizetype bytes);
+    // A whole line with its line feed, whose place is recorded already.
+    void AddDecodedLine(QByteArrayView bytes);
 
     PreprocAnalysis m_analysis;
     CondCompAnalyzer::Stream m_cc;
     qsizetype m_pos = 0;  // byte offset of the next line
     QByteArray m_tail;    // the start of a line whose line feed has not come yet
-    QString m_text;       // the lines being read, decoded
+    QString m_text;       // the line being read, decoded
+    std::vector<qsizetype> m_ends;  // where the line feeds of the lines being read lie
 };
 
 // UTF-8 byte count of UTF-16 text.
