@@ -34,6 +34,9 @@ bool ConfirmLossy(const QString& path, QWidget* parent) {
                                  Prompt::Icon::Warning) == Prompt::Answer::Yes;
 }
 
+// The editor's bytes written are copied for the saved files' store up to this size.
+constexpr qsizetype kProvideBytes = qsizetype(16) << 20;
+
 }  // namespace
 
 void DocumentWriter::SetFileLayer(FileLayer* layer) { g_layer = layer; }
@@ -65,9 +68,12 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
             if (FileUtil::IsExactUtf8(before) && FileUtil::IsExactUtf8(after)) {
                 Layer().Write(path, {before, after});
                 if (why != Why::SaveAs) written = TextDigest::Of(editor);
-                out.reserve(size);
-                out.append(before).append(after);
-                ascii = Sci::IsAsciiDocument(editor->Document());
+                // A copy of a very large text costs the save more than a later read would.
+                if (size <= kProvideBytes) {
+                    out.reserve(size);
+                    out.append(before).append(after);
+                    ascii = Sci::IsAsciiDocument(editor->Document());
+                }
                 done = true;
             }
         }
@@ -84,7 +90,7 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
         return result;
     }
     FileUtil::InvalidateEncodingCache(path);
-    SavedText::Provide(SavedText::StateOf(path), out, ascii);
+    if (!out.isNull()) SavedText::Provide(SavedText::StateOf(path), out, ascii);
     result.kind = Result::Kind::Written;
     result.stamp = StampOf(path);
     if (why == Why::SaveAs) return result;
