@@ -1,5 +1,6 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
+#include "common/AnalysisFlags.h"
 
 #include <QStringDecoder>
 
@@ -9,11 +10,8 @@
 
 namespace {
 
-std::string Flags(const std::vector<bool>& v) {
-    std::string s;
-    for (bool b : v) s += b ? 'T' : 'F';
-    return s;
-}
+using TestAnalysis::ExpectSameAnalysis;
+using TestAnalysis::Flags;
 
 struct Row {
     const char* name;
@@ -156,16 +154,6 @@ TEST(PreprocAnalysis, BuildGivesByteOffsets) {
 // The text as the editor gives it: a byte-order mark is kept as a character.
 QString Decoded(const QByteArray& bytes) {
     return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(bytes);
-}
-
-void ExpectSameAnalysis(const PreprocAnalysis& got, const PreprocAnalysis& want) {
-    EXPECT_EQ(got.LineStart, want.LineStart);
-    EXPECT_EQ(got.LineLength, want.LineLength);
-    EXPECT_EQ(Flags(got.InactiveLines), Flags(want.InactiveLines));
-    EXPECT_EQ(Flags(got.CommentLines), Flags(want.CommentLines));
-    EXPECT_EQ(Flags(got.InCommentAtStart), Flags(want.InCommentAtStart));
-    EXPECT_EQ(got.DirectiveStart, want.DirectiveStart);
-    EXPECT_EQ(got.DirectiveLength, want.DirectiveLength);
 }
 
 // Read from the bytes a piece at a time, cut anywhere, even inside a character: the whole-text analysis.

@@ -2,6 +2,7 @@
 // the one made by decoding every line and reading it as text.
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
+#include "common/AnalysisFlags.h"
 
 #include <QStringDecoder>
 
@@ -11,11 +12,8 @@
 
 namespace {
 
-std::string Flags(const std::vector<bool>& v) {
-    std::string s;
-    for (bool b : v) s += b ? 'T' : 'F';
-    return s;
-}
+using TestAnalysis::ExpectSameAnalysis;
+using TestAnalysis::Flags;
 
 QString Decoded(const QByteArray& bytes) {
     return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(bytes);
@@ -44,16 +42,6 @@ PreprocAnalysis LineByLine(const QByteArray& bytes) {
     a.CommentLines = r.CommentLines;
     a.InCommentAtStart = r.InCommentAtStart;
     return a;
-}
-
-void ExpectSame(const PreprocAnalysis& got, const PreprocAnalysis& want) {
-    EXPECT_EQ(got.LineStart, want.LineStart);
-    EXPECT_EQ(got.LineLength, want.LineLength);
-    EXPECT_EQ(Flags(got.InactiveLines), Flags(want.InactiveLines));
-    EXPECT_EQ(Flags(got.CommentLines), Flags(want.CommentLines));
-    EXPECT_EQ(Flags(got.InCommentAtStart), Flags(want.InCommentAtStart));
-    EXPECT_EQ(got.DirectiveStart, want.DirectiveStart);
-    EXPECT_EQ(got.DirectiveLength, want.DirectiveLength);
 }
 
 void ExpectSame(const CondCompResult& got, const CondCompResult& want) {
@@ -110,7 +98,7 @@ TEST(CondCompPlain, BytesReadInSlicesEqualEveryLineReadAsText) {
         const PreprocAnalysis want = LineByLine(bytes);
         for (qsizetype slice = 1; slice <= bytes.size() + 1; ++slice) {
             SCOPED_TRACE(slice);
-            ExpectSame(PreprocAnalysis::BuildUtf8(bytes, slice), want);
+            ExpectSameAnalysis(PreprocAnalysis::BuildUtf8(bytes, slice), want);
         }
     }
 
@@ -119,7 +107,7 @@ TEST(CondCompPlain, BytesReadInSlicesEqualEveryLineReadAsText) {
         const QByteArray bytes = Generated(rng, int(rng() % 120));
         const qsizetype slice = round % 3 == 0 ? bytes.size() + 1 : 1 + qsizetype(rng() % 300);
         SCOPED_TRACE(testing::Message() << "round " << round << ", slice " << slice << ": " << bytes.toStdString());
-        ExpectSame(PreprocAnalysis::BuildUtf8(bytes, slice), LineByLine(bytes));
+        ExpectSameAnalysis(PreprocAnalysis::BuildUtf8(bytes, slice), LineByLine(bytes));
     }
 }
 

@@ -1,6 +1,7 @@
 // Character offsets measured from the start of the document, as the component's accessibility
 // support asks for them, against counts taken from the bytes themselves.
 #include "Editor/Sci.h"
+#include "common/ShownEditor.h"
 
 #include <QApplication>
 #include <QTest>
@@ -113,10 +114,8 @@ TEST(SciText, ReadInPlaceDecodesAsTheBytes) {
 // The component counts the caret's offset on each keystroke; in a long document that count comes
 // from the line index, not from a walk over the text before the caret.
 TEST(SciOffsets, AKeystrokeDeepInADocumentUsesTheLineIndex) {
-    Sci ed;
-    ed.resize(600, 400);
-    ed.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    const auto shown = TestEditors::Shown(600, 400);
+    Sci& ed = *shown;
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "数据 é wire_" + std::to_string(i) + "\n";
     ed.SetTextBytes(QByteArray::fromStdString(text));
@@ -181,10 +180,8 @@ TEST(SciOffsets, AnAsciiDocumentCountsRightThroughEditsThatLeaveAscii) {
 // Typing deep in an ASCII document builds no line index; a character beyond ASCII typed there is
 // counted as one.
 TEST(SciOffsets, TypingInAnAsciiDocumentNeedsNoIndexUntilOtherCharactersCome) {
-    Sci ed;
-    ed.resize(600, 400);
-    ed.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    const auto shown = TestEditors::Shown(600, 400);
+    Sci& ed = *shown;
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "assign wire_" + std::to_string(i) + " = 1'b0;\n";
     ed.SetTextBytes(QByteArray::fromStdString(text));
