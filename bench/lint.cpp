@@ -3,6 +3,7 @@
 // of the practice corpus that the compiler accepts (alone and joined to about 566 KB, each timed
 // beside `iverilog -g2012 -t null`) and the hostile texts of the tests. Fails when a result is not
 // JSON, holds the failure finding, or a hostile text takes a second or more.
+#include "../tests/core_engine/QuietRun.h"
 #include "../tests/core_engine/lint/HostileInputs.h"
 #include "format/orvane.h"
 
@@ -20,9 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -207,21 +205,7 @@ std::filesystem::path corpus_root() {
 // Runs iverilog -g2012 -t null on the file, started with an argument list; its exit status, or
 // -1 when it cannot be started. Its output is dropped.
 int run_iverilog(const std::string& file) {
-    std::vector<std::string> args = {"iverilog", "-g2012", "-t", "null", "-o", "/dev/null", file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "iverilog", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return quiet_run::run({"iverilog", "-g2012", "-t", "null", "-o", "/dev/null", file});
 }
 
 double best_iverilog_seconds(const std::string& file) {

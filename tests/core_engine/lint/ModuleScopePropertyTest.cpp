@@ -2,41 +2,20 @@
 // names other modules declare as signals, no use is reported before a declaration; a signal used
 // before its declaration in its own module is reported once, at its lines, however the other
 // modules declare that name. The base designs compile with verilator --lint-only.
+#include "../QuietRun.h"
 #include "LintTestUtil.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
 #include <random>
 
-extern char** environ;
-
 namespace {
 
 using namespace lint_test;
 
-// Runs the program with the arguments, its output dropped; the exit status, or -1 when it could not start.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using quiet_run::run;
 
 struct Form {
     const char* decl;  // with NAME for the port's name
