@@ -2,13 +2,11 @@
 // code behind a comment's last line, ports beside the "(" or split over lines, a comment behind the last
 // connection, indented and nested modules. Each row beside a twin laid out by nesting; each output is
 // final, and the compiler takes input and output alike.
+#include "../QuietRun.h"
 #include "format/VerilogFormatter.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,8 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -32,19 +28,10 @@ std::optional<bool> IcarusCompiles(const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string prog = "iverilog", gen = "-g2012", o = "-o", out_arg = out, src_arg = src;
-    char* argv[] = {prog.data(), gen.data(), o.data(), out_arg.data(), src_arg.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "iverilog", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // A compiler that cannot be started, or exits 127 (not found), gives no answer.
+    const int status = quiet_run::run({"iverilog", "-g2012", "-o", out, src});
     std::optional<bool> result;
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) != 127)
-        result = WEXITSTATUS(status) == 0;
+    if (status >= 0 && status != 127) result = status == 0;
     std::remove(out.c_str());
     std::remove(src.c_str());
     rmdir(dir.c_str());
