@@ -144,7 +144,7 @@ public:
     CondCompResult Finish();
 
 private:
-    // One line [b, e) of AddPlainUtf8, its line feed left out.
+    // One line [b, e) of AddPlainUtf8, its line feed left out, decoded and read as Add reads it.
     void PlainLine(const char* b, const char* e);
     // `count` lines, neither directives nor switching anything, with these flags.
     void Mark(std::size_t count, bool comment, bool isProtected);

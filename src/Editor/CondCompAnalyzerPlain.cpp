@@ -1,21 +1,12 @@
 // The analysis of lines without a backtick, read from their UTF-8 bytes. Only ASCII characters
-// (blanks, slash, star, quote, backslash, CR) steer it, and no byte of a multi-byte character or of
-// a broken sequence is one of them, so the bytes read as the decoded characters do.
+// (slash and star) tell which lines can change what is read; no byte of a multi-byte character or
+// of a broken sequence is one of them, so the bytes tell it as the decoded characters do.
 #include "Editor/CondCompAnalyzer.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-const char* SkipBlanks(const char* p, const char* e) {
-    while (p < e && IsBlank(*p)) ++p;
-    return p;
-}
-
-bool StartsWith(const char* p, const char* e, char a, char b) { return e - p >= 2 && p[0] == a && p[1] == b; }
 
 // The first "ab" in [p, e), or e.
 const char* Find(const char* p, const char* e, char a, char b) {
@@ -31,35 +22,6 @@ const char* Find(const char* p, const char* e, char a, char b) {
 const char* FindByte(const char* p, const char* e, char c) {
     const auto* hit = static_cast<const char*>(std::memchr(p, c, size_t(e - p)));
     return hit ? hit : e;
-}
-
-bool EndsWithBackslash(const char* b, const char* e) {
-    while (e > b && IsBlank(e[-1])) --e;
-    return e > b && e[-1] == '\\';
-}
-
-// Whether a block comment is left open at the end of [p, e): strings and line comments skipped.
-bool OpensComment(const char* p, const char* e) {
-    bool inString = false;
-    for (; p < e; ++p) {
-        const char c = *p;
-        if (inString) {
-            if (c == '\\') ++p;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '/' && p + 1 < e) {
-            if (p[1] == '/') return false;
-            if (p[1] == '*') {
-                const char* close = Find(p + 2, e, '*', '/');
-                if (close == e) return true;
-                p = close + 1;
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -81,45 +43,8 @@ void CondCompAnalyzer::Stream::Mark(std::size_t count, bool comment, bool isProt
 }
 
 void CondCompAnalyzer::Stream::PlainLine(const char* b, const char* e) {
-    State& st = m_state;
-    if (e > b && e[-1] == '\r') --e;
-    const bool inCommentAtStart = st.inComment;
-    bool comment = false;
-    bool directive = false;
-    if (st.continuing) {
-        // The line goes on with a `define.
-        directive = true;
-        st.continuing = EndsWithBackslash(b, e);
-    }
-    if (st.inComment) {
-        const char* close = Find(b, e, '*', '/');
-        if (close == e) {
-            comment = true;
-        } else {
-            st.inComment = false;
-            const char* p = SkipBlanks(close + 2, e);
-            comment = p == e;
-            st.inComment = OpensComment(p, e);
-        }
-    } else {
-        const char* j = SkipBlanks(b, e);
-        if (StartsWith(j, e, '/', '/')) {
-            comment = true;
-        } else {
-            st.inComment = OpensComment(b, e);
-            if (StartsWith(j, e, '/', '*')) {
-                const char* close = Find(j + 2, e, '*', '/');
-                comment = st.inComment || (close < e && SkipBlanks(close + 2, e) == e);
-            }
-        }
-    }
-    CondCompResult& r = m_result;
-    r.InactiveLines.push_back(st.SwitchedOff());
-    r.CommentLines.push_back(comment);
-    r.InCommentAtStart.push_back(inCommentAtStart);
-    r.DirectiveLines.push_back(directive);
-    r.ProtectedLines.push_back(false);
-    ++st.line;
+    // A line that can change the state is read as the text's other lines are.
+    Step(m_state, QString::fromUtf8(b, qsizetype(e - b)));
 }
 
 void CondCompAnalyzer::Stream::AddPlainUtf8(QByteArrayView text, qsizetype from, std::span<const qsizetype> ends) {
