@@ -3,6 +3,8 @@
 // of a broken sequence is one of them, so the bytes tell it as the decoded characters do.
 #include "Editor/CondCompAnalyzer.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,8 +45,12 @@ void CondCompAnalyzer::Stream::Mark(std::size_t count, bool comment, bool isProt
 }
 
 void CondCompAnalyzer::Stream::PlainLine(const char* b, const char* e) {
-    // A line that can change the state is read as the text's other lines are.
-    Step(m_state, QString::fromUtf8(b, qsizetype(e - b)));
+    // A line that can change the state is read as the text's other lines are: a mark at its start
+    // is a character, and a sequence cut by its end is a broken one, as the line feed makes it.
+    QStringDecoder decode(QStringDecoder::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const QString line = decode(QByteArrayView(b, e - b));
+    Step(m_state, line);
 }
 
 void CondCompAnalyzer::Stream::AddPlainUtf8(QByteArrayView text, qsizetype from, std::span<const qsizetype> ends) {
