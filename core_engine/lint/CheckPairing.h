@@ -282,11 +282,11 @@ public:
         for (const LintDecl& d : m.decls) {
             if (d.place.block < 0) continue;
             declares_[static_cast<std::size_t>(d.place.block)] = 1;
-            declared_.insert(Key{d.place.block, d.name});
+            declared_.insert(ScopedName{d.place.block, d.name});
         }
         for (const LintLocal& l : m.locals) {
             declares_[static_cast<std::size_t>(l.block)] = 1;
-            declared_.insert(Key{l.block, l.name});
+            declared_.insert(ScopedName{l.block, l.name});
         }
     }
 
@@ -295,26 +295,15 @@ public:
         for (int b = block; b >= 0; b = blocks[static_cast<std::size_t>(b)].parent) {
             if (!declares_[static_cast<std::size_t>(b)]) continue;
             charge(m_, 1);
-            if (declared_.count(Key{b, name})) return b;
+            if (declared_.count(ScopedName{b, name})) return b;
         }
         return -1;
     }
 
 private:
-    struct Key {
-        int block;
-        std::string_view name;
-        bool operator==(const Key& o) const { return block == o.block && name_equal(name, o.name); }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.block + 1));
-        }
-    };
-
     const LintModel& m_;
     std::vector<char> declares_;  // per block: it declares some name
-    std::unordered_set<Key, KeyHash> declared_;
+    std::unordered_set<ScopedName, ScopedNameHash> declared_;
 };
 
 // The names whose values are constants of the elaboration: the parameters and localparams, by module.
@@ -327,17 +316,7 @@ public:
     bool holds_only_constants(std::string_view text, int module) const;
 
 private:
-    struct Key {
-        int module;
-        std::string_view name;
-        bool operator==(const Key& o) const { return module == o.module && name_equal(name, o.name); }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.module + 1));
-        }
-    };
-    std::unordered_set<Key, KeyHash> names_;
+    std::unordered_set<ScopedName, ScopedNameHash> names_;
 };
 
 // Per target of the block: what its if and case statements on constants say must hold wherever it

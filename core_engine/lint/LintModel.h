@@ -33,6 +33,17 @@ struct NameEqual {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const { return name_equal(a, b); }
 };
+// A name within a numbered scope (a block, a module).
+struct ScopedName {
+    int scope;
+    std::string_view name;
+    bool operator==(const ScopedName& o) const { return scope == o.scope && name_equal(name, o.name); }
+};
+struct ScopedNameHash {
+    std::size_t operator()(const ScopedName& k) const {
+        return static_cast<std::size_t>(name_hash(k.name) * 31 + static_cast<std::uint64_t>(k.scope + 1));
+    }
+};
 
 // A name map that keeps names in the order (and spelling) of their first entry.
 template <class V>

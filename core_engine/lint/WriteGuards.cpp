@@ -76,7 +76,7 @@ private:
 }  // namespace
 
 ConstantNames::ConstantNames(const LintModel& m) {
-    for (const LintParam& p : m.params) names_.insert(Key{m.scopes.module_of(p.place.pos), p.name});
+    for (const LintParam& p : m.params) names_.insert(ScopedName{m.scopes.module_of(p.place.pos), p.name});
     // Each name of a parameter list stands before its "=": the names after a type, and those of
     // the further items of one list.
     const std::string_view t = m.index.text;
@@ -96,7 +96,7 @@ ConstantNames::ConstantNames(const LintModel& m) {
                 last = t.substr(k, word_end(t, k) - k);
                 k += last.size() - 1;
             } else if (c == '=' && depth == 0 && k + 1 < t.size() && t[k + 1] != '=') {
-                if (!last.empty() && !is_lint_keyword(last)) names_.insert(Key{module, last});
+                if (!last.empty() && !is_lint_keyword(last)) names_.insert(ScopedName{module, last});
                 // Past the value, to the next item or the list's end.
                 long d = 0;
                 for (++k; k < t.size(); ++k) {
@@ -136,7 +136,7 @@ bool ConstantNames::holds_only_constants(std::string_view text, int module) cons
         if (scoped) {
             any = true;
         } else if (!is_digit(c) && c != '$') {
-            if (!names_.count(Key{module, w})) return false;
+            if (!names_.count(ScopedName{module, w})) return false;
             any = true;
         }
         i = e;
