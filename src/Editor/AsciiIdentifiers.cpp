@@ -227,11 +227,14 @@ AsciiIdentifiers::AsciiIdentifiers(QStringView text) {
     AddAll(text.utf16(), text.size());
 }
 
-AsciiIdentifiers::AsciiIdentifiers(QByteArrayView bytes) {
-    m_words = WordsFor(bytes.size());
+AsciiIdentifiers::AsciiIdentifiers(QByteArrayView bytes) : AsciiIdentifiers(bytes.size()) { Add(bytes); }
+
+AsciiIdentifiers::AsciiIdentifiers(qsizetype bytes) {
+    m_words = WordsFor(bytes);
     m_bits.assign(m_words, 0);
-    AddAll(bytes.data(), bytes.size());
 }
+
+void AsciiIdentifiers::Add(QByteArrayView bytes) { AddAll(bytes.data(), bytes.size()); }
 
 template <typename Char>
 void AsciiIdentifiers::AddAll(const Char* p, qsizetype n) {

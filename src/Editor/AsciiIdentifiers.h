@@ -14,6 +14,11 @@ public:
     explicit AsciiIdentifiers(QStringView text);
     // The same over a text's bytes in ASCII or UTF-8, as a file holds them.
     explicit AsciiIdentifiers(QByteArrayView utf8);
+    // None yet, sized for a text of `bytes` bytes of UTF-8 that Add then gives in pieces. With the
+    // same size, the pieces of a text give the filter of the whole.
+    explicit AsciiIdentifiers(qsizetype bytes);
+    // The identifiers of the next piece of the text; a piece ends where no identifier goes on.
+    void Add(QByteArrayView utf8);
     // True when `word`, of letters, digits and "_" only, is certainly no identifier of the text.
     // False for any other word.
     bool Lacks(QStringView word) const;

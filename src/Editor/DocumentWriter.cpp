@@ -34,9 +34,6 @@ bool ConfirmLossy(const QString& path, QWidget* parent) {
                                  Prompt::Icon::Warning) == Prompt::Answer::Yes;
 }
 
-// The editor's bytes written are copied for the saved files' store up to this size.
-constexpr qsizetype kProvideBytes = qsizetype(16) << 20;
-
 }  // namespace
 
 void DocumentWriter::SetFileLayer(FileLayer* layer) { g_layer = layer; }
@@ -69,7 +66,7 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
                 Layer().Write(path, {before, after});
                 if (why != Why::SaveAs) written = TextDigest::Of(editor);
                 // A copy of a very large text costs the save more than a later read would.
-                if (size <= kProvideBytes) {
+                if (size <= SavedText::kCopyBytes) {
                     out.reserve(size);
                     out.append(before).append(after);
                     ascii = Sci::IsAsciiDocument(editor->Document());

@@ -198,6 +198,16 @@ FileUtil::Utf8Form FileUtil::ClassifyUtf8(QByteArrayView bytes) {
     return exact ? Utf8Form::Exact : Utf8Form::Loose;
 }
 
+qsizetype FileUtil::Utf16Length(QByteArrayView utf8) {
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++units;
+        if (b >= 0xF0) ++units;  // a surrogate pair
+    }
+    return units;
+}
+
 bool FileUtil::IsValidUtf8(const QByteArray& bytes) { return ClassifyUtf8(bytes) != Utf8Form::Invalid; }
 
 bool FileUtil::IsExactUtf8(QByteArrayView bytes) {

@@ -65,6 +65,8 @@ public:
     // exact (an overlong form, a surrogate), or not UTF-8.
     enum class Utf8Form { Ascii, Exact, Loose, Invalid };
     static Utf8Form ClassifyUtf8(QByteArrayView bytes);
+    // The UTF-16 units of UTF-8 bytes, counted byte by byte, so that a character may be split.
+    static qsizetype Utf16Length(QByteArrayView utf8);
 
     // DetectEncodingSmart through the per-file cache. Throws FileError.
     static TextEncoding DetectEncodingCached(const QString& path);

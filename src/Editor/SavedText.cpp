@@ -211,13 +211,22 @@ SavedText::FileState SavedText::StateOf(const QString& path) {
     return state;
 }
 
-void SavedText::Provide(const FileState& before, const QByteArray& bytes, bool ascii) {
-    if (!before.Valid || std::uintmax_t(bytes.size()) != before.Size) return;
-    const Stamp stamp{before.Size, before.Written};
-    // A write since `before` makes the bytes those of an older state.
+namespace {
+
+// Whether the file is still in the state `before` a reader saw it in.
+bool StillAsRead(const SavedText::FileState& before) {
+    if (!before.Valid) return false;
+    // A write since `before` makes what was read that of an older state.
     const auto now = Locate(before.Key);
-    if (!now || now->first != before.Key || !(now->second == stamp)) return;
+    return now && now->first == before.Key && now->second == Stamp{before.Size, before.Written};
+}
+
+}  // namespace
+
+void SavedText::Provide(const FileState& before, const QByteArray& bytes, bool ascii) {
+    if (std::uintmax_t(bytes.size()) != before.Size || !StillAsRead(before)) return;
     if (bytes.size() / 2 > kBudgetChars) return;
+    const Stamp stamp{before.Size, before.Written};
     Store& s = TheStore();
     QMutexLocker lock(&s.mutex);
     Entry& e = Place(s, before.Key, stamp);
@@ -227,6 +236,14 @@ void SavedText::Provide(const FileState& before, const QByteArray& bytes, bool a
     e.ascii = ascii;
     s.chars += CharsOf(e);
     Trim(s);
+}
+
+void SavedText::ProvideIdentifiers(const FileState& before, std::shared_ptr<const AsciiIdentifiers> words) {
+    if (!words || !StillAsRead(before)) return;
+    Store& s = TheStore();
+    QMutexLocker lock(&s.mutex);
+    Entry& e = Place(s, before.Key, Stamp{before.Size, before.Written});
+    if (!e.words) e.words = std::move(words);
 }
 
 long long SavedText::DiskReads() {

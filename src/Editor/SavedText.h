@@ -37,6 +37,11 @@ public:
     // still so now: the store answers from them instead of reading the file again. `ascii`: every
     // byte is below 0x80. The bytes are shared, not copied.
     static void Provide(const FileState& before, const QByteArray& bytes, bool ascii);
+    // The identifiers a reader of the file built, as Provide does for bytes.
+    static void ProvideIdentifiers(const FileState& before, std::shared_ptr<const AsciiIdentifiers> words);
+    // A reader that does not keep the bytes it read copies them for the store only up to this size:
+    // a copy of a larger file costs more than a later read would.
+    static constexpr qsizetype kCopyBytes = qsizetype(16) << 20;
     // Files read from disk since the start (a read the cache answered is not counted).
     static long long DiskReads();
     static void Clear();

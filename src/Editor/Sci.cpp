@@ -351,12 +351,16 @@ namespace {
 constexpr qsizetype kTypingRoom = 1 << 20;
 }  // namespace
 
-void Sci::ReplaceAllBytes(const QByteArray& bytes) {
-    DF(SCI_CLEARALL);
+qsizetype Sci::RoomFor(qsizetype bytes) {
     // Room to type into from the start: the component would otherwise fill its buffer exactly and
     // copy all of it, text and styles, a few keys later. A sixth is what it grows by itself; a
     // very large text gets no more than a person types, as the room is memory held.
-    DF(SCI_ALLOCATE, uintptr_t(bytes.size() + std::min<qsizetype>(bytes.size() / 6, kTypingRoom) + 64));
+    return bytes + std::min<qsizetype>(bytes / 6, kTypingRoom) + 64;
+}
+
+void Sci::ReplaceAllBytes(const QByteArray& bytes) {
+    DF(SCI_CLEARALL);
+    DF(SCI_ALLOCATE, uintptr_t(RoomFor(bytes.size())));
     NoteAsciiDocument(Document(), true);
     if (bytes.isEmpty()) return;
     // The component's own notice would have its accessibility support decode the whole text into

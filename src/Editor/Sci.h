@@ -191,6 +191,8 @@ public:
     // component's counts from the start need no line index. A document leaves the set at any
     // insertion that is not known to be ASCII.
     static void NoteAsciiDocument(const void* doc, bool ascii);
+    // The room a document is made with for a text of `bytes` bytes, some to type into.
+    static qsizetype RoomFor(qsizetype bytes);
     // An insertion of `length` bytes at `at` into `doc`: announced, its text not given yet, while
     // the document is `documentLength` long (-1 when that is not known); or made with `text`.
     static void NoteInsertion(const void* doc, long at, long length, const char* text, long documentLength);

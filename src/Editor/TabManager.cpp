@@ -2,6 +2,7 @@
 
 #include "Editor/DocumentWriter.h"
 
+#include "Editor/FileLoad.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
 #include "Editor/Sci.h"
@@ -298,12 +299,11 @@ void TabManager::SaveCurrent() {
 void TabManager::RestoreCurrent() {
     if (m_activeIndex < 0 || m_activeIndex >= Count()) return;
     TabInfo& t = *m_tabs[m_activeIndex];
-    const QByteArray* utf8 = std::exchange(m_loadUtf8, nullptr);
     // The record the editor showed reads its text from its document before the editor takes this one.
     DetachShown();
     // A text its document holds stays there; only one set into the record is read out and loaded.
-    const bool kept = !utf8 && m_editor && t.Document && t.Text.InDocument();
-    const QString text = utf8 || kept ? QString() : t.Text.ToString();
+    const bool kept = m_editor && t.Document && t.Text.InDocument();
+    const QString text = kept ? QString() : t.Text.ToString();
     m_aside = false;
     KeepFirstVisibleLine = true;
     m_loading = true;
@@ -323,9 +323,7 @@ void TabManager::RestoreCurrent() {
         EdScrollWidthTracking(m_editor, false);
         EdScrollWidth(m_editor, 600);
     } else {
-        longLine = utf8   ? HasLongLineUtf8(*utf8, kFixedWidthLine)
-                   : kept ? DocumentHasLongLine(t)
-                          : HasLongLine(text, kFixedWidthLine);
+        longLine = kept ? DocumentHasLongLine(t) : HasLongLine(text, kFixedWidthLine);
         EdScrollWidthTracking(m_editor, *longLine);
         if (!*longLine) EdScrollWidth(m_editor, 3000);
     }
@@ -334,7 +332,7 @@ void TabManager::RestoreCurrent() {
     const bool asItWas = ShowDocumentOf(t);
     if (!asItWas) {
         EdSetReadOnly(m_editor, false);
-        m_editor->LoadTextBytes(utf8 ? *utf8 : text.toUtf8());
+        m_editor->LoadTextBytes(text.toUtf8());
     }
     BindShown(t, asItWas);
     if (longLine) t.Text.NoteLongLine(*longLine);
@@ -487,21 +485,31 @@ void TabManager::ClearSavedSelection() {
 int TabManager::AddTab(const QString& title, const QString& text, const QString& path, bool isOutput,
                        const std::shared_ptr<void>& document) {
     NotifyTabChanging();
-    // The text, when AddTabUtf8 gave it as bytes.
-    const QByteArray* utf8 = m_loadUtf8;
+    // What is known of a file's text that AddTabFromFile read.
+    const LoadedDocument* loaded = std::exchange(m_loaded, nullptr);
     const QString norm = PathUtil::NormPath(path);
+    // A document handed over holds this text already, with its history; the tab takes its own
+    // reference, given back through this pane's editor.
+    const auto take = [&](TabInfo& t) {
+        if (!document || !m_editor) return;
+        m_editor->AddRefDocument(document.get());
+        t.Document = AdoptDocument(document.get());
+        t.Text.MarkInDocument();
+        if (loaded) t.Text.NoteLongLine(loaded->LongLine);
+    };
     if (!DisableTabReuse && Count() == 1) {
         TabInfo& only = *m_tabs[0];
         if (!only.IsModified() && only.FilePath.isEmpty() && only.Text.isEmpty()) {
             only.Title = title;
             only.Text = text;
             only.FilePath = norm;
-            only.LineEnd = utf8 ? FileUtil::LineEndOfUtf8(*utf8) : FileUtil::LineEndOf(text);
+            only.LineEnd = loaded ? loaded->LineEnd : FileUtil::LineEndOf(text);
             only.XOffset = 0;
+            take(only);
             MarkActive(0);
             m_activeIndex = 0;
             RestoreCurrent();
-            only.SavedText = utf8 ? TextDigest(*utf8) : TextDigest(text);
+            only.SavedText = loaded ? loaded->Saved : TextDigest(text);
             only.Dirty = false;
             UpdateTabLabels();
             ScrollTabIntoView(0);
@@ -516,31 +524,32 @@ int TabManager::AddTab(const QString& title, const QString& text, const QString&
     t->Title = title;
     t->Text = text;
     t->FilePath = norm;
-    t->SavedText = utf8 ? TextDigest(*utf8) : TextDigest(text);
-    t->LineEnd = utf8 ? FileUtil::LineEndOfUtf8(*utf8) : FileUtil::LineEndOf(text);
+    t->SavedText = loaded ? loaded->Saved : TextDigest(text);
+    t->LineEnd = loaded ? loaded->LineEnd : FileUtil::LineEndOf(text);
     t->IsOutput = isOutput;
     t->ReadOnly = isOutput;
-    // A document handed over holds this text already, with its history; the tab takes its own
-    // reference, given back through this pane's editor.
-    if (document && m_editor) {
-        m_editor->AddRefDocument(document.get());
-        t->Document = AdoptDocument(document.get());
-        t->Text.MarkInDocument();
-    }
+    take(*t);
     m_tabs.push_back(std::move(t));
     SwitchTo(Count() - 1, true, false);
     if (!document) EdEmptyUndo(m_editor);
     return Count() - 1;
 }
 
-int TabManager::AddTabUtf8(const QString& title, const QByteArray& utf8, const QString& path) {
-    m_loadUtf8 = &utf8;
-    // Whatever the host's callbacks do, the bytes are not used after this call.
-    struct Drop {
-        const QByteArray*& bytes;
-        ~Drop() { bytes = nullptr; }
-    } drop{m_loadUtf8};
-    return AddTab(title, QString(), path, false);
+int TabManager::AddTabFromFile(const QString& title, const QString& path) {
+    if (!m_editor) return AddTab(title, QString::fromUtf8(FileLoad::ReadDecoded(path)), path, false);
+    const LoadedDocument loaded = FileLoad::Read(m_editor, path, kFixedWidthLine);
+    m_loaded = &loaded;
+    const int index = AddTab(title, QString(), path, false, loaded.Document);
+    m_loaded = nullptr;
+    // The document was filled without a history; from now on it keeps one.
+    const TabInfo* t = index >= 0 && index < Count() ? m_tabs[index].get() : nullptr;
+    if (t && t->Document.get() == m_editor->Document()) {
+        m_editor->DF(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+        EdEmptyUndo(m_editor);
+        // The text is the one just read: telling it from the saved one needs no digest of it.
+        m_match = {true, t, m_editor->ChangeCount(), t->SavedText.Generation(), true};
+    }
+    return index;
 }
 
 int TabManager::AddReadOnlyTab(const QString& title, const QString& text, bool isOutput) {
@@ -835,21 +844,6 @@ bool TabManager::HasLongLine(const QString& text, int limit) {
     return false;
 }
 
-namespace {
-
-// The UTF-16 units of UTF-8 bytes, counted byte by byte, so that a character may be split.
-qsizetype Utf16Units(QByteArrayView utf8) {
-    qsizetype units = 0;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b & 0xC0) != 0x80) ++units;
-        if (b >= 0xF0) ++units;  // a surrogate pair
-    }
-    return units;
-}
-
-}  // namespace
-
 bool TabManager::HasLongLineUtf8(QByteArrayView utf8, int limit) {
     const char* p = utf8.data();
     const qsizetype n = utf8.size();
@@ -858,7 +852,7 @@ bool TabManager::HasLongLineUtf8(QByteArrayView utf8, int limit) {
         const void* nl = start < n ? std::memchr(p + start, '\n', size_t(n - start)) : nullptr;
         const qsizetype end = nl ? static_cast<const char*>(nl) - p : n;
         // A line can be long in UTF-16 units only when it has more bytes than the limit.
-        if (end - start > limit && Utf16Units(utf8.sliced(start, end - start)) > limit) return true;
+        if (end - start > limit && FileUtil::Utf16Length(utf8.sliced(start, end - start)) > limit) return true;
         start = end + 1;
     }
     return false;
@@ -874,7 +868,7 @@ bool TabManager::HasLongLineUtf8(QByteArrayView before, QByteArrayView after, in
     const qsizetype head = firstBreak ? static_cast<const char*>(firstBreak) - after.data() : after.size();
     if (tail > 0 && HasLongLineUtf8(before.first(tail - 1), limit)) return true;
     if (before.size() - tail + head > limit &&
-        Utf16Units(before.sliced(tail)) + Utf16Units(after.first(head)) > limit)
+        FileUtil::Utf16Length(before.sliced(tail)) + FileUtil::Utf16Length(after.first(head)) > limit)
         return true;
     return head < after.size() && HasLongLineUtf8(after.sliced(head + 1), limit);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+struct LoadedDocument;
 class QLabel;
 class QScrollArea;
 class QWidget;
@@ -75,8 +76,9 @@ public:
     // it must hold `text`.
     int AddTab(const QString& title, const QString& text, const QString& path, bool isOutput,
                const std::shared_ptr<void>& document = {});
-    // AddTab of a file's text given as UTF-8 bytes, which the editor takes without a decoded copy.
-    int AddTabUtf8(const QString& title, const QByteArray& utf8, const QString& path);
+    // AddTab of a regular file's text, read into a document of its own (FileLoad). Throws
+    // FileError, before any tab changes, when the file cannot be read.
+    int AddTabFromFile(const QString& title, const QString& path);
     int AddReadOnlyTab(const QString& title, const QString& text, bool isOutput);
     // "new N", numbered by this strip.
     int AddUntitledTab();
@@ -179,8 +181,8 @@ private:
     bool m_aside = false;
     TabStrip* m_view = nullptr;
     TabInfo* m_shown = nullptr;
-    // Bytes the next RestoreCurrent loads in place of the record's text (AddTabUtf8).
-    const QByteArray* m_loadUtf8 = nullptr;
+    // The file's document the next AddTab takes (AddTabFromFile).
+    const LoadedDocument* m_loaded = nullptr;
     struct Match {
         bool valid = false;
         const TabInfo* record = nullptr;

@@ -5,15 +5,7 @@
 
 #include <xxhash.h>
 
-#include <memory>
-
-namespace {
-
-struct StateFree {
-    void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
-};
-
-}  // namespace
+#include <new>
 
 TextDigest::TextDigest(const QByteArray& utf8) : m_size(utf8.size()) {
     const XXH128_hash_t h = XXH3_128bits(utf8.constData(), size_t(utf8.size()));
@@ -35,14 +27,27 @@ TextDigest::TextDigest(const DocText& text) {
 }
 
 TextDigest TextDigest::Of(Sci* editor) {
-    std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
-    XXH3_128bits_reset(state.get());
+    Builder b;
+    editor->ReadBytesInPlace([&](const char* data, qsizetype size) { b.Add(data, size); });
+    return b.Finish();
+}
+
+TextDigest::Builder::Builder() : m_state(XXH3_createState()) {
+    if (!m_state) throw std::bad_alloc();
+    XXH3_128bits_reset(static_cast<XXH3_state_t*>(m_state));
+}
+
+TextDigest::Builder::~Builder() { XXH3_freeState(static_cast<XXH3_state_t*>(m_state)); }
+
+void TextDigest::Builder::Add(const char* data, qsizetype size) {
+    XXH3_128bits_update(static_cast<XXH3_state_t*>(m_state), data, size_t(size));
+    m_size += size;
+}
+
+TextDigest TextDigest::Builder::Finish() const {
     TextDigest d;
-    editor->ReadBytesInPlace([&](const char* data, qsizetype size) {
-        XXH3_128bits_update(state.get(), data, size_t(size));
-        d.m_size += size;
-    });
-    const XXH128_hash_t h = XXH3_128bits_digest(state.get());
+    const XXH128_hash_t h = XXH3_128bits_digest(static_cast<XXH3_state_t*>(m_state));
+    d.m_size = m_size;
     d.m_low = h.low64;
     d.m_high = h.high64;
     return d;

@@ -21,6 +21,20 @@ public:
     explicit TextDigest(const QByteArray& utf8);
     // The editor's text, read where it lies.
     static TextDigest Of(Sci* editor);
+    // A text given in pieces, in order: the same digest as of the whole.
+    class Builder {
+    public:
+        Builder();
+        ~Builder();
+        Builder(const Builder&) = delete;
+        Builder& operator=(const Builder&) = delete;
+        void Add(const char* data, qsizetype size);
+        TextDigest Finish() const;
+
+    private:
+        void* m_state;
+        qsizetype m_size = 0;
+    };
     // No text: what a document whose file is gone has saved. No text matches it.
     static TextDigest None();
     bool IsNone() const { return m_size < 0; }

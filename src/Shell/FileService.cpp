@@ -2,9 +2,9 @@
 
 #include "Base/FileKinds.h"
 #include "Base/UIHelpers.h"
+#include "Editor/FileLoad.h"
 #include "Editor/FileUtil.h"
 #include "Editor/MenuPick.h"
-#include "Editor/SavedText.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/HierarchyParser.h"
@@ -204,15 +204,4 @@ void FileService::CheckExternalChange(TabManager* mgr) {
 
 QString FileService::ReadTextFile(const QString& path) { return FileUtil::ReadTextFile(path); }
 
-QByteArray FileService::ReadDocumentBytes(const QString& path) {
-    // Read once: the saved files' store gets the same bytes, so tracking through the file and its
-    // identifiers do not read it again while it stays as read.
-    const SavedText::FileState before = SavedText::StateOf(path);
-    bool lossy = false;
-    bool ascii = false;
-    const QByteArray raw = FileUtil::ReadRegularFile(path, &ascii);
-    SavedText::Provide(before, raw, ascii);
-    QByteArray utf8 = FileUtil::DecodeToUtf8(raw, &lossy, ascii);
-    FileUtil::SetLossyDecode(path, lossy);
-    return utf8;
-}
+QByteArray FileService::ReadDocumentBytes(const QString& path) { return FileLoad::ReadDecoded(path); }

@@ -151,7 +151,7 @@ void MainForm::OpenOrSwitchFile(const QString& path) {
             } else {
                 // The time is taken before the read: a change while reading is then asked about later.
                 written = FileService::StampOf(full);
-                left->AddTabUtf8(name, FileService::ReadDocumentBytes(full), full);
+                left->AddTabFromFile(name, full);
                 if (info.size() > kTrimAfterBytes) {
                     // The decoded copies of a large file are gone: their pages go back to the system,
                     // now and once the work the load started has settled.

@@ -1,6 +1,7 @@
 #include "common/TestFiles.h"
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
+#include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
 #include "Platform/Prompt.h"
 
@@ -292,11 +293,11 @@ TEST_F(TabManagerTest, ScrollWidthFollowsLongestLine) {
     EXPECT_FALSE(EditorReadOnly());
 }
 
-TEST_F(TabManagerTest, TabFromUtf8BytesIsLikeOneFromText) {
+TEST_F(TabManagerTest, TabFromAFileIsLikeOneFromText) {
     const QString text = QString::fromUtf8("// 中文\r\nmodule m;\r\n") + QString(301, 'x') + "\r\n";
     const QByteArray utf8 = text.toUtf8();
     manager->AddTab("a", "module a;\n", QString(), false);
-    const int b = manager->AddTabUtf8("b", utf8, dir.filePath("b.v"));
+    const int b = manager->AddTabFromFile("b", TestFiles::Write(dir, "b.v", utf8));
     const TabInfo* r = manager->GetTabDataNoSave(b);
     ASSERT_EQ(manager->ActiveIndex(), b);
     EXPECT_EQ(editor->TextBytes(), utf8);
@@ -321,6 +322,30 @@ TEST_F(TabManagerTest, TabFromUtf8BytesIsLikeOneFromText) {
     editor->DF(SB::SCI_UNDO);
     EXPECT_EQ(editor->TextBytes(), utf8);
     EXPECT_FALSE(manager->IsModified(b));
+}
+
+TEST_F(TabManagerTest, AFileTakesTheEmptyFirstTabAndKeepsAHistoryFromThere) {
+    manager->DisableTabReuse = false;
+    manager->AddUntitledTab();
+    const QByteArray utf8 = "module m;\nendmodule\n";
+    const QString path = Write("m.v", utf8);
+    // A file that cannot be read changes no tab.
+    EXPECT_THROW(manager->AddTabFromFile("x", dir.filePath("missing.v")), FileError);
+    EXPECT_THROW(manager->AddTabFromFile("x", dir.path()), FileError);
+    ASSERT_EQ(manager->Count(), 1);
+    EXPECT_EQ(manager->AddTabFromFile("m", path), 0);
+    ASSERT_EQ(manager->Count(), 1);
+    EXPECT_EQ(manager->ActiveFile(), PathUtil::NormPath(path));
+    EXPECT_EQ(editor->TextBytes(), utf8);
+    EXPECT_EQ(editor->SendScintilla(SB::SCI_CANUNDO), 0);
+    EXPECT_FALSE(manager->IsModified(0));
+    Type("ab");
+    EXPECT_TRUE(manager->IsModified(0));
+    editor->DF(SB::SCI_UNDO);
+    EXPECT_EQ(editor->TextBytes(), utf8);
+    EXPECT_FALSE(manager->IsModified(0));
+    editor->DF(SB::SCI_UNDO);
+    EXPECT_EQ(editor->TextBytes(), utf8);
 }
 
 TEST(TabManagerLines, LongLinesOfUtf8BytesCountUtf16Units) {
