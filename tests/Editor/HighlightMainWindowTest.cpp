@@ -50,3 +50,29 @@ TEST(HighlightMainWindow, BothPanesFollowTheThemeFile) {
     QFile::remove(ColorTheme::ActivePath());
     ColorTheme::Reload();
 }
+
+// A file opened from disk is coloured as typed text is, and keeps a history of what is typed into it.
+TEST(HighlightMainWindow, AnOpenedFileIsColouredAndKeepsAHistory) {
+    const QString path = QDir::temp().filePath("tarvik_opened_colours.v");
+    Write(path, "module m; // note\nendmodule\n");
+    {
+        MainForm window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        window.OpenOrSwitchFile(path);
+        Sci* ed = window.LeftEditor();
+        ASSERT_EQ(ed->TextBytes(), "module m; // note\nendmodule\n");
+        EXPECT_EQ(ed->Lexer(), SciRes::LexerCFamily);
+        ed->DF(Sci::SCI_COLOURISE, 0, -1);
+        EXPECT_EQ(ed->DF(Sci::SCI_GETSTYLEAT, 0), SciRes::CWord);
+        EXPECT_EQ(ed->DF(Sci::SCI_GETSTYLEAT, 10), SciRes::CCommentLine);
+        EXPECT_EQ(ed->DF(Sci::SCI_CANUNDO), 0);
+        ed->setFocus();
+        QTest::keyClicks(ed, "x");
+        EXPECT_EQ(ed->TextBytes(), "xmodule m; // note\nendmodule\n");
+        ed->DF(Sci::SCI_UNDO);
+        EXPECT_EQ(ed->TextBytes(), "module m; // note\nendmodule\n");
+    }
+    QFile::remove(path);
+}
