@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -133,6 +134,29 @@ TEST_F(NoDirectiveShading, EditsOfALargeTextWithoutABacktickShadeAsAFreshAnalysi
                 << "a plain edit is not analysed";
         if (HasFailure()) return;
     }
+}
+
+// A branch typed into a large text without a backtick and deleted again: what it shaded goes with it.
+TEST_F(NoDirectiveShading, TheShadingOfDeletedDirectivesGoesWithThem) {
+    QString text;
+    for (int i = 0; i <= PreprocShading::kSyncLineLimit; ++i) text += "  wire w;\n";
+    sci->SetText(text);
+    PreprocShading::RefreshPreproc(sci.get());
+    sci->SetFirstVisibleLine(95);
+    const auto settle = [&](const std::function<bool()>& done) {
+        PreprocShading::RefreshPreproc(sci.get());
+        QTest::qWait(PreprocShading::kDebounceMs + 30);
+        return QTest::qWaitFor(done, 10000);
+    };
+    sci->InsertText(sci->PositionFromLine(100), "`ifdef NOT_SET\n");
+    sci->InsertText(sci->PositionFromLine(104), "`endif\n");
+    ASSERT_TRUE(settle([&] { return shaded_view::Dead(sci.get(), 101); }));
+    for (const int line : {104, 100})
+        sci->DF(Sci::SCI_DELETERANGE, uintptr_t(sci->PositionFromLine(line)),
+                sci->PositionFromLine(line + 1) - sci->PositionFromLine(line));
+    ASSERT_TRUE(settle([&] { return Drawn() == std::pair(0, sci->LinesCount()); }));
+    for (const int indicator : {SciRes::IndicPreprocDead, SciRes::IndicPreprocDirective})
+        EXPECT_TRUE(ShownRuns(sci.get(), indicator, 0, sci->LinesCount()).empty()) << indicator;
 }
 
 }  // namespace
