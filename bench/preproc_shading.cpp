@@ -1,12 +1,17 @@
 // Conditional-compilation analysis of a 100 000-line Verilog file, from its text and from its bytes,
-// of a million-line netlist from its bytes, and the synchronous shading of a 10 000-line document.
+// of a million-line netlist from its bytes and in an editor, and the synchronous shading of a
+// 10 000-line document.
 #include "common/QtBenchMain.h"
+#include "common/Typing.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/PreprocAnalysis.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +98,35 @@ void BM_PreprocAnalysisNetlist1M(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_PreprocAnalysisNetlist1M)->Unit(benchmark::kMillisecond);
+
+// The shading of the netlist loaded in an editor, as an open asks for it: from the refresh until
+// its result is drawn, the process's CPU time on every thread. Arg 1 puts a `timescale on its
+// first line, so that the whole text is analysed.
+void BM_ShadeNetlist1M(benchmark::State& state) {
+    QByteArray bytes = Netlist(1000000);
+    if (state.range(0)) bytes.prepend("`timescale 1ns/1ps\n");
+    Sci sci;
+    sci.resize(800, 600);
+    sci.EnsureHandle();
+    sci.LoadTextBytes(bytes);
+    double cpu = 0;
+    for (auto _ : state) {
+        PreprocShading::Invalidate(&sci);
+        const double start = BenchTyping::CpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        PreprocShading::RefreshPreproc(&sci);
+        while (!PreprocShading::HasCachedAnalysis(&sci) && wall.elapsed() < 20000) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        cpu += BenchTyping::CpuMs() - start;
+    }
+    state.counters["cpu_ms_all_threads"] = cpu / double(state.iterations());
+    state.counters["shaded"] = PreprocShading::HasCachedAnalysis(&sci);
+}
+BENCHMARK(BM_ShadeNetlist1M)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshPreproc10000(benchmark::State& state) {
     Sci sci;

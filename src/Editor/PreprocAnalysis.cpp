@@ -73,6 +73,18 @@ PreprocAnalysis PreprocAnalysis::Build(const QString& text) {
     return a;
 }
 
+PreprocAnalysis PreprocAnalysis::WithoutDirectives(int lines, int bytes) {
+    PreprocAnalysis a;
+    a.NoDirective = true;
+    a.Lines = std::max(0, lines);
+    a.Bytes = std::max(0, bytes);
+    return a;
+}
+
+bool PreprocAnalysis::HoldsBacktick(QByteArrayView utf8) {
+    return !utf8.isEmpty() && Find(utf8.data(), utf8.data() + utf8.size(), '`');
+}
+
 PreprocAnalysis PreprocAnalysis::BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes) {
     std::size_t lines = 1;
     for (const char *p = utf8.data(), *e = p + utf8.size(); (p = Find(p, e, '\n')); ++p) ++lines;

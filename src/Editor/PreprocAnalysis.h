@@ -32,9 +32,19 @@ struct PreprocAnalysis {
     std::vector<int> DirectiveStart;   // byte offset within the line, -1 for none
     std::vector<int> DirectiveLength;  // bytes, backtick included
 
-    int LineCount() const { return static_cast<int>(LineStart.size()); }
+    // The form of a text without a backtick: it holds no directive, so no line of it is shaded.
+    // Only its size is kept; the per-line arrays stay empty.
+    bool NoDirective = false;
+    int Lines = 0;  // of the form without directives
+    int Bytes = 0;
+
+    int LineCount() const { return NoDirective ? Lines : static_cast<int>(LineStart.size()); }
 
     static PreprocAnalysis Build(const QString& text);
+    // The form without directives of a text of `lines` lines and `bytes` bytes.
+    static PreprocAnalysis WithoutDirectives(int lines, int bytes);
+    // Whether bytes hold a backtick: without one there is no directive, so nothing to shade.
+    static bool HoldsBacktick(QByteArrayView utf8);
     // The same from the text's UTF-8 bytes, handed to a Builder `sliceBytes` at a time so that the
     // text is never held as UTF-16 at once.
     static PreprocAnalysis BuildUtf8(QByteArrayView utf8, qsizetype sliceBytes = 1 << 20);

@@ -1,6 +1,7 @@
 #include "Editor/PreprocShading.h"
 
 #include "Editor/CondCompAnalyzer.h"
+#include "Editor/DocumentBytes.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 #include "Platform/FreedMemory.h"
@@ -249,7 +250,23 @@ void Apply(Sci* editor, const Shading& shading) {
 bool Fits(Sci* editor, const PreprocAnalysis& a) {
     const int count = a.LineCount();
     if (count <= 0 || count != editor->LinesCount()) return false;
+    if (a.NoDirective) return a.Bytes == editor->TextLength();
     return a.LineStart.back() + a.LineLength.back() == editor->TextLength();
+}
+
+// Whether the editor's text holds a backtick, read where its bytes lie.
+bool HoldsBacktick(Sci* editor) {
+    const DocumentBytes b(editor);
+    const qsizetype gap = b.Gap(), size = b.Size();
+    if (gap > 0 && PreprocAnalysis::HoldsBacktick(QByteArrayView(b.At(0), gap))) return true;
+    return gap < size && PreprocAnalysis::HoldsBacktick(QByteArrayView(b.At(gap), size - gap));
+}
+
+// A text without a backtick holds no directive: nothing of it is shaded.
+void Unshade(Sci* editor) {
+    Apply(editor, Shading());
+    // A background result still under way is for an older text.
+    PreprocShading::Invalidate(editor);
 }
 
 }  // namespace
@@ -266,8 +283,10 @@ void PreprocShading::RefreshPreproc(Sci* editor) {
     if (!editor || editor->TextLength() == 0) return;
     if (editor->LinesCount() > kSyncLineLimit)
         RefreshLarge(editor, nullptr);
-    else
+    else if (HoldsBacktick(editor))
         RefreshPreprocHighlight(editor, editor->Text());
+    else
+        Unshade(editor);
 }
 
 void PreprocShading::RefreshLarge(Sci* editor, const QString* text) {
@@ -343,6 +362,21 @@ void PreprocShading::Settle(Sci* editor) {
         if (e->structural) AnalyzeAndDrawVisible(editor);
         return;
     }
+    if ((*cached)->NoDirective) {
+        // A touched line that holds a backtick now may have brought a directive: the text is
+        // looked at again. Otherwise there is still none.
+        if (e->structural) {
+            AnalyzeAndDrawVisible(editor);
+            return;
+        }
+        const auto none = std::make_shared<PreprocAnalysis>(
+            PreprocAnalysis::WithoutDirectives(editor->LinesCount(), editor->TextLength()));
+        s.edits[editor] = Edits{true};
+        s.PreprocCache.insert(editor, none);
+        s.DrawnRanges.remove(editor);
+        DrawVisible(editor, *none);
+        return;
+    }
     if (!e->structural && e->lineDelta == 0 && cached->use_count() == 1) {
         // Nothing else holds the analysis: it is moved along where it is, without a copy.
         const std::shared_ptr<const PreprocAnalysis>& kept = *cached;
@@ -411,6 +445,10 @@ void PreprocShading::OnModified(Sci* editor, int position, int type, int length,
 
 void PreprocShading::RefreshPreprocHighlight(Sci* editor, const QString& text) {
     if (!editor) return;
+    if (!text.contains(u'`')) {
+        Unshade(editor);
+        return;
+    }
     const QStringList lines = text.split(u'\n');
     Shading shading;
     const CondCompResult cc = CondCompAnalyzer::AnalyzeLines(lines);
@@ -444,6 +482,14 @@ void PreprocShading::Analyze(Sci* editor, const QString* text) {
     // Changes from here on are measured against this text.
     S().edits[editor] = Edits{true};
     if (QTimer* timer = S().timers.value(editor)) timer->stop();
+    if (!HoldsBacktick(editor)) {
+        // No directive anywhere: nothing is read, analysed or kept line by line.
+        const auto none = std::make_shared<PreprocAnalysis>(
+            PreprocAnalysis::WithoutDirectives(editor->LinesCount(), editor->TextLength()));
+        S().PreprocCache.insert(editor, none);
+        DrawVisible(editor, *none);
+        return;
+    }
     if (!text) {
         ReadSlice(editor, request, editor->ChangeCount(), 0, std::make_shared<SlicedRead>(editor->LinesCount()));
         return;
@@ -537,10 +583,11 @@ void PreprocShading::DrawVisible(Sci* editor, const PreprocAnalysis& a) {
     const int first = editor->FirstVisibleLine();
     const auto drawn = s.DrawnRanges.constFind(editor);
     if (drawn != s.DrawnRanges.constEnd() && drawn->first <= first && drawn->second >= first + n) return;
-    const auto [start, end] = PreprocAnalysis::VisibleRange(first, n, a.LineCount());
+    const auto [start, end] = a.NoDirective ? std::pair(0, a.LineCount())
+                                            : PreprocAnalysis::VisibleRange(first, n, a.LineCount());
     if (start >= end) return;
     Shading shading;
-    for (int i = start; i < end; ++i) {
+    for (int i = start; i < end && !a.NoDirective; ++i) {
         if (a.CommentLines[i]) continue;
         if (a.InactiveLines[i]) shading.Add(shading.dead, a.LineStart[i], a.LineLength[i]);
         if (a.DirectiveStart[i] >= 0)

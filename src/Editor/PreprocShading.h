@@ -12,8 +12,10 @@ class Sci;
 
 // Shades inactive conditional-compilation lines (indicator 13) and colours directive words
 // (indicator 14). Documents up to 10000 lines are drawn at once; larger ones are analysed on a
-// background task and only the lines around the view are drawn. The per-editor state is used only
-// on the user-interface thread and is dropped when an editor is destroyed.
+// background task and only the lines around the view are drawn. A text without a backtick holds
+// no directive: that is seen from the editor's bytes where they lie, and such a text is neither
+// read nor analysed, nor kept line by line. The per-editor state is used only on the
+// user-interface thread and is dropped when an editor is destroyed.
 class PreprocShading {
 public:
     static constexpr int kSyncLineLimit = 10000;

@@ -2,12 +2,14 @@
 
 // A design with conditional branches and what an editor's view shows of it, for tests that
 // compare a view before and after something happened to it.
+#include "Editor/PreprocAnalysis.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace shaded_view {
@@ -40,6 +42,41 @@ inline std::vector<long> ViewOf(Sci* e) {
 
 inline bool Dead(Sci* e, int line) {
     return e->DF(Sci::SCI_INDICATORVALUEAT, SciRes::IndicPreprocDead, e->PositionFromLine(line)) != 0;
+}
+
+// The (start, end) byte runs that `indicator` covers on lines [first, last) of the editor.
+inline std::vector<std::pair<int, int>> ShownRuns(Sci* e, int indicator, int first, int last) {
+    const int from = e->PositionFromLine(first);
+    const int to = last < e->LinesCount() ? e->PositionFromLine(last) : e->TextLength();
+    std::vector<std::pair<int, int>> runs;
+    for (int pos = from; pos < to;) {
+        int end = int(e->DF(Sci::SCI_INDICATOREND, uintptr_t(indicator), pos));
+        if (end <= pos) end = to;
+        if (e->DF(Sci::SCI_INDICATORVALUEAT, uintptr_t(indicator), pos)) runs.emplace_back(pos, std::min(end, to));
+        pos = end;
+    }
+    return runs;
+}
+
+// The same runs as a fresh analysis of the editor's text shades them.
+inline std::vector<std::pair<int, int>> FreshRuns(Sci* e, int indicator, int first, int last) {
+    const PreprocAnalysis a = PreprocAnalysis::Build(e->Text());
+    const bool directives = indicator == SciRes::IndicPreprocDirective;
+    std::vector<std::pair<int, int>> runs;
+    for (int i = first; i < std::min(last, a.LineCount()); ++i) {
+        if (a.CommentLines[i]) continue;
+        int from = a.LineStart[i], length = 0;
+        if (directives && a.DirectiveStart[i] >= 0) {
+            from += a.DirectiveStart[i];
+            length = a.DirectiveLength[i];
+        } else if (!directives && a.InactiveLines[i]) {
+            length = a.LineLength[i];
+        }
+        if (length <= 0) continue;
+        if (!runs.empty() && runs.back().second == from) runs.back().second = from + length;
+        else runs.emplace_back(from, from + length);
+    }
+    return runs;
 }
 
 }  // namespace shaded_view
