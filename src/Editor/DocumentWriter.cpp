@@ -3,6 +3,7 @@
 #include "Editor/DocumentBytes.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
+#include "Editor/PieceScan.h"
 #include "Editor/SavedText.h"
 #include "Editor/Sci.h"
 #include "Platform/Prompt.h"
@@ -51,6 +52,7 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
     TextDigest written;
     // What went to the file, for the saved files' store: nothing reads the file again for it.
     QByteArray out;
+    std::shared_ptr<const AsciiIdentifiers> words;
     bool ascii = false;
     try {
         // While the editor shows the record, its bytes go out as they lie when they are exact
@@ -65,11 +67,14 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
             if (FileUtil::IsExactUtf8(before) && FileUtil::IsExactUtf8(after)) {
                 Layer().Write(path, {before, after});
                 if (why != Why::SaveAs) written = TextDigest::Of(editor);
-                // A copy of a very large text costs the save more than a later read would.
+                // A copy of a very large text costs the save more than a later read would; its
+                // identifiers are taken where its bytes lie.
                 if (size <= SavedText::kCopyBytes) {
                     out.reserve(size);
                     out.append(before).append(after);
                     ascii = Sci::IsAsciiDocument(editor->Document());
+                } else {
+                    words = PieceScan::Identifiers(before, after);
                 }
                 done = true;
             }
@@ -87,7 +92,11 @@ DocumentWriter::Result DocumentWriter::Write(TabInfo& tab, const QString& target
         return result;
     }
     FileUtil::InvalidateEncodingCache(path);
-    if (!out.isNull()) SavedText::Provide(SavedText::StateOf(path), out, ascii);
+    if (!out.isNull() || words) {
+        const SavedText::FileState state = SavedText::StateOf(path);
+        if (!out.isNull()) SavedText::Provide(state, out, ascii);
+        SavedText::ProvideIdentifiers(state, words);
+    }
     result.kind = Result::Kind::Written;
     result.stamp = StampOf(path);
     if (why == Why::SaveAs) return result;

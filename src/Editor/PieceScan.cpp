@@ -26,6 +26,19 @@ qsizetype PieceScan::CutPoint(QByteArrayView bytes) {
     return 0;
 }
 
+std::shared_ptr<const AsciiIdentifiers> PieceScan::Identifiers(QByteArrayView before, QByteArrayView after) {
+    auto words = std::make_shared<AsciiIdentifiers>(before.size() + after.size());
+    // The name that runs across the split is added whole, from a copy of its two parts.
+    qsizetype tail = before.size();
+    while (tail > 0 && IsIdentChar(static_cast<unsigned char>(before[tail - 1]))) --tail;
+    qsizetype head = 0;
+    while (head < after.size() && IsIdentChar(static_cast<unsigned char>(after[head]))) ++head;
+    words->Add(before.first(tail));
+    words->Add(before.sliced(tail).toByteArray() + after.first(head).toByteArray());
+    words->Add(after.sliced(head));
+    return words;
+}
+
 void PieceScan::Add(QByteArrayView piece) {
     if (piece.isEmpty()) return;
     m_form = Worse(m_form, FileUtil::ClassifyUtf8(piece));

@@ -21,6 +21,9 @@ public:
     // byte that is no identifier character; 0 when it has none.
     static qsizetype CutPoint(QByteArrayView bytes);
 
+    // The identifiers of a text held in two parts split anywhere, as an editor holds it around its gap.
+    static std::shared_ptr<const AsciiIdentifiers> Identifiers(QByteArrayView before, QByteArrayView after);
+
     void Add(QByteArrayView piece);
     // The form of the text so far: Ascii, Exact, Loose or Invalid, as ClassifyUtf8 of the whole.
     FileUtil::Utf8Form Form() const { return m_form; }

@@ -1,4 +1,5 @@
 // The one way a document reaches a file, on records outside any window.
+#include "Editor/AsciiIdentifiers.h"
 #include "Editor/DocumentWriter.h"
 #include "Editor/FileUtil.h"
 #include "Editor/PathUtil.h"
@@ -161,6 +162,37 @@ TEST(DocumentWriter, TheSavedFilesStoreHasWhatWasWrittenWithoutReadingIt) {
         EXPECT_EQ(SavedText::DiskReads(), reads) << "the file was read again after its save; shown " << shown;
         if (shown) t.Text.Detach({});
     }
+}
+
+TEST(DocumentWriter, ALargeSavedFileKeepsItsIdentifiersWithoutBeingReadAgain) {
+    QTemporaryDir dir;
+    const QString path = Put(dir, "large.v", "module a;\n");
+    QByteArray text;
+    QByteArray split;  // a name in the middle, which the editor's gap will cut
+    while (text.size() <= SavedText::kCopyBytes) {
+        const QByteArray name = "n_" + QByteArray::number(text.size());
+        if (split.isEmpty() && text.size() > SavedText::kCopyBytes / 2) split = name;
+        text += "  wire " + name + ";\n";
+    }
+    text += "endmodule // the_end";
+    TabInfo t = Edited(path, QString());
+    Sci editor;
+    editor.SetTextBytes(text);
+    t.Text.Bind(&editor);
+    const int at = int(text.indexOf(" " + split + ";")) + 3;
+    editor.DF(QsciScintillaBase::SCI_INSERTTEXT, uintptr_t(at), reinterpret_cast<intptr_t>("x"));
+    editor.DF(QsciScintillaBase::SCI_DELETERANGE, uintptr_t(at), 1);
+    ASSERT_EQ(editor.DF(QsciScintillaBase::SCI_GETGAPPOSITION), at);
+    ASSERT_TRUE(DocumentWriter::Write(t, path, Why::Save, nullptr));
+    const long long reads = SavedText::DiskReads();
+    const auto words = SavedText::Identifiers(path);
+    ASSERT_TRUE(words);
+    EXPECT_EQ(SavedText::DiskReads(), reads) << "the file was read again after its save";
+    for (const QString& w : {QString::fromLatin1(split), QStringLiteral("the_end"), QStringLiteral("wire")})
+        EXPECT_FALSE(words->Lacks(w)) << w.toStdString();
+    for (const QString& w : {QString::fromLatin1(split.left(2)), QString::fromLatin1(split.mid(2)), QStringLiteral("module_b")})
+        EXPECT_TRUE(words->Lacks(w)) << w.toStdString();
+    t.Text.Detach({});
 }
 
 TEST(PathUtil, SameFileThroughLinks) {

@@ -74,6 +74,21 @@ TEST(PieceScan, PiecesTellWhatTheWholeTextTells) {
     }
 }
 
+TEST(PieceScan, TheIdentifiersOfATextInTwoPartsAreThoseOfTheWhole) {
+    std::mt19937 rng(8383);
+    for (int round = 0; round < 300; ++round) {
+        const QByteArray text = RandomText(rng);
+        const qsizetype split = std::uniform_int_distribution<qsizetype>(0, text.size())(rng);
+        const auto words = PieceScan::Identifiers(QByteArrayView(text).first(split), QByteArrayView(text).sliced(split));
+        const AsciiIdentifiers whole{QByteArrayView(text)};
+        for (const QString& w : QString::fromLatin1(text).split(QRegularExpression("[^A-Za-z0-9_]+"), Qt::SkipEmptyParts))
+            ASSERT_FALSE(words->Lacks(w)) << w.toStdString() << " split at " << split;
+        // A part of a name cut by the split is no name of its own.
+        for (const char* w : {"wi", "re", "n_", "lut4", "aaaa", "CL", "LK"})
+            ASSERT_EQ(words->Lacks(QString::fromLatin1(w)), whole.Lacks(QString::fromLatin1(w))) << w << " split at " << split;
+    }
+}
+
 TEST(PieceScan, ACutFallsAfterTheLastAsciiByteThatEndsAName) {
     const struct {
         const char* bytes;
