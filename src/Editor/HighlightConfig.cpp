@@ -281,7 +281,7 @@ void HighlightConfig::ApplyEditorTheme(Sci* editor) {
     editor->ApplyScrollBarTheme(s.dark);
     DefinePreprocIndicators(editor);
 
-    if (editor->TextLength() > 0 && editor->Lexer() == LexerCFamily) RefreshPreproc(editor, editor->Text());
+    if (editor->TextLength() > 0 && editor->Lexer() == LexerCFamily) RefreshPreproc(editor);
 }
 
 void HighlightConfig::ApplyCommentFont() {
