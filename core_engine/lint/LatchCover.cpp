@@ -1,10 +1,12 @@
 // The places a combinational block gives a value on every path, and whether they cover every
 // place it writes: then a branch left out keeps no value and the block infers no latch.
 #include "lint/BodyWalker.h"
+#include "lint/LatchShapes.h"
 #include "lint/LintExtract.h"
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +19,7 @@ namespace {
 struct Place {
     std::string name;
     LintSelectPath path;
+    bool derived = false;  // given by a loop over its elements, not written as such
 };
 
 // A place as written, without blanks: writes with the same text (an index not constant
@@ -57,12 +60,21 @@ bool touch(const LintSelectPath& p, const LintSelectPath& w) {
     return true;
 }
 
+// What the reading of a body may ask of the names in it: the texts of a name's declared
+// dimensions, and the width in bits of a case subject (0 when not known).
+struct NameShapes {
+    std::function<std::vector<std::string>(std::string_view)> dims;
+    std::function<int(std::string_view)> width;
+};
+
 // The places a body gives a value on every path through it: by a statement outside all
 // conditions and loops, or in both branches of an if-else, or in every item of a case with a
-// default item.
+// default item or labels holding every value of its subject, or in every pass of a loop over
+// every index of a dimension (the element at the loop's index gives the whole dimension).
 class GivenPlaces : public BodyVisitor {
 public:
-    GivenPlaces(std::string_view body, LintBudget& budget) : budget_(budget) {
+    GivenPlaces(std::string_view body, LintBudget& budget, const NameShapes* shapes = nullptr)
+        : budget_(budget), shapes_(shapes) {
         sets_.emplace_back();
         known_ = walk_body(body, budget, *this);
     }
@@ -93,7 +105,8 @@ public:
     }
     NameMap<std::vector<std::pair<const std::string*, const Place*>>> written_by_name() const {
         NameMap<std::vector<std::pair<const std::string*, const Place*>>> out;
-        for (const auto& [key, p] : places_) out.insert(p.name, {}).first->emplace_back(&key, &p);
+        for (const auto& [key, p] : places_)
+            if (!p.derived) out.insert(p.name, {}).first->emplace_back(&key, &p);
         return out;
     }
 
@@ -103,9 +116,57 @@ public:
         if (!places_.count(key)) places_.emplace(key, Place{std::string(name), select_path(selects)});
         sets_.back().insert(std::move(key));
     }
-    void open_if(std::string_view) override { frames_.emplace_back(); }
-    void open_case(std::string_view, const std::vector<std::string_view>*) override { frames_.emplace_back(); }
+    // The block reads the name, and only where a value was given to it whole on every path before.
+    bool read_only_set(std::string_view name) const {
+        const std::string key(name);
+        return set_reads_.count(key) != 0 && unset_reads_.count(key) == 0;
+    }
+
+    void read(std::string_view text) override {
+        budget_.charge(text.size() + 1);
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t e = word_end(text, i);
+            if (e == i) {
+                // Past a based literal's digits and a member's name.
+                i = text[i] == '\'' || text[i] == '.' ? word_end(text, skip_spaces(text, i + 1)) : i + 1;
+                continue;
+            }
+            const std::string_view w = text.substr(i, e - i);
+            i = e;
+            if (!is_ident_start(w[0]) || is_lint_keyword(w) || unset_reads_.count(std::string(w))) continue;
+            const std::string key(w);
+            bool given = false;
+            for (const Set& s : sets_)
+                if ((given = s.count(key) != 0)) break;
+            budget_.charge(sets_.size());
+            (given ? set_reads_ : unset_reads_).insert(key);
+        }
+    }
+    void open_if(std::string_view cond) override {
+        read(cond);
+        frames_.emplace_back();
+    }
+    bool wants_labels(std::string_view keyword, std::string_view subject) override {
+        keyword_ = keyword;
+        width_ = shapes_ ? shapes_->width(subject) : 0;
+        return true;
+    }
+    void open_case(std::string_view subject, const std::vector<std::string_view>* labels) override {
+        read(subject);
+        if (labels)
+            for (const std::string_view l : *labels) read(l);
+        frames_.emplace_back();
+        if (labels && width_ > 0) frames_.back().full = labels_cover(keyword_, *labels, width_, budget_);
+    }
     void open_optional() override { frames_.emplace_back(); }
+    void open_loop(std::string_view keyword, std::string_view header) override {
+        read(header);
+        frames_.emplace_back();
+        if (shapes_) frames_.back().loop = loop_indices(keyword, header);
+    }
+    void jump() override {
+        for (Frame& f : frames_) f.loop = {};
+    }
     void branch(int) override {
         if (frames_.back().open) fold();
         sets_.emplace_back();
@@ -114,7 +175,8 @@ public:
     void close(bool complete) override {
         Frame& f = frames_.back();
         if (f.open) fold();
-        if (complete && f.any) sets_.back().insert(f.common.begin(), f.common.end());
+        if ((complete || f.full) && f.any) sets_.back().insert(f.common.begin(), f.common.end());
+        if (!f.loop.vars.empty() && f.any) give_whole(f);
         frames_.pop_back();
     }
 
@@ -124,7 +186,63 @@ private:
         Set common;        // given by every alternative read so far
         bool any = false;  // an alternative was read
         bool open = false;
+        bool full = false;  // a case whose labels hold every value of its subject
+        LoopIndices loop;   // a loop over every index of what it names
     };
+
+    // The loop's pass gives the element at its index: the loop gives the whole dimension.
+    void give_whole(const Frame& f) {
+        const LoopIndices& l = f.loop;
+        std::vector<std::pair<std::string, std::string>> wholes;  // key, name
+        for (const std::string& key : f.common) {
+            budget_.charge(key.size() + 1);
+            const Place& p = places_.at(key);
+            if (!l.array.empty()) {
+                // foreach (a[i, j]): a[i], a[i][j] give a.
+                if (key.compare(0, l.array.size(), l.array) != 0 || l.array.size() < p.name.size()) continue;
+                std::string rest = key.substr(l.array.size());
+                for (const std::string& v : l.vars) {
+                    const std::string step = "[" + v + "]";
+                    if (rest.compare(0, step.size(), step) != 0) break;
+                    rest.erase(0, step.size());
+                    if (rest.empty()) {
+                        wholes.emplace_back(l.array, p.name);
+                        break;
+                    }
+                }
+                continue;
+            }
+            const std::string& v = l.vars[0];
+            const std::string step = "[" + v + "]";
+            if (key.size() < p.name.size() + step.size() || key.compare(key.size() - step.size(), step.size(), step) != 0)
+                continue;
+            const std::string prefix = key.substr(0, key.size() - step.size());
+            // The index selects one element at a level the declaration tells: no member on the way,
+            // the variable nowhere else.
+            std::size_t level = 0;
+            bool plain = true;
+            long depth = 0;
+            for (std::size_t i = p.name.size(); i < prefix.size() && plain; ++i) {
+                const char c = prefix[i];
+                if (c == '[' && depth++ == 0) ++level;
+                else if (c == ']') --depth;
+                else if (c == '.' && depth == 0) plain = false;
+                else if (is_ident_start(c) && (i == 0 || !is_word_byte(prefix[i - 1]))) {
+                    const std::size_t e = word_end(prefix, i);
+                    if (std::string_view(prefix).substr(i, e - i) == v) plain = false;
+                    i = e - 1;
+                }
+            }
+            if (!plain || depth != 0) continue;
+            const std::vector<std::string> dims = shapes_->dims(p.name);
+            if (level < dims.size() && loop_spans(l, dims[level])) wholes.emplace_back(prefix, p.name);
+        }
+        for (auto& [key, name] : wholes) {
+            if (!places_.count(key))
+                places_.emplace(key, Place{name, select_path(std::string_view(key).substr(name.size())), true});
+            sets_.back().insert(std::move(key));
+        }
+    }
 
     // The alternative just read joins the construct's: only places every alternative gives stay.
     void fold() {
@@ -177,7 +295,11 @@ private:
     }
 
     LintBudget& budget_;
+    const NameShapes* shapes_;
+    std::string_view keyword_;  // of the case whose labels were asked for
+    int width_ = 0;             // of its subject
     bool known_ = true;
+    Set set_reads_, unset_reads_;
     std::unordered_map<std::string, Place> places_;
     std::vector<Set> sets_;  // the root, then the alternative being read in each open construct
     std::vector<Frame> frames_;
@@ -378,6 +500,7 @@ public:
         for (std::size_t i = 0; i < m.decls.size(); ++i) decls_.insert(m.decls[i].name, {}).first->push_back(i);
     }
 
+    const LintModel& model() const { return m_; }
     Layout of(std::string_view name, int module) const {
         if (const auto* v = vars_.find_name(name))
             for (const std::size_t i : *v)
@@ -430,6 +553,38 @@ private:
     mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
 };
 
+// The bits of a case subject that is a vector or a constant select of one; 0 when not known.
+int subject_width(const NameLayouts& layouts, std::string_view subject, int module) {
+    const std::size_t k = skip_spaces(subject, 0);
+    const std::size_t e = word_end(subject, k);
+    if (e == k || !is_ident_start(subject[k])) return 0;
+    const std::string_view rest = subject.substr(e);
+    if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos && rest[skip_spaces(rest, 0)] != '[') return 0;
+    const Layout l = layouts.of(subject.substr(k, e - k), module);
+    const LintSelectPath path = select_path(rest);
+    if (l.kind != Layout::Bits) {
+        // A constant part of a vector whose bounds are not known here.
+        if (path.size() != 1 || path[0].kind != LintSelect::Range || path[0].hi - path[0].lo >= 64 ||
+            declared_dims(layouts.model(), subject.substr(k, e - k), module).size() != 1)
+            return 0;
+        return static_cast<int>(path[0].hi - path[0].lo + 1);
+    }
+    if (path.size() > l.dims.size() || (l.dims.empty() && !path.empty())) return 0;
+    std::int64_t w = 1;
+    for (std::size_t i = 0; i < l.dims.size(); ++i) {
+        const auto [lo, hi] = l.dims[i];
+        std::int64_t n = hi - lo + 1;
+        if (i < path.size()) {
+            const LintSelect& s = path[i];
+            if (s.kind != LintSelect::Range || s.lo < lo || s.hi > hi || (i + 1 < path.size() && s.lo != s.hi)) return 0;
+            n = s.hi - s.lo + 1;
+        }
+        w *= n;
+        if (w > 64) return 0;
+    }
+    return static_cast<int>(w);
+}
+
 }  // namespace
 
 void clear_covered_latches(LintModel& model) {
@@ -437,13 +592,15 @@ void clear_covered_latches(LintModel& model) {
     std::optional<StructShapes> shapes;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
-        const GivenPlaces given(rec.body, model.budget);
-        if (!given.known()) continue;
         if (!layouts) {
             layouts.emplace(model);
             shapes.emplace(model);
         }
         const int module = model.scopes.module_of(rec.place.pos);
+        const NameShapes names{[&](std::string_view name) { return declared_dims(model, name, module); },
+                               [&](std::string_view subject) { return subject_width(*layouts, subject, module); }};
+        const GivenPlaces given(rec.body, model.budget, &names);
+        if (!given.known()) continue;
         const auto given_places = given.given_by_name();
         const auto written = given.written_by_name();
         const std::vector<const Place*> none;
@@ -471,6 +628,9 @@ void clear_covered_latches(LintModel& model) {
                     break;
                 }
             }
+            // A name the block reads, only after giving it a value, and nothing else names: the
+            // value it keeps is never seen.
+            if (!all && given.read_only_set(t) && !read_elsewhere(model, rec.body, t, module)) all = true;
         }
         if (all) {
             rec.latch_risk = false;
