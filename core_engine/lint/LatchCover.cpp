@@ -113,7 +113,9 @@ public:
     void write(std::string_view name, std::string_view selects) override {
         std::string key = place_key(name, selects);
         budget_.charge(key.size());
-        if (!places_.count(key)) places_.emplace(key, Place{std::string(name), select_path(selects)});
+        const auto it = places_.find(key);
+        if (it == places_.end()) places_.emplace(key, Place{std::string(name), select_path(selects)});
+        else it->second.derived = false;
         sets_.back().insert(std::move(key));
     }
     // The block reads the name, and only where a value was given to it whole on every path before.
@@ -235,7 +237,14 @@ private:
             }
             if (!plain || depth != 0) continue;
             const std::vector<std::string> dims = shapes_->dims(p.name);
-            if (level < dims.size() && loop_spans(l, dims[level])) wholes.emplace_back(prefix, p.name);
+            if (level < dims.size() && loop_spans(l, dims[level])) {
+                wholes.emplace_back(prefix, p.name);
+                continue;
+            }
+            // Bounds that are numbers: the elements it visits, each.
+            const std::vector<std::int64_t> visited = loop_values(l);
+            budget_.charge(visited.size());
+            for (const std::int64_t n : visited) wholes.emplace_back(prefix + "[" + std::to_string(n) + "]", p.name);
         }
         for (auto& [key, name] : wholes) {
             if (!places_.count(key))

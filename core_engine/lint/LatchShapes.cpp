@@ -259,6 +259,7 @@ LoopIndices loop_indices(std::string_view keyword, std::string_view header) {
     out.vars.push_back(v);
     out.first = first;
     out.last = last;
+    out.step = step;
     return out;
 }
 
@@ -271,8 +272,23 @@ bool loop_spans(const LoopIndices& loop, std::string_view dim) {
     const std::string lo = ends.size() == 1 ? std::string(1, '0') : squeeze(ends[1]);
     if (hi.empty() || lo.empty() || dim.find("+:") != std::string_view::npos || dim.find("-:") != std::string_view::npos)
         return false;
+    // The loop runs at least once: its bounds are numbers in its direction, or it starts from a
+    // number towards a bound that is not one (an empty dimension is no declaration).
+    const auto a = decimal(loop.first), b = decimal(loop.last);
+    if (a && b ? (loop.step > 0 ? *a > *b : *a < *b) : (loop.step > 0 ? !a || b : a || !b)) return false;
     return (same_bound(loop.first, lo) && same_bound(loop.last, hi)) ||
            (same_bound(loop.first, hi) && same_bound(loop.last, lo));
+}
+
+std::vector<std::int64_t> loop_values(const LoopIndices& loop) {
+    constexpr std::int64_t kMost = 256;
+    const auto a = decimal(loop.first), b = decimal(loop.last);
+    if (loop.vars.size() != 1 || !loop.array.empty() || !a || !b || (loop.step > 0 ? *a > *b : *a < *b) ||
+        *a - *b > kMost || *b - *a > kMost)
+        return {};
+    std::vector<std::int64_t> out;
+    for (std::int64_t v = std::min(*a, *b); v <= std::max(*a, *b); ++v) out.push_back(v);
+    return out;
 }
 
 bool read_elsewhere(const LintModel& m, std::string_view body, std::string_view name, int module) {

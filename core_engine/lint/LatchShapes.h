@@ -22,12 +22,16 @@ struct LoopIndices {
     std::vector<std::string> vars;
     std::string array;  // foreach only
     std::string first, last;  // for: the bounds its variable runs through, blanks removed
+    int step = 0;             // for: 1 counting up, -1 down
 };
 LoopIndices loop_indices(std::string_view keyword, std::string_view header);
 
 // The for loop runs its variable through every index of the dimension `dim` (the text inside
 // its brackets).
 bool loop_spans(const LoopIndices& loop, std::string_view dim);
+
+// The values a for loop's variable takes, when its bounds are numbers and they are few.
+std::vector<std::int64_t> loop_values(const LoopIndices& loop);
 
 // The labels of a case statement (`keyword` case, casez or casex) hold every value of a subject
 // of `width` bits; the labels are read as numbers, wildcard digits where the keyword allows.
