@@ -94,6 +94,17 @@ public:
         }
         return false;
     }
+    // The places that the loops holding every write of a place at their index give in its
+    // stead, or null.
+    const std::vector<std::pair<std::string, const Place*>>* loop_places(const std::string& key) {
+        const auto r = resolved_.find(key);
+        const auto w = writes_.find(key);
+        if (r == resolved_.end() || w == writes_.end() || r->second.writes != w->second) return nullptr;
+        auto& out = loop_places_[key];
+        if (out.empty())
+            for (const std::string& k : r->second.places) out.emplace_back(k, &places_.at(k));
+        return &out;
+    }
     // The places given, and those written, by name.
     NameMap<std::vector<const Place*>> given_by_name() const {
         NameMap<std::vector<const Place*>> out;
@@ -116,6 +127,9 @@ public:
         const auto it = places_.find(key);
         if (it == places_.end()) places_.emplace(key, Place{std::string(name), select_path(selects)});
         else it->second.derived = false;
+        ++writes_[key];
+        for (Frame& f : frames_)
+            if (!f.loop.vars.empty()) ++f.inside[key];
         sets_.back().insert(std::move(key));
     }
     // The block reads the name, and only where a value was given to it whole on every path before.
@@ -190,9 +204,18 @@ private:
         bool open = false;
         bool full = false;  // a case whose labels hold every value of its subject
         LoopIndices loop;   // a loop over every index of what it names
+        std::unordered_map<std::string, int> inside;  // a loop's writes, by place
     };
 
-    // The loop's pass gives the element at its index: the loop gives the whole dimension.
+    static bool names_word(std::string_view text, std::string_view w) {
+        for (std::size_t k = text.find(w); k != std::string_view::npos; k = text.find(w, k + 1))
+            if ((k == 0 || !is_word_byte(text[k - 1])) && (k + w.size() >= text.size() || !is_word_byte(text[k + w.size()])))
+                return true;
+        return false;
+    }
+
+    // The loop's pass gives the element at its index: the loop gives the whole dimension. A
+    // loop that runs at least once gives what each pass gives.
     void give_whole(const Frame& f) {
         const LoopIndices& l = f.loop;
         std::vector<std::pair<std::string, std::string>> wholes;  // key, name
@@ -216,6 +239,11 @@ private:
             }
             const std::string& v = l.vars[0];
             const std::string step = "[" + v + "]";
+            if (!l.vars.empty() && !names_word(key, v)) {
+                // A place not at the loop's index: given when the loop runs at least once.
+                if (!loop_values(l).empty()) wholes.emplace_back(key, p.name);
+                continue;
+            }
             if (key.size() < p.name.size() + step.size() || key.compare(key.size() - step.size(), step.size(), step) != 0)
                 continue;
             const std::string prefix = key.substr(0, key.size() - step.size());
@@ -237,14 +265,22 @@ private:
             }
             if (!plain || depth != 0) continue;
             const std::vector<std::string> dims = shapes_->dims(p.name);
+            const std::size_t before = wholes.size();
             if (level < dims.size() && loop_spans(l, dims[level])) {
                 wholes.emplace_back(prefix, p.name);
-                continue;
+            } else {
+                // Bounds that are numbers: the elements it visits, each.
+                const std::vector<std::int64_t> visited = loop_values(l);
+                budget_.charge(visited.size());
+                for (const std::int64_t n : visited) wholes.emplace_back(prefix + "[" + std::to_string(n) + "]", p.name);
             }
-            // Bounds that are numbers: the elements it visits, each.
-            const std::vector<std::int64_t> visited = loop_values(l);
-            budget_.charge(visited.size());
-            for (const std::int64_t n : visited) wholes.emplace_back(prefix + "[" + std::to_string(n) + "]", p.name);
+            // The writes at the loop's index stand for the places it gives.
+            if (wholes.size() > before) {
+                Resolved& r = resolved_[key];
+                const auto in = f.inside.find(key);
+                r.writes += in == f.inside.end() ? 0 : in->second;
+                for (std::size_t w = before; w < wholes.size(); ++w) r.places.push_back(wholes[w].first);
+            }
         }
         for (auto& [key, name] : wholes) {
             if (!places_.count(key))
@@ -310,6 +346,13 @@ private:
     bool known_ = true;
     Set set_reads_, unset_reads_;
     std::unordered_map<std::string, Place> places_;
+    std::unordered_map<std::string, int> writes_;  // by place as written
+    struct Resolved {
+        int writes = 0;                   // of the place, inside loops that gave these
+        std::vector<std::string> places;  // given by those loops
+    };
+    std::unordered_map<std::string, Resolved> resolved_;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, const Place*>>> loop_places_;
     std::vector<Set> sets_;  // the root, then the alternative being read in each open construct
     std::vector<Frame> frames_;
 };
@@ -608,7 +651,7 @@ void clear_covered_latches(LintModel& model) {
         const int module = model.scopes.module_of(rec.place.pos);
         const NameShapes names{[&](std::string_view name) { return declared_dims(model, name, module); },
                                [&](std::string_view subject) { return subject_width(*layouts, subject, module); }};
-        const GivenPlaces given(rec.body, model.budget, &names);
+        GivenPlaces given(rec.body, model.budget, &names);
         if (!given.known()) continue;
         const auto given_places = given.given_by_name();
         const auto written = given.written_by_name();
@@ -624,18 +667,26 @@ void clear_covered_latches(LintModel& model) {
             }
             const std::vector<const Place*>* g = given_places.find_name(t);
             const Coverage cov(model, g ? *g : none, layouts->of(t, module), *shapes);
-            for (const auto& [key, place] : *writes) {
-                if (given.given_as_written(*key)) continue;
-                // A select whose index is not constant stands for every element at its level.
+            // A select whose index is not constant stands for every element at its level.
+            const auto covered = [&](const std::string& key, const Place& place) {
+                if (given.given_as_written(key)) return true;
                 LintSelectPath w;
-                for (const LintSelect& s : place->path) {
+                for (const LintSelect& s : place.path) {
                     if (s.kind == LintSelect::Variable) break;
                     w.push_back(s);
                 }
-                if (cov.cover(w) == Cover::No) {
-                    all = false;
-                    break;
+                return cov.cover(w) != Cover::No;
+            };
+            for (const auto& [key, place] : *writes) {
+                if (given.given_as_written(*key)) continue;
+                // A write at a loop's index: the places the loops visit.
+                if (const auto* visited = given.loop_places(*key)) {
+                    for (const auto& [k, p] : *visited)
+                        if (!(all = covered(k, *p))) break;
+                } else {
+                    all = covered(*key, *place);
                 }
+                if (!all) break;
             }
             // A name the block reads, only after giving it a value, and nothing else names: the
             // value it keeps is never seen.
