@@ -113,7 +113,8 @@ std::optional<Pattern> pattern_of(std::string_view keyword, std::string_view lab
     const bool z_wild = keyword == "casez" || keyword == "casex";
     const bool x_wild = keyword == "casex";
     int used = 0;
-    bool lead_wild = false;
+    std::uint64_t never = 0;  // bits of x or z digits where they are no wildcards
+    char lead = 0;            // the first digit's kind: 'v' a value, 'w' a wildcard, 'n' never equal
     for (const char c : digits) {
         if (c == '_') continue;
         if (used + bits > 64) return std::nullopt;
@@ -121,26 +122,32 @@ std::optional<Pattern> pattern_of(std::string_view keyword, std::string_view lab
         const std::uint64_t digit_mask = (std::uint64_t{1} << bits) - 1;
         p.value <<= bits;
         p.care <<= bits;
-        const bool wild = d == '?' || d == 'z' || d == 'x';
-        if (used == 0) lead_wild = wild;
+        never <<= bits;
         used += bits;
-        if (wild) {
-            if (!(d == 'x' ? x_wild : z_wild)) return std::nullopt;  // never equal to a value
-            continue;
+        char k = 'v';
+        if (d == '?' || d == 'z' || d == 'x') {
+            k = (d == 'x' ? x_wild : z_wild) ? 'w' : 'n';
+            if (k == 'n') never |= digit_mask;
+        } else {
+            const int v = is_digit(d) ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
+            if (v > static_cast<int>(digit_mask)) return std::nullopt;
+            p.value |= static_cast<std::uint64_t>(v);
+            p.care |= digit_mask;
         }
-        const int v = is_digit(d) ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : 99;
-        if (v > static_cast<int>(digit_mask)) return std::nullopt;
-        p.value |= static_cast<std::uint64_t>(v);
-        p.care |= digit_mask;
+        if (lead == 0) lead = k;
     }
     const int n = size ? static_cast<int>(std::min<std::int64_t>(*size, 64)) : used;
     const auto low = [](int b) { return b >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1; };
     if (used > n) {
         p.value &= low(n);
         p.care &= low(n);
-    } else if (!lead_wild) {
+        never &= low(n);
+    } else if (lead == 'v') {
         p.care |= low(n) & ~low(used);
+    } else if (lead == 'n') {
+        never |= low(n) & ~low(used);
     }
+    if (never != 0) return std::nullopt;
     // Above its own width the label is zero; bits above the subject's must be zero to match.
     p.care |= ~low(n);
     if ((p.value & p.care & ~all) != 0) return std::nullopt;
