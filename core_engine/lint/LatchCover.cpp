@@ -642,6 +642,7 @@ int subject_width(const NameLayouts& layouts, std::string_view subject, int modu
 void clear_covered_latches(LintModel& model) {
     std::optional<NameLayouts> layouts;
     std::optional<StructShapes> shapes;
+    std::optional<WordPlaces> words;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
         if (!layouts) {
@@ -690,7 +691,10 @@ void clear_covered_latches(LintModel& model) {
             }
             // A name the block reads, only after giving it a value, and nothing else names: the
             // value it keeps is never seen.
-            if (!all && given.read_only_set(t) && !read_elsewhere(model, rec.body, t, module)) all = true;
+            if (!all && given.read_only_set(t)) {
+                if (!words) words.emplace(model);
+                all = !read_elsewhere(model, *words, rec.body, t, module);
+            }
         }
         if (all) {
             rec.latch_risk = false;

@@ -298,18 +298,28 @@ std::vector<std::int64_t> loop_values(const LoopIndices& loop) {
     return out;
 }
 
-bool read_elsewhere(const LintModel& m, std::string_view body, std::string_view name, int module) {
+WordPlaces::WordPlaces(const LintModel& m) {
+    const std::string_view t = m.index.text;
+    m.budget.charge(m.index.words.size() + 1);
+    for (const LintWord& w : m.index.words)
+        if (w.pos < t.size() && is_ident_start(t[w.pos]))
+            places_.insert(t.substr(w.pos, w.end - w.pos), {}).first->push_back(w.pos);
+}
+
+bool read_elsewhere(const LintModel& m, const WordPlaces& words, std::string_view body, std::string_view name,
+                    int module) {
     const std::string_view t = m.index.text;
     if (module < 0 || static_cast<std::size_t>(module) >= m.scopes.modules.size() || name.empty() ||
         body.data() < t.data() || body.data() + body.size() > t.data() + t.size())
         return true;
+    const std::vector<std::size_t>* at = words.of(name);
+    if (!at) return true;
     const std::size_t from = static_cast<std::size_t>(body.data() - t.data()), to = from + body.size();
     const auto [begin, end] = m.scopes.modules[static_cast<std::size_t>(module)];
-    constexpr std::size_t kLookBack = 1u << 12;
-    for (std::size_t k = t.find(name, begin); k != std::string_view::npos && k < end; k = t.find(name, k + 1)) {
-        m.budget.charge(name.size() + 1);
-        if ((k > 0 && is_word_byte(t[k - 1])) || is_word_byte(k + name.size() < t.size() ? t[k + name.size()] : ' '))
-            continue;
+    constexpr std::size_t kLookBack = 1u << 10, kMostWork = 1u << 16;
+    std::size_t work = 0;
+    for (auto it = std::lower_bound(at->begin(), at->end(), begin); it != at->end() && *it < end; ++it) {
+        const std::size_t k = *it;
         if (k >= from && k < to) continue;
         const std::size_t before = skip_spaces_back(t, k);
         if (before > 0 && t[before - 1] == '.') continue;  // a member, a port of an instance
@@ -318,8 +328,9 @@ bool read_elsewhere(const LintModel& m, std::string_view body, std::string_view 
         std::size_t s = k;
         const std::size_t stop = k > kLookBack ? k - kLookBack : 0;
         while (s > stop && t[s - 1] != ';' && t[s - 1] != '=') --s;
+        work += k - s + 1;
         m.budget.charge(k - s + 1);
-        if (s == stop || t[s - 1] == '=') return true;
+        if (work > kMostWork || (s > 0 && t[s - 1] == '=') || (s == stop && stop > 0)) return true;
         for (s = skip_spaces(t, s);;) {
             const std::string_view w = t.substr(s, word_end(t, s) - s);
             if (w.empty() || !(w == "begin" || w.substr(0, 3) == "end")) break;

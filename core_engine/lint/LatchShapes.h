@@ -37,8 +37,20 @@ std::vector<std::int64_t> loop_values(const LoopIndices& loop);
 // of `width` bits; the labels are read as numbers, wildcard digits where the keyword allows.
 bool labels_cover(std::string_view keyword, const std::vector<std::string_view>& labels, int width, LintBudget& budget);
 
+// The places of each word of the model's text, found once.
+class WordPlaces {
+public:
+    explicit WordPlaces(const LintModel& m);
+    // The positions of the word, in text order, or null.
+    const std::vector<std::size_t>* of(std::string_view w) const { return places_.find_name(w); }
+
+private:
+    NameMap<std::vector<std::size_t>> places_;
+};
+
 // The module holding `body` (a view into the model's text) names `name` outside the body other
-// than in a declaration of it.
-bool read_elsewhere(const LintModel& m, std::string_view body, std::string_view name, int module);
+// than in a declaration of it; true also where that is not worked out.
+bool read_elsewhere(const LintModel& m, const WordPlaces& words, std::string_view body, std::string_view name,
+                    int module);
 
 }  // namespace orvane::lint
