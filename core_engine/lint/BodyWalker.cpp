@@ -238,6 +238,7 @@ private:
             if (op) {
                 // The selects and the value are read before the name is given its value.
                 v_.read(b_.substr(after, e - after));
+                if (b_[q] == '<') v_.deferred(w);
                 v_.write(w, b_.substr(after, q - after));
                 written = true;
             }

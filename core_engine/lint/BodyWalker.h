@@ -18,6 +18,8 @@ public:
     // A statement reads the names in `text` (for a write: its selects and its value, told before
     // the write). Conditions, case subjects and labels and loop headers come with their constructs.
     virtual void read(std::string_view /*text*/) {}
+    // The write that follows is non-blocking: statements after it still read the old value.
+    virtual void deferred(std::string_view /*name*/) {}
     // A construct of alternatives opens: an if (its condition; the else is the second
     // alternative), a case (its subject, and the items' labels, empty for default, when
     // wants_labels asked for them) or a statement that may run no time (a loop, a fork). Each

@@ -132,11 +132,13 @@ public:
             if (!f.loop.vars.empty()) ++f.inside[key];
         sets_.back().insert(std::move(key));
     }
-    // The block reads the name, and only where a value was given to it whole on every path before.
+    // The block reads the name, and only where a value was given to it whole on every path before
+    // (by blocking writes only).
     bool read_only_set(std::string_view name) const {
         const std::string key(name);
-        return set_reads_.count(key) != 0 && unset_reads_.count(key) == 0;
+        return set_reads_.count(key) != 0 && unset_reads_.count(key) == 0 && deferred_.count(key) == 0;
     }
+    void deferred(std::string_view name) override { deferred_.emplace(name); }
 
     void read(std::string_view text) override {
         budget_.charge(text.size() + 1);
@@ -239,7 +241,7 @@ private:
             }
             const std::string& v = l.vars[0];
             const std::string step = "[" + v + "]";
-            if (!l.vars.empty() && !names_word(key, v)) {
+            if (!names_word(key, v)) {
                 // A place not at the loop's index: given when the loop runs at least once.
                 if (!loop_values(l).empty()) wholes.emplace_back(key, p.name);
                 continue;
@@ -344,7 +346,7 @@ private:
     std::string_view keyword_;  // of the case whose labels were asked for
     int width_ = 0;             // of its subject
     bool known_ = true;
-    Set set_reads_, unset_reads_;
+    Set set_reads_, unset_reads_, deferred_;
     std::unordered_map<std::string, Place> places_;
     std::unordered_map<std::string, int> writes_;  // by place as written
     struct Resolved {

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"a_value_used_in_a_loop_after_its_start",
                   "y = '0;\n if (en) begin t = 1'b0; for (int k = 0; k < 4; k++) begin if (a[k]) t = 1'b1; y[k] = t; end end\n",
                   false},
+        ShapeCase{"read_after_a_non_blocking_write", "y = '0;\n if (en) begin t <= a[0]; y = {4{t}}; end\n", true},
         ShapeCase{"read_before_a_value_on_some_path", "if (en) t = a[0];\n y = {4{t}};\n", true},
         ShapeCase{"read_in_a_condition_before_a_value", "if (en) t = a[0];\n if (t) y = a; else y = '0;\n", true},
         ShapeCase{"read_outside_the_block", "y = '0;\n if (en) begin u = a[0]; y = {4{u}}; end\n", true},
