@@ -142,6 +142,9 @@ public:
 
     void read(std::string_view text) override {
         budget_.charge(text.size() + 1);
+        for (Frame& f : frames_)
+            for (const std::string& v : f.loop.vars)
+                if (steps(text, v)) f.moved = true;
         for (std::size_t i = 0; i < text.size();) {
             const std::size_t e = word_end(text, i);
             if (e == i) {
@@ -207,7 +210,24 @@ private:
         bool full = false;  // a case whose labels hold every value of its subject
         LoopIndices loop;   // a loop over every index of what it names
         std::unordered_map<std::string, int> inside;  // a loop's writes, by place
+        bool moved = false;                           // a pass steps the loop's variable
     };
+
+    // The text steps the name: ++, -- or an assignment operator such as +=.
+    static bool steps(std::string_view text, std::string_view v) {
+        for (std::size_t k = text.find(v); k != std::string_view::npos; k = text.find(v, k + 1)) {
+            const std::size_t e = k + v.size();
+            if ((k > 0 && is_word_byte(text[k - 1])) || (e < text.size() && is_word_byte(text[e]))) continue;
+            const std::size_t b = skip_spaces_back(text, k);
+            if (b >= 2 && (text.substr(b - 2, 2) == "++" || text.substr(b - 2, 2) == "--")) return true;
+            const std::size_t a = skip_spaces(text, e);
+            const std::string_view after = text.substr(a, 4);
+            if (after.substr(0, 2) == "++" || after.substr(0, 2) == "--") return true;
+            for (const std::string_view op : {"+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="})
+                if (after.substr(0, op.size()) == op) return true;
+        }
+        return false;
+    }
 
     static bool names_word(std::string_view text, std::string_view w) {
         for (std::size_t k = text.find(w); k != std::string_view::npos; k = text.find(w, k + 1))
@@ -220,6 +240,10 @@ private:
     // loop that runs at least once gives what each pass gives.
     void give_whole(const Frame& f) {
         const LoopIndices& l = f.loop;
+        // A pass that moves the loop's variable itself may skip indices.
+        if (f.moved) return;
+        for (const std::string& v : l.vars)
+            if (f.inside.count(v)) return;
         std::vector<std::pair<std::string, std::string>> wholes;  // key, name
         for (const std::string& key : f.common) {
             budget_.charge(key.size() + 1);

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"loop_that_runs_no_time", "for (int k = 4; k < 3; k++) y[k] = 1'b0;\n if (en) y[0] = 1'b1;\n", true},
         ShapeCase{"write_in_a_pass_under_a_condition", "for (int k = 0; k < 4; k++) if (a[k]) y[k] = en;\n", true},
         ShapeCase{"index_other_than_the_loop_variable", "for (int k = 0; k < 4; k++) y[k ^ 1] = en;\n if (en) y = a;\n", true},
+        ShapeCase{"loop_variable_moved_in_a_pass",
+                  "for (int k = 0; k < 4; k++) begin y[k] = en; k += 1; end\n if (en) y = a;\n", true},
         ShapeCase{"loop_left_early",
                   "for (int k = 0; k < 4; k++) begin if (a[k]) break; y[k] = en; end\n if (en) y = a;\n", true},
         // Cases.
