@@ -263,56 +263,67 @@ private:
                 }
                 continue;
             }
-            const std::string& v = l.vars[0];
-            const std::string step = "[" + v + "]";
-            if (!names_word(key, v)) {
+            if (!names_word(key, l.vars[0])) {
                 // A place not at the loop's index: given when the loop runs at least once.
                 if (!loop_values(l).empty()) wholes.emplace_back(key, p.name);
                 continue;
             }
-            if (key.size() < p.name.size() + step.size() || key.compare(key.size() - step.size(), step.size(), step) != 0)
-                continue;
-            const std::string prefix = key.substr(0, key.size() - step.size());
-            // The index selects one element at a level the declaration tells: no member on the way,
-            // the variable nowhere else.
-            std::size_t level = 0;
-            bool plain = true;
-            long depth = 0;
-            for (std::size_t i = p.name.size(); i < prefix.size() && plain; ++i) {
-                const char c = prefix[i];
-                if (c == '[' && depth++ == 0) ++level;
-                else if (c == ']') --depth;
-                else if (c == '.' && depth == 0) plain = false;
-                else if (is_ident_start(c) && (i == 0 || !is_word_byte(prefix[i - 1]))) {
-                    const std::size_t e = word_end(prefix, i);
-                    if (std::string_view(prefix).substr(i, e - i) == v) plain = false;
-                    i = e - 1;
+            for (std::string& w : visited(key, p.name, l)) wholes.emplace_back(std::move(w), p.name);
+        }
+        // Each write at the loop's index stands for the places the loop visits.
+        if (l.array.empty())
+            for (const auto& [key, count] : f.inside) {
+                const std::string name = places_.at(key).name;
+                std::vector<std::string> touched = visited(key, name, l);
+                if (touched.empty()) continue;
+                Resolved& r = resolved_[key];
+                r.writes += count;
+                for (std::string& w : touched) {
+                    derive(w, name);
+                    r.places.push_back(std::move(w));
                 }
             }
-            if (!plain || depth != 0) continue;
-            const std::vector<std::string> dims = shapes_->dims(p.name);
-            const std::size_t before = wholes.size();
-            if (level < dims.size() && loop_spans(l, dims[level])) {
-                wholes.emplace_back(prefix, p.name);
-            } else {
-                // Bounds that are numbers: the elements it visits, each.
-                const std::vector<std::int64_t> visited = loop_values(l);
-                budget_.charge(visited.size());
-                for (const std::int64_t n : visited) wholes.emplace_back(prefix + "[" + std::to_string(n) + "]", p.name);
-            }
-            // The writes at the loop's index stand for the places it gives.
-            if (wholes.size() > before) {
-                Resolved& r = resolved_[key];
-                const auto in = f.inside.find(key);
-                r.writes += in == f.inside.end() ? 0 : in->second;
-                for (std::size_t w = before; w < wholes.size(); ++w) r.places.push_back(wholes[w].first);
-            }
-        }
         for (auto& [key, name] : wholes) {
-            if (!places_.count(key))
-                places_.emplace(key, Place{name, select_path(std::string_view(key).substr(name.size())), true});
+            derive(key, name);
             sets_.back().insert(std::move(key));
         }
+    }
+
+    void derive(const std::string& key, const std::string& name) {
+        if (!places_.count(key)) places_.emplace(key, Place{name, select_path(std::string_view(key).substr(name.size())), true});
+    }
+
+    // The places a write of `key` at the index of the for loop `l` can reach over all its
+    // passes: the whole dimension the loop runs through, or the elements of numeric bounds.
+    std::vector<std::string> visited(const std::string& key, const std::string& name, const LoopIndices& l) {
+        const std::string& v = l.vars[0];
+        const std::string step = "[" + v + "]";
+        if (key.size() < name.size() + step.size() || key.compare(key.size() - step.size(), step.size(), step) != 0)
+            return {};
+        const std::string prefix = key.substr(0, key.size() - step.size());
+        // The index selects one element at a level the declaration tells: no member on the way,
+        // the variable nowhere else.
+        std::size_t level = 0;
+        long depth = 0;
+        for (std::size_t i = name.size(); i < prefix.size(); ++i) {
+            const char c = prefix[i];
+            if (c == '[' && depth++ == 0) ++level;
+            else if (c == ']') --depth;
+            else if (c == '.' && depth == 0) return {};
+            else if (is_ident_start(c) && !is_word_byte(prefix[i - 1])) {
+                const std::size_t e = word_end(prefix, i);
+                if (std::string_view(prefix).substr(i, e - i) == v) return {};
+                i = e - 1;
+            }
+        }
+        if (depth != 0) return {};
+        const std::vector<std::string> dims = shapes_->dims(name);
+        if (level < dims.size() && loop_spans(l, dims[level])) return {prefix};
+        std::vector<std::string> out;
+        const std::vector<std::int64_t> values = loop_values(l);
+        budget_.charge(values.size() + 1);
+        for (const std::int64_t n : values) out.push_back(prefix + "[" + std::to_string(n) + "]");
+        return out;
     }
 
     // The alternative just read joins the construct's: only places every alternative gives stay.
