@@ -7,6 +7,16 @@ namespace orvane::lint {
 
 namespace {
 
+// The words that open a declaration of a variable in a block.
+bool is_declaration_word(std::string_view w) {
+    static constexpr std::string_view kWords[] = {"integer", "int",  "logic",     "reg",       "bit",   "byte",
+                                                  "shortint", "longint", "real", "time",  "var",   "automatic",
+                                                  "static",  "const", "typedef", "localparam", "parameter", "genvar"};
+    for (const std::string_view k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
 class Walker {
 public:
     Walker(std::string_view body, LintBudget& budget, BodyVisitor& visitor)
@@ -43,6 +53,17 @@ private:
         return b_.substr(k + 1, after > k + 1 ? after - k - 2 : 0);
     }
 
+    // Past blanks and attribute instances, "(* ... *)".
+    std::size_t skip(std::size_t k) const {
+        k = skip_spaces(b_, k);
+        while (k + 1 < n_ && b_[k] == '(' && b_[k + 1] == '*' && (k + 2 >= n_ || b_[k + 2] != ')')) {
+            const std::size_t e = b_.find("*)", k + 2);
+            if (e == std::string_view::npos) return n_;
+            k = skip_spaces(b_, e + 2);
+        }
+        return k;
+    }
+
     std::size_t unknown() {
         known_ = false;
         return n_;
@@ -52,7 +73,7 @@ private:
     // given, receives the items' labels; `complete` tells whether a default item was among them.
     std::size_t case_items(std::size_t k, int depth, std::vector<std::string_view>* labels, bool& complete) {
         int item = 0;
-        while ((k = skip_spaces(b_, k)) < n_ && known_) {
+        while ((k = skip(k)) < n_ && known_) {
             budget_.charge(1);
             if (is(k, "endcase")) return k + 7;
             std::string_view label;
@@ -84,10 +105,11 @@ private:
         return n_;
     }
 
-    // A statement that may run no time, at k.
-    std::size_t optional(std::size_t k, int depth) {
+    // A statement that may run no time, at k: a loop's body when `keyword` is given.
+    std::size_t optional(std::size_t k, int depth, std::string_view keyword = {}, std::string_view header = {}) {
         if (!probing_) {
-            v_.open_optional();
+            if (keyword.empty()) v_.open_optional();
+            else v_.open_loop(keyword, header);
             v_.branch(0);
         }
         k = statement(k, depth + 1);
@@ -97,7 +119,7 @@ private:
 
     std::size_t statement(std::size_t k, int depth) {
         budget_.charge(1);
-        k = skip_spaces(b_, k);
+        k = skip(k);
         if (k >= n_) return n_;
         if (depth > kMaxDepth) return unknown();
         const char c = b_[k];
@@ -187,10 +209,12 @@ private:
         }
         if (w == "randcase") return unknown();
         if (w == "for" || w == "while" || w == "repeat" || w == "foreach") {
-            const std::size_t q = skip_spaces(b_, after);
-            return optional(q < n_ && b_[q] == '(' ? group_end(q) : q, depth);
+            std::size_t q = skip_spaces(b_, after);
+            std::string_view header;
+            if (q < n_ && b_[q] == '(') header = inside(q, q);
+            return optional(q, depth, w, header);
         }
-        if (w == "forever" || w == "do") return optional(after, depth);
+        if (w == "forever" || w == "do") return optional(after, depth, w);
         // A simple statement, up to its ';' outside groups; a write when a name with its selects
         // and members is followed by "=" or "<=".
         std::size_t e = k;
@@ -200,7 +224,10 @@ private:
             else if (d == ')' || d == ']' || d == '}') --nest;
             else if (d == ';' && nest <= 0) break;
         }
-        if (!probing_ && !w.empty() && !is_digit(w[0]) && !is_lint_keyword(w)) {
+        if (probing_) return e < n_ ? e + 1 : n_;
+        if (w == "break" || w == "continue" || w == "return" || w == "disable") v_.jump();
+        bool written = false;
+        if (!w.empty() && !is_digit(w[0]) && !is_lint_keyword(w)) {
             std::size_t q = skip_spaces(b_, after);
             while (q < n_ && (b_[q] == '[' || b_[q] == '.')) {
                 q = b_[q] == '[' ? group_end(q) : word_end(b_, skip_spaces(b_, q + 1));
@@ -208,8 +235,15 @@ private:
             }
             const bool op = q < n_ && ((b_[q] == '=' && (q + 1 >= n_ || b_[q + 1] != '=')) ||
                                        (b_[q] == '<' && q + 1 < n_ && b_[q + 1] == '='));
-            if (op) v_.write(w, b_.substr(after, q - after));
+            if (op) {
+                // The selects and the value are read before the name is given its value.
+                v_.read(b_.substr(after, e - after));
+                if (b_[q] == '<') v_.deferred(w);
+                v_.write(w, b_.substr(after, q - after));
+                written = true;
+            }
         }
+        if (!written && !is_declaration_word(w)) v_.read(b_.substr(k, e - k));
         return e < n_ ? e + 1 : n_;
     }
 

@@ -1,10 +1,12 @@
 // The places a combinational block gives a value on every path, and whether they cover every
 // place it writes: then a branch left out keeps no value and the block infers no latch.
 #include "lint/BodyWalker.h"
+#include "lint/LatchShapes.h"
 #include "lint/LintExtract.h"
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +19,7 @@ namespace {
 struct Place {
     std::string name;
     LintSelectPath path;
+    bool derived = false;  // given by a loop over its elements, not written as such
 };
 
 // A place as written, without blanks: writes with the same text (an index not constant
@@ -57,12 +60,21 @@ bool touch(const LintSelectPath& p, const LintSelectPath& w) {
     return true;
 }
 
+// What the reading of a body may ask of the names in it: the texts of a name's declared
+// dimensions, and the width in bits of a case subject (0 when not known).
+struct NameShapes {
+    std::function<std::vector<std::string>(std::string_view)> dims;
+    std::function<int(std::string_view)> width;
+};
+
 // The places a body gives a value on every path through it: by a statement outside all
 // conditions and loops, or in both branches of an if-else, or in every item of a case with a
-// default item.
+// default item or labels holding every value of its subject, or in every pass of a loop over
+// every index of a dimension (the element at the loop's index gives the whole dimension).
 class GivenPlaces : public BodyVisitor {
 public:
-    GivenPlaces(std::string_view body, LintBudget& budget) : budget_(budget) {
+    GivenPlaces(std::string_view body, LintBudget& budget, const NameShapes* shapes = nullptr)
+        : budget_(budget), shapes_(shapes) {
         sets_.emplace_back();
         known_ = walk_body(body, budget, *this);
     }
@@ -82,6 +94,17 @@ public:
         }
         return false;
     }
+    // The places that the loops holding every write of a place at their index give in its
+    // stead, or null.
+    const std::vector<std::pair<std::string, const Place*>>* loop_places(const std::string& key) {
+        const auto r = resolved_.find(key);
+        const auto w = writes_.find(key);
+        if (r == resolved_.end() || w == writes_.end() || r->second.writes != w->second) return nullptr;
+        auto& out = loop_places_[key];
+        if (out.empty())
+            for (const std::string& k : r->second.places) out.emplace_back(k, &places_.at(k));
+        return &out;
+    }
     // The places given, and those written, by name.
     NameMap<std::vector<const Place*>> given_by_name() const {
         NameMap<std::vector<const Place*>> out;
@@ -93,19 +116,78 @@ public:
     }
     NameMap<std::vector<std::pair<const std::string*, const Place*>>> written_by_name() const {
         NameMap<std::vector<std::pair<const std::string*, const Place*>>> out;
-        for (const auto& [key, p] : places_) out.insert(p.name, {}).first->emplace_back(&key, &p);
+        for (const auto& [key, p] : places_)
+            if (!p.derived) out.insert(p.name, {}).first->emplace_back(&key, &p);
         return out;
     }
 
     void write(std::string_view name, std::string_view selects) override {
         std::string key = place_key(name, selects);
         budget_.charge(key.size());
-        if (!places_.count(key)) places_.emplace(key, Place{std::string(name), select_path(selects)});
+        const auto it = places_.find(key);
+        if (it == places_.end()) places_.emplace(key, Place{std::string(name), select_path(selects)});
+        else it->second.derived = false;
+        ++writes_[key];
+        for (Frame& f : frames_)
+            if (!f.loop.vars.empty()) ++f.inside[key];
         sets_.back().insert(std::move(key));
     }
-    void open_if(std::string_view) override { frames_.emplace_back(); }
-    void open_case(std::string_view, const std::vector<std::string_view>*) override { frames_.emplace_back(); }
+    // The block reads the name, and only where a value was given to it whole on every path before
+    // (by blocking writes only).
+    bool read_only_set(std::string_view name) const {
+        const std::string key(name);
+        return set_reads_.count(key) != 0 && unset_reads_.count(key) == 0 && deferred_.count(key) == 0;
+    }
+    void deferred(std::string_view name) override { deferred_.emplace(name); }
+
+    void read(std::string_view text) override {
+        budget_.charge(text.size() + 1);
+        for (Frame& f : frames_)
+            for (const std::string& v : f.loop.vars)
+                if (steps(text, v)) f.moved = true;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t e = word_end(text, i);
+            if (e == i) {
+                // Past a based literal's digits and a member's name.
+                i = text[i] == '\'' || text[i] == '.' ? word_end(text, skip_spaces(text, i + 1)) : i + 1;
+                continue;
+            }
+            const std::string_view w = text.substr(i, e - i);
+            i = e;
+            if (!is_ident_start(w[0]) || is_lint_keyword(w) || unset_reads_.count(std::string(w))) continue;
+            const std::string key(w);
+            bool given = false;
+            for (const Set& s : sets_)
+                if ((given = s.count(key) != 0)) break;
+            budget_.charge(sets_.size());
+            (given ? set_reads_ : unset_reads_).insert(key);
+        }
+    }
+    void open_if(std::string_view cond) override {
+        read(cond);
+        frames_.emplace_back();
+    }
+    bool wants_labels(std::string_view keyword, std::string_view subject) override {
+        keyword_ = keyword;
+        width_ = shapes_ ? shapes_->width(subject) : 0;
+        return true;
+    }
+    void open_case(std::string_view subject, const std::vector<std::string_view>* labels) override {
+        read(subject);
+        if (labels)
+            for (const std::string_view l : *labels) read(l);
+        frames_.emplace_back();
+        if (labels && width_ > 0) frames_.back().full = labels_cover(keyword_, *labels, width_, budget_);
+    }
     void open_optional() override { frames_.emplace_back(); }
+    void open_loop(std::string_view keyword, std::string_view header) override {
+        read(header);
+        frames_.emplace_back();
+        if (shapes_) frames_.back().loop = loop_indices(keyword, header);
+    }
+    void jump() override {
+        for (Frame& f : frames_) f.loop = {};
+    }
     void branch(int) override {
         if (frames_.back().open) fold();
         sets_.emplace_back();
@@ -114,7 +196,8 @@ public:
     void close(bool complete) override {
         Frame& f = frames_.back();
         if (f.open) fold();
-        if (complete && f.any) sets_.back().insert(f.common.begin(), f.common.end());
+        if ((complete || f.full) && f.any) sets_.back().insert(f.common.begin(), f.common.end());
+        if (!f.loop.vars.empty() && f.any) give_whole(f);
         frames_.pop_back();
     }
 
@@ -124,7 +207,124 @@ private:
         Set common;        // given by every alternative read so far
         bool any = false;  // an alternative was read
         bool open = false;
+        bool full = false;  // a case whose labels hold every value of its subject
+        LoopIndices loop;   // a loop over every index of what it names
+        std::unordered_map<std::string, int> inside;  // a loop's writes, by place
+        bool moved = false;                           // a pass steps the loop's variable
     };
+
+    // The text steps the name: ++, -- or an assignment operator such as +=.
+    static bool steps(std::string_view text, std::string_view v) {
+        for (std::size_t k = text.find(v); k != std::string_view::npos; k = text.find(v, k + 1)) {
+            const std::size_t e = k + v.size();
+            if ((k > 0 && is_word_byte(text[k - 1])) || (e < text.size() && is_word_byte(text[e]))) continue;
+            const std::size_t b = skip_spaces_back(text, k);
+            if (b >= 2 && (text.substr(b - 2, 2) == "++" || text.substr(b - 2, 2) == "--")) return true;
+            const std::size_t a = skip_spaces(text, e);
+            const std::string_view after = text.substr(a, 4);
+            if (after.substr(0, 2) == "++" || after.substr(0, 2) == "--") return true;
+            for (const std::string_view op : {"+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="})
+                if (after.substr(0, op.size()) == op) return true;
+        }
+        return false;
+    }
+
+    static bool names_word(std::string_view text, std::string_view w) {
+        for (std::size_t k = text.find(w); k != std::string_view::npos; k = text.find(w, k + 1))
+            if ((k == 0 || !is_word_byte(text[k - 1])) && (k + w.size() >= text.size() || !is_word_byte(text[k + w.size()])))
+                return true;
+        return false;
+    }
+
+    // The loop's pass gives the element at its index: the loop gives the whole dimension. A
+    // loop that runs at least once gives what each pass gives.
+    void give_whole(const Frame& f) {
+        const LoopIndices& l = f.loop;
+        // A pass that moves the loop's variable itself may skip indices.
+        if (f.moved) return;
+        for (const std::string& v : l.vars)
+            if (f.inside.count(v)) return;
+        std::vector<std::pair<std::string, std::string>> wholes;  // key, name
+        for (const std::string& key : f.common) {
+            budget_.charge(key.size() + 1);
+            const Place& p = places_.at(key);
+            if (!l.array.empty()) {
+                // foreach (a[i, j]): a[i], a[i][j] give a.
+                if (key.compare(0, l.array.size(), l.array) != 0 || l.array.size() < p.name.size()) continue;
+                std::string rest = key.substr(l.array.size());
+                for (const std::string& v : l.vars) {
+                    const std::string step = "[" + v + "]";
+                    if (rest.compare(0, step.size(), step) != 0) break;
+                    rest.erase(0, step.size());
+                    if (rest.empty()) {
+                        wholes.emplace_back(l.array, p.name);
+                        break;
+                    }
+                }
+                continue;
+            }
+            if (!names_word(key, l.vars[0])) {
+                // A place not at the loop's index: given when the loop runs at least once.
+                if (!loop_values(l).empty()) wholes.emplace_back(key, p.name);
+                continue;
+            }
+            for (std::string& w : visited(key, p.name, l)) wholes.emplace_back(std::move(w), p.name);
+        }
+        // Each write at the loop's index stands for the places the loop visits.
+        if (l.array.empty())
+            for (const auto& [key, count] : f.inside) {
+                const std::string name = places_.at(key).name;
+                std::vector<std::string> touched = visited(key, name, l);
+                if (touched.empty()) continue;
+                Resolved& r = resolved_[key];
+                r.writes += count;
+                for (std::string& w : touched) {
+                    derive(w, name);
+                    r.places.push_back(std::move(w));
+                }
+            }
+        for (auto& [key, name] : wholes) {
+            derive(key, name);
+            sets_.back().insert(std::move(key));
+        }
+    }
+
+    void derive(const std::string& key, const std::string& name) {
+        if (!places_.count(key)) places_.emplace(key, Place{name, select_path(std::string_view(key).substr(name.size())), true});
+    }
+
+    // The places a write of `key` at the index of the for loop `l` can reach over all its
+    // passes: the whole dimension the loop runs through, or the elements of numeric bounds.
+    std::vector<std::string> visited(const std::string& key, const std::string& name, const LoopIndices& l) {
+        const std::string& v = l.vars[0];
+        const std::string step = "[" + v + "]";
+        if (key.size() < name.size() + step.size() || key.compare(key.size() - step.size(), step.size(), step) != 0)
+            return {};
+        const std::string prefix = key.substr(0, key.size() - step.size());
+        // The index selects one element at a level the declaration tells: no member on the way,
+        // the variable nowhere else.
+        std::size_t level = 0;
+        long depth = 0;
+        for (std::size_t i = name.size(); i < prefix.size(); ++i) {
+            const char c = prefix[i];
+            if (c == '[' && depth++ == 0) ++level;
+            else if (c == ']') --depth;
+            else if (c == '.' && depth == 0) return {};
+            else if (is_ident_start(c) && !is_word_byte(prefix[i - 1])) {
+                const std::size_t e = word_end(prefix, i);
+                if (std::string_view(prefix).substr(i, e - i) == v) return {};
+                i = e - 1;
+            }
+        }
+        if (depth != 0) return {};
+        const std::vector<std::string> dims = shapes_->dims(name);
+        if (level < dims.size() && loop_spans(l, dims[level])) return {prefix};
+        std::vector<std::string> out;
+        const std::vector<std::int64_t> values = loop_values(l);
+        budget_.charge(values.size() + 1);
+        for (const std::int64_t n : values) out.push_back(prefix + "[" + std::to_string(n) + "]");
+        return out;
+    }
 
     // The alternative just read joins the construct's: only places every alternative gives stay.
     void fold() {
@@ -177,8 +377,19 @@ private:
     }
 
     LintBudget& budget_;
+    const NameShapes* shapes_;
+    std::string_view keyword_;  // of the case whose labels were asked for
+    int width_ = 0;             // of its subject
     bool known_ = true;
+    Set set_reads_, unset_reads_, deferred_;
     std::unordered_map<std::string, Place> places_;
+    std::unordered_map<std::string, int> writes_;  // by place as written
+    struct Resolved {
+        int writes = 0;                   // of the place, inside loops that gave these
+        std::vector<std::string> places;  // given by those loops
+    };
+    std::unordered_map<std::string, Resolved> resolved_;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, const Place*>>> loop_places_;
     std::vector<Set> sets_;  // the root, then the alternative being read in each open construct
     std::vector<Frame> frames_;
 };
@@ -378,6 +589,7 @@ public:
         for (std::size_t i = 0; i < m.decls.size(); ++i) decls_.insert(m.decls[i].name, {}).first->push_back(i);
     }
 
+    const LintModel& model() const { return m_; }
     Layout of(std::string_view name, int module) const {
         if (const auto* v = vars_.find_name(name))
             for (const std::size_t i : *v)
@@ -430,20 +642,55 @@ private:
     mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
 };
 
+// The bits of a case subject that is a vector or a constant select of one; 0 when not known.
+int subject_width(const NameLayouts& layouts, std::string_view subject, int module) {
+    const std::size_t k = skip_spaces(subject, 0);
+    const std::size_t e = word_end(subject, k);
+    if (e == k || !is_ident_start(subject[k])) return 0;
+    const std::string_view rest = subject.substr(e);
+    if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos && rest[skip_spaces(rest, 0)] != '[') return 0;
+    const Layout l = layouts.of(subject.substr(k, e - k), module);
+    const LintSelectPath path = select_path(rest);
+    if (l.kind != Layout::Bits) {
+        // A constant part of a vector whose bounds are not known here.
+        if (path.size() != 1 || path[0].kind != LintSelect::Range || path[0].hi - path[0].lo >= 64 ||
+            declared_dims(layouts.model(), subject.substr(k, e - k), module).size() != 1)
+            return 0;
+        return static_cast<int>(path[0].hi - path[0].lo + 1);
+    }
+    if (path.size() > l.dims.size() || (l.dims.empty() && !path.empty())) return 0;
+    std::int64_t w = 1;
+    for (std::size_t i = 0; i < l.dims.size(); ++i) {
+        const auto [lo, hi] = l.dims[i];
+        std::int64_t n = hi - lo + 1;
+        if (i < path.size()) {
+            const LintSelect& s = path[i];
+            if (s.kind != LintSelect::Range || s.lo < lo || s.hi > hi || (i + 1 < path.size() && s.lo != s.hi)) return 0;
+            n = s.hi - s.lo + 1;
+        }
+        w *= n;
+        if (w > 64) return 0;
+    }
+    return static_cast<int>(w);
+}
+
 }  // namespace
 
 void clear_covered_latches(LintModel& model) {
     std::optional<NameLayouts> layouts;
     std::optional<StructShapes> shapes;
+    std::optional<WordPlaces> words;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
-        const GivenPlaces given(rec.body, model.budget);
-        if (!given.known()) continue;
         if (!layouts) {
             layouts.emplace(model);
             shapes.emplace(model);
         }
         const int module = model.scopes.module_of(rec.place.pos);
+        const NameShapes names{[&](std::string_view name) { return declared_dims(model, name, module); },
+                               [&](std::string_view subject) { return subject_width(*layouts, subject, module); }};
+        GivenPlaces given(rec.body, model.budget, &names);
+        if (!given.known()) continue;
         const auto given_places = given.given_by_name();
         const auto written = given.written_by_name();
         const std::vector<const Place*> none;
@@ -458,18 +705,32 @@ void clear_covered_latches(LintModel& model) {
             }
             const std::vector<const Place*>* g = given_places.find_name(t);
             const Coverage cov(model, g ? *g : none, layouts->of(t, module), *shapes);
-            for (const auto& [key, place] : *writes) {
-                if (given.given_as_written(*key)) continue;
-                // A select whose index is not constant stands for every element at its level.
+            // A select whose index is not constant stands for every element at its level.
+            const auto covered = [&](const std::string& key, const Place& place) {
+                if (given.given_as_written(key)) return true;
                 LintSelectPath w;
-                for (const LintSelect& s : place->path) {
+                for (const LintSelect& s : place.path) {
                     if (s.kind == LintSelect::Variable) break;
                     w.push_back(s);
                 }
-                if (cov.cover(w) == Cover::No) {
-                    all = false;
-                    break;
+                return cov.cover(w) != Cover::No;
+            };
+            for (const auto& [key, place] : *writes) {
+                if (given.given_as_written(*key)) continue;
+                // A write at a loop's index: the places the loops visit.
+                if (const auto* visited = given.loop_places(*key)) {
+                    for (const auto& [k, p] : *visited)
+                        if (!(all = covered(k, *p))) break;
+                } else {
+                    all = covered(*key, *place);
                 }
+                if (!all) break;
+            }
+            // A name the block reads, only after giving it a value, and nothing else names: the
+            // value it keeps is never seen.
+            if (!all && given.read_only_set(t)) {
+                if (!words) words.emplace(model);
+                all = !read_elsewhere(model, *words, rec.body, t, module);
             }
         }
         if (all) {
