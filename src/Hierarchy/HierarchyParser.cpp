@@ -3,6 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/InstanceSyntax.h"
 #include "Base/TextLines.h"
 
 #include <algorithm>
@@ -285,17 +286,8 @@ const QSet<QString>& HierarchyParser::Keywords() {
     return set;
 }
 
-const QStringList& HierarchyParser::StatementWords() {
-    static const QStringList words{
-        "unique", "unique0", "priority", "assert", "assume", "cover", "restrict", "property", "sequence", "disable",
-        "nmos", "pmos", "cmos", "rnmos", "rpmos", "rcmos", "tranif0", "tranif1", "rtranif0", "rtranif1",
-        "fork", "join", "join_any", "join_none", "wait", "force", "release", "deassign", "default", "do", "modport"};
-    return words;
-}
-
-bool HierarchyParser::IsKeyword(QStringView word) {
-    return Keywords().contains(word.toString()) || StatementWords().contains(word);
-}
+// Keywords() are reserved words all.
+bool HierarchyParser::IsKeyword(QStringView word) { return InstanceSyntax::IsReserved(word); }
 
 std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, const MacroWords* macros) {
     CondCompContext alone;
