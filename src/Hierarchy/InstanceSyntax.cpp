@@ -114,7 +114,7 @@ bool InstanceSyntax::IsGate(QStringView word) {
 
 qsizetype InstanceSyntax::ReservedCount() { return qsizetype(Reserved().size()); }
 
-bool InstanceSyntax::OpensItem(QStringView text, qsizetype pos) {
+bool InstanceSyntax::OpensItem(QStringView text, qsizetype pos, bool afterAnyName) {
     const qsizetype last = Back(text, pos);
     if (last < 0) return true;
     const QChar c = text.at(last);
@@ -124,10 +124,11 @@ bool InstanceSyntax::OpensItem(QStringView text, qsizetype pos) {
     const qsizetype start = WordStart(text, last);
     if (start > 0 && text.at(start - 1) == u'`') return true;  // a macro
     const QStringView word = text.mid(start, last + 1 - start);
-    if (word == u"begin" || word == u"else" || word == u"generate" || word == u"default" ||
+    if (word == u"begin" || word == u"else" || word == u"generate" || word == u"default" || word == u"fork" ||
         (word.startsWith(u"end") && IsReserved(word)) || word == u"join" || word == u"join_any" ||
         word == u"join_none")
         return true;
+    if (afterAnyName && !IsReserved(word)) return true;
     const qsizetype before = Back(text, start);
     if (before >= 0 && text.at(before) == u':' && (before == 0 || text.at(before - 1) != u':') &&
         LabelColon(text, before))

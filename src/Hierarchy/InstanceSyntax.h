@@ -14,10 +14,11 @@ public:
     // Whether a module item may begin at `pos` of cleaned text (comments and strings blanked):
     // at the start, after «;», after «)» (a generate condition, an attribute, a macro's
     // arguments), after the «:» of a case item, after a block word («begin», «else», «end»,
-    // «generate», «default»…) or a block's label, after a macro, or after the target of «bind».
+    // «generate», «default», «fork»…) or a block's label, after a macro, or after the target of «bind».
     // Not after any other word («function my_t f (», «begin : lbl task_call (»), an operator,
-    // «::», «,» or an opening bracket.
-    static bool OpensItem(QStringView text, qsizetype pos);
+    // «::», «,» or an opening bracket. `afterAnyName`: after any word that is not reserved too
+    // (a reading of whole lines, which takes what a broken line before leaves open).
+    static bool OpensItem(QStringView text, qsizetype pos, bool afterAnyName = false);
     // The number of reserved words (for tests).
     static qsizetype ReservedCount();
 };
