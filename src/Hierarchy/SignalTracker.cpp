@@ -96,8 +96,8 @@ bool OpensLine(const QString& text, qsizetype pos) {
 }
 
 // The instantiations of the text outside comments and strings (TextScans::InstantiationAt):
-// (module type, connection list). A macro opening a line as the type stands for the module `macros` gives
-// it, as the tree reads it; one that stands for none keeps its own name.
+// (module type, connection list). A macro opening a line as the type stands for the module
+// `macros` gives it, as the tree reads it; one that stands for none keeps its own name.
 template <typename Visit>
 bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
     const QString& text = scan.Clean();

@@ -89,6 +89,7 @@ TEST(InstanceSyntax, KeywordShapesAreNoInstancesAndEveryInstanceShapeIs) {
         {"  for (genvar i = 0; i < 2; i++) begin : gl sub u (.a(x)); end\n", true, ""},
         {"  sub\n    // the unit\n    u /* c */\n    (.a(x));\n", true, "sub u {a=x}"},
         {"  (* keep *) sub u (.a(x));\n", true, "sub u {a=x}"},
+        {"`ifndef A\n  sub u (.a(x));\n`endif\n`include \"x.vh\"\n  sub v (.a(y));\n", true, "sub u {a=x}; sub v {a=y}"},
         {"  Else u (.a(x));\n  Cover c (.a(y));\n", true, "Else u {a=x}; Cover c {a=y}"},  // names as spelled
         {"  and g (y, x, a);\n", true, ""},  // a gate: connected, but no module of the tree
     };
