@@ -204,8 +204,9 @@ QString GroupText(Cursor& c, qsizetype maxLines) {
 
 // «, name [ranges] (…)» after the first instance's connections, the cursor on its «(».
 void ReadMore(Cursor c, Shape& out) {
-    QString first = GroupText(c, kMaxPortLines);
-    while (!first.isEmpty() && c.SkipBlanks() && c.Peek() == u',') {
+    const Cursor open = c;
+    if (!c.SkipGroup(u'(', u')', kMaxPortLines)) return;
+    while (c.SkipBlanks() && c.Peek() == u',') {
         ++c.Col;
         if (!c.SkipBlanks() || (!IsWordChar(c.Peek()) && c.Peek() != u'\\')) break;
         const qsizetype at = c.Line;
@@ -218,7 +219,9 @@ void ReadMore(Cursor c, Shape& out) {
         if (connections.isEmpty()) break;
         out.More.push_back({name, at, std::move(connections)});
     }
-    if (!out.More.empty()) out.Connections = std::move(first);
+    if (out.More.empty()) return;
+    Cursor first = open;
+    out.Connections = GroupText(first, kMaxPortLines);
 }
 
 Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
