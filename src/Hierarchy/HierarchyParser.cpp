@@ -3,6 +3,7 @@
 #include "Editor/CondCompAnalyzer.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
+#include "Hierarchy/InstanceSyntax.h"
 #include "Base/TextLines.h"
 
 #include <algorithm>
@@ -87,6 +88,15 @@ qsizetype NextNonBlank(const QStringList& lines, qsizetype from) {
 
 QStringView TrimmedLine(const QStringList& lines, qsizetype i) { return QStringView(lines[i]).trimmed(); }
 
+// Whether a module item may begin where line `line` begins, as the text before it ends: no line
+// that goes on with a function's head («function automatic», «my_pkg::»), a list or an expression
+// instantiates.
+bool OpensItemAt(const QStringList& lines, qsizetype line) {
+    for (qsizetype p = line - 1; p >= 0; --p)
+        if (!TrimmedLine(lines, p).isEmpty()) return InstanceSyntax::OpensItem(lines[p], lines[p].size(), true);
+    return true;
+}
+
 // A position in the cleaned lines; blanks and line ends between the parts of an instantiation
 // are passed over alike.
 struct Cursor {
@@ -168,7 +178,51 @@ struct Shape {
     QString Name;
     qsizetype Resume = -1;  // the line to go on with
     bool Parameters = false;  // "#" and its values stand between type and name
+    // The connections of each instance of the statement, «(» to «)»: «m a (…), b (…);» has two.
+    struct Named {
+        QString Name;
+        qsizetype Line = 0;
+        QString Connections;
+    };
+    std::vector<Named> More;  // those after the first
+    QString Connections;      // the first's, when more follow
 };
+
+// The text of the bracket group the cursor is on, its lines joined by CR LF; empty when the
+// text, or `maxLines` lines, end first. The cursor moves past it.
+QString GroupText(Cursor& c, qsizetype maxLines) {
+    const qsizetype fromLine = c.Line, fromCol = c.Col;
+    if (!c.SkipGroup(u'(', u')', maxLines)) return {};
+    QString text;
+    for (qsizetype i = fromLine; i <= c.Line; ++i) {
+        const QStringView l(c.Lines[i]);
+        text += l.mid(i == fromLine ? fromCol : 0, i == c.Line ? c.Col - (i == fromLine ? fromCol : 0) : -1);
+        if (i < c.Line) text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+// «, name [ranges] (…)» after the first instance's connections, the cursor on its «(».
+void ReadMore(Cursor c, Shape& out) {
+    const Cursor open = c;
+    if (!c.SkipGroup(u'(', u')', kMaxPortLines)) return;
+    while (c.SkipBlanks() && c.Peek() == u',') {
+        ++c.Col;
+        if (!c.SkipBlanks() || (!IsWordChar(c.Peek()) && c.Peek() != u'\\')) break;
+        const qsizetype at = c.Line;
+        const QString name = c.Word();
+        if (name.isEmpty() || HierarchyParser::IsKeyword(name) || !c.SkipBlanks()) break;
+        bool ranges = true;
+        while (ranges && c.Peek() == u'[') ranges = c.SkipGroup(u'[', u']', kMaxRangeLines) && c.SkipBlanks();
+        if (!ranges || c.Peek() != u'(') break;
+        QString connections = GroupText(c, kMaxPortLines);
+        if (connections.isEmpty()) break;
+        out.More.push_back({name, at, std::move(connections)});
+    }
+    if (out.More.empty()) return;
+    Cursor first = open;
+    out.Connections = GroupText(first, kMaxPortLines);
+}
 
 Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
     Shape out;
@@ -207,6 +261,7 @@ Shape ReadShape(const QStringList& lines, qsizetype line, qsizetype afterType) {
     out.Result = Shape::Instance;
     out.Name = name;
     out.Resume = qMax(line + 1, nameLine + 1);
+    ReadMore(c, out);
     return out;
 }
 
@@ -285,17 +340,8 @@ const QSet<QString>& HierarchyParser::Keywords() {
     return set;
 }
 
-const QStringList& HierarchyParser::StatementWords() {
-    static const QStringList words{
-        "unique", "unique0", "priority", "assert", "assume", "cover", "restrict", "property", "sequence", "disable",
-        "nmos", "pmos", "cmos", "rnmos", "rpmos", "rcmos", "tranif0", "tranif1", "rtranif0", "rtranif1",
-        "fork", "join", "join_any", "join_none", "wait", "force", "release", "deassign", "default", "do", "modport"};
-    return words;
-}
-
-bool HierarchyParser::IsKeyword(QStringView word) {
-    return Keywords().contains(word.toString()) || StatementWords().contains(word);
-}
+// Keywords() are reserved words all.
+bool HierarchyParser::IsKeyword(QStringView word) { return InstanceSyntax::IsReserved(word); }
 
 std::vector<ModuleDef> HierarchyParser::Parse(const QString& text, const QString& path, const MacroWords* macros) {
     CondCompContext alone;
@@ -583,10 +629,21 @@ void HierarchyParser::ScanBody(const QStringList& lines, qsizetype& position, Mo
         }
         if (!type.isEmpty()) {
             const Shape shape = ReadShape(lines, position, afterType);
-            if (shape.Result == Shape::Instance) {
+            if (shape.Result == Shape::Instance && OpensItemAt(lines, position)) {
                 const std::size_t before = module.Instances.size();
                 AddInst(module, type, shape.Name, static_cast<int>(position + 1), &lines);
-                if (module.Instances.size() > before) module.Instances.back().Parameters = shape.Parameters;
+                if (module.Instances.size() > before) {
+                    module.Instances.back().Parameters = shape.Parameters;
+                    // Several instances in one statement: each reads its own connections.
+                    if (!shape.More.empty()) module.Instances.back().PortMap = InstancePortParser::Parse(shape.Connections);
+                    for (const Shape::Named& more : shape.More) {
+                        const std::size_t was = module.Instances.size();
+                        AddInst(module, type, more.Name, static_cast<int>(more.Line + 1), nullptr);
+                        if (module.Instances.size() == was) continue;
+                        module.Instances.back().Parameters = shape.Parameters;
+                        module.Instances.back().PortMap = InstancePortParser::Parse(more.Connections);
+                    }
+                }
             }
             next = qMax(next, shape.Resume);
         }

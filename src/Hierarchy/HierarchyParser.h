@@ -72,9 +72,9 @@ public:
     // Words that open a body line that is no instantiation, compared exactly: Verilog names are
     // case-sensitive, so a module "Module" or "Begin" still instantiates.
     static const QSet<QString>& Keywords();
-    // Words that open SystemVerilog statements and switch primitives, matched exactly as the
-    // languages write them (lower case), so a module "Cover" still instantiates.
-    static const QStringList& StatementWords();
+    // A reserved word of the languages (InstanceSyntax; Keywords() are all among them), as
+    // written: no module's or instance's name, so a module "Cover" still instantiates and
+    // «cover property (» does not.
     static bool IsKeyword(QStringView word);
 
     // The word a macro opening a body line stands for: its value where it is used (by 0-based

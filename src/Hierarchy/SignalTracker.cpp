@@ -2,7 +2,6 @@
 
 #include "Editor/DocType.h"
 #include "Editor/FileUtil.h"
-#include "Editor/HdlKeywordCase.h"
 #include "Editor/PathUtil.h"
 #include "Editor/SavedText.h"
 #include "Hierarchy/FileSetReading.h"
@@ -96,10 +95,9 @@ bool OpensLine(const QString& text, qsizetype pos) {
     return true;
 }
 
-// The instantiations of the text outside comments and strings: (module type, connection list).
-// The parts of one («type», «#(…)», «name», array ranges, «(») may stand on separate lines with
-// comments between them. A macro opening a line as the type stands for the module `macros` gives
-// it, as the tree reads it; one that stands for none keeps its own name.
+// The instantiations of the text outside comments and strings (TextScans::InstantiationAt):
+// (module type, connection list). A macro opening a line as the type stands for the module
+// `macros` gives it, as the tree reads it; one that stands for none keeps its own name.
 template <typename Visit>
 bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
     const QString& text = scan.Clean();
@@ -118,11 +116,6 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
             const QString resolved = macros->TypeAt(line, type);
             if (!resolved.isEmpty()) type = resolved;
         }
-        // Keywords as spelled: a module may be named "Module" or "Task".
-        if (HdlKeywordCase::Is(type, "module") || HdlKeywordCase::Is(type, "macromodule") ||
-            HdlKeywordCase::Is(type, "function") || HdlKeywordCase::Is(type, "task") ||
-            HdlKeywordCase::Is(type, "primitive"))
-            continue;
         if (visit(type, QString::fromRawData(text.constData() + found->ListStart, found->ListEnd - found->ListStart)))
             return true;
     }

@@ -1,6 +1,7 @@
 #include "Hierarchy/TextScans.h"
 
 #include "Editor/CondCompAnalyzer.h"
+#include "Hierarchy/InstanceSyntax.h"
 #include "Hierarchy/WholeWords.h"
 
 #include <QMutexLocker>
@@ -199,40 +200,89 @@ bool TextScans::Scans::Shows(const QString& name) {
     return false;
 }
 
-// The parts of one instantiation («type», «#(…)», «name», array ranges, «(») may stand on
-// separate lines with comments between them; the cleaned text has blanks there.
+namespace {
+
+// The partner of the bracket `open` at `at`, or -1.
+qsizetype Partner(const QString& text, qsizetype at, QChar open, QChar close) {
+    int depth = 0;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        if (text[i] == open) ++depth;
+        else if (text[i] == close && --depth == 0) return i;
+    }
+    return -1;
+}
+
+qsizetype SkipBlanks(const QString& text, qsizetype i) {
+    while (i < text.size() && text[i].isSpace()) ++i;
+    return i;
+}
+
+// The end of the name (a word, or an escaped name up to a blank) at `i`; `i` for none.
+qsizetype NameEnd(const QString& text, qsizetype i) {
+    if (i >= text.size()) return i;
+    qsizetype j = i;
+    if (text[i] == u'\\') {
+        while (j < text.size() && !text[j].isSpace()) ++j;
+        return j > i + 1 ? j : i;
+    }
+    if (!text[i].isLetter() && text[i] != u'_') return i;
+    while (j < text.size() && (text[j].isLetterOrNumber() || text[j].isMark() || text[j] == u'_' || text[j] == u'$')) ++j;
+    return j;
+}
+
+}  // namespace
+
+// The parts of one instantiation («type», «#(…)» or «#value», «name», array ranges, «(») may stand
+// on separate lines with comments between them; the cleaned text has blanks there. It begins a
+// module item, and neither its type (but a gate's) nor its name is a reserved word: «else if (»,
+// «unique case (», «assert property (», «begin : lbl task_call (», «function my_t f (» are none.
+// «, name (…)» after its connections is another instance of the same statement.
 std::optional<TextScans::Instantiation> TextScans::Scans::InstantiationAt(size_t index) {
-    static const QRE multi(
-        QStringLiteral(R"(\b([A-Za-z_]\w*+)(?:\s*+#\s*+(\((?:[^()]++|(?-1))*+\))\s*+|\s++)([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
+    static const QRE head(
+        QStringLiteral(R"((?<![\w$\\])([A-Za-z_][\w$]*+|\\\S++))"
+                       R"((?:\s*+#\s*+(?:(\((?:[^()]++|(?-1))*+\))|[\w'.]++(?:(?<=[eE])[+-]\d++)?(?:::\w++)*+)\s*+|\s++))"
+                       R"(([A-Za-z_][\w$]*+|\\\S++)\s*+(?:\[[^\]]*\]\s*+)*+(\())"),
         QRE::UseUnicodePropertiesOption);
     const QString& text = Clean();
     QMutexLocker lock(&m_mutex);
     while (index >= m_found.size() && !m_allFound) {
-        if (!m_matches) {
-            if (!text.contains(u'(')) {
-                m_allFound = true;
-                break;
-            }
-            m_matches = multi.globalMatch(text);
-        }
-        if (!m_matches->hasNext()) {
+        const QRegularExpressionMatch m =
+            (m_from == 0 && !text.contains(u'(')) ? QRegularExpressionMatch() : head.match(text, m_from);
+        if (!m.hasMatch()) {
             m_allFound = true;
-            m_matches.reset();
             break;
         }
-        const QRegularExpressionMatch m = m_matches->next();
-        const qsizetype open = m.capturedStart(4);
-        int depth = 0;
-        qsizetype close = -1;
-        for (qsizetype i = open; i < text.size(); ++i) {
-            if (text[i] == u'(') ++depth;
-            else if (text[i] == u')' && --depth == 0) {
-                close = i;
-                break;
-            }
-        }
+        const qsizetype typeStart = m.capturedStart(1);
+        const QStringView type = m.capturedView(1);
+        // Refused, its name may still begin one.
+        m_from = m.capturedStart(3);
+        const qsizetype itemAt = typeStart > 0 && text[typeStart - 1] == u'`' ? typeStart - 1 : typeStart;
+        if ((InstanceSyntax::IsReserved(type) && !InstanceSyntax::IsGate(type)) ||
+            InstanceSyntax::IsReserved(m.capturedView(3)) || !InstanceSyntax::OpensItem(text, itemAt))
+            continue;
+        qsizetype open = m.capturedStart(4);
+        qsizetype close = Partner(text, open, u'(', u')');
         if (close < 0) continue;
-        m_found.push_back(Instantiation{m.capturedStart(1), m.capturedEnd(1), open + 1, close});
+        for (;;) {
+            m_found.push_back(Instantiation{typeStart, m.capturedEnd(1), open + 1, close});
+            m_from = close + 1;
+            qsizetype i = SkipBlanks(text, close + 1);
+            if (i >= text.size() || text[i] != u',') break;
+            i = SkipBlanks(text, i + 1);
+            const qsizetype nameEnd = NameEnd(text, i);
+            if (nameEnd == i || InstanceSyntax::IsReserved(QStringView(text).mid(i, nameEnd - i))) break;
+            i = SkipBlanks(text, nameEnd);
+            while (i < text.size() && text[i] == u'[') {
+                const qsizetype end = Partner(text, i, u'[', u']');
+                if (end < 0) break;
+                i = SkipBlanks(text, end + 1);
+            }
+            if (i >= text.size() || text[i] != u'(') break;
+            const qsizetype next = Partner(text, i, u'(', u')');
+            if (next < 0) break;
+            open = i;
+            close = next;
+        }
     }
     if (index >= m_found.size()) return std::nullopt;
     return m_found[index];

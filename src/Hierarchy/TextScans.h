@@ -58,7 +58,7 @@ public:
         HdlTextCleaner::Ranges m_blanked;  // what the cleaning blanks but the skipped lines, found with m_comments
         bool m_enveloped = false;          // the text holds a protected envelope, found with m_comments
         std::optional<QString> m_clean;
-        std::optional<QRegularExpressionMatchIterator> m_matches;
+        qsizetype m_from = 0;  // where the instantiation scan goes on
         std::vector<Instantiation> m_found;
         bool m_allFound = false;
         QHash<QPair<int, QString>, QString> m_answers;

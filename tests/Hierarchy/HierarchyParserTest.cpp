@@ -1,4 +1,5 @@
 #include "Hierarchy/HierarchyParser.h"
+#include "Hierarchy/InstanceSyntax.h"
 
 #include <QSet>
 
@@ -144,8 +145,8 @@ TEST(HierarchyParser, AttributesAreSkippedAndInterfacesAreDefinitions) {
 
 TEST(HierarchyParser, KeywordSetsKeepEveryWordOnce) {
     EXPECT_EQ(HierarchyParser::Keywords().size(), 61);
-    EXPECT_EQ(QSet<QString>(HierarchyParser::StatementWords().begin(), HierarchyParser::StatementWords().end()).size(),
-              31);
+    EXPECT_EQ(InstanceSyntax::ReservedCount(), 248);
+    for (const QString& w : HierarchyParser::Keywords()) EXPECT_TRUE(InstanceSyntax::IsReserved(w)) << w.toStdString();
     EXPECT_TRUE(HierarchyParser::IsKeyword(u"always_ff"));
     EXPECT_FALSE(HierarchyParser::IsKeyword(u"Always_FF"));  // Verilog names are case-sensitive
     EXPECT_FALSE(HierarchyParser::IsKeyword(u"Unique"));
