@@ -9,14 +9,7 @@ namespace {
 
 using namespace lint_test;
 
-struct CoverCase {
-    const char* name;
-    const char* body;  // statements of an always_comb block
-    bool latch;
-};
-void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
-
-class LatchCover : public ::testing::TestWithParam<CoverCase> {};
+class LatchCover : public ::testing::TestWithParam<LatchCase> {};
 
 TEST_P(LatchCover, WarnsOnlyForAPlaceLeftWithoutValue) {
     const std::string text = std::string(
@@ -28,39 +21,37 @@ TEST_P(LatchCover, WarnsOnlyForAPlaceLeftWithoutValue) {
                                  "          output ext_pkg::st_t e, output logic [1:0] mem [2]);\n"
                                  "  always_comb begin\n") +
                              GetParam().body + "  end\nendmodule\n";
-    int latches = 0;
-    for (const auto& f : parse_strict(lint(text))) latches += f["check"] == "latch";
-    EXPECT_EQ(latches, GetParam().latch ? 1 : 0) << text;
+    EXPECT_EQ(latch_warnings(text), GetParam().latch ? 1 : 0) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LatchCover,
     ::testing::Values(
-        CoverCase{"members_cover_their_struct", "s.a.x = '0; s.a.y = '0; s.v = 1'b0;\n if (en) s.a = p;\n", false},
-        CoverCase{"a_member_missing", "s.a.x = '0; s.v = 1'b0;\n if (en) s.a = p;\n", true},
-        CoverCase{"members_at_every_depth_cover_the_whole", "s.a.x = '0; s.a.y = '0; s.v = 1'b0;\n if (en) s = '1;\n", false},
-        CoverCase{"bits_cover_a_member", "s.a.x[0] = 1'b0; s.a.x[1] = 1'b0; s.a.y = '0; s.v = 1'b0;\n if (en) s.a = p;\n",
+        LatchCase{"members_cover_their_struct", "s.a.x = '0; s.a.y = '0; s.v = 1'b0;\n if (en) s.a = p;\n", false},
+        LatchCase{"a_member_missing", "s.a.x = '0; s.v = 1'b0;\n if (en) s.a = p;\n", true},
+        LatchCase{"members_at_every_depth_cover_the_whole", "s.a.x = '0; s.a.y = '0; s.v = 1'b0;\n if (en) s = '1;\n", false},
+        LatchCase{"bits_cover_a_member", "s.a.x[0] = 1'b0; s.a.x[1] = 1'b0; s.a.y = '0; s.v = 1'b0;\n if (en) s.a = p;\n",
                   false},
-        CoverCase{"a_bit_missing", "s.a.x[0] = 1'b0; s.a.y = '0; s.v = 1'b0;\n if (en) s.a = p;\n", true},
-        CoverCase{"parent_covers", "s = '0;\n if (en) s.a.x[1] = 1'b1;\n", false},
-        CoverCase{"bits_cover_a_vector", "y[0] = 1'b0; y[1] = 1'b0;\n if (en) y = 2'b11;\n", false},
-        CoverCase{"parts_cover_a_part", "z[1:0] = '0; z[3:2] = '0;\n if (en) z[3:1] = 3'b1;\n", false},
-        CoverCase{"a_part_missing", "z[1:0] = '0;\n if (en) z[3:1] = 3'b1;\n", true},
-        CoverCase{"both_branches_give", "if (en) s.a = p; else s.a = '0;\n s.v = 1'b0;\n if (i[0]) s.a.x = j;\n", false},
-        CoverCase{"case_with_default_gives",
+        LatchCase{"a_bit_missing", "s.a.x[0] = 1'b0; s.a.y = '0; s.v = 1'b0;\n if (en) s.a = p;\n", true},
+        LatchCase{"parent_covers", "s = '0;\n if (en) s.a.x[1] = 1'b1;\n", false},
+        LatchCase{"bits_cover_a_vector", "y[0] = 1'b0; y[1] = 1'b0;\n if (en) y = 2'b11;\n", false},
+        LatchCase{"parts_cover_a_part", "z[1:0] = '0; z[3:2] = '0;\n if (en) z[3:1] = 3'b1;\n", false},
+        LatchCase{"a_part_missing", "z[1:0] = '0;\n if (en) z[3:1] = 3'b1;\n", true},
+        LatchCase{"both_branches_give", "if (en) s.a = p; else s.a = '0;\n s.v = 1'b0;\n if (i[0]) s.a.x = j;\n", false},
+        LatchCase{"case_with_default_gives",
                   "case (i) 2'd0: begin s.a = p; s.v = 1'b0; end default: s = '0; endcase\n if (en) s.v = 1'b1;\n", false},
-        CoverCase{"one_member_of_a_packed_union_covers_it", "u.raw = '0;\n if (en) u.f = p;\n", false},
-        CoverCase{"part_of_a_union_member_does_not", "u.f.x = '0;\n if (en) u.raw = 4'h1;\n", true},
-        CoverCase{"unknown_layout_with_parts_given_claims_nothing", "e.a.x = '0; e.a.y = '0;\n if (en) e.a = '1;\n", false},
-        CoverCase{"unknown_layout_with_nothing_of_the_place_given", "e.b = '0;\n if (en) e.a = '1;\n", true},
-        CoverCase{"elements_of_an_unpacked_array", "mem[0] = '0; mem[1] = '0;\n if (en) mem = '{2'b1, 2'b1};\n", false},
-        CoverCase{"the_same_index_written", "y[i[0]] = 1'b0;\n if (en) y[i[0]] = 1'b1;\n", false},
-        CoverCase{"a_part_of_the_same_index_written", "mem[i[0]] = '0;\n if (en) mem[i[0]][1] = 1'b1;\n", false},
-        CoverCase{"bits_in_one_branch_the_whole_in_the_other",
+        LatchCase{"one_member_of_a_packed_union_covers_it", "u.raw = '0;\n if (en) u.f = p;\n", false},
+        LatchCase{"part_of_a_union_member_does_not", "u.f.x = '0;\n if (en) u.raw = 4'h1;\n", true},
+        LatchCase{"unknown_layout_with_parts_given_claims_nothing", "e.a.x = '0; e.a.y = '0;\n if (en) e.a = '1;\n", false},
+        LatchCase{"unknown_layout_with_nothing_of_the_place_given", "e.b = '0;\n if (en) e.a = '1;\n", true},
+        LatchCase{"elements_of_an_unpacked_array", "mem[0] = '0; mem[1] = '0;\n if (en) mem = '{2'b1, 2'b1};\n", false},
+        LatchCase{"the_same_index_written", "y[i[0]] = 1'b0;\n if (en) y[i[0]] = 1'b1;\n", false},
+        LatchCase{"a_part_of_the_same_index_written", "mem[i[0]] = '0;\n if (en) mem[i[0]][1] = 1'b1;\n", false},
+        LatchCase{"bits_in_one_branch_the_whole_in_the_other",
                   "if (en) begin y[0] = 1'b0; y[1] = 1'b1; end else y = j;\n if (i[0]) y[1] = 1'b0;\n", false},
-        CoverCase{"another_index_written", "y[j[0]] = 1'b0;\n if (en) y[i[0]] = 1'b1;\n", true},
-        CoverCase{"a_value_after_an_end_label", "begin : inner z = '0; end : inner\n y = '0;\n if (en) y = 2'b1;\n", false},
-        CoverCase{"no_default_at_all", "if (en) s.v = 1'b1;\n", true}),
-    [](const ::testing::TestParamInfo<CoverCase>& i) { return std::string(i.param.name); });
+        LatchCase{"another_index_written", "y[j[0]] = 1'b0;\n if (en) y[i[0]] = 1'b1;\n", true},
+        LatchCase{"a_value_after_an_end_label", "begin : inner z = '0; end : inner\n y = '0;\n if (en) y = 2'b1;\n", false},
+        LatchCase{"no_default_at_all", "if (en) s.v = 1'b1;\n", true}),
+    [](const ::testing::TestParamInfo<LatchCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,21 @@ inline bool is_valid_json_array(const std::string& s) {
 inline std::string lint(std::string_view src, const std::vector<orvane::lint::LintCheck>& checks =
                                                    orvane::lint::standard_checks()) {
     return take(orvane::lint::lint_run(src.data(), static_cast<int>(src.size()), checks));
+}
+
+// An always_comb block's statements and whether the latch check warns about them.
+struct LatchCase {
+    const char* name;
+    const char* body;
+    bool latch;
+};
+inline void PrintTo(const LatchCase& c, std::ostream* os) { *os << c.name; }
+
+// The latch warnings the lint gives for a text.
+inline int latch_warnings(const std::string& text) {
+    int latches = 0;
+    for (const auto& f : parse_strict(lint(text))) latches += f["check"] == "latch";
+    return latches;
 }
 
 }  // namespace lint_test
