@@ -5,6 +5,7 @@
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 #include "common/ShadedView.h"
+#include "common/ShownEditor.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -50,12 +51,7 @@ QString Generated(std::mt19937& rng, int lines, bool ticks) {
 
 class NoDirectiveShading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sci = std::make_unique<Sci>();
-        sci->resize(600, 400);
-        sci->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sci.get()));
-    }
+    void SetUp() override { sci = TestEditors::Shown(600, 400); }
     void TearDown() override {
         Settle();
         sci.reset();
