@@ -7,6 +7,7 @@
 #include "Platform/Prompt.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -245,11 +247,15 @@ TEST_F(OutsideChange, ACleanFileDeletedOnDiskMarksItsTabUnsavedOnceAndCtrlSWrite
     EXPECT_EQ(prompt.Log().size(), asked);
     EXPECT_EQ(Read(path), "module d;\nendmodule\n");
     EXPECT_FALSE(Left()->IsModified(at));
+    // The save's quick lint reads the file: it ends before the file goes, or it would report the
+    // file missing over what the deletion says.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(QFile::remove(path));
     ClickIn(LeftEd());
     Settle();
     EXPECT_TRUE(Left()->IsModified(at));
-    EXPECT_TRUE(w->MainLabelText().contains(kDeleted));
+    EXPECT_TRUE(w->MainLabelText().contains(kDeleted)) << w->MainLabelText().toStdString();
     // Recreated by another program: the reload is offered, with the warning for the unsaved tab.
     ChangeOnDisk(path, "module theirs;\n");
     prompt.ExpectAnswer(A::Yes);
