@@ -20,7 +20,8 @@ struct LoadedDocument {
 // Reads a regular file into an editor document. A file in UTF-8 or ASCII is read in pieces
 // through one buffer and each piece goes to the document, to its digest and to the identifiers
 // of the saved files' store while it is in the cache: no block of the file's size is made. Any
-// other file is read whole and decoded, as FileUtil decodes it.
+// other file is read whole and decoded, as FileUtil decodes it. The document keeps a history of
+// changes once an editor shows it.
 class FileLoad {
 public:
     static constexpr qsizetype kPieceBytes = qsizetype(1) << 20;

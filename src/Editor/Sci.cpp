@@ -418,6 +418,8 @@ void Sci::ShowDocument(void* doc) {
     if (bool(SendScintilla(SCI_GETUSETABS)) != m_useTabs) DF(SCI_SETUSETABS, m_useTabs);
     if (SendScintilla(SCI_GETINDENT) != m_indentWidth) DF(SCI_SETINDENT, m_indentWidth);
     if (bool(SendScintilla(SCI_GETREADONLY)) != m_readOnly) DF(SCI_SETREADONLY, m_readOnly);
+    // A document the loader filled keeps no history until it is shown.
+    if (!SendScintilla(SCI_GETUNDOCOLLECTION)) DF(SCI_SETUNDOCOLLECTION, 1);
     // For everything that follows the text, another document is another text.
     m_cachedTextValid = false;
     m_cachedText = QString();

@@ -541,14 +541,10 @@ int TabManager::AddTabFromFile(const QString& title, const QString& path) {
     m_loaded = &loaded;
     const int index = AddTab(title, QString(), path, false, loaded.Document);
     m_loaded = nullptr;
-    // The document was filled without a history; from now on it keeps one.
+    // The text is the one just read: telling it from the saved one needs no digest of it.
     const TabInfo* t = index >= 0 && index < Count() ? m_tabs[index].get() : nullptr;
-    if (t && t->Document.get() == m_editor->Document()) {
-        m_editor->DF(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
-        EdEmptyUndo(m_editor);
-        // The text is the one just read: telling it from the saved one needs no digest of it.
+    if (t && t->Document.get() == m_editor->Document())
         m_match = {true, t, m_editor->ChangeCount(), t->SavedText.Generation(), true};
-    }
     return index;
 }
 
