@@ -146,7 +146,10 @@ LoadedDocument FileLoad::Read(Sci* editor, const QString& path, int longLineLimi
         whole.Add(utf8);
         filling.emplace(editor, utf8.size());
         filling->Add(utf8);
-        return Adopt(editor, *filling, whole.Finish());
+        const PieceScan::Result r = whole.Finish();
+        // The decoded text names what the file names: its identifiers need no second build.
+        SavedText::ProvideIdentifiers(before, r.Words);
+        return Adopt(editor, *filling, r);
     }
     const PieceScan::Result r = scan.Finish();
     const bool marked = kept.startsWith("\xEF\xBB\xBF");

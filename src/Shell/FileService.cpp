@@ -183,7 +183,7 @@ void FileService::CheckExternalChange(TabManager* mgr) {
     // Taken before the read, as at opening: a change while reading is asked about later.
     const FileStamp read = StampOf(path);
     try {
-        utf8 = ReadDocumentBytes(path);
+        utf8 = FileLoad::ReadDecoded(path);
     } catch (const FileError& e) {
         // The document stays as it was; only the change was noted.
         if (m_setStatus) m_setStatus(QStringLiteral("❌ ") + e.Message());
@@ -204,4 +204,3 @@ void FileService::CheckExternalChange(TabManager* mgr) {
 
 QString FileService::ReadTextFile(const QString& path) { return FileUtil::ReadTextFile(path); }
 
-QByteArray FileService::ReadDocumentBytes(const QString& path) { return FileLoad::ReadDecoded(path); }

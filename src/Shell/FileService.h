@@ -77,9 +77,6 @@ public:
     static bool ConfirmOverwrite(TabInfo& tab, QWidget* parent);
     // Reads and decodes a regular file whole. Throws FileError (a FIFO, device or folder too).
     static QString ReadTextFile(const QString& path);
-    // ReadTextFile's text as UTF-8 bytes, decoded once (FileUtil::DecodeToUtf8), for a document:
-    // also records whether the decode was lossy (FileUtil).
-    static QByteArray ReadDocumentBytes(const QString& path);
 
     // Asks once per change of the active file of `mgr` whether to reload it.
     void CheckExternalChange(TabManager* mgr);

@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/DocumentWriter.h"
+#include "Editor/FileLoad.h"
 #include "Editor/FileUtil.h"
 #include "Editor/JumpStyling.h"
 #include "Editor/MenuPick.h"
@@ -535,7 +536,7 @@ void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
     const QString path = mgr->ActiveFile();
     const int caret = CaretOf(editor);
     const int first = static_cast<int>(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE));
-    const QByteArray utf8 = FileService::ReadDocumentBytes(path);
+    const QByteArray utf8 = FileLoad::ReadDecoded(path);
     if (TabInfo* t = mgr->GetTabDataNoSave(index)) t->LineEnd = FileUtil::LineEndOfUtf8(utf8);
     mgr->SwitchAndSetTextUtf8(index, utf8, true);
     const int length = static_cast<int>(editor->SendScintilla(SB::SCI_GETLENGTH));
