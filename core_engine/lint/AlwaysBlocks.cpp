@@ -581,42 +581,45 @@ void extract_always_blocks(std::string_view text, LintModel& model) {
             }
         }
         const std::string_view sens = rec.sensitivity;
-        rec.sequential = contains(sens, "posedge") || contains(sens, "negedge") || kw_ff;
-        rec.combinational = contains(sens, "*") || kw_comb || kw_latch || !rec.sequential;
+        // Without a control of its own, the block waits where its first statement does (past
+        // "begin", its label and "forever"): always begin @(posedge c); ... end is clocked.
+        std::size_t first = q;
+        if (sens.empty() && !kw_ff && !kw_comb && !kw_latch) {
+            while (true) {
+                if (starts_with_word_ci(text, first, "begin")) {
+                    first = skip_spaces(text, first + 5);
+                    if (first < n && text[first] == ':')
+                        first = skip_spaces(text, word_end(text, skip_spaces(text, first + 1)));  // a label
+                } else if (text.compare(first, 7, "forever") == 0 && word_end(text, first) == first + 7) {
+                    first = skip_spaces(text, first + 7);
+                } else {
+                    break;
+                }
+            }
+        }
+        const std::string_view lead = sens.empty() && first < n && text[first] == '@' && !kw_ff && !kw_comb && !kw_latch
+                                          ? text.substr(first, control_last(first) - first + 1)
+                                          : std::string_view();
+        const std::string_view kind = sens.empty() ? lead : sens;
+        rec.sequential = contains(kind, "posedge") || contains(kind, "negedge") || kw_ff;
+        rec.combinational = contains(kind, "*") || kw_comb || kw_latch || !rec.sequential;
         while (body < n && is_space(text[body])) ++body;
         if (body < n && text[body] == ':') {
             ++body;
             while (body < n && is_space(text[body])) ++body;
         }
 
-        // A block triggered by named events only, by its own control or, without one, by the
-        // control its body starts with (always begin @(e); ... end), is no combinational logic.
-        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && body < n) {
-            std::string_view control = sens;
-            if (control.empty() && q == body) {
-                std::size_t k = body;
-                if (starts_with_word_ci(text, k, "begin")) {
-                    k = skip_spaces(text, k + 5);
-                    if (k < n && text[k] == ':') k = word_end(text, skip_spaces(text, k + 1));  // a label
-                    k = skip_spaces(text, k);
-                }
-                if (k < n && text[k] == '@') control = text.substr(k, control_last(k) - k + 1);
-            }
-            if (!control.empty()) {
-                if (!events) events.emplace(text, index, model.scopes);
-                if (names_only_events(control, *events, model.scopes.module_of(m))) rec.combinational = false;
-            }
+        // A block triggered by named events only, by its own control or by the one its body
+        // starts with (always begin @(e); ... end), is no combinational logic.
+        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && !kind.empty()) {
+            if (!events) events.emplace(text, index, model.scopes);
+            if (names_only_events(kind, *events, model.scopes.module_of(m))) rec.combinational = false;
         }
         // A block run by delays, its own or the first of its body (always #5 clk = ~clk;
         // always begin #10 ... end), is timed: no combinational logic.
-        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && sens.empty()) {
-            std::size_t k = q;
-            if (starts_with_word_ci(text, k, "begin")) {
-                k = skip_spaces(text, k + 5);
-                if (k < n && text[k] == ':') k = skip_spaces(text, word_end(text, skip_spaces(text, k + 1)));
-            }
-            if (k < n && text[k] == '#') rec.combinational = false;
-        }
+        if (rec.combinational && !rec.sequential && !kw_comb && !kw_latch && sens.empty() && first < n &&
+            text[first] == '#')
+            rec.combinational = false;
         const int body_line = lines.line_of(body);
         std::size_t body_end;
         if (text.compare(body, 5, "begin") == 0) {

@@ -1,5 +1,7 @@
 // The feedback check: a combinational driver whose bits lead back to what it reads.
+#include "lint/BodyWalker.h"
 #include "lint/CheckPairing.h"
+#include "lint/LatchShapes.h"
 #include "lint/LintText.h"
 
 #include <algorithm>
@@ -85,6 +87,142 @@ bool other_elements_only(std::string_view lhs, std::string_view name, std::strin
     return any;
 }
 
+// The blocking writes of a body, each with whether it extends a chain: in a loop counting its
+// variable one by one from a number, x[v + a] written from elements x[v + b] that the passes
+// before gave (b below a counting up, above it counting down) and, for the first passes, from
+// elements given before the loop (t[3] = g[3]; for (k = 2; k >= 0; k = k - 1) t[k] = t[k+1] ^ g[k]).
+class LoopChains : public BodyVisitor {
+public:
+    struct Write {
+        const char* op;  // the operator, in the body's text
+        std::string_view name;
+        LintSelectPath path;
+        bool chained;
+    };
+
+    LoopChains(std::string_view body, LintBudget& budget) : budget_(budget) { known_ = walk_body(body, budget, *this); }
+    bool known() const { return known_; }
+    const std::vector<Write>& writes() const { return writes_; }
+
+    void read(std::string_view text) override { statement_ = text; }
+    void deferred(std::string_view) override { deferred_ = true; }
+    void write(std::string_view name, std::string_view selects) override {
+        const bool blocking = !deferred_;
+        deferred_ = false;
+        if (!blocking) return;
+        budget_.charge(selects.size() + 1);
+        LintSelectPath path = select_path(selects);
+        writes_.push_back({selects.data() + selects.size(), name, path, chains(name, selects)});
+        if (is_constant(path)) given_.push_back({name, std::move(path)});
+    }
+    void open_loop(std::string_view keyword, std::string_view header) override {
+        frames_.push_back({loop_indices(keyword, header), given_.size()});
+    }
+    void open_if(std::string_view) override { open_optional(); }
+    void open_case(std::string_view, const std::vector<std::string_view>*) override { open_optional(); }
+    void open_optional() override { frames_.push_back({{}, given_.size()}); }
+    // What one alternative gives is not given on the paths through the others, nor after them.
+    void branch(int index) override {
+        if (index > 0 && !frames_.empty()) forget_since(frames_.back().given_before);
+    }
+    void close(bool) override {
+        if (frames_.empty()) return;
+        forget_since(frames_.back().given_before);
+        frames_.pop_back();
+    }
+    // A pass left early may leave its element without a value.
+    void jump() override {
+        for (Frame& f : frames_) f.loop = {};
+    }
+
+private:
+    struct Frame {
+        LoopIndices loop;
+        std::size_t given_before = 0;
+    };
+    struct Given {
+        std::string_view name;
+        LintSelectPath path;
+        bool sure = true;  // on every path from where it was written on
+    };
+
+    void forget_since(std::size_t k) {
+        budget_.charge(given_.size() - std::min(k, given_.size()) + 1);
+        for (; k < given_.size(); ++k) given_[k].sure = false;
+    }
+
+    // The one index at k of s, read as a name plus a constant, with nothing selected after it.
+    static bool single_index(std::string_view s, std::size_t k, std::string& var, long& offset) {
+        const std::optional<std::string_view> own = first_index(s, k);
+        if (!own || !offset_index(*own, var, offset)) return false;
+        const std::size_t after = skip_spaces(s, static_cast<std::size_t>(own->data() + own->size() - s.data()) + 1);
+        return after >= s.size() || (s[after] != '[' && s[after] != '.');
+    }
+
+    bool given_before(std::string_view name, std::int64_t bit, std::size_t before) const {
+        for (std::size_t k = 0; k < before; ++k) {
+            const Given& g = given_[k];
+            if (!g.sure || !name_equal(g.name, name)) continue;
+            if (g.path.empty()) return true;
+            if (g.path.size() == 1 && g.path[0].kind == LintSelect::Range && g.path[0].lo <= bit && bit <= g.path[0].hi)
+                return true;
+        }
+        return false;
+    }
+
+    bool chains(std::string_view name, std::string_view selects) {
+        if (frames_.empty() || statement_.data() != selects.data()) return false;
+        const Frame& f = frames_.back();
+        const LoopIndices& loop = f.loop;
+        std::int64_t first = 0;
+        if (loop.vars.size() != 1 || !loop.array.empty() || (loop.step != 1 && loop.step != -1) ||
+            !decimal_value(loop.first, first))
+            return false;
+        std::string var;
+        long own = 0;
+        if (!single_index(selects, 0, var, own) || var != loop.vars[0]) return false;
+        std::string_view value = statement_.substr(selects.size());
+        value.remove_prefix(std::min(value.size(), skip_spaces(value, 0) + 1));  // the '='
+        budget_.charge(value.size() + 1);
+        bool any = false;
+        for (std::size_t i = value.find(name); i != std::string_view::npos; i = value.find(name, i + 1)) {
+            if ((i > 0 && is_word_byte(value[i - 1])) || after_dot(value, i)) continue;
+            const std::size_t e = i + name.size();
+            if (e < value.size() && is_word_byte(value[e])) continue;
+            std::string v;
+            long read = 0;
+            if (!single_index(value, e, v, read) || v != var) return false;
+            // Counting up, the pass reads what one of the passes before wrote: a lower offset.
+            const long gap = loop.step > 0 ? own - read : read - own;
+            if (gap < 1 || gap > 64) return false;
+            for (long g = 1; g <= gap; ++g) {
+                const std::int64_t bit = first + (loop.step > 0 ? own - g : own + g);
+                if (!given_before(name, bit, f.given_before)) return false;
+            }
+            any = true;
+        }
+        return any;
+    }
+
+    static bool decimal_value(std::string_view s, std::int64_t& v) {
+        if (s.empty() || s.size() > 9) return false;
+        v = 0;
+        for (const char c : s) {
+            if (!is_digit(c)) return false;
+            v = v * 10 + (c - '0');
+        }
+        return true;
+    }
+
+    LintBudget& budget_;
+    bool known_ = true;
+    bool deferred_ = false;
+    std::string_view statement_;
+    std::vector<Frame> frames_;
+    std::vector<Given> given_;
+    std::vector<Write> writes_;
+};
+
 // Whether two select paths of one name can select common bits: unless constant steps of the same
 // kind tell them apart.
 bool selects_may_meet(const LintSelectPath& a, const LintSelectPath& b) {
@@ -129,8 +267,15 @@ public:
         for (std::size_t d = 0; d < nd; ++d) {
             const Driver& x = drivers_[d];
             Writers& w = writers_[Key{x.name, x.module}];
-            if (x.path && !x.path->empty() && (*x.path)[0].kind == LintSelect::Range) w.ranged.push_back(static_cast<int>(d));
-            else w.general.push_back(static_cast<int>(d));
+            const LintSelect::Kind step = x.path && !x.path->empty() ? (*x.path)[0].kind : LintSelect::Variable;
+            if (step == LintSelect::Range) {
+                w.ranged.push_back(static_cast<int>(d));
+            } else if (step == LintSelect::Member) {
+                w.members[(*x.path)[0].member].push_back(static_cast<int>(d));
+                w.member_all.push_back(static_cast<int>(d));
+            } else {
+                w.general.push_back(static_cast<int>(d));
+            }
             edges_[nd + static_cast<std::size_t>(x.rhs)].push_back(static_cast<int>(d));
         }
         for (auto& [key, w] : writers_) {
@@ -157,7 +302,9 @@ private:
     struct Writers {
         std::vector<int> ranged;  // drivers whose first select is a constant range, by its low bit
         std::vector<std::int64_t> max_hi;  // the highest bit among ranged[0..k]
-        std::vector<int> general;          // the others
+        std::vector<int> general;          // the others but members
+        std::unordered_map<std::string_view, std::vector<int>> members;  // by their first member
+        std::vector<int> member_all;                                     // every driver of a member
         int hub = -1;                      // the node that stands for every bit of the name
     };
 
@@ -188,20 +335,32 @@ private:
             if (it == writers_.end()) return j;
             Writers& w = it->second;
             const LintSelectPath read = select_path(t.substr(j));
-            if (read.empty() || read[0].kind != LintSelect::Range) {
+            if (read.empty() || read[0].kind == LintSelect::Variable) {
                 if (w.hub < 0) {
                     w.hub = static_cast<int>(edges_.size());
                     edges_.emplace_back();
-                    ok = spend(w.ranged.size() + w.general.size() + 1);
-                    for (const int d : w.ranged) edges_[static_cast<std::size_t>(d)].push_back(w.hub);
-                    for (const int d : w.general) edges_[static_cast<std::size_t>(d)].push_back(w.hub);
+                    ok = spend(w.ranged.size() + w.general.size() + w.member_all.size() + 1);
+                    for (const std::vector<int>* list : {&w.ranged, &w.general, &w.member_all})
+                        for (const int d : *list) edges_[static_cast<std::size_t>(d)].push_back(w.hub);
                 }
                 edges_[static_cast<std::size_t>(w.hub)].push_back(node);
                 return j;
             }
-            ok = spend(w.general.size() + 1);
-            for (const int d : w.general)
-                if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
+            // A member read meets the drivers of that member and those that do not tell members apart.
+            if (read[0].kind == LintSelect::Member) {
+                const auto m = w.members.find(read[0].member);
+                static const std::vector<int> kNoDrivers;
+                const std::vector<int>& own = m == w.members.end() ? kNoDrivers : m->second;
+                ok = spend(w.general.size() + own.size() + w.ranged.size() + 1);
+                for (const std::vector<int>* list : {static_cast<const std::vector<int>*>(&w.general), &own, static_cast<const std::vector<int>*>(&w.ranged)})
+                    for (const int d : *list)
+                        if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
+                return j;
+            }
+            ok = spend(w.general.size() + w.member_all.size() + 1);
+            for (const std::vector<int>* list : {&w.general, &w.member_all})
+                for (const int d : *list)
+                    if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
             // The ranged drivers whose bits reach the read's: low bit not above its high bit, and
             // high bit not below its low bit.
             const LintSelect& s = read[0];
@@ -279,6 +438,65 @@ private:
     std::uint64_t work_left_ = 0;
 };
 
+// The items of a block that extend loop chains only, by line, name and selects: each write of
+// the name so selected on the line extends a chain, and the items there are as many.
+class ChainedItems {
+public:
+    ChainedItems(const LintModel& m, const LintAlways& b) : b_(b) {
+        const std::string_view t = m.index.text;
+        if (b.body.empty() || b.body.data() < t.data() || b.body.data() + b.body.size() > t.data() + t.size()) return;
+        const LoopChains walk(b.body, m.budget);
+        if (!walk.known()) return;
+        const std::vector<std::size_t>& lfs = m.index.line_feeds;
+        for (const LoopChains::Write& w : walk.writes()) {
+            const auto pos = static_cast<std::size_t>(w.op - t.data());
+            const int line = static_cast<int>(std::lower_bound(lfs.begin(), lfs.end(), pos) - lfs.begin());
+            Count& c = counts_[key(line, w.name, w.path)];
+            ++c.writes;
+            c.chained += w.chained;
+        }
+    }
+
+    bool chained(const LintAlwaysItem& item) {
+        const auto it = counts_.find(key(item.line, item.target, item.path));
+        if (it == counts_.end() || it->second.chained != it->second.writes) return false;
+        if (it->second.items < 0) {
+            it->second.items = 0;
+            for (const LintAlwaysItem& i : b_.items)
+                it->second.items += i.line == item.line && name_equal(i.target, item.target) && i.path == item.path;
+        }
+        return it->second.items == it->second.writes;
+    }
+
+private:
+    struct Count {
+        int writes = 0, chained = 0, items = -1;
+    };
+    static std::string key(int line, std::string_view name, const LintSelectPath& path) {
+        std::string k = std::to_string(line);
+        k.push_back(' ');
+        k.append(name);
+        for (const LintSelect& s : path) {
+            if (s.kind == LintSelect::Member) {
+                k.push_back('.');
+                k.append(s.member);
+            } else if (s.kind == LintSelect::Range) {
+                k.push_back('[');
+                k.append(std::to_string(s.lo));
+                k.push_back(':');
+                k.append(std::to_string(s.hi));
+                k.push_back(']');
+            } else {
+                k.append("[?]");
+            }
+        }
+        return k;
+    }
+
+    const LintAlways& b_;
+    std::unordered_map<std::string, Count> counts_;
+};
+
 }  // namespace
 
 void check_comb_loop(const LintModel& m, Findings& out) {
@@ -345,6 +563,7 @@ void check_comb_loop(const LintModel& m, Findings& out) {
     for (const LintAlways& b : m.always_blocks) {
         if (b.sequential || !b.combinational) continue;  // event-triggered blocks hold state
         NameMap<int> written;  // names given a whole value so far, at their first line
+        std::optional<ChainedItems> chained;
         for (const LintAlwaysItem& i : b.items) {
             charge(m, i.rhs.size() + 1);
             rhs.push_back({b.place.module, i.rhs});
@@ -352,8 +571,13 @@ void check_comb_loop(const LintModel& m, Findings& out) {
             const int* before = written.find_name(i.target);
             const bool fresh = before && *before <= i.line;
             // A member target feeds back only through the same member; it drives its whole first name.
-            add(b.place.module, i.target, i.member.empty() ? &i.path : nullptr,
-                !fresh && contains_word(i.rhs, i.member.empty() ? i.target : i.member), i.line, true);
+            bool self = !fresh && contains_word(i.rhs, i.member.empty() ? i.target : i.member);
+            // An element at a loop's index, read from elements given before it: no feedback.
+            if (self && i.indexed && i.member.empty() && !is_constant(i.path)) {
+                if (!chained) chained.emplace(m, b);
+                self = !chained->chained(i);
+            }
+            add(b.place.module, i.target, i.member.empty() ? &i.path : nullptr, self, i.line, true);
             if (!i.indexed && i.member.empty() && !before) written.insert(i.target, i.line);
         }
     }

@@ -642,8 +642,8 @@ private:
     mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
 };
 
-// The bits of a case subject that is a vector or a constant select of one; 0 when not known.
-int subject_width(const NameLayouts& layouts, std::string_view subject, int module) {
+// The bits of a vector or a constant select of one; 0 when not known.
+int selected_width(const NameLayouts& layouts, std::string_view subject, int module) {
     const std::size_t k = skip_spaces(subject, 0);
     const std::size_t e = word_end(subject, k);
     if (e == k || !is_ident_start(subject[k])) return 0;
@@ -672,6 +672,62 @@ int subject_width(const NameLayouts& layouts, std::string_view subject, int modu
         if (w > 64) return 0;
     }
     return static_cast<int>(w);
+}
+
+std::string_view trim_blanks(std::string_view t) {
+    const std::size_t k = skip_spaces(t, 0);
+    const std::size_t e = std::max(k, skip_spaces_back(t, t.size()));
+    return t.substr(k, e - k);
+}
+
+// The bits of a sized literal (8'hff, 2'sb01) that is the whole text, or 0.
+int literal_width(std::string_view t) {
+    std::size_t i = 0;
+    std::int64_t size = 0;
+    while (i < t.size() && is_digit(t[i]) && size <= 64) size = size * 10 + (t[i++] - '0');
+    if (i == 0 || size < 1 || size > 64) return 0;
+    i = skip_spaces(t, i);
+    if (i >= t.size() || t[i] != '\'') return 0;
+    i = skip_spaces(t, i + 1);
+    if (i < t.size() && lower_byte(t[i]) == 's') ++i;
+    if (i >= t.size() || std::string_view("bodh").find(lower_byte(t[i])) == std::string_view::npos) return 0;
+    i = skip_spaces(t, i + 1);
+    if (i >= t.size() || word_end(t, i) != t.size()) return 0;
+    return static_cast<int>(size);
+}
+
+// The bits of a case subject: a vector or a constant select of one, a sized literal, or a
+// concatenation or replication of such parts; 0 when the width of a part is not known.
+int subject_width(const NameLayouts& layouts, std::string_view subject, int module, int depth = 0) {
+    const std::string_view t = trim_blanks(subject);
+    if (t.empty() || t.front() != '{') {
+        if (!t.empty() && is_digit(t.front())) return literal_width(t);
+        return selected_width(layouts, t, module);
+    }
+    if (t.back() != '}' || depth > 8) return 0;
+    const std::string_view in = trim_blanks(t.substr(1, t.size() - 2));
+    // A replication: {count{parts}}.
+    std::size_t d = 0;
+    while (d < in.size() && is_digit(in[d])) ++d;
+    if (d > 0 && d <= 2 && skip_spaces(in, d) < in.size() && in[skip_spaces(in, d)] == '{') {
+        const std::size_t count = static_cast<std::size_t>(std::stoi(std::string(in.substr(0, d))));
+        const int w = subject_width(layouts, in.substr(skip_spaces(in, d)), module, depth + 1);
+        return w > 0 && count > 0 && static_cast<std::size_t>(w) * count <= 64 ? w * static_cast<int>(count) : 0;
+    }
+    int sum = 0;
+    long nest = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= in.size(); ++i) {
+        const char c = i < in.size() ? in[i] : ',';
+        if (c == '(' || c == '[' || c == '{') ++nest;
+        else if (c == ')' || c == ']' || c == '}') --nest;
+        else if (c == ',' && nest == 0) {
+            const int w = subject_width(layouts, in.substr(from, i - from), module, depth + 1);
+            if (w == 0 || (sum += w) > 64) return 0;
+            from = i + 1;
+        }
+    }
+    return sum;
 }
 
 }  // namespace
