@@ -5,6 +5,7 @@
 #include "lint/LintText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -181,6 +182,11 @@ private:
         std::string var;
         long own = 0;
         if (!single_index(selects, 0, var, own) || var != loop.vars[0]) return false;
+        // The number of passes, when the bounds are numbers.
+        std::int64_t last = 0, passes = -1;
+        if (decimal_value(loop.last, last) && (loop.step > 0 ? last >= first : last <= first) &&
+            std::abs(last - first) < 1024)
+            passes = std::abs(last - first) + 1;
         std::string_view value = statement_.substr(selects.size());
         value.remove_prefix(std::min(value.size(), skip_spaces(value, 0) + 1));  // the '='
         budget_.charge(value.size() + 1);
@@ -192,13 +198,14 @@ private:
             std::string v;
             long read = 0;
             if (!single_index(value, e, v, read) || v != var) return false;
-            // Counting up, the pass reads what one of the passes before wrote: a lower offset.
+            // Pass p reads the element that pass p - gap wrote; the passes before the gap (all of
+            // them when it is none) read elements that must be given before the loop.
             const long gap = loop.step > 0 ? own - read : read - own;
-            if (gap < 1 || gap > 64) return false;
-            for (long g = 1; g <= gap; ++g) {
-                const std::int64_t bit = first + (loop.step > 0 ? own - g : own + g);
-                if (!given_before(name, bit, f.given_before)) return false;
-            }
+            if (passes < 0 && (gap < 1 || gap > 64)) return false;
+            const std::int64_t unsure = passes < 0 ? gap : gap < 1 ? passes : std::min<std::int64_t>(gap, passes);
+            budget_.charge(static_cast<std::uint64_t>(unsure) * (given_.size() + 1));
+            for (std::int64_t p = 0; p < unsure; ++p)
+                if (!given_before(name, first + loop.step * p + read, f.given_before)) return false;
             any = true;
         }
         return any;
