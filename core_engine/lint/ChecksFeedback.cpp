@@ -99,11 +99,12 @@ public:
         std::string_view name;
         LintSelectPath path;
         bool chained;
+        int line = 0;  // of the operator, filled by the reader
     };
 
     LoopChains(std::string_view body, LintBudget& budget) : budget_(budget) { known_ = walk_body(body, budget, *this); }
     bool known() const { return known_; }
-    const std::vector<Write>& writes() const { return writes_; }
+    std::vector<Write>& writes() { return writes_; }
 
     void read(std::string_view text) override { statement_ = text; }
     void deferred(std::string_view) override { deferred_ = true; }
@@ -149,7 +150,11 @@ private:
 
     void forget_since(std::size_t k) {
         budget_.charge(given_.size() - std::min(k, given_.size()) + 1);
-        for (; k < given_.size(); ++k) given_[k].sure = false;
+        for (; k < given_.size(); ++k)
+            if (given_[k].sure) {
+                given_[k].sure = false;
+                ++forgets_;
+            }
     }
 
     // The one index at k of s, read as a name plus a constant, with nothing selected after it.
@@ -160,15 +165,36 @@ private:
         return after >= s.size() || (s[after] != '[' && s[after] != '.');
     }
 
-    bool given_before(std::string_view name, std::int64_t bit, std::size_t before) const {
+    using Spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    // The bits of the name given on every path before the first `before` writes, as sorted
+    // disjoint spans; one span of every bit when the whole name was. The last answer is kept
+    // while nothing is forgotten (loops one after the other read the same elements).
+    const Spans& given_bits(std::string_view name, std::size_t before) {
+        if (cached_.valid && cached_.before == before && cached_.forgets == forgets_ && name_equal(cached_.name, name))
+            return cached_.spans;
+        cached_ = {true, name, before, forgets_, read_given_bits(name, before)};
+        return cached_.spans;
+    }
+    Spans read_given_bits(std::string_view name, std::size_t before) const {
+        Spans spans, merged;
+        budget_.charge(before + 1);
         for (std::size_t k = 0; k < before; ++k) {
             const Given& g = given_[k];
             if (!g.sure || !name_equal(g.name, name)) continue;
-            if (g.path.empty()) return true;
-            if (g.path.size() == 1 && g.path[0].kind == LintSelect::Range && g.path[0].lo <= bit && bit <= g.path[0].hi)
-                return true;
+            if (g.path.empty()) return {{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}};
+            if (g.path.size() == 1 && g.path[0].kind == LintSelect::Range) spans.emplace_back(g.path[0].lo, g.path[0].hi);
         }
-        return false;
+        std::sort(spans.begin(), spans.end());
+        for (const auto& sp : spans) {
+            if (!merged.empty() && sp.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, sp.second);
+            else merged.push_back(sp);
+        }
+        return merged;
+    }
+    static bool holds_bits(const Spans& spans, std::int64_t lo, std::int64_t hi) {
+        auto it = std::upper_bound(spans.begin(), spans.end(), lo,
+                                   [](std::int64_t b, const std::pair<std::int64_t, std::int64_t>& sp) { return b < sp.first; });
+        return it != spans.begin() && (--it)->second >= hi;
     }
 
     bool chains(std::string_view name, std::string_view selects) {
@@ -190,6 +216,7 @@ private:
         std::string_view value = statement_.substr(selects.size());
         value.remove_prefix(std::min(value.size(), skip_spaces(value, 0) + 1));  // the '='
         budget_.charge(value.size() + 1);
+        const Spans* given = nullptr;
         bool any = false;
         for (std::size_t i = value.find(name); i != std::string_view::npos; i = value.find(name, i + 1)) {
             if ((i > 0 && is_word_byte(value[i - 1])) || after_dot(value, i)) continue;
@@ -203,9 +230,9 @@ private:
             const long gap = loop.step > 0 ? own - read : read - own;
             if (passes < 0 && (gap < 1 || gap > 64)) return false;
             const std::int64_t unsure = passes < 0 ? gap : gap < 1 ? passes : std::min<std::int64_t>(gap, passes);
-            budget_.charge(static_cast<std::uint64_t>(unsure) * (given_.size() + 1));
-            for (std::int64_t p = 0; p < unsure; ++p)
-                if (!given_before(name, first + loop.step * p + read, f.given_before)) return false;
+            if (!given) given = &given_bits(name, f.given_before);
+            const std::int64_t from = first + read, to = first + loop.step * (unsure - 1) + read;
+            if (unsure > 0 && !holds_bits(*given, std::min(from, to), std::max(from, to))) return false;
             any = true;
         }
         return any;
@@ -228,6 +255,14 @@ private:
     std::vector<Frame> frames_;
     std::vector<Given> given_;
     std::vector<Write> writes_;
+    std::uint64_t forgets_ = 0;  // writes found not to be given on every path, so far
+    struct {
+        bool valid = false;
+        std::string_view name;
+        std::size_t before = 0;
+        std::uint64_t forgets = 0;
+        Spans spans;
+    } cached_;
 };
 
 // Whether two select paths of one name can select common bits: unless constant steps of the same
@@ -313,6 +348,8 @@ private:
         std::unordered_map<std::string_view, std::vector<int>> members;  // by their first member
         std::vector<int> member_all;                                     // every driver of a member
         int hub = -1;                      // the node that stands for every bit of the name
+        int unnamed_hub = -1;              // for the drivers that select no member
+        int member_hub = -1;               // for the drivers of members
     };
 
     const LintSelect& first(int d) const { return (*drivers_[static_cast<std::size_t>(d)].path)[0]; }
@@ -324,6 +361,19 @@ private:
     bool meets(int d, const LintSelectPath& read) const {
         const LintSelectPath* p = drivers_[static_cast<std::size_t>(d)].path;
         return !p || selects_may_meet(*p, read);
+    }
+
+    // The node that the drivers of the lists lead to, made when first asked for.
+    bool hub(int& node, std::initializer_list<const std::vector<int>*> lists) {
+        if (node >= 0) return true;
+        node = static_cast<int>(edges_.size());
+        edges_.emplace_back();
+        std::size_t n = 1;
+        for (const std::vector<int>* list : lists) n += list->size();
+        if (!spend(n)) return false;
+        for (const std::vector<int>* list : lists)
+            for (const int d : *list) edges_[static_cast<std::size_t>(d)].push_back(node);
+        return true;
     }
 
     // Edges into the right-hand side node `node` from the drivers of what its text reads.
@@ -343,31 +393,29 @@ private:
             Writers& w = it->second;
             const LintSelectPath read = select_path(t.substr(j));
             if (read.empty() || read[0].kind == LintSelect::Variable) {
-                if (w.hub < 0) {
-                    w.hub = static_cast<int>(edges_.size());
-                    edges_.emplace_back();
-                    ok = spend(w.ranged.size() + w.general.size() + w.member_all.size() + 1);
-                    for (const std::vector<int>* list : {&w.ranged, &w.general, &w.member_all})
-                        for (const int d : *list) edges_[static_cast<std::size_t>(d)].push_back(w.hub);
-                }
+                ok = ok && hub(w.hub, {&w.ranged, &w.general, &w.member_all});
                 edges_[static_cast<std::size_t>(w.hub)].push_back(node);
                 return j;
             }
-            // A member read meets the drivers of that member and those that do not tell members apart.
+            // A member read meets the drivers of that member and all those that select no member.
             if (read[0].kind == LintSelect::Member) {
-                const auto m = w.members.find(read[0].member);
-                static const std::vector<int> kNoDrivers;
-                const std::vector<int>& own = m == w.members.end() ? kNoDrivers : m->second;
-                ok = spend(w.general.size() + own.size() + w.ranged.size() + 1);
-                for (const std::vector<int>* list : {static_cast<const std::vector<int>*>(&w.general), &own, static_cast<const std::vector<int>*>(&w.ranged)})
-                    for (const int d : *list)
+                ok = ok && hub(w.unnamed_hub, {&w.ranged, &w.general});
+                edges_[static_cast<std::size_t>(w.unnamed_hub)].push_back(node);
+                if (const auto m = w.members.find(read[0].member); m != w.members.end()) {
+                    ok = ok && spend(m->second.size() + 1);
+                    for (const int d : m->second)
                         if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
+                }
                 return j;
             }
-            ok = spend(w.general.size() + w.member_all.size() + 1);
-            for (const std::vector<int>* list : {&w.general, &w.member_all})
-                for (const int d : *list)
-                    if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
+            // A bit read meets every driver of a member.
+            if (!w.member_all.empty()) {
+                ok = ok && hub(w.member_hub, {&w.member_all});
+                edges_[static_cast<std::size_t>(w.member_hub)].push_back(node);
+            }
+            ok = ok && spend(w.general.size() + 1);
+            for (const int d : w.general)
+                if (meets(d, read)) edges_[static_cast<std::size_t>(d)].push_back(node);
             // The ranged drivers whose bits reach the read's: low bit not above its high bit, and
             // high bit not below its low bit.
             const LintSelect& s = read[0];
@@ -449,59 +497,46 @@ private:
 // the name so selected on the line extends a chain, and the items there are as many.
 class ChainedItems {
 public:
-    ChainedItems(const LintModel& m, const LintAlways& b) : b_(b) {
+    ChainedItems(const LintModel& m, const LintAlways& b) {
         const std::string_view t = m.index.text;
         if (b.body.empty() || b.body.data() < t.data() || b.body.data() + b.body.size() > t.data() + t.size()) return;
-        const LoopChains walk(b.body, m.budget);
+        LoopChains walk(b.body, m.budget);
         if (!walk.known()) return;
         const std::vector<std::size_t>& lfs = m.index.line_feeds;
-        for (const LoopChains::Write& w : walk.writes()) {
+        writes_ = std::move(walk.writes());
+        for (LoopChains::Write& w : writes_) {
             const auto pos = static_cast<std::size_t>(w.op - t.data());
-            const int line = static_cast<int>(std::lower_bound(lfs.begin(), lfs.end(), pos) - lfs.begin());
-            Count& c = counts_[key(line, w.name, w.path)];
-            ++c.writes;
-            c.chained += w.chained;
+            w.line = static_cast<int>(std::lower_bound(lfs.begin(), lfs.end(), pos) - lfs.begin());
         }
+        charge(m, b.items.size() + 1);
+        for (const LintAlwaysItem& i : b.items) items_.push_back(&i);
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const LintAlwaysItem* x, const LintAlwaysItem* y) { return x->line < y->line; });
     }
 
-    bool chained(const LintAlwaysItem& item) {
-        const auto it = counts_.find(key(item.line, item.target, item.path));
-        if (it == counts_.end() || it->second.chained != it->second.writes) return false;
-        if (it->second.items < 0) {
-            it->second.items = 0;
-            for (const LintAlwaysItem& i : b_.items)
-                it->second.items += i.line == item.line && name_equal(i.target, item.target) && i.path == item.path;
+    bool chained(const LintAlwaysItem& item) const {
+        const auto [w0, w1] = std::equal_range(writes_.begin(), writes_.end(), item.line, ByLine{});
+        int writes = 0, items = 0;
+        for (auto w = w0; w != w1; ++w) {
+            if (!name_equal(w->name, item.target) || !(w->path == item.path)) continue;
+            if (!w->chained) return false;
+            ++writes;
         }
-        return it->second.items == it->second.writes;
+        const auto [i0, i1] = std::equal_range(items_.begin(), items_.end(), item.line, ByLine{});
+        for (auto i = i0; i != i1; ++i) items += name_equal((*i)->target, item.target) && (*i)->path == item.path;
+        return writes > 0 && writes == items;
     }
 
 private:
-    struct Count {
-        int writes = 0, chained = 0, items = -1;
+    struct ByLine {
+        bool operator()(const LoopChains::Write& w, int line) const { return w.line < line; }
+        bool operator()(int line, const LoopChains::Write& w) const { return line < w.line; }
+        bool operator()(const LintAlwaysItem* i, int line) const { return i->line < line; }
+        bool operator()(int line, const LintAlwaysItem* i) const { return line < i->line; }
     };
-    static std::string key(int line, std::string_view name, const LintSelectPath& path) {
-        std::string k = std::to_string(line);
-        k.push_back(' ');
-        k.append(name);
-        for (const LintSelect& s : path) {
-            if (s.kind == LintSelect::Member) {
-                k.push_back('.');
-                k.append(s.member);
-            } else if (s.kind == LintSelect::Range) {
-                k.push_back('[');
-                k.append(std::to_string(s.lo));
-                k.push_back(':');
-                k.append(std::to_string(s.hi));
-                k.push_back(']');
-            } else {
-                k.append("[?]");
-            }
-        }
-        return k;
-    }
 
-    const LintAlways& b_;
-    std::unordered_map<std::string, Count> counts_;
+    std::vector<LoopChains::Write> writes_;     // in text order, so by line
+    std::vector<const LintAlwaysItem*> items_;  // by line
 };
 
 }  // namespace
