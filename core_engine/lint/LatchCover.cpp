@@ -696,12 +696,12 @@ int literal_width(std::string_view t) {
     return static_cast<int>(size);
 }
 
-// The bits of a case subject: a vector or a constant select of one, a sized literal, or a
-// concatenation or replication of such parts; 0 when the width of a part is not known.
+// The bits of a case subject: a vector or a constant select of one, or a concatenation or
+// replication of such parts and sized literals; 0 when the width of a part is not known.
 int subject_width(const NameLayouts& layouts, std::string_view subject, int module, int depth = 0) {
     const std::string_view t = trim_blanks(subject);
     if (t.empty() || t.front() != '{') {
-        if (!t.empty() && is_digit(t.front())) return literal_width(t);
+        if (depth > 0 && !t.empty() && is_digit(t.front())) return literal_width(t);  // a part
         return selected_width(layouts, t, module);
     }
     if (t.back() != '}' || depth > 8) return 0;
