@@ -47,6 +47,19 @@ bool ends_in_block_comment(std::string_view line, std::size_t from) {
     return false;
 }
 
+// A `define directive opens the line.
+bool starts_define(std::string_view line) {
+    std::size_t k = 0;
+    while (k < line.size() && is_blank_byte(line[k])) ++k;
+    return line.substr(k, 7) == "`define" && (k + 7 == line.size() || !is_word_byte(line[k + 7]));
+}
+
+bool ends_with_backslash(std::string_view line) {
+    std::size_t e = line.size();
+    while (e > 0 && line[e - 1] == '\r') --e;
+    return e > 0 && line[e - 1] == '\\';
+}
+
 class Conditionals {
 public:
     bool current_active() const { return stack_.empty() || stack_.back().active; }
@@ -133,6 +146,7 @@ PreprocessResult preprocess_conditionals(std::string_view text) {
     PreprocessResult out;
     Conditionals cond;
     bool in_comment = false;
+    bool in_define = false;  // the line goes on a `define's body
     std::size_t start = 0;
     int line_no = 0;
     while (true) {
@@ -140,7 +154,14 @@ PreprocessResult preprocess_conditionals(std::string_view text) {
         const std::string_view line =
             text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
         bool active;
-        if (!in_comment) {
+        const bool continues_define = in_define;
+        in_define = continues_define || starts_define(line);
+        if (in_define) in_define = ends_with_backslash(line);
+        if (continues_define) {
+            // A directive in a macro's body belongs to the macro, not to this file's branches.
+            active = cond.current_active();
+            in_comment = ends_in_block_comment(line, 0);
+        } else if (!in_comment) {
             std::size_t k = 0;
             while (k < line.size() && is_blank_byte(line[k])) ++k;
             if (k < line.size() && line[k] == '`')

@@ -1,6 +1,7 @@
 #include "Base/ColorTheme.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicWrite.h"
 
 #include <QCollator>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -95,14 +95,8 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* reason = 
     };
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) return fail(QStringLiteral("无法创建文件夹 ") + folder);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return fail(why);
-    }
-    return f.commit() || fail(f.errorString());
+    if (const auto failure = AtomicWrite::Write(path, {bytes})) return fail(AtomicWrite::Reason(*failure));
+    return true;
 }
 
 std::optional<QString> ReadWhole(const QString& path, QString* reason = nullptr) {

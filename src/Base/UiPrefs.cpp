@@ -1,12 +1,14 @@
 #include "Base/UiPrefs.h"
 
+#include "Base/JsonText.h"
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
+
+#include <cstdint>
 
 namespace Theme {
 
@@ -17,34 +19,27 @@ void UiPrefs::Load() {
     s_loaded = true;
     QFile f(ConfigPath());
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QString text = QString::fromUtf8(f.readAll());
-
-    static const QRegularExpression sizeRe(QStringLiteral("\"treeFontSize\"\\s*:\\s*(\\d+)"));
-    static const QRegularExpression instRe(QStringLiteral("\"treeShowInstance\"\\s*:\\s*(true|false)"));
-    static const QRegularExpression lineRe(QStringLiteral("\"showRightLineNumbers\"\\s*:\\s*(true|false)"));
-
-    if (const auto m = sizeRe.match(text); m.hasMatch()) {
-        bool ok = false;
-        const int size = m.captured(1).toInt(&ok);
-        if (!ok) return;  // a number that does not fit stops reading here
-        if (size >= 9 && size <= 12) TreeFontSize = size;
+    const auto json = JsonText::ReadObject(f.readAll().toStdString());
+    if (!json) return;
+    if (const auto it = json->find("treeFontSize"); it != json->end() && it->is_number_integer()) {
+        const auto size = it->get<std::int64_t>();
+        if (size >= 9 && size <= 12) TreeFontSize = int(size);
     }
-    if (const auto m = instRe.match(text); m.hasMatch()) TreeShowInstance = m.captured(1) == QLatin1String("true");
-    if (const auto m = lineRe.match(text); m.hasMatch())
-        ShowRightLineNumbers = m.captured(1) == QLatin1String("true");
+    if (const auto it = json->find("treeShowInstance"); it != json->end() && it->is_boolean())
+        TreeShowInstance = it->get<bool>();
+    if (const auto it = json->find("showRightLineNumbers"); it != json->end() && it->is_boolean())
+        ShowRightLineNumbers = it->get<bool>();
 }
 
 bool UiPrefs::Save() {
-    const QString text = QStringLiteral("{\"treeFontSize\":%1,\"treeShowInstance\":%2,\"showRightLineNumbers\":%3}")
-                             .arg(TreeFontSize)
-                             .arg(TreeShowInstance ? QStringLiteral("true") : QStringLiteral("false"))
-                             .arg(ShowRightLineNumbers ? QStringLiteral("true") : QStringLiteral("false"));
+    nlohmann::ordered_json json;
+    json["treeFontSize"] = TreeFontSize;
+    json["treeShowInstance"] = TreeShowInstance;
+    json["showRightLineNumbers"] = ShowRightLineNumbers;
+    const std::string text = json.dump();
     const QString path = ConfigPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    return !AtomicWrite::Write(path, {QByteArrayView(text.data(), qsizetype(text.size()))});
 }
 
 void UiPrefs::ResetForTests() {

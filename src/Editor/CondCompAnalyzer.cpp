@@ -169,18 +169,16 @@ void CondCompAnalyzer::Step(State& st, QStringView line) {
     if (st.continuing) {
         st.lineDirective = true;
         st.continuing = EndsWithBackslash(line);
-        if (st.context) {
-            // Part of the macro's value, not text of its own.
-            if (!st.continuedName.isEmpty()) {
-                QString& value = (*st.macros)[st.continuedName];
-                const QString more = MacroValueText(line);
-                if (!more.isEmpty()) value += (value.isEmpty() ? QString() : QStringLiteral(" ")) + more;
-            }
-            if (!st.continuing) st.continuedName.clear();
-            inactive = LineInvalid(st);
-            mark();
-            return;
+        // Part of the macro's value, not text of its own: its directives are the macro's.
+        if (st.context && !st.continuedName.isEmpty()) {
+            QString& value = (*st.macros)[st.continuedName];
+            const QString more = MacroValueText(line);
+            if (!more.isEmpty()) value += (value.isEmpty() ? QString() : QStringLiteral(" ")) + more;
         }
+        if (!st.continuing) st.continuedName.clear();
+        inactive = LineInvalid(st);
+        mark();
+        return;
     }
 
     if (st.inComment) {

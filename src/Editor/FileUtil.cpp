@@ -1,5 +1,6 @@
 #include "Editor/FileUtil.h"
 
+#include "Platform/AtomicWrite.h"
 #include "Platform/LargeBlocks.h"
 
 #include <QDir>
@@ -8,19 +9,12 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -568,12 +562,7 @@ void FileUtil::WriteText(const QString& path, const QString& text, bool withBom)
 }
 
 QString FileUtil::WriteFailureReason(int fileError, int errnoValue, const QString& layerText) {
-    if (fileError == QFileDevice::ResourceError || errnoValue == ENOSPC || errnoValue == EDQUOT)
-        return QStringLiteral("磁盘空间不足（设备上没有剩余空间）");
-    // A short write sets no error of the file's own: its text is then only "unknown".
-    if ((fileError == QFileDevice::NoError || layerText.isEmpty()) && errnoValue != 0)
-        return QString::fromLocal8Bit(std::strerror(errnoValue));
-    return layerText;
+    return AtomicWrite::Reason({fileError, errnoValue, layerText});
 }
 
 void FileUtil::WriteUtf8(const QString& path, std::initializer_list<QByteArrayView> pieces) {
@@ -581,28 +570,7 @@ void FileUtil::WriteUtf8(const QString& path, std::initializer_list<QByteArrayVi
         const QString& p;
         ~Drop() { FileUtil::InvalidateEncodingCache(p); }
     } drop{path};
-    QSaveFile f(path);
-    const auto fail = [&](int err) {
-        const QString reason = WriteFailureReason(f.error(), err, f.errorString());
-        f.cancelWriting();
-        throw FileError(path, reason);
-    };
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly)) throw FileError(path, WriteFailureReason(f.error(), errno, f.errorString()));
-    for (const QByteArrayView piece : pieces) {
-        if (piece.isEmpty()) continue;
-        errno = 0;
-        if (f.write(piece.data(), piece.size()) != piece.size()) fail(errno);
-    }
-    // What is still buffered, and what the system still holds, must reach the disk before the
-    // file replaces the old one: the commit would rename it over the target even when that failed.
-    errno = 0;
-    if (!f.flush()) fail(errno);
-#ifdef Q_OS_UNIX
-    if (f.handle() >= 0 && ::fsync(f.handle()) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
-#endif
-    errno = 0;
-    if (!f.commit()) throw FileError(path, WriteFailureReason(f.error(), errno, f.errorString()));
+    if (const auto failure = AtomicWrite::Write(path, pieces)) throw FileError(path, AtomicWrite::Reason(*failure));
     // The file now holds exactly the text.
     SetLossyDecode(path, false);
 }

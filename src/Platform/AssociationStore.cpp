@@ -1,13 +1,13 @@
 #include "Platform/AssociationStore.h"
 
 #include "Platform/AppIcon.h"
+#include "Platform/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -49,9 +49,8 @@ void WriteWhole(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(folder)) Fail(QStringLiteral("无法创建文件夹 ") + folder);
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) return;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        Fail(path + QStringLiteral(": ") + f.errorString());
+    if (const auto failure = AtomicWrite::Write(path, {bytes}))
+        Fail(path + QStringLiteral(": ") + AtomicWrite::Reason(*failure));
 }
 
 bool RunTool(const QString& program, const QStringList& args) {

@@ -30,8 +30,15 @@ QList<LintResultItem> LintRuleEngine::CheckAll(const SignalUsageTable& signals,
     return items;
 }
 
+QList<LintResultItem> LintRuleEngine::CheckModule(const ModuleUsage& module) const {
+    QList<LintResultItem> items = CheckAll(module.Signals, &module.Assignments);
+    if (module.Header)
+        items.removeIf([](const LintResultItem& i) { return i.Rule == QLatin1StringView("unused-signal"); });
+    return items;
+}
+
 QList<LintResultItem> LintRuleEngine::CheckModules(const std::vector<ModuleUsage>& modules) const {
     QList<LintResultItem> items;
-    for (const ModuleUsage& m : modules) items << CheckAll(m.Signals, &m.Assignments);
+    for (const ModuleUsage& m : modules) items << CheckModule(m);
     return items;
 }

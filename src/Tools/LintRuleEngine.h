@@ -14,7 +14,9 @@ public:
     // in the table's order. `records` may be none. A module of ports only (a bare header or a stub)
     // skips "unused-port" and "undriv-output".
     QList<LintResultItem> CheckAll(const SignalUsageTable& signals, const QList<AlwaysAssignment>* records) const;
-    // CheckAll over each module in turn: the findings of one module, then of the next.
+    // CheckAll over one module; a header's declarations are its includer's, never unused here.
+    QList<LintResultItem> CheckModule(const ModuleUsage& module) const;
+    // CheckModule over each module in turn: the findings of one module, then of the next.
     QList<LintResultItem> CheckModules(const std::vector<ModuleUsage>& modules) const;
 
     // Every entry is a port, and none is written, read or connected (true for an empty table).

@@ -12,18 +12,22 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <exception>
+#include <set>
+#include <tuple>
 
 namespace {
 
-// Keeps the first finding of one id on one line.
+// Keeps the first finding of one id on one line about one name.
 class FindingSink {
 public:
     explicit FindingSink(LintResult& result) : m_result(result) {}
+    // A finding repeats an earlier one of its rule and line unless it names another signal.
     void Add(LintResultItem item) {
-        const QPair<QString, int> key(item.Rule.value_or(QString()), item.Line);
+        const qsizetype a = item.Message.indexOf(u'\'');
+        const qsizetype b = a < 0 ? -1 : item.Message.indexOf(u'\'', a + 1);
+        const Key key{item.Rule.value_or(QString()), item.Line, b < 0 ? QString() : item.Message.mid(a, b - a)};
         if (m_seen.contains(key)) return;
         m_seen.insert(key);
         if (item.Severity == QLatin1StringView("error")) m_result.Errors << std::move(item);
@@ -32,7 +36,8 @@ public:
 
 private:
     LintResult& m_result;
-    QSet<QPair<QString, int>> m_seen;
+    using Key = std::tuple<QString, int, QString>;
+    std::set<Key> m_seen;
 };
 
 LintResultItem Programmatic(QString severity, QString message, QString rule, int line) {
@@ -115,7 +120,7 @@ void LintService::RunProgrammaticCheck(const QString& text, LintResult& result, 
         const LintRuleEngine rules;
         counter.Analyze(text, context, [&](const ModuleUsage& module) {
             const QList<LintResultItem> ruleItems = m_ruleStep ? m_ruleStep(module.Signals, &module.Assignments)
-                                                               : rules.CheckAll(module.Signals, &module.Assignments);
+                                                               : rules.CheckModule(module);
             for (const LintResultItem& item : ruleItems) sink.Add(item);
         });
 

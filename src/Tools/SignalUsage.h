@@ -127,4 +127,7 @@ private:
 struct ModuleUsage {
     SignalUsageTable Signals;
     QList<AlwaysAssignment> Assignments;
+    // The text outside every module of a text that holds none: a header, whose declarations are
+    // there for the module that includes it.
+    bool Header = false;
 };

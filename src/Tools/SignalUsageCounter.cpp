@@ -61,6 +61,7 @@ void SignalUsageCounter::Reset() {
     m_remoteEvents.clear();
     m_modulePorts.clear();
     m_unitUses.Clear();
+    m_moduleSeen = false;
     m_regionStart = 0;
     ResetState();
     m_p = m_counted = 0;
@@ -184,8 +185,7 @@ void SignalUsageCounter::Run() {
             }
             continue;
         }
-        if (c == u'.' && p > 0 && (IsWordChar(m_s[p - 1]) || m_s[p - 1] == u']' || m_s[p - 1] == u')') &&
-            IsWordStart(At(p + 1))) {
+        if (c == u'.' && IsWordStart(At(p + 1)) && FollowsOperand(p)) {
             // A member or a modport: the name before it is the one used. A method called on a
             // name in a statement or an expression reads it.
             const qsizetype end = SkipWord(p + 1);
@@ -230,6 +230,7 @@ void SignalUsageCounter::Run() {
                 u.Cond += w->Cond;
             }
         }
+    m_outside.Header = !m_moduleSeen;
     if (!m_outside.Signals.isEmpty() || !m_outside.Assignments.isEmpty()) (*m_sink)(m_outside);
 }
 
@@ -255,6 +256,11 @@ bool SignalUsageCounter::MethodCall(qsizetype member, qsizetype end) const {
     return At(SkipBlanks(end)) == u'(' || (expression && bare.contains(QStringView(m_s + member, end - member)));
 }
 
+bool SignalUsageCounter::FollowsOperand(qsizetype p) const {
+    while (p > 0 && IsBlank(m_s[p - 1])) --p;
+    return p > 0 && (IsWordChar(m_s[p - 1]) || m_s[p - 1] == u']' || m_s[p - 1] == u')');
+}
+
 bool SignalUsageCounter::RegionWord(QStringView w) {
     // Cheap test first: every region word has five or more letters and starts with one of these.
     if (w.size() < 5) return false;
@@ -267,6 +273,7 @@ bool SignalUsageCounter::RegionWord(QStringView w) {
         m_region = region;
         m_regionStart = m_p;
         m_regionEnd = QString::fromLatin1(end);
+        if (region == Region::Module) m_moduleSeen = true;
         ResetState();
     };
     if (Is(w, "module") || Is(w, "macromodule")) {

@@ -92,6 +92,8 @@ private:
     bool LabelAt(qsizetype p) const;
     // The state reads the names of an expression (a declaration query's are used there).
     bool ReadsNames() const;
+    // The "." at `p` follows a name, a select or a call, blanks between ("b .clk" is "b.clk").
+    bool FollowsOperand(qsizetype p) const;
     // The member from `member` to `end` after a name, in a statement or an expression, is a
     // method called on that name.
     bool MethodCall(qsizetype member, qsizetype end) const;
@@ -199,6 +201,7 @@ private:
     const QChar* m_src = nullptr;  // the text before BlankNonCode, for the names it blanks
     const std::vector<int>* m_lineMap = nullptr;  // lines of the document, when the text was preprocessed
     const std::vector<qsizetype>* m_unreadIncludes = nullptr;
+    bool m_moduleSeen = false;  // a module or program of the text has been opened
     qsizetype m_regionStart = 0;
     // Uses, in modules that do not declare them, of names that the text outside every module declares.
     SignalUsageTable m_unitUses;

@@ -70,7 +70,13 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
             while (e < n && IsWordChar(s[e])) ++e;
             const QStringView word(s + i + 1, e - i - 1);  // blanked below: test it first
             const bool directive = IsDirective(word);
-            if (directive) {
+            if (directive && (Is(word, "ifdef") || Is(word, "ifndef") || Is(word, "elsif"))) {
+                // A condition names one macro; code may follow on the same line.
+                while (e < n && IsBlank(s[e]) && s[e] != u'\n') ++e;
+                while (e < n && IsWordChar(s[e])) ++e;
+            } else if (directive && (Is(word, "else") || Is(word, "endif"))) {
+                // Nothing follows these but code.
+            } else if (directive) {
                 e = lineEnd(i);
                 // A `define body goes on after a backslash at the line end.
                 if (Is(word, "define"))

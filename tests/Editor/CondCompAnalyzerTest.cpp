@@ -41,6 +41,9 @@ TEST(CondCompAnalyzer, InactiveAndCommentLines) {
                                    "`ifdef B", "b", "`endif"},
          "FFFTFFFFTF", nullptr},
         {"stray else and endif change nothing", {"`else", "x", "`endif", "y"}, "FFFF", nullptr},
+        {"a macro's body keeps its directives",
+         {"`define EACH \\", "  `ifndef NO_PC `X(pc) `endif \\", "`ifdef A \\", "  `X(a)", "`ifdef A", "b", "`endif"},
+         "FFFFFTF", nullptr},
         {"line comment in an inactive branch is comment-only", {"`ifdef A", "// note", "x", "`endif"}, "FTTF",
          "FTFF"},
         {"whole block comment lines", {"/* a */", "  /* b */ x", "/* c", "d */", "e"}, "FFFFF", "TFTTF"},
@@ -109,6 +112,8 @@ TEST(CondCompAnalyzer, UnclosedInnermostFirst) {
     EXPECT_EQ(r.Unclosed[0], qMakePair(QString("ifndef"), 1));
     EXPECT_EQ(r.Unclosed[1], qMakePair(QString("ifdef"), 0));
     EXPECT_TRUE(CondCompAnalyzer::AnalyzeLines({"`ifdef A", "`endif"}).Unclosed.isEmpty());
+    EXPECT_TRUE(CondCompAnalyzer::AnalyzeLines({"`define EACH \\", "`ifndef A `X(pc) `endif \\", "`X(b)"})
+                    .Unclosed.isEmpty());
     EXPECT_TRUE(CondCompAnalyzer::AnalyzeLines({}).InactiveLines.empty());
 }
 

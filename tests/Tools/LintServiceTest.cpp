@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <chrono>
 #include <thread>
@@ -121,12 +122,16 @@ TEST(LintService, EngineThatCannotLoadEndsTheCheckAndKeepsTheCompilerFindings) {
 }
 
 TEST_F(LintServiceFake, SameIdOnOneLineKeepsTheEngineItemOverTheRule) {
-    // The rule engine's duplicate finding for x is on line 2; the engine says so first.
-    fake.scriptLint(R"([{"severity":"warning","line":1,"check":"dupli-define","message":"from the engine"}])");
+    // The rule engine's duplicate finding for x is on line 2; the engine says so first. One for
+    // another name on that line is a finding of its own.
+    fake.scriptLint(R"([{"severity":"warning","line":1,"check":"dupli-define","message":"signal 'x' defined 2 times"}])");
     LintResult r;
-    Service(Missing()).RunProgrammaticCheck("module m(input a, output y);\nreg x; reg x;\nassign y = a;\nendmodule\n", r);
+    Service(Missing()).RunProgrammaticCheck(
+        "module m(input a, output y);\nreg x; reg x; reg w; reg w;\nassign y = a;\nendmodule\n", r);
     QStringList duplicates = Render(r).filter(" dupli-define ");
-    EXPECT_EQ(duplicates, QStringList{"W programmatic dupli-define 2 [dupli-define] from the engine"});
+    EXPECT_EQ(duplicates, (QStringList{"W programmatic dupli-define 2 [dupli-define] signal 'x' defined 2 times",
+                                       "W programmatic dupli-define 2 [dupli-define] signal 'w' is duplicated "
+                                       "(declared 2 times)"}));
 }
 
 TEST_F(LintServiceReal, OpenConditionalSeenByBothIsOneItem) {
@@ -274,6 +279,36 @@ TEST_F(LintServiceReal, UsageTwinsInTheReportOfF5) {
             expected << "error:.v_" + line + ": [" + rule + "] " + e.section('\'', 1, 1);
         }
         EXPECT_EQ(ruleErrors(QString::fromUtf8(row.faulty), "m.sv"), expected);
+    }
+}
+
+TEST_F(LintServiceReal, EachNameOfOneLineGetsItsOwnFinding) {
+    // Random lists of names declared on one line, each either only tested in a condition (an
+    // orphan) or driven and read: F5 reports every orphan of the line, and only those.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        const int n = 2 + int(rng() % 5);
+        QStringList names, orphans;
+        QString body;
+        for (int i = 0; i < n; ++i) {
+            const QString name = "s" + QString::number(i);
+            names << name;
+            if (rng() % 2) {
+                orphans << name;
+                body += "  always @(posedge clk) if (" + name + ") y <= 1'b1;\n";
+            } else {
+                body += "  always @(posedge clk) " + name + " <= a;\n  assign z" + QString::number(i) + " = " + name + ";\n";
+            }
+        }
+        const QString text = "module m(input clk, input a, output reg y);\n  reg " + names.join(", ") + ";\n" + body +
+                             "endmodule\n";
+        SCOPED_TRACE(text.toStdString());
+        LintResult r;
+        Service(Missing()).RunProgrammaticCheck(text, r, "/nowhere/m.v");
+        QStringList found;
+        for (const LintResultItem& i : r.Errors)
+            if (i.Rule == QLatin1StringView("orphan-signal")) found << i.Message.section(u'\'', 1, 1);
+        EXPECT_EQ(found, orphans);
     }
 }
 

@@ -134,6 +134,14 @@ TEST(SignalUsageCounter, CountsUsesAndRecordsAssignments) {
         {"a defparam reads its value, a function's own name is its result",
          "defparam u.W = WIDTH;\nfunction [3:0] f;\n  input [3:0] a;\n  f = a + B;\nendfunction",
          {"WIDTH@1 R1", "B@4 R1"}, {}},
+        {"every event of a list is an event", "event dump, load;\nalways @(dump) a = 1;\nalways @(load) b = 1;",
+         {"dump@1 D1 C1 kind=event", "load@1 D1 C1 kind=event", "a@2 L1", "b@3 L1"},
+         {"a blocking always @2", "b blocking always @3"}},
+        {"conditional directives inside a condition",
+         "always @(posedge clk) if (a == 4 `ifdef W + 4 `else - 1 `endif) begin q <= a; end\nassign y = q;",
+         {"clk@1 C1", "a@1 R1 C1", "q@1 L1 R1", "y@2 L1"}, {"q nonblocking always @1"}},
+        {"a blank before a member's dot", "assign b .clk = clk;\nassign c.clk = clk;",
+         {"b@1 L1", "clk@1 R2", "c@2 L1"}, {}},
         {"empty text", "", {}, {}},
     };
     for (const Row& row : rows) {

@@ -654,3 +654,23 @@ TEST(UsageRules, UsesOtherThanAConditionAndTheirFaultyTwins) {
         EXPECT_EQ(Errors(QString::fromUtf8(row.faulty)), row.errors);
     }
 }
+
+TEST(UsageRules, AHeaderOfDeclarationsIsItsIncludersAndAModuleIsNot) {
+    // "rule 'name' @line" of every warning of the rules over `text`.
+    const auto warnings = [](const QString& text) {
+        SignalUsageCounter scanner;
+        QStringList out;
+        for (const LintResultItem& item : LintRuleEngine().CheckModules(scanner.Analyze(text)))
+            if (item.Severity == QLatin1StringView("warning")) out << *item.Rule + " @" + QString::number(item.Line);
+        return out;
+    };
+    const QString header = "localparam INIT_00 = 256'h0;\nlocalparam INIT_01 = 256'h1;\nreg [7:0] mem [0:3];\n";
+    EXPECT_EQ(warnings(header), QStringList{});
+    EXPECT_EQ(warnings("// ram init\n`ifndef RAM_P\n`define RAM_P\n" + header + "`endif\n"), QStringList{});
+    EXPECT_EQ(warnings("package p;\nendpackage\n" + header), QStringList{});
+    // The same declarations in a module, or beside one, are the module's text's own.
+    EXPECT_EQ(warnings("module m;\n" + header + "endmodule\n"),
+              (QStringList{"unused-signal @2", "unused-signal @3", "unused-signal @4"}));
+    EXPECT_EQ(warnings(header + "module m;\nendmodule\n"),
+              (QStringList{"unused-signal @1", "unused-signal @2", "unused-signal @3"}));
+}

@@ -104,4 +104,46 @@ inline const UsageTwin kUsageTwins[] = {
      "  always_comb begin bs[0].y = x; bs[1].y = ~x; end\n"
      "endmodule\n",
      {"input-driven 'b' @2", "input-driven 'b' @6"}},
+    {"a conditional directive inside a condition",
+     "module m(input clk, input [31:0] a, output [31:0] y);\n"
+     "  reg [31:0] q;\n"
+     "  always @(posedge clk) begin\n"
+     "    if (a == 32'd4 `ifdef WIDE + 4 `else - 4 `endif) begin q <= a; end\n"
+     "  end\n"
+     "  assign y = q;\n"
+     "endmodule\n",
+     "module m(input clk, input [31:0] a, output [31:0] y);\n"
+     "  reg [31:0] q;\n"
+     "  reg busy;\n"
+     "  always @(posedge clk) begin\n"
+     "    if (a == 32'd4 `ifdef WIDE + 4 `endif && busy) begin q <= a; end\n"
+     "  end\n"
+     "  assign y = q;\n"
+     "endmodule\n",
+     {"orphan-signal 'busy' @3"}},
+    {"a blank before a member's dot",
+     "module m(input clk, output y);\n"
+     "  sub b();\n"
+     "  assign b .clk = clk;\n"
+     "  assign y = b .q;\n"
+     "endmodule\n",
+     "module m(input clk, output y);\n"
+     "  sub b();\n"
+     "  assign clk = b .clk;\n"
+     "  assign y = b .q;\n"
+     "endmodule\n",
+     {"input-driven 'clk' @1"}},
+    {"every event of a list",
+     "module tb;\n"
+     "  event dump, load;\n"
+     "  always @(dump) $display(\"dump\");\n"
+     "  always @(load) $display(\"load\");\n"
+     "  initial begin -> dump; #1 -> load; end\n"
+     "endmodule\n",
+     "module tb;\n"
+     "  event dump, load;\n"
+     "  always @(dump) $display(\"dump\");\n"
+     "  always @(load) $display(\"load\");\n"
+     "endmodule\n",
+     {"orphan-signal 'dump' @2", "orphan-signal 'load' @2"}},
 };

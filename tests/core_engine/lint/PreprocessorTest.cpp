@@ -1,6 +1,8 @@
 // Conditional compilation: line flags, open frames and blanking.
 #include "lint/Preprocessor.h"
 
+#include "LintTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PreprocessorFlags,
     ::testing::Values(
         FlagCase{"names_are_case_sensitive", "`define foo\n`ifdef FOO\na\n`endif\n", "00100"},
+        // A macro's body keeps its own directives; the line after its last one is the file's again.
+        FlagCase{"directives_in_a_macro_body", "`define M \\\n`ifdef X \\\na \\\n`else \\\nb \\\n`endif\n`ifdef X\nc\n`endif\n",
+                 "0000000100"},
+        FlagCase{"a_macro_body_in_a_branch_not_taken", "`ifdef X\n`define M \\\n`ifdef Y \\\na\n`endif\nb\n",
+                 "0111000"},
+        FlagCase{"crlf_continuations", "`define M \\\r\n`ifdef X \\\r\na\r\n`endif\n", "00000"},
         FlagCase{"empty_ifdef_name", "`ifdef\na\n`endif\n", "0100"},
         FlagCase{"empty_ifndef_name", "`ifndef (\na\n`endif\n", "0000"},
         FlagCase{"paren_name_is_read", "`define FOO\n`ifdef (FOO)\na\n`else\nb\n`endif\n", "0001100"},
@@ -89,3 +97,44 @@ TEST(Preprocessor, BlankingKeepsLengthAndLineBreaks) {
 }
 
 }  // namespace
+
+TEST(Preprocessor, ModulesInMacroBodiesWithDirectivesStayApart) {
+    // Each macro holds a module whose body chooses a block with `ifdef; the file's own `ifdef
+    // beside them still chooses.
+    const std::string macros =
+        "`define MOD_A \\\n"
+        "module pa(input clk, input d, output reg q); \\\n"
+        "`ifdef FAST \\\n"
+        "  always @(posedge clk) q <= d; \\\n"
+        "`else \\\n"
+        "  always @(negedge clk) q <= d; \\\n"
+        "`endif \\\n"
+        "endmodule\n"
+        "`define MOD_B \\\n"
+        "module pb(input clk, input d, output reg q); \\\n"
+        "`ifdef FAST \\\n"
+        "  always @(posedge clk) q <= d; \\\n"
+        "`else \\\n"
+        "  always @(negedge clk) q <= d; \\\n"
+        "`endif \\\n"
+        "endmodule\n"
+        "`MOD_A\n"
+        "`MOD_B\n";
+    EXPECT_EQ(lint_test::lint(macros).find("multi-driver"), std::string::npos) << lint_test::lint(macros);
+    const std::string both = macros +
+                             "module pc(input clk, input d, output reg q);\n"
+                             "`ifdef FAST\n"
+                             "  always @(posedge clk) q <= d;\n"
+                             "`endif\n"
+                             "  always @(negedge clk) q <= ~d;\n"
+                             "endmodule\n";
+    EXPECT_EQ(lint_test::lint(both).find("multi-driver"), std::string::npos) << lint_test::lint(both);
+    const std::string faulty = macros +
+                               "module pc(input clk, input d, output reg q);\n"
+                               "`ifndef FAST\n"
+                               "  always @(posedge clk) q <= d;\n"
+                               "`endif\n"
+                               "  always @(negedge clk) q <= ~d;\n"
+                               "endmodule\n";
+    EXPECT_NE(lint_test::lint(faulty).find("multi-driver"), std::string::npos) << lint_test::lint(faulty);
+}
