@@ -210,6 +210,41 @@ std::optional<HierarchyParser::Head> HeadIn(const QString& text, qsizetype line)
     return HierarchyParser::HeadAt(TextLines::Split(cleaned), line);
 }
 
+// The 0-based line `line` of `text`, or none beyond its end.
+std::optional<QString> LineOf(const QString& text, int line) {
+    if (line < 1) return std::nullopt;
+    const qsizetype start = line == 1 ? 0 : AfterLines(text, 0, line - 1);
+    if (start >= text.size()) return std::nullopt;
+    return text.mid(start, AfterLines(text, start, 1) - start);
+}
+
+// The head that 1-based `line` of `text` opens with its keyword, read from a stretch of lines from
+// there; none when the line does not open with a head's keyword.
+std::optional<HierarchyParser::Head> HeadStartingAt(const QString& text, int line) {
+    static const QRegularExpression keyword(QStringLiteral("^\\s*(?:module|macromodule|interface)\\b"));
+    const std::optional<QString> first = LineOf(text, line);
+    if (!first || !keyword.match(*first).hasMatch()) return std::nullopt;
+    const qsizetype start = line == 1 ? 0 : AfterLines(text, 0, line - 1);
+    for (qsizetype lines = 16;; lines *= 8) {
+        const qsizetype end = AfterLines(text, start, lines);
+        if (auto head = HeadIn(text.mid(start, end - start), 0)) return head;
+        if (end == text.size()) return std::nullopt;
+    }
+}
+
+// Whether 1-based `line` of `text` holds both names as whole words.
+bool LineHolds(const QString& text, int line, const QString& a, const QString& b) {
+    const std::optional<QString> at = LineOf(text, line);
+    if (!at) return false;
+    const auto holds = [&](const QString& name) {
+        return QRegularExpression(QStringLiteral("\\b") + QRegularExpression::escape(name) + QStringLiteral("\\b"),
+                                  QRegularExpression::CaseInsensitiveOption)
+            .match(*at)
+            .hasMatch();
+    };
+    return holds(a) && holds(b);
+}
+
 }  // namespace
 
 int JumpResolver::NameLine(const QString& text, int line) {
@@ -490,6 +525,8 @@ QString JumpResolver::ReadCompiled(const QString& path, const FileSetReading* re
 
 int JumpResolver::ModuleLineIn(const QString& text, const ModuleDef& def) {
     if (text.isEmpty()) return def.Line;
+    // Where the build found it, as mostly: only that stretch is read.
+    if (const auto head = HeadStartingAt(text, def.Line); head && head->Name == def.Name) return def.Line;
     int line = def.Line;
     int distance = -1;
     // Of several heads of the name (in branches of a conditional), the one nearest the build's.
@@ -506,7 +543,7 @@ int JumpResolver::ModuleLineIn(const QString& text, const ModuleDef& def) {
 
 InstInfo JumpResolver::InstanceIn(const QString& text, const ModuleDef& parent, const InstInfo& instance) {
     InstInfo found = instance;
-    if (text.isEmpty()) return found;
+    if (text.isEmpty() || LineHolds(text, instance.Line, instance.ModuleType, instance.InstanceName)) return found;
     int distance = -1;
     for (const ModuleDef& m : HierarchyParser::Parse(text, parent.File)) {
         if (m.Name != parent.Name) continue;

@@ -106,9 +106,10 @@ std::pair<TabManager*, int> MainForm::FindFormatSource() const {
 
 void MainForm::ReplaceSourceFromRight() {
     if (!m_rightTabs || m_rightTabs->Count() == 0) return;
-    // The output tab's text, whichever tab the pane shows.
-    const QString text = m_rightTabs->ActiveIndex() == 0 ? m_rightTabs->ActiveText()
-                                                          : m_rightTabs->GetTabDataNoSave(0)->Text.ToString();
+    // Formatted text is the output tab's, whichever tab the pane shows; else the pane's active text.
+    const QString text = !m_formatSource.Set || m_rightTabs->ActiveIndex() == 0
+                             ? m_rightTabs->ActiveText()
+                             : m_rightTabs->GetTabDataNoSave(0)->Text.ToString();
     TabManager* mgr = m_leftTabs;
     int index = m_leftTabs->ActiveIndex();
     if (m_formatSource.Set) {

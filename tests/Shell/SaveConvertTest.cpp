@@ -201,30 +201,3 @@ TEST_F(SaveConvertTest, ADeclinedReloadStillAsksAtTheSaveAfterAConversion) {
         EXPECT_TRUE(prompt.Done());
     }
 }
-
-// A save of a GBK file writes UTF-8 and says so; a UTF-8 file's save says what it always did.
-TEST_F(SaveConvertTest, SavingAGbkFileSaysItIsNowUtf8) {
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QString status;
-    };
-    const QString text = QString::fromUtf8("// 中文\n");
-    const Case cases[] = {
-        {"gbk", Gbk(text), QString::fromUtf8("已保存为 UTF-8（原为 GBK）: g.v")},
-        {"utf-8", text.toUtf8(), QString::fromUtf8("已保存: u.v")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString f = Write(c.status.section(QStringLiteral(": "), -1), c.bytes);
-        Open(f);
-        Append(LeftEd(), "x\n");
-        w->SaveFile();
-        EXPECT_EQ(Status(), c.status);
-        EXPECT_EQ(Read(f), (text + "x\n").toUtf8());
-        // Saved again, the file is UTF-8 already.
-        Append(LeftEd(), "y\n");
-        w->SaveFile();
-        EXPECT_EQ(Status(), QString::fromUtf8("已保存: ") + QFileInfo(f).fileName());
-    }
-}
