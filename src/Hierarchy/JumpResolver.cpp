@@ -210,7 +210,7 @@ std::optional<HierarchyParser::Head> HeadIn(const QString& text, qsizetype line)
     return HierarchyParser::HeadAt(TextLines::Split(cleaned), line);
 }
 
-// The 0-based line `line` of `text`, or none beyond its end.
+// The 1-based line `line` of `text`, or none beyond its end.
 std::optional<QString> LineOf(const QString& text, int line) {
     if (line < 1) return std::nullopt;
     const qsizetype start = line == 1 ? 0 : AfterLines(text, 0, line - 1);

@@ -138,8 +138,8 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         std::shared_ptr<void> document = sourceDocument.lock();
         // A file a tab holds: that tab's document.
         for (TabManager* mgr : {w.m_leftTabs, w.m_rightTabs}) {
-            if (document || !path || !mgr) break;
-            if (const int i = mgr->FindTabByPath(*path); i >= 0 && !mgr->IsFixed(i))
+            if (document || !path) break;
+            if (const int i = mgr ? mgr->FindTabByPath(*path) : -1; i >= 0 && !mgr->IsFixed(i))
                 document = mgr->GetTabDataNoSave(i)->Document;
         }
         if (!(writeBack && !held && count.Equal)) w.NoteFormatSource(document, sourcePath, sourceName);
