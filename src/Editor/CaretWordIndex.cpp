@@ -99,11 +99,14 @@ void CaretWordIndex::Check(const DocBytes& doc, const QByteArray& w, qsizetype j
 WordOccurrences::Result CaretWordIndex::Find(const DocBytes& doc, const QString& word, bool caseSensitive, int cap,
                                              qsizetype caret, qsizetype wordAt) {
     const long document = m_editor->DF(QsciScintillaBase::SCI_GETDOCPOINTER);
-    if (document != m_document || doc.size != m_length) {
+    // What is kept holds for the text this index saw every change of. A document shown (its
+    // address may be a closed one's, its length the same) counts as a change it did not see.
+    if (document != m_document || doc.size != m_length || m_editor->ChangeCount() != m_changes) {
         DropPart();
         m_checkpoints.Assign({});
         m_document = document;
         m_length = doc.size;
+        m_changes = m_editor->ChangeCount();
     }
     std::vector<std::pair<qsizetype, qsizetype>> all;
     if (!caseSensitive) {
@@ -177,6 +180,8 @@ void CaretWordIndex::OnModified(int position, int type, const char* text, int le
     using SB = QsciScintillaBase;
     const bool insert = type & SB::SC_MOD_INSERTTEXT;
     if (!insert && !(type & SB::SC_MOD_DELETETEXT)) return;
+    // The editor counted this change before it told the index.
+    if (m_changes + 1 == m_editor->ChangeCount()) m_changes = m_editor->ChangeCount();
     if (m_length >= 0) m_length += insert ? length : -length;
     if (m_checkpoints.Size() == 0 && !m_partValid) return;
     const DocBytes d = BytesOf(m_editor);

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class Sci;
@@ -84,5 +85,6 @@ private:
     Positions m_checkpoints;
     long m_document = 0;
     qsizetype m_length = -1;
+    std::uint64_t m_changes = 0;  // the editor's change count as of the last change seen
     int m_fullScans = 0;
 };

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -209,6 +210,41 @@ std::optional<HierarchyParser::Head> HeadIn(const QString& text, qsizetype line)
     return HierarchyParser::HeadAt(TextLines::Split(cleaned), line);
 }
 
+// The 1-based line `line` of `text`, or none beyond its end.
+std::optional<QString> LineOf(const QString& text, int line) {
+    if (line < 1) return std::nullopt;
+    const qsizetype start = line == 1 ? 0 : AfterLines(text, 0, line - 1);
+    if (start >= text.size()) return std::nullopt;
+    return text.mid(start, AfterLines(text, start, 1) - start);
+}
+
+// The head that 1-based `line` of `text` opens with its keyword, read from a stretch of lines from
+// there; none when the line does not open with a head's keyword.
+std::optional<HierarchyParser::Head> HeadStartingAt(const QString& text, int line) {
+    static const QRegularExpression keyword(QStringLiteral("^\\s*(?:module|macromodule|interface)\\b"));
+    const std::optional<QString> first = LineOf(text, line);
+    if (!first || !keyword.match(*first).hasMatch()) return std::nullopt;
+    const qsizetype start = line == 1 ? 0 : AfterLines(text, 0, line - 1);
+    for (qsizetype lines = 16;; lines *= 8) {
+        const qsizetype end = AfterLines(text, start, lines);
+        if (auto head = HeadIn(text.mid(start, end - start), 0)) return head;
+        if (end == text.size()) return std::nullopt;
+    }
+}
+
+// Whether 1-based `line` of `text` holds both names as whole words.
+bool LineHolds(const QString& text, int line, const QString& a, const QString& b) {
+    const std::optional<QString> at = LineOf(text, line);
+    if (!at) return false;
+    const auto holds = [&](const QString& name) {
+        return QRegularExpression(QStringLiteral("\\b") + QRegularExpression::escape(name) + QStringLiteral("\\b"),
+                                  QRegularExpression::CaseInsensitiveOption)
+            .match(*at)
+            .hasMatch();
+    };
+    return holds(a) && holds(b);
+}
+
 }  // namespace
 
 int JumpResolver::NameLine(const QString& text, int line) {
@@ -229,19 +265,19 @@ int JumpResolver::NameLine(const QString& text, int line) {
 
 JumpResolver::JumpTarget JumpResolver::Resolve(const std::vector<ModuleDef>* modules, const QString& path,
                                                const QString& text, const QString& word, bool forward,
-                                               int caretLine, const FileSetReading* reading) {
+                                               int caretLine, const FileSetReading* reading, const OpenTexts* open) {
     JumpText compiled(FileSetReading::Compiled(reading, path, text));
-    return Resolve(modules, path, compiled, word, forward, caretLine, reading);
+    return Resolve(modules, path, compiled, word, forward, caretLine, reading, open);
 }
 
 JumpResolver::JumpTarget JumpResolver::Resolve(const std::vector<ModuleDef>* modules, const QString& path,
                                                JumpText& compiled, const QString& word, bool forward, int caretLine,
-                                               const FileSetReading* reading) {
+                                               const FileSetReading* reading, const OpenTexts* open) {
     static const std::vector<ModuleDef> none;
     const std::vector<ModuleDef>& all = modules ? *modules : none;
     const ModuleDef* current = CurrentModule(modules, path);
-    return forward ? ResolveForward(all, current, path, compiled, word, caretLine, reading)
-                   : ResolveBackward(all, current, path, compiled, word, caretLine, reading);
+    return forward ? ResolveForward(all, current, path, compiled, word, caretLine, reading, open)
+                   : ResolveBackward(all, current, path, compiled, word, caretLine, reading, open);
 }
 
 bool JumpResolver::CanJumpForward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
@@ -282,15 +318,17 @@ JumpResolver::JumpTarget JumpResolver::ResolveForward(const std::vector<ModuleDe
 
 JumpResolver::JumpTarget JumpResolver::ResolveForward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                                       const QString& path, JumpText& text, const QString& word,
-                                                      int caretLine, const FileSetReading* reading) {
+                                                      int caretLine, const FileSetReading* reading,
+                                                      const OpenTexts* open) {
     if (text.SignalDirection(word).isEmpty()) return Degrade(word, path, text);
     const std::optional<ParentInstance> parent = FindParentInstance(modules, current, word);
     if (!parent) return Err(QStringLiteral("⚠️ 无父文件（'%1' 未被任何文件例化）").arg(word));
     const int portLine = text.SignalLine(word);
     if (portLine > 0 && caretLine == portLine) {
         const QString& file = parent->Parent->File;
-        JumpText parentText(ReadCompiled(file, reading));
-        const int line = FindInstancePortLine(parentText, *parent->Instance, word);
+        JumpText parentText(ReadCompiled(file, reading, open));
+        const InstInfo instance = InstanceIn(parentText.Text(), *parent->Parent, *parent->Instance);
+        const int line = FindInstancePortLine(parentText, instance, word);
         return Ok(file, line, word, 0, QStringLiteral("→ ↑ 父 %1:%2").arg(FileName(file)).arg(line));
     }
     return Ok(path, portLine, word, 1, QStringLiteral("→ 边界：端口声明 :%1（再次 Ctrl+点击 跳父文件）").arg(portLine));
@@ -305,11 +343,13 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
 
 JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                                        const QString& path, JumpText& text, const QString& word,
-                                                       int caretLine, const FileSetReading* reading) {
+                                                       int caretLine, const FileSetReading* reading,
+                                                       const OpenTexts* open) {
     if (const ModuleDef* def = ModuleNamed(modules, word)) {
         // At the name, which a head may put below its keyword; this file as the editor holds it.
         const bool here = PathUtil::NormPath(def->File) == PathUtil::NormPath(path);
-        const int line = NameLine(here ? text.Text() : ReadCompiled(def->File, reading), def->Line);
+        const QString defText = here ? text.Text() : ReadCompiled(def->File, reading, open);
+        const int line = NameLine(defText, ModuleLineIn(defText, *def));
         return Ok(def->File, line, word, 0,
                   QStringLiteral("→ ↓ module %1 @ %2:%3").arg(word, FileName(def->File)).arg(line));
     }
@@ -338,13 +378,13 @@ JumpResolver::JumpTarget JumpResolver::ResolveBackward(const std::vector<ModuleD
         if (port) break;
         if (!IsPositionalKey(e.first) && e.second == word) port = e.first;
     }
-    JumpText childText(ReadCompiled(child->File, reading));
+    JumpText childText(ReadCompiled(child->File, reading, open));
     int line = 0;
     if (port) {
         line = childText.SignalLine(*port);
         if (line < 1) line = childText.DeclLine(*port);
     }
-    if (line < 1) line = NameLine(childText.Text(), child->Line);
+    if (line < 1) line = NameLine(childText.Text(), ModuleLineIn(childText.Text(), *child));
     return Ok(child->File, line, port, 0, QStringLiteral("→ ↓ 子 %1:%2").arg(FileName(child->File)).arg(line));
 }
 
@@ -474,10 +514,51 @@ QString JumpResolver::SafeReadFile(const QString& path) {
     }
 }
 
-QString JumpResolver::ReadCompiled(const QString& path, const FileSetReading* reading) {
+QString JumpResolver::ReadCompiled(const QString& path, const FileSetReading* reading, const OpenTexts* open) {
+    // An open file as the editor holds it, unsaved edits included.
+    if (open && *open)
+        if (const std::optional<QString> text = (*open)(path)) return FileSetReading::Compiled(reading, path, *text);
     // The saved files' store reads a file again only when it changed on disk.
     const std::shared_ptr<const SavedText::Content> saved = SavedText::Read(path);
     return FileSetReading::Compiled(reading, path, saved ? saved->Text : SafeReadFile(path));
+}
+
+int JumpResolver::ModuleLineIn(const QString& text, const ModuleDef& def) {
+    if (text.isEmpty()) return def.Line;
+    // Where the build found it, as mostly: only that stretch is read.
+    if (const auto head = HeadStartingAt(text, def.Line); head && head->Name == def.Name) return def.Line;
+    int line = def.Line;
+    int distance = -1;
+    // Of several heads of the name (in branches of a conditional), the one nearest the build's.
+    for (const ModuleDef& m : HierarchyParser::Parse(text, def.File)) {
+        if (m.Name != def.Name) continue;
+        const int d = std::abs(m.Line - def.Line);
+        if (distance < 0 || d < distance) {
+            line = m.Line;
+            distance = d;
+        }
+    }
+    return line;
+}
+
+InstInfo JumpResolver::InstanceIn(const QString& text, const ModuleDef& parent, const InstInfo& instance) {
+    InstInfo found = instance;
+    if (text.isEmpty() || LineHolds(text, instance.Line, instance.ModuleType, instance.InstanceName)) return found;
+    int distance = -1;
+    for (const ModuleDef& m : HierarchyParser::Parse(text, parent.File)) {
+        if (m.Name != parent.Name) continue;
+        for (const InstInfo& i : m.Instances) {
+            if (i.InstanceName != instance.InstanceName ||
+                i.ModuleType.compare(instance.ModuleType, Qt::CaseInsensitive) != 0)
+                continue;
+            const int d = std::abs(i.Line - instance.Line);
+            if (distance < 0 || d < distance) {
+                found.Line = i.Line;
+                distance = d;
+            }
+        }
+    }
+    return found;
 }
 
 QList<HorizontalResolver::Occurrence> HorizontalResolver::Collect(const QString& text, const QString& word,

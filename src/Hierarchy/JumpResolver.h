@@ -12,6 +12,7 @@ struct FileSetReading;
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -93,19 +94,25 @@ public:
         QString Message;
     };
 
+    // The text of a file as the editor holds it while a tab shows it; none for a file not open,
+    // which is read from the disk.
+    using OpenTexts = std::function<std::optional<QString>(const QString& path)>;
+
     // `modules` (the file's hierarchy result) may be null; `text` is the editor's text of `path`;
     // `caretLine` is 1-based. `reading` (the same result's) reads the files of its set as the
-    // compiler does there; may be null. Never fails.
+    // compiler does there; may be null. `open` (may be null) gives the open files' texts. The lines
+    // of the target's module and instance are found in the text read of it. Never fails.
     static JumpTarget Resolve(const std::vector<ModuleDef>* modules, const QString& path, const QString& text,
                               const QString& word, bool forward, int caretLine,
-                              const FileSetReading* reading = nullptr);
+                              const FileSetReading* reading = nullptr, const OpenTexts* open = nullptr);
     static bool CanJumpForward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
                                const QString& text, const FileSetReading* reading = nullptr);
     static bool CanJumpBackward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
                                 const QString& text, const FileSetReading* reading = nullptr);
     // The same with `compiled`, the text as read through the file set already.
     static JumpTarget Resolve(const std::vector<ModuleDef>* modules, const QString& path, JumpText& compiled,
-                              const QString& word, bool forward, int caretLine, const FileSetReading* reading);
+                              const QString& word, bool forward, int caretLine, const FileSetReading* reading,
+                              const OpenTexts* open = nullptr);
     static bool CanJumpForward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
                                JumpText& compiled);
     static bool CanJumpBackward(const std::vector<ModuleDef>* modules, const QString& path, const QString& word,
@@ -120,10 +127,10 @@ public:
                                       const FileSetReading* reading = nullptr);
     static JumpTarget ResolveForward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                      const QString& path, JumpText& text, const QString& word, int caretLine,
-                                     const FileSetReading* reading);
+                                     const FileSetReading* reading, const OpenTexts* open = nullptr);
     static JumpTarget ResolveBackward(const std::vector<ModuleDef>& modules, const ModuleDef* current,
                                       const QString& path, JumpText& text, const QString& word, int caretLine,
-                                      const FileSetReading* reading);
+                                      const FileSetReading* reading, const OpenTexts* open = nullptr);
     static JumpTarget Degrade(const QString& word, const QString& path, const QString& text);
     static JumpTarget Degrade(const QString& word, const QString& path, JumpText& text);
     static JumpTarget Ok(const QString& file, int line, const std::optional<QString>& word, int kind,
@@ -157,8 +164,13 @@ public:
     static int NameLine(const QString& text, int line);
     // The file's text, or the empty text when it cannot be read.
     static QString SafeReadFile(const QString& path);
-    // SafeReadFile, read through `reading` (may be null).
-    static QString ReadCompiled(const QString& path, const FileSetReading* reading);
+    // SafeReadFile, or the open text `open` gives, read through `reading` (both may be null).
+    static QString ReadCompiled(const QString& path, const FileSetReading* reading, const OpenTexts* open = nullptr);
+    // The 1-based line of the head of `def` in `text`, the text of its file as read now: the
+    // hierarchy's line is of the text its build read. The hierarchy's line when it is not there.
+    static int ModuleLineIn(const QString& text, const ModuleDef& def);
+    // `instance` of `parent` as `text` (the parent's file as read now) has it: its line there.
+    static InstInfo InstanceIn(const QString& text, const ModuleDef& parent, const InstInfo& instance);
 };
 
 // Occurrences of a word within one text, for stepping through them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor/ColumnEditor.h"
+#include "Editor/DocumentWriter.h"
 #include "Editor/TabInfo.h"
 #include "Editor/TemplateDefinition.h"
 #include "Hierarchy/DesignSourcesConfig.h"
@@ -238,6 +239,15 @@ private:
     std::deque<QString> m_outputTyped;  // the texts typed into the output tab, oldest first
     TextDigest m_outputWritten = TextDigest(QString());  // what the last report wrote
     const void* m_outputDocument = nullptr;              // the document those belong to
+    // The document the output tab's formatted text was made from (its editor document; none for
+    // a tab never shown or a file no tab held) and its file. Not set for any other output.
+    struct FormatSource {
+        bool Set = false;
+        bool HadDocument = false;
+        std::weak_ptr<void> Document;
+        QString Path;
+        QString Name;
+    } m_formatSource;
     // The tool bar's right-pane button follows the open flag.
     void UpdateRightToggleButton();
     void ClearStatusLabel(StatusSlot slot);
@@ -402,6 +412,9 @@ private:
     void OnRightActiveTabChanged();
     void PostFirstVisibleLineRestore(TabManager* mgr);
     void ReplaceSourceFromRight();
+    // Where the output's formatted text came from: a tab of either pane, or none.
+    void NoteFormatSource(const std::shared_ptr<void>& document, const QString& path, const QString& name);
+    std::pair<TabManager*, int> FindFormatSource() const;
     void CollapseRightPanel();
     void ResetTrackedSignalState();
     // The second window may record in the tab what it did; a const record goes as a copy.
@@ -535,7 +548,14 @@ private:
     // Save As onto a file another tab holds: asks whether that tab's text is replaced; the tab,
     // or null when the file is open nowhere else. False when the answer keeps both.
     bool ConfirmReplaceHolder(const TabInfo* source, const QString& target, TabManager*& holderMgr, int& holder);
-    void RecordWriteTimes(const QStringList& paths);
+    // A tab showing a file a conversion rewrites, with the file's stamp before it.
+    struct ConvertedTab {
+        TabManager* mgr = nullptr;
+        TabInfo* tab = nullptr;
+        DocumentStamp before;
+    };
+    std::vector<ConvertedTab> TabsReading(const QStringList& paths);
+    void RecordConvertedStamps(const std::vector<ConvertedTab>& tabs);
     void ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor);
     void ShowSaveFailure(const QString& message);
 

@@ -226,6 +226,12 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     const int index = mgr->ActiveIndex();
     TabInfo* tab = mgr->GetTabDataNoSave(index);
     if (!tab) return false;
+    // Told before the write, which leaves the file UTF-8: the status says the encoding changed.
+    bool wasGbk = false;
+    try {
+        wasGbk = QFileInfo::exists(path) && FileUtil::DetectEncodingSmart(path) == TextEncoding::Gbk;
+    } catch (const std::exception&) {
+    }
     const DocumentWriter::Result written = DocumentWriter::Write(*tab, path, DocumentWriter::Why::Save, this);
     if (written.Failed()) {
         // Nothing was replaced: the document keeps its unsaved changes.
@@ -236,7 +242,7 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     try {
         mgr->RestoreSavedState(index, tab->SavedText, false);
         if (m_designSources) m_designSources->NotifyFilesConverted({path});
-        SetMainLabel(QStringLiteral("已保存: ") + FileName(path));
+        SetMainLabel((wasGbk ? QStringLiteral("已保存为 UTF-8（原为 GBK）: ") : QStringLiteral("已保存: ")) + FileName(path));
         UpdateTitle();
         SchedulePreprocRefresh(mgr->Editor());
         if (FileService::IsVerilogFile(path)) LintAfterSave(path, mgr->Editor());
@@ -513,18 +519,39 @@ bool MainForm::IsInConvertSet(const QString& path) const {
     }
 }
 
-// A conversion is the program's own write: every tab showing one of the files takes its new time,
-// so the next check does not ask about it.
-void MainForm::RecordWriteTimes(const QStringList& paths) {
+// What each tab showing one of the files last read of it, taken before a conversion rewrites them.
+std::vector<MainForm::ConvertedTab> MainForm::TabsReading(const QStringList& paths) {
+    std::vector<ConvertedTab> out;
     for (TabManager* mgr : {FilesLeftTabs(), FilesRightTabs()}) {
         if (!mgr) continue;
-        for (const QString& p : paths) {
-            const QString norm = PathUtil::NormPath(p);
-            for (int i = 0; i < mgr->Count(); ++i) {
-                TabInfo* t = mgr->GetTabDataNoSave(i);
-                if (t && !t->FilePath.isEmpty() && PathUtil::NormPath(t->FilePath) == norm)
-                    FileService::RecordStamp(*t);
-            }
+        for (int i = 0; i < mgr->Count(); ++i) {
+            TabInfo* t = mgr->GetTabDataNoSave(i);
+            if (!t || t->FilePath.isEmpty()) continue;
+            const QString norm = PathUtil::NormPath(t->FilePath);
+            const bool listed =
+                std::any_of(paths.begin(), paths.end(), [&](const QString& p) { return PathUtil::NormPath(p) == norm; });
+            if (listed) out.push_back({mgr, t, FileService::StampOf(t->FilePath)});
+        }
+    }
+    return out;
+}
+
+// A conversion is the program's own write and keeps the text: a tab that had read the file as it
+// was takes the new stamp, so the next check does not ask about it. A tab that had not (an outside
+// change declined or not yet seen) keeps the stamp it read, so that its save still asks; a change
+// it was already asked about is not asked about again.
+void MainForm::RecordConvertedStamps(const std::vector<ConvertedTab>& tabs) {
+    for (const ConvertedTab& c : tabs) {
+        if (!c.mgr) continue;
+        bool live = false;
+        for (int i = 0; i < c.mgr->Count() && !live; ++i) live = c.mgr->GetTabDataNoSave(i) == c.tab;
+        if (!live) continue;
+        const FileService::FileStamp now = FileService::StampOf(c.tab->FilePath);
+        if (!DocumentWriter::Differs(*c.tab, c.before)) {
+            FileService::RecordStamp(*c.tab, now);
+        } else if (c.tab->ReloadAskedTime == c.before.Time && c.tab->ReloadAskedSize == c.before.Size) {
+            c.tab->ReloadAskedTime = now.Time;
+            c.tab->ReloadAskedSize = now.Size;
         }
     }
 }
@@ -536,8 +563,13 @@ void MainForm::ReloadActiveFromDisk(TabManager* mgr, EditorControl* editor) {
     const QString path = mgr->ActiveFile();
     const int caret = CaretOf(editor);
     const int first = static_cast<int>(editor->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE));
+    const FileService::FileStamp read = FileService::StampOf(path);
     const QByteArray utf8 = FileLoad::ReadDecoded(path);
-    if (TabInfo* t = mgr->GetTabDataNoSave(index)) t->LineEnd = FileUtil::LineEndOfUtf8(utf8);
+    if (TabInfo* t = mgr->GetTabDataNoSave(index)) {
+        t->LineEnd = FileUtil::LineEndOfUtf8(utf8);
+        // The text the tab now holds is the file's: its stamp with it.
+        FileService::RecordStamp(*t, read);
+    }
     mgr->SwitchAndSetTextUtf8(index, utf8, true);
     const int length = static_cast<int>(editor->SendScintilla(SB::SCI_GETLENGTH));
     editor->SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(std::min(caret, length)));
@@ -569,8 +601,9 @@ void MainForm::ConvertCurrentFileToUtf8() {
         }
     }
     try {
+        const std::vector<ConvertedTab> reading = TabsReading({path});
         const QString status = FileUtil::ConvertToUtf8NoBom(path);
-        RecordWriteTimes({path});
+        RecordConvertedStamps(reading);
         if (!keepEdits) {
             ReloadActiveFromDisk(left, m_leftEditor);
             UpdateTitle();
@@ -603,11 +636,17 @@ void MainForm::BatchConvertToUtf8(HierarchyNode* node) {
     if (Prompt::Current().Ask(this, QStringLiteral("批量转码"), question, Prompt::Buttons::OkCancel,
                               Prompt::Icon::Question) != Prompt::Answer::Ok)
         return;
+    const std::vector<ConvertedTab> reading = TabsReading(todo);
     const FileUtil::BatchResult result = FileUtil::ConvertBatch(todo);
     QStringList converted;
     for (const QString& f : todo)
         if (!result.Failed.contains(f)) converted << f;
-    RecordWriteTimes(converted);
+    std::vector<ConvertedTab> rewritten;
+    for (const ConvertedTab& c : reading)
+        if (std::any_of(converted.begin(), converted.end(),
+                        [&](const QString& f) { return PathUtil::NormPath(f) == PathUtil::NormPath(c.tab->FilePath); }))
+            rewritten.push_back(c);
+    RecordConvertedStamps(rewritten);
     ReloadActiveTabOf(converted, FilesLeftTabs(), m_leftEditor);
     ReloadActiveTabOf(converted, FilesRightTabs(), m_rightEditor);
     if (m_designSources) m_designSources->NotifyFilesConverted(converted);

@@ -1,6 +1,7 @@
 // The format command of the window (F8).
 #include "Shell/MainForm.h"
 
+#include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Shell/MainForm_ToolsSupport.h"
 #include "Tools/CharCounter.h"
@@ -78,6 +79,14 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         sourceTabs = ActiveTabMgr();
         sourceTab = ActiveTabInfo();
     }
+    // Which document the output will be made from, for 替换源文件.
+    std::weak_ptr<void> sourceDocument;
+    QString sourceName = name;
+    if (sourceTab) {
+        sourceDocument = sourceTab->Document;
+        sourceName = sourceTab->FilePath.isEmpty() ? sourceTab->Title : QFileInfo(sourceTab->FilePath).fileName();
+    }
+    const QString sourcePath = path ? PathUtil::NormPath(*path) : sourceTab ? sourceTab->FilePath : QString();
 
     EnsureRightPanelOpen();
     if (input.trimmed().isEmpty()) {
@@ -103,7 +112,7 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
         }
         return false;
     };
-    const auto finish = [green, warning, path, input, writeBack, name, unchanged](
+    const auto finish = [green, warning, path, input, writeBack, name, unchanged, sourceDocument, sourcePath, sourceName](
                             MainForm& w, const std::optional<QString>& formatted, const QString& failure) {
         if (!unchanged()) {
             // A result for a text that is gone would replace what the user wrote since.
@@ -126,6 +135,14 @@ void MainForm::FormatCode(const std::optional<QString>& path) {
             w.SetOutput(output, 2);
             w.SetTimedStatus(QStringLiteral("📐 格式化完成！"), green);
         }
+        std::shared_ptr<void> document = sourceDocument.lock();
+        // A file a tab holds: that tab's document.
+        for (TabManager* mgr : {w.m_leftTabs, w.m_rightTabs}) {
+            if (document || !path) break;
+            if (const int i = mgr ? mgr->FindTabByPath(*path) : -1; i >= 0 && !mgr->IsFixed(i))
+                document = mgr->GetTabDataNoSave(i)->Document;
+        }
+        if (!(writeBack && !held && count.Equal)) w.NoteFormatSource(document, sourcePath, sourceName);
         ShowFormatCount(w, count.Message, count.Equal);
     };
 

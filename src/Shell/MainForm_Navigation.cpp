@@ -583,9 +583,18 @@ void MainForm::JumpToDefinition(const QString& word, const QString& path, const 
     JumpText& compiled = texts.IsRaw(text) ? texts.Compiled(result, path)
                                            : other.emplace(FileSetReading::Compiled(
                                                  result ? &result->Reading : nullptr, path, text));
+    // A file a tab shows is read as the editor holds it; only one no tab shows, from the disk.
+    const JumpResolver::OpenTexts open = [this](const QString& file) -> std::optional<QString> {
+        for (TabManager* mgr : {m_leftTabs, m_rightTabs}) {
+            const int i = mgr ? mgr->FindTabByPath(file) : -1;
+            if (i < 0 || mgr->IsFixed(i)) continue;
+            if (const TabInfo* t = mgr->GetTabDataNoSave(i); t && !t->ReadOnly) return t->Text.ToString();
+        }
+        return std::nullopt;
+    };
     const JumpResolver::JumpTarget t = JumpResolver::Resolve(result ? &result->Modules : nullptr, path, compiled,
                                                              word, forward, caretLine,
-                                                             result ? &result->Reading : nullptr);
+                                                             result ? &result->Reading : nullptr, &open);
     if (t.Kind == 3) {
         SetTimedStatus(t.Message, kRed);
         return;

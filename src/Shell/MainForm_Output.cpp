@@ -178,6 +178,8 @@ void MainForm::SetOutput(const QString& text, int style) {
 }
 
 void MainForm::ShowInOutputTab(const QString& text) {
+    // A new output: whatever it was made from, the command that made it says.
+    m_formatSource = {};
     if (!m_rightTabs) return;
     if (m_rightTabs->Count() == 0) {
         m_rightTabs->AddReadOnlyTab(kOutputTitle, text, true);

@@ -2,6 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Editor/FileUtil.h"
+#include "Editor/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+
+#include <tuple>
 
 // ---------------------------------------------------------------------------------------------
 // Tab manager handlers
@@ -74,17 +77,61 @@ void MainForm::PostFirstVisibleLineRestore(TabManager* mgr) {
     });
 }
 
+void MainForm::NoteFormatSource(const std::shared_ptr<void>& document, const QString& path, const QString& name) {
+    m_formatSource.Set = true;
+    m_formatSource.HadDocument = static_cast<bool>(document);
+    m_formatSource.Document = document;
+    m_formatSource.Path = path;
+    m_formatSource.Name = name;
+}
+
+std::pair<TabManager*, int> MainForm::FindFormatSource() const {
+    const std::shared_ptr<void> document = m_formatSource.Document.lock();
+    for (TabManager* mgr : {m_leftTabs, m_rightTabs}) {
+        if (!mgr) continue;
+        for (int i = 0; i < mgr->Count(); ++i) {
+            if (mgr->IsFixed(i)) continue;
+            const TabInfo* t = mgr->GetTabDataNoSave(i);
+            if (!t) continue;
+            // The document itself, wherever it moved; a file's tab when no document was known.
+            const bool match = m_formatSource.HadDocument
+                                   ? document && t->Document == document
+                                   : !m_formatSource.Path.isEmpty() && !t->FilePath.isEmpty() &&
+                                         PathUtil::SameFile(t->FilePath, m_formatSource.Path);
+            if (match) return {mgr, i};
+        }
+    }
+    return {nullptr, -1};
+}
+
 void MainForm::ReplaceSourceFromRight() {
-    const QString file = m_leftTabs->ActiveFile();
-    if (file.isEmpty()) {
+    if (!m_rightTabs || m_rightTabs->Count() == 0) return;
+    // Formatted text is the output tab's, whichever tab the pane shows; else the pane's active text.
+    const QString text = !m_formatSource.Set || m_rightTabs->ActiveIndex() == 0
+                             ? m_rightTabs->ActiveText()
+                             : m_rightTabs->GetTabDataNoSave(0)->Text.ToString();
+    TabManager* mgr = m_leftTabs;
+    int index = m_leftTabs->ActiveIndex();
+    if (m_formatSource.Set) {
+        // Formatted text goes back into the document it was made from, in either pane.
+        std::tie(mgr, index) = FindFormatSource();
+        if (!mgr) {
+            SetMainLabel(QStringLiteral("⚠️ 格式化的源文件已关闭，未替换: ") + m_formatSource.Name);
+            return;
+        }
+    } else if (m_leftTabs->ActiveFile().isEmpty()) {
         SetMainLabel(QStringLiteral("⚠️ 左侧无源文件可替换"));
         return;
     }
+    const TabInfo* target = mgr->GetTabDataNoSave(index);
+    const QString name = target->FilePath.isEmpty() ? target->Title : QFileInfo(target->FilePath).fileName();
+    if (mgr->ActiveIndex() != index) mgr->SwitchTo(index, true, false);
+    if (mgr == m_rightTabs) EnsureRightPanelOpen();
+    TabManager::SetLastActive(mgr);
     // The source keeps its line ends; Ctrl+Z in the source brings back the text before.
-    m_leftTabs->SwitchAndSetText(m_leftTabs->ActiveIndex(), m_leftEditor->WithLineEnd(m_rightTabs->ActiveText()),
-                                 true);
-    m_leftTabs->SetActiveDirty(true);
-    SetMainLabel(QStringLiteral("🔄 已替换源文件: ") + QFileInfo(file).fileName());
+    mgr->SwitchAndSetText(index, mgr->Editor()->WithLineEnd(text), true);
+    mgr->SetActiveDirty(true);
+    SetMainLabel(QStringLiteral("🔄 已替换源文件: ") + name);
 }
 
 void MainForm::CollapseRightPanel() {

@@ -99,3 +99,57 @@ TEST(JumpResolverHead, JumpsLandOnTheNameOfGeneratedHeads) {
         EXPECT_EQ(JumpResolver::Resolve(&modules, childPath, text, name, false, 1).Line, nameLine);
     }
 }
+
+// Generated edits above a module and above an instance after the build read both files: a jump
+// reads the edited text, a tab's through `open` or else the disk's, and lands where that text has
+// the module's name and the instance's connection, not where the build found them.
+TEST(JumpResolverHead, JumpsLandInTheTextAsEditedSinceTheBuild) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937 rng(6122);
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const above[] = {"// added\n", "\n", "/* a\n b */\n", "`timescale 1ns/1ps\n", "module extra;\nendmodule\n"};
+    const char* const inBody[] = {"  // c\n", "\n", "  wire extra_w;\n", "  /* x\n  */\n", "  assign extra_w = 1'b0;\n"};
+    const auto lineOf = [](const QString& text, const QString& needle) {
+        return static_cast<int>(text.left(text.indexOf(needle)).count(u'\n')) + 1;
+    };
+    for (int sample = 0; sample < 200; ++sample) {
+        const QString name = QStringLiteral("c%1").arg(sample);
+        const QString child = QStringLiteral("module %1 (\n  input a\n);\nendmodule\n").arg(name);
+        const QString top = QStringLiteral("module top%1(input x);\n  wire y;\n  %2 u (\n    .a(x)\n  );\nendmodule\n")
+                                .arg(sample)
+                                .arg(name);
+        const QString childPath = TestFiles::Write(dir, name + ".v", child.toUtf8());
+        const QString topPath = TestFiles::Write(dir, QStringLiteral("top%1.v").arg(sample), top.toUtf8());
+        std::vector<ModuleDef> modules = HierarchyParser::Parse(top, topPath);
+        const std::vector<ModuleDef> childDefs = HierarchyParser::Parse(child, childPath);
+        modules.insert(modules.end(), childDefs.begin(), childDefs.end());
+
+        QString editedChild = child, editedTop = top;
+        for (int k = pick(4); k > 0; --k) editedChild.prepend(Q(above[pick(std::size(above))]));
+        const qsizetype body = editedTop.indexOf(u'\n') + 1;
+        for (int k = pick(4); k > 0; --k) editedTop.insert(body, Q(inBody[pick(std::size(inBody))]));
+        const bool open = pick(2) == 0;
+        const JumpResolver::OpenTexts texts = [&](const QString& path) -> std::optional<QString> {
+            if (!open) return std::nullopt;
+            if (path == childPath) return editedChild;
+            if (path == topPath) return editedTop;
+            return std::nullopt;
+        };
+        if (!open) {
+            TestFiles::Write(dir, name + ".v", editedChild.toUtf8());
+            TestFiles::Write(dir, QStringLiteral("top%1.v").arg(sample), editedTop.toUtf8());
+        }
+        SCOPED_TRACE((open ? "open\n" : "on disk\n") + editedChild.toStdString() + editedTop.toStdString());
+
+        const JumpResolver::JumpTarget down =
+            JumpResolver::Resolve(&modules, topPath, editedTop, name, false, 1, nullptr, &texts);
+        EXPECT_EQ(down.File, childPath);
+        EXPECT_EQ(down.Line, lineOf(editedChild, QStringLiteral("module ") + name));
+        const JumpResolver::JumpTarget up = JumpResolver::Resolve(
+            &modules, childPath, editedChild, Q("a"), true, lineOf(editedChild, Q("input a")), nullptr, &texts);
+        EXPECT_EQ(up.Kind, 0);
+        EXPECT_EQ(up.File, topPath);
+        EXPECT_EQ(up.Line, lineOf(editedTop, Q(".a(x)")));
+    }
+}

@@ -647,3 +647,38 @@ TEST(CaretWordInPlace, AnEditAtAKeptPositionReadsTheCommentAgain) {
     ed.InsertText(int(ed.TextBytes().indexOf("// c\n")) + 4, QStringLiteral("/*"));
     EXPECT_EQ(find().Hits.size(), 1u);
 }
+
+// A file reopened after another program changed it at the same size (two names of one length
+// swapped): the caret word is counted, marked and summarised in the new text. The twin without
+// the change counts as before.
+TEST_F(CaretTracking, AReopenedFileChangedOutsideAtTheSameSizeIsTrackedAnew) {
+    const QByteArray before = "module m;\n  wire [3:0] alpha;\n  // gamma\n  reg gamma;\n"
+                              "  assign alpha = gamma;\n  assign y = alpha;\nendmodule\n";
+    QByteArray after = before;
+    after.replace("alpha", "@@@@@").replace("gamma", "alpha").replace("@@@@@", "gamma");
+    ASSERT_EQ(after.size(), before.size());
+    struct Case {
+        const char* name;
+        bool changed;
+        int count;
+        const char* summary;
+    };
+    for (const Case& c : {Case{"unchanged", false, 3, "wire 4bit"}, Case{"same size", true, 2, "reg 1bit"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = OpenOld(QStringLiteral("same.v"), before);
+        Sci* ed = LeftEd();
+        Caret(ed, At(ed, "] alpha", 3));
+        ASSERT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("alpha: 3"));
+        ASSERT_TRUE(Left()->CloseTab(Left()->FindTabByPath(path)));
+        if (c.changed) ChangeOnDisk(path, after);
+        w->OpenOrSwitchFile(path);
+        Settle();
+        ASSERT_EQ(ed->TextBytes(), c.changed ? after : before);
+        const int at = c.changed ? At(ed, "reg alpha", 5) : At(ed, "] alpha", 3);
+        Caret(ed, at);
+        EXPECT_EQ(Label(MainForm::StatusSlot::Main), QStringLiteral("alpha: %1").arg(c.count));
+        EXPECT_EQ(Marks(ed).size(), size_t(c.count));
+        EXPECT_EQ(Label(MainForm::StatusSlot::Signal), QString::fromUtf8(c.summary));
+        ASSERT_TRUE(Left()->CloseTab(Left()->FindTabByPath(path)));
+    }
+}

@@ -385,3 +385,80 @@ TEST_F(JumpNavigation, TrackingMarksTheFixturesTree) {
     for (const QString& f : {parent, mid, child}) EXPECT_NE(panel->TrackedResultFor(f), nullptr) << f.toStdString();
     EXPECT_TRUE(w->StatusLabel(MainForm::StatusSlot::CrossFile)->text().startsWith(QStringLiteral("| 3个文件 ")));
 }
+
+// A jump into a file a tab shows lands where the editor has the line, unsaved edits included and
+// whatever another program wrote since; into a file no tab shows, where the disk has it now. The
+// first row is the jump as it always held.
+TEST_F(JumpNavigation, JumpsReadAnOpenFileAsTheEditorHoldsIt) {
+    enum class Child { NotOpen, NotOpenChanged, OpenEdited, SavedThenChangedOutside, ReloadDeclined };
+    struct Row {
+        const char* what;
+        Child how;
+        int portLine;    // of clk_in after Alt+click on the connection
+        int moduleLine;  // after Alt+click on the module name
+    };
+    const Row rows[] = {
+        {"not open", Child::NotOpen, 2, 1},
+        {"not open, changed on disk", Child::NotOpenChanged, 5, 4},
+        {"open with unsaved lines", Child::OpenEdited, 7, 6},
+        {"saved, then changed outside", Child::SavedThenChangedOutside, 7, 6},
+        {"after a declined reload", Child::ReloadDeclined, 7, 6},
+    };
+    const QByteArray original = TestFiles::Read(child);
+    const QByteArray five = "// 1\n// 2\n// 3\n// 4\n// 5\n";
+    const QByteArray three = "// a\n// b\n// c\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Write("child.v", original);
+        const auto editChild = [&] {
+            w->OpenOrSwitchFile(child);
+            ASSERT_EQ(Active(), child);
+            Ed()->InsertText(0, QString::fromUtf8(five));
+        };
+        switch (row.how) {
+        case Child::NotOpen: break;
+        case Child::NotOpenChanged: Write("child.v", three + original); break;
+        case Child::OpenEdited: editChild(); break;
+        case Child::SavedThenChangedOutside:
+            editChild();
+            w->SaveFile();
+            ASSERT_EQ(TestFiles::Read(child), five + original);
+            Write("child.v", three + five + original);
+            prompt.ExpectAnswer(Prompt::Answer::No);  // asked when the jump shows the tab
+            break;
+        case Child::ReloadDeclined:
+            editChild();
+            w->OpenOrSwitchFile(mid);
+            Write("child.v", three + original);
+            prompt.ExpectAnswer(Prompt::Answer::No);
+            w->OpenOrSwitchFile(child);
+            break;
+        }
+        for (const bool module : {false, true}) {
+            w->OpenOrSwitchFile(mid);
+            ASSERT_EQ(Active(), mid);
+            CaretToLine(module ? 1 : 9);
+            Click(module ? At("child u_child") : At("(clk)", 1), Qt::AltModifier);
+            ASSERT_EQ(Active(), child) << Status().toStdString();
+            const int line = module ? row.moduleLine : row.portLine;
+            EXPECT_EQ(CaretLine(), line) << (module ? "module" : "port");
+            EXPECT_EQ(Boxes(), WordOnLine(line, module ? "child" : "clk_in"));
+        }
+        if (const int i = w->LeftTabs()->FindTabByPath(child); i >= 0) {
+            if (w->LeftTabs()->IsModified(i)) prompt.ExpectAnswer(Prompt::Answer::No);
+            ASSERT_TRUE(w->LeftTabs()->CloseTab(i));
+        }
+    }
+    EXPECT_TRUE(prompt.Done());
+    Write("child.v", original);
+
+    // Up into a parent with unsaved lines above its instance: at the connection as shown.
+    w->OpenOrSwitchFile(parent);
+    Ed()->InsertText(0, QString::fromUtf8(five));
+    w->OpenOrSwitchFile(mid);
+    CaretToLine(2);
+    Click(At("input        clk", 13), Qt::ControlModifier);
+    ASSERT_EQ(Active(), parent);
+    EXPECT_EQ(CaretLine(), 13);
+    EXPECT_EQ(Status(), QStringLiteral("→ ↑ 父 parent.v:13"));
+}

@@ -239,4 +239,65 @@ TEST_F(KeptText, ReplacingTheSourceByTheFormattedTextIsOneUndoStep) {
     EXPECT_EQ(LeftEd()->Text(), replaced);
 }
 
+// 替换源文件 puts the formatted text into the document F8 ran on, in whichever pane it is, as one
+// undo step; the left pane's other document stays as it was. The twin from the left pane is the
+// test above.
+TEST_F(KeptText, TheFormattedTextReplacesTheDocumentItCameFrom) {
+    CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
+    const QByteArray aText = "module a;\nendmodule\n";
+    const QByteArray bText = "module b;\nwire   w;\n  assign w=1'b0;\nendmodule\n";
+    const QString a = OpenOld(QStringLiteral("a.v"), aText);
+    const QString b = OpenOld(QStringLiteral("b.v"), bText);
+    RunTabMenuItem(Left(), IndexOf(Left(), b), QStringLiteral("📤 移到另一窗口"));
+    const int inRight = IndexOf(Right(), b);
+    ASSERT_GT(inRight, 0);
+    ASSERT_EQ(Left()->ActiveFile(), a);
+    Right()->SwitchTo(inRight, true, false);
+    RightEd()->setFocus();
+    QTest::keyClick(RightEd(), Qt::Key_F8);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w->FormatBusy(); }, 20000));
+    ASSERT_EQ(Right()->ActiveIndex(), 0);
+    const QString formatted = RightEd()->Text();
+    ASSERT_TRUE(formatted.contains(QStringLiteral("module b")));
+    ASSERT_NE(formatted.toUtf8(), bText);
+
+    RunTabMenuItem(Right(), 0, QStringLiteral("🔄 替换源文件"));
+    EXPECT_EQ(w->MainLabelText(), QStringLiteral("🔄 已替换源文件: b.v"));
+    ASSERT_EQ(Right()->ActiveFile(), b);
+    EXPECT_EQ(RightEd()->Text(), formatted);
+    EXPECT_TRUE(Right()->ActiveDirty());
+    EXPECT_EQ(LeftEd()->Text().toUtf8(), aText);
+    EXPECT_FALSE(Left()->ActiveDirty());
+    Undo(RightEd());
+    EXPECT_EQ(RightEd()->Text().toUtf8(), bText);
+    EXPECT_EQ(Read(a), aText);
+    EXPECT_EQ(Read(b), bText);
+}
+
+// The document the output came from is closed: nothing is replaced, and the status says so.
+TEST_F(KeptText, ReplacingTheSourceOfAClosedDocumentChangesNothing) {
+    CoreEngine::SetLibraryPath(ORVANE_LIB_PATH);
+    const QByteArray aText = "module a;\nendmodule\n";
+    const QByteArray bText = "module b;\nwire   w;\n  assign w=1'b0;\nendmodule\n";
+    const QString a = OpenOld(QStringLiteral("a.v"), aText);
+    const QString b = OpenOld(QStringLiteral("b.v"), bText);
+    LeftEd()->setFocus();
+    QTest::keyClick(LeftEd(), Qt::Key_F8);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w->FormatBusy(); }, 20000));
+    ASSERT_TRUE(Left()->CloseTab(IndexOf(Left(), b)));
+    ASSERT_EQ(Left()->ActiveFile(), a);
+
+    RunTabMenuItem(Right(), 0, QStringLiteral("🔄 替换源文件"));
+    EXPECT_EQ(w->MainLabelText(), QStringLiteral("⚠️ 格式化的源文件已关闭，未替换: b.v"));
+    EXPECT_EQ(LeftEd()->Text().toUtf8(), aText);
+    EXPECT_FALSE(Left()->ActiveDirty());
+    EXPECT_EQ(Read(b), bText);
+    // Opened again, it is another document: still nothing is replaced.
+    w->OpenOrSwitchFile(b);
+    Settle();
+    RunTabMenuItem(Right(), 0, QStringLiteral("🔄 替换源文件"));
+    EXPECT_EQ(LeftEd()->Text().toUtf8(), bText);
+    EXPECT_FALSE(Left()->ActiveDirty());
+}
+
 }  // namespace

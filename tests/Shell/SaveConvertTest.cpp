@@ -135,3 +135,69 @@ TEST_F(SaveConvertTest, BatchWithNothingToDo) {
     w->BatchConvertToUtf8(nullptr);
     EXPECT_EQ(Status(), QStringLiteral("⚠️ 请先在文件树选择要转码的节点"));
 }
+
+// A dirty tab that declined the reload of an outside change still holds what it read: after either
+// conversion its Ctrl+S asks before writing over the change, and No leaves the disk's text. The twin
+// without the outside change converts and saves without a question.
+TEST_F(SaveConvertTest, ADeclinedReloadStillAsksAtTheSaveAfterAConversion) {
+    using A = Prompt::Answer;
+    const QString orig = QString::fromUtf8("// 中文\nmodule m;\n");
+    const QString theirs = orig + QString::fromUtf8("// 他人\n");
+    const QString mine = orig + "// mine\n";
+    struct Case {
+        const char* name;
+        bool batch;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"single, declined reload", false, true},
+        {"batch, declined reload", true, true},
+        {"single, no outside change", false, false},
+        {"batch, no outside change", true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = Write(QString("d%1.v").arg(n++), Gbk(orig));
+        {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        Open(f);
+        Append(LeftEd(), "// mine\n");
+        if (c.outside) {
+            Write(QFileInfo(f).fileName(), Gbk(theirs));
+            prompt.ExpectAnswer(A::No);
+            w->Files().CheckExternalChange(Left());
+            ASSERT_TRUE(prompt.Log().back().text.contains(QStringLiteral("是否重新加载？")));
+        }
+        if (c.batch) {
+            auto root = Node(f);
+            prompt.ExpectAnswer(A::Ok);
+            w->BatchConvertToUtf8(root.get());
+        } else {
+            prompt.ExpectAnswer(A::No);  // not saved first
+            w->ConvertCurrentFileToUtf8();
+        }
+        ASSERT_EQ(Read(f), (c.outside ? theirs : orig).toUtf8());
+        ASSERT_EQ(EditorText(LeftEd()), mine);
+        // The change was offered once already.
+        ExpectNoExternalChangeQuestion();
+
+        const size_t asked = prompt.Log().size();
+        if (c.outside) prompt.ExpectAnswer(A::No);
+        w->SaveFile();
+        if (c.outside) {
+            ASSERT_EQ(prompt.Log().size(), asked + 1);
+            EXPECT_TRUE(prompt.Log().back().text.contains(QStringLiteral("保存将覆盖其他程序的修改")));
+            EXPECT_EQ(Read(f), theirs.toUtf8());
+            EXPECT_TRUE(Left()->ActiveDirty());
+        } else {
+            EXPECT_EQ(prompt.Log().size(), asked);
+            EXPECT_EQ(Read(f), mine.toUtf8());
+            EXPECT_FALSE(Left()->ActiveDirty());
+        }
+        EXPECT_TRUE(prompt.Done());
+    }
+}

@@ -231,7 +231,10 @@ TEST_F(SaveTest, CtrlSWritesTheEditorsTextAsUtf8) {
         EXPECT_EQ(Read(f), c.saved);
         EXPECT_EQ(Read(f), decoded);
         EXPECT_FALSE(Left()->ActiveDirty());
-        EXPECT_EQ(Status(), QStringLiteral("已保存: ") + QFileInfo(f).fileName());
+        // A GBK file's save says the file is UTF-8 now.
+        const bool gbk = QByteArray(c.name) == "gbk";
+        EXPECT_EQ(Status(), (gbk ? QStringLiteral("已保存为 UTF-8（原为 GBK）: ") : QStringLiteral("已保存: ")) +
+                                QFileInfo(f).fileName());
     }
 }
 
