@@ -1,5 +1,10 @@
 #include "Tools/PortNameHelper.h"
 
+#include "Tools/HeaderBranches.h"
+#include "Tools/VerilogParser.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -242,4 +247,32 @@ QStringList PortNameHelper::ExpandPortName(const QString& name, const QString& w
     bits.reserve(std::max<qint64>(last - r->Low + 1, 0));
     for (qint64 i = r->Low; i <= last; ++i) bits << name + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
     return bits;
+}
+
+std::optional<PortNameHelper::DeclaredPorts> PortNameHelper::DeclaredPortsOf(const QString& verilogText) {
+    DeclaredPorts declared;
+    bool any = false;
+    for (const QString& text : HeaderBranches::Variants(verilogText)) {
+        QList<VerilogParser::PortInfo> ports;
+        try {
+            ports = VerilogParser::GetPortList(text);
+        } catch (const VerilogParser::HdlError&) {
+            continue;  // a branch without ports; the others may have some
+        }
+        any = true;
+        for (const VerilogParser::PortInfo& port : ports)
+            (port.Width.isEmpty() && port.Unpacked.isEmpty() ? declared.Scalars : declared.Vectors).insert(port.Name);
+    }
+    if (!any) return std::nullopt;
+    return declared;
+}
+
+QString PortNameHelper::DeclaredName(const QString& name, const DeclaredPorts& ports) {
+    static const QRegularExpression trailingNumber(QStringLiteral("^(.*\\D)(\\d+)$"));
+    if (name.contains(QLatin1Char('[')) || ports.Scalars.contains(name) || ports.Vectors.contains(name)) return name;
+    const QRegularExpressionMatch m = trailingNumber.match(name);
+    if (!m.hasMatch() || !ports.Vectors.contains(m.captured(1))) return name;
+    QString index = m.captured(2);
+    while (index.size() > 1 && index.front() == QLatin1Char('0')) index.remove(0, 1);
+    return m.captured(1) + QLatin1Char('[') + index + QLatin1Char(']');
 }
