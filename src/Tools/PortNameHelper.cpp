@@ -3,7 +3,6 @@
 #include "Tools/HeaderBranches.h"
 #include "Tools/VerilogParser.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <stdexcept>
@@ -268,11 +267,17 @@ std::optional<PortNameHelper::DeclaredPorts> PortNameHelper::DeclaredPortsOf(con
 }
 
 QString PortNameHelper::DeclaredName(const QString& name, const DeclaredPorts& ports) {
-    static const QRegularExpression trailingNumber(QStringLiteral("^(.*\\D)(\\d+)$"));
     if (name.contains(QLatin1Char('[')) || ports.Scalars.contains(name) || ports.Vectors.contains(name)) return name;
-    const QRegularExpressionMatch m = trailingNumber.match(name);
-    if (!m.hasMatch() || !ports.Vectors.contains(m.captured(1))) return name;
-    QString index = m.captured(2);
-    while (index.size() > 1 && index.front() == QLatin1Char('0')) index.remove(0, 1);
-    return m.captured(1) + QLatin1Char('[') + index + QLatin1Char(']');
+    qsizetype digits = name.size();
+    while (digits > 0 && name.at(digits - 1).isDigit() && name.at(digits - 1).unicode() < 128) --digits;
+    // The trailing digits may end the stem too (bit 0 of rs1 is rs10): the longest stem that is a
+    // vector port takes the rest as its index.
+    for (qsizetype at = name.size() - 1; at >= std::max<qsizetype>(digits, 1); --at) {
+        const QString stem = name.left(at);
+        if (!ports.Vectors.contains(stem)) continue;
+        QString index = name.mid(at);
+        while (index.size() > 1 && index.front() == QLatin1Char('0')) index.remove(0, 1);
+        return stem + QLatin1Char('[') + index + QLatin1Char(']');
+    }
+    return name;
 }

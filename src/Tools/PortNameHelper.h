@@ -42,7 +42,8 @@ public:
     static std::optional<DeclaredPorts> DeclaredPortsOf(const QString& verilogText);
 
     // A pasted pin table's name as the module declares it: led3 is led[3] only when led is a
-    // vector port; a declared scalar (in1), a name with an index and any other name stay as written.
+    // vector port (rs10 is rs1[0] beside a vector rs1; the longest such stem wins); a declared
+    // scalar (in1), a name with an index and any other name stay as written.
     static QString DeclaredName(const QString& name, const DeclaredPorts& ports);
 
     // The value of a constant integer expression over the parameters, or none.

@@ -164,6 +164,8 @@ TEST(XdcBusNames, NamesFollowTheModulesPortsForEveryVendor) {
         {"a declared scalar beside a vector of its stem", board, {"key2", "key1", "key0"}, {"key2", "key[0]", "key[1]"}},
         {"an unpacked array port", board, {"seg1", "seg7"}, {"seg[1]", "seg[7]"}},
         {"a vector in one branch of the header", board, {"dbg0", "dbg5"}, {"dbg[0]", "dbg[5]"}},
+        {"digits that end a vector's name", QStringLiteral("module r(input [4:0] rs1, input [4:0] rs, input [1:0] q0);\nendmodule\n"),
+         {"rs10", "rs12", "rs4", "q01", "q1"}, {"q0[1]", "q1", "rs1[0]", "rs1[2]", "rs[4]"}},
         {"names the module does not have stay", board, {"tx1", "tx2", "ledx3"}, {"ledx3", "tx1", "tx2"}},
         {"an index already written stays", board, {"led[2]", "clk"}, {"clk", "led[2]"}},
         {"a module without ports keeps the table's rule", QStringLiteral("module empty;\nendmodule\n"),
