@@ -10,6 +10,8 @@
 //   tarvik_corpus tb FILE...                per file whether F6 and F7 give a text, and whether the
 //                                           module alone and the testbench with it compile (iverilog)
 // A first "--lib PATH" loads that engine library in place of the built one.
+#include "Calc/Korrins.h"
+#include "Tools/XdcVendors.h"
 #include "Editor/FileUtil.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Shell/HierarchyRefresh.h"
@@ -191,6 +193,26 @@ int Testbench(const QStringList& paths) {
     return 0;
 }
 
+// tarvik_corpus pins VENDOR TABLE [HDL]: F9's text for the pasted port table, beside HDL's module
+// when given; VENDOR is xilinx, altera, anlogic, gowin or pango.
+int Pins(const QStringList& args) {
+    const XdcVendorInfo* vendor = nullptr;
+    for (const XdcVendorInfo& v : XdcVendors())
+        if (args.size() >= 2 && args.size() <= 3 && args[0].compare(QLatin1String(v.Name), Qt::CaseInsensitive) == 0)
+            vendor = &v;
+    if (!vendor) {
+        std::fputs("usage: tarvik_corpus pins xilinx|altera|anlogic|gowin|pango TABLE [HDL]\n", stderr);
+        return 2;
+    }
+    QString table;
+    std::optional<QString> module;
+    if (!ReadText(args[1], table)) return 2;
+    if (args.size() == 3 && !ReadText(args[2], module.emplace())) return 2;
+    XdcGenerator::SetCurrentVendor(vendor->Id);
+    std::fputs(Korrins::PinConstraintText(table, module).toUtf8().constData(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +225,7 @@ int main(int argc, char** argv) {
     }
     CoreEngine::SetLibraryPath(lib);
     const QString mode = args.isEmpty() ? QString() : args.takeFirst();
+    if (mode == QLatin1String("pins")) return Pins(args);
     if (mode == QLatin1String("lint") && !args.isEmpty()) return Lint(args);
     if (mode == QLatin1String("format-constraint") && args.size() == 1) return FormatConstraint(args[0]);
     if (mode == QLatin1String("check-constraint") && !args.isEmpty()) return CheckConstraints(args);

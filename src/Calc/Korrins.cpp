@@ -4,6 +4,7 @@
 #include "Calc/RadixConverter.h"
 #include "Editor/FontResolver.h"
 #include "Editor/XdcHighlighter.h"
+#include "Tools/PortNameHelper.h"
 #include "Tools/XdcGenerator.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,13 @@ void Korrins::QuickEval() {
     }
 }
 
-void Korrins::GenXdc() {
+QString Korrins::PinConstraintText(const QString& table, const std::optional<QString>& moduleText) {
+    std::optional<PortNameHelper::DeclaredPorts> ports;
+    if (moduleText) ports = PortNameHelper::DeclaredPortsOf(*moduleText);
+    return XdcGenerator::Generate(table, ports);
+}
+
+void Korrins::GenXdc(const std::optional<QString>& moduleText) {
     try {
         const QString text = m_activeText();
         m_openRightPane();
@@ -139,7 +146,7 @@ void Korrins::GenXdc() {
             m_setMainStatus(QStringLiteral("⚠️ 源文件为空"));
             return;
         }
-        const QString out = XdcGenerator::Generate(text);
+        const QString out = PinConstraintText(text, moduleText);
         m_showOutput(out);
         if (out.startsWith(QLatin1Char('#'))) {
             QString message = out;

@@ -32,8 +32,11 @@ public:
     void SetTextMeasure(TextMeasure measure);
 
     // Pin constraints for the current vendor from the active document's port table, into the
-    // output tab with constraint colouring; the outcome in the status label.
-    void GenXdc();
+    // output tab with constraint colouring; the outcome in the status label. The names follow the
+    // ports of the module in `moduleText` when one is given and declares ports.
+    void GenXdc(const std::optional<QString>& moduleText = std::nullopt);
+    // F9's text for a port table, beside the module of `moduleText` when given.
+    static QString PinConstraintText(const QString& table, const std::optional<QString>& moduleText);
 
 private:
     // The right pane opened and laid out, then its width in characters.

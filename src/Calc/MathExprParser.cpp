@@ -256,6 +256,7 @@ double Binary(const QString& name, double x, double y) {
 }
 
 void RefuseGluedNumbers(const QString& expression);
+void RefuseUnknownCharacters(const QString& expression);
 
 }  // namespace
 
@@ -274,6 +275,7 @@ RadixValue MathExprParser::Evaluate(const QString& expression, std::optional<mpq
     QStringList tokens = Tokenize(expression);
     if (tokens.isEmpty()) throw Fail("表达式为空");
     RefuseGluedNumbers(expression);
+    RefuseUnknownCharacters(expression);
     tokens = PreprocessUnary(tokens);
     RadixValue r;
     r.Radix = DetectRadix(tokens);
@@ -326,6 +328,32 @@ void RefuseGluedNumbers(const QString& expression) {
         const QChar next = expression.at(end);
         if (next.isLetterOrNumber() || next == u'_' || next == u'\'' || next == u'.') throw Fail("表达式语法错误");
     }
+}
+
+// A character outside every token and no blank (!0 + 1, 3+#2, a stray letter or '<') is never
+// skipped: the expression is refused, naming it and its 1-based place. A character that no side of
+// the calculator reads is named before a letter that is only out of place.
+void RefuseUnknownCharacters(const QString& expression) {
+    std::vector<bool> covered(static_cast<size_t>(expression.size()), false);
+    for (const QRegularExpressionMatch& m : IntegerToken().globalMatch(expression))
+        std::fill(covered.begin() + m.capturedStart(), covered.begin() + m.capturedEnd(), true);
+    const auto calculatorChar = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+               QStringView(u"_'.,+-*/%&|^~()<>").contains(c);
+    };
+    qsizetype strayAt = -1;
+    for (qsizetype i = 0; i < expression.size(); ++i) {
+        const QChar c = expression.at(i);
+        if (covered[static_cast<size_t>(i)] || c.isSpace()) continue;
+        if (!calculatorChar(c)) {
+            strayAt = i;
+            break;
+        }
+        if (strayAt < 0) strayAt = i;
+    }
+    if (strayAt < 0) return;
+    const QString character = expression.mid(strayAt, expression.at(strayAt).isHighSurrogate() ? 2 : 1);
+    throw EvalError(QStringLiteral("无法识别的字符 '%1' (第 %2 个字符)").arg(character).arg(strayAt + 1));
 }
 
 }  // namespace

@@ -32,6 +32,31 @@ VerilogParser::IncludeSource IncludesOf(const DesignSourcesPanel* panel, const s
     return DocumentIncludes::For(file, g ? g->Set.IncludeDirs : QStringList(), g ? g->Set.Files : QStringList());
 }
 
+// The module whose ports a pasted pin table names: the other pane's active Verilog document, else
+// the design panel's top module (its file from the header on); none when neither is at hand.
+std::optional<QString> PinTableModule(MainForm& w) {
+    const TabManager* active = w.ActiveTabMgr();
+    for (TabManager* tabs : {w.LeftTabs(), w.RightTabs()}) {
+        if (!tabs || tabs == active || !HasVerilogExtension(tabs->ActiveFile())) continue;
+        const QString text = tabs->ActiveText();
+        if (!text.trimmed().isEmpty()) return text;
+    }
+    const DesignSourcesPanel* panel = w.DesignSources();
+    if (!panel) return std::nullopt;
+    for (const FileSetGroup& group : panel->DisplayedGroups()) {
+        const HierarchyNode* top = group.Result && !group.Result->Top.isEmpty() ? group.Result->Root() : nullptr;
+        if (!top || top->File.isEmpty() || !QFileInfo(top->File).isFile()) continue;
+        try {
+            QStringList lines = ReadUtf8(top->File).split(u'\n');
+            if (top->ModuleLine > 1) lines.remove(0, std::min<qsizetype>(top->ModuleLine - 1, lines.size()));
+            return lines.join(u'\n');
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // Shows a generator's failure: the parser's own after "// 错误: ", any other after "// Error: ".
 template <typename F>
 void WithGeneratorFailures(MainForm& w, F&& body) {
@@ -163,7 +188,7 @@ void MainForm::GenXdcOrTemplate(const std::optional<QString>& path) {
         return;
     }
     if (!IsVerilogSource(filePath, text)) {
-        if (QuickCommands()) QuickCommands()->GenXdc();
+        if (QuickCommands()) QuickCommands()->GenXdc(PinTableModule(*this));
         return;
     }
     EnsureRightPanelOpen();

@@ -238,22 +238,25 @@ void MainForm::RunPythonLint() {
     QPointer<MainForm> self(this);
     (void)QtConcurrent::run([self, path, options, temp = std::move(temp), ticket, document]() mutable {
         const QString report = PythonLinter::Lint(path, options);
+        const QString name = QFileInfo(path).fileName();
         temp.reset();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, report, ticket, document] {
+            [self, report, name, ticket, document] {
                 MainForm* w = self.data();
                 if (!w || !w->IsLatestFullLint(ticket)) return;
                 w->EnsureRightPanelOpen();
                 w->SetOutput(report, 0);
                 w->SetReportDocument(document);
-                w->ApplyLintHighlighting(report.contains(QLatin1StringView("\nerror:.v_")) ||
-                                             report.startsWith(QLatin1StringView("error:.v_")),
-                                         report.contains(QLatin1StringView("\nwarning:.v_")));
+                w->LintFileMap()->insert(name, QString());  // the report's lines lead to its document
+                const PythonLinter::Tally found = PythonLinter::CountFindings(report);
+                w->ApplyLintHighlighting(found.Errors > 0, found.Warnings > 0);
                 const bool pass = report.contains(QLatin1StringView("No syntax errors")) ||
                                   report.contains(QLatin1StringView("No issues found"));
                 if (pass)
                     w->SetTimedStatus(QStringLiteral("✅ Python 语法检查通过"), kSuccess);
+                else if (found.Errors == 0 && found.Warnings > 0)
+                    w->SetTimedStatus(QStringLiteral("⚠ Python 语法检查通过, %1 警告").arg(found.Warnings), kWarning);
                 else
                     w->SetTimedStatus(QStringLiteral("❌ Python 语法错误"), kFailure);
             },

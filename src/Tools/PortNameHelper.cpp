@@ -1,5 +1,9 @@
 #include "Tools/PortNameHelper.h"
 
+#include "Tools/HeaderBranches.h"
+#include "Tools/VerilogParser.h"
+
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -242,4 +246,38 @@ QStringList PortNameHelper::ExpandPortName(const QString& name, const QString& w
     bits.reserve(std::max<qint64>(last - r->Low + 1, 0));
     for (qint64 i = r->Low; i <= last; ++i) bits << name + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
     return bits;
+}
+
+std::optional<PortNameHelper::DeclaredPorts> PortNameHelper::DeclaredPortsOf(const QString& verilogText) {
+    DeclaredPorts declared;
+    bool any = false;
+    for (const QString& text : HeaderBranches::Variants(verilogText)) {
+        QList<VerilogParser::PortInfo> ports;
+        try {
+            ports = VerilogParser::GetPortList(text);
+        } catch (const VerilogParser::HdlError&) {
+            continue;  // a branch without ports; the others may have some
+        }
+        any = true;
+        for (const VerilogParser::PortInfo& port : ports)
+            (port.Width.isEmpty() && port.Unpacked.isEmpty() ? declared.Scalars : declared.Vectors).insert(port.Name);
+    }
+    if (!any) return std::nullopt;
+    return declared;
+}
+
+QString PortNameHelper::DeclaredName(const QString& name, const DeclaredPorts& ports) {
+    if (name.contains(QLatin1Char('[')) || ports.Scalars.contains(name) || ports.Vectors.contains(name)) return name;
+    qsizetype digits = name.size();
+    while (digits > 0 && name.at(digits - 1).isDigit() && name.at(digits - 1).unicode() < 128) --digits;
+    // The trailing digits may end the stem too (bit 0 of rs1 is rs10): the longest stem that is a
+    // vector port takes the rest as its index.
+    for (qsizetype at = name.size() - 1; at >= std::max<qsizetype>(digits, 1); --at) {
+        const QString stem = name.left(at);
+        if (!ports.Vectors.contains(stem)) continue;
+        QString index = name.mid(at);
+        while (index.size() > 1 && index.front() == QLatin1Char('0')) index.remove(0, 1);
+        return stem + QLatin1Char('[') + index + QLatin1Char(']');
+    }
+    return name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,21 @@ public:
     // evaluate. Throws std::overflow_error for a bound beyond the signed 32-bit range.
     static QStringList ExpandPortName(const QString& name, const QString& width, const Params& params = {},
                                       qint64 limit = std::numeric_limits<qint64>::max());
+
+    // The port names a module declares: scalars, and vectors (packed or unpacked dimensions).
+    struct DeclaredPorts {
+        QSet<QString> Scalars;
+        QSet<QString> Vectors;
+    };
+
+    // The ports of the first module of the text, in every branch of its header's conditionals;
+    // none when the text declares no port.
+    static std::optional<DeclaredPorts> DeclaredPortsOf(const QString& verilogText);
+
+    // A pasted pin table's name as the module declares it: led3 is led[3] only when led is a
+    // vector port (rs10 is rs1[0] beside a vector rs1; the longest such stem wins); a declared
+    // scalar (in1), a name with an index and any other name stay as written.
+    static QString DeclaredName(const QString& name, const DeclaredPorts& ports);
 
     // The value of a constant integer expression over the parameters, or none.
     static std::optional<qint64> Evaluate(const QString& expression, const Params& params);

@@ -213,7 +213,9 @@ QString PythonFormatter::Format(const QString& text) {
            lines.at(lines.size() - 2).isEmpty())
         lines.removeLast();
     if (!lines.last().isEmpty()) lines.append(QString(""));
-    return lines.join(QStringLiteral("\r\n"));
+    // The script keeps its own line ends: CR LF where it has them, else LF (a CR before the
+    // interpreter's name breaks the script's first line).
+    return lines.join(text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n"));
 }
 
 void PythonFormatter::SortImports(QStringList& lines) {

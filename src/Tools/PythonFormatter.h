@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The format command's Python formatter: sorts runs of import lines, puts a space after commas,
-// trims line ends and ends the text with exactly one CR LF. Lines are joined with CR LF. Strings
+// trims line ends and ends the text with exactly one line end. Lines are joined with CR LF when
+// the text holds one, else with LF. Strings
 // are followed across lines (quotes, triple quotes, prefixes, escapes, f-string fields): nothing
 // inside a string or a comment changes, and a line inside a string is never sorted or trimmed.
 class PythonFormatter {

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <mutex>
+#include <variant>
 
 namespace {
 std::mutex g_mutex;
@@ -72,30 +73,61 @@ bool PythonLinter::HasFlake8(int waitMs) {
     return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
 }
 
-QString PythonLinter::FormatFlake8(const QString& rawOut, const QString& rawErr, int exitCode) {
+QString PythonLinter::FindingLine(const QString& name, int line, bool error, const QString& rest) {
+    return Line(name + u':' + QString::number(line) + (error ? QStringLiteral(": error: ") : QStringLiteral(": warning: ")) +
+                rest);
+}
+
+PythonLinter::Tally PythonLinter::CountFindings(const QString& report) {
+    static const QRegularExpression line(QStringLiteral("^[^#\\r\\n].*?:\\d+: (error|warning): \\[(?:flake8/|py_compile\\])"),
+                                         QRegularExpression::MultilineOption);
+    Tally t;
+    for (const QRegularExpressionMatch& m : line.globalMatch(report)) (m.capturedView(1) == u"error" ? t.Errors : t.Warnings)++;
+    return t;
+}
+
+QString PythonLinter::FormatFlake8(const QString& rawOut, const QString& rawErr, int exitCode, const QString& name,
+                                   std::optional<bool> compiles) {
     static const QRegularExpression finding(QStringLiteral("^.+?:(\\d+):\\d+:\\s*(\\w\\d+)\\s+(.+)$"));
     const QString out = rawOut.trimmed();
     const QString err = rawErr.trimmed();
     QString r;
     if (!out.isEmpty() || exitCode != 0) {
-        int errors = 0, warnings = 0;
+        struct Finding {
+            int Line;
+            QString Code, Message;
+        };
+        QList<std::variant<QString, Finding>> parts;
+        bool syntax = false;  // flake8's own compile failure (E9xx)
         for (const QString& part : NonEmptyParts(out)) {
             const QString line = part.trimmed();
             const QRegularExpressionMatch m = finding.match(line);
             bool ok = false;
             const int n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
             if (!ok) {
-                r += Line(QStringLiteral("# ") + line);
+                parts.append(line);
                 continue;
             }
-            const QString code = m.captured(2);
-            const bool isError = code.startsWith(u'E') || code.startsWith(u'F');
+            parts.append(Finding{n, m.captured(2), m.captured(3)});
+            syntax = syntax || m.captured(2).startsWith(QLatin1StringView("E9"));
+        }
+        // Style codes are never errors; on a file that does not compile, the compile failures and
+        // pyflakes' findings are.
+        const bool compiled = compiles.value_or(!syntax);
+        int errors = 0, warnings = 0;
+        for (const auto& part : parts) {
+            if (const QString* text = std::get_if<QString>(&part)) {
+                r += Line(QStringLiteral("# ") + *text);
+                continue;
+            }
+            const Finding& f = std::get<Finding>(part);
+            const bool isError = !compiled && (f.Code.startsWith(QLatin1StringView("E9")) || f.Code.startsWith(u'F'));
             (isError ? errors : warnings)++;
-            r += Line((isError ? QStringLiteral("error") : QStringLiteral("warning")) + QStringLiteral(":.v_") +
-                      QString::number(n) + QStringLiteral(": [flake8/") + code + QStringLiteral("] ") + m.captured(3));
+            r += FindingLine(name, f.Line, isError, QStringLiteral("[flake8/") + f.Code + QStringLiteral("] ") + f.Message);
         }
         r += kEol;
-        if (errors + warnings > 0) r += Line(QStringLiteral("# ❌ %1 err, ⚠ %2 warn").arg(errors).arg(warnings));
+        if (errors > 0) r += Line(QStringLiteral("# ❌ %1 err, ⚠ %2 warn").arg(errors).arg(warnings));
+        else if (warnings > 0) r += Line(QStringLiteral("# ⚠ %1 warn").arg(warnings));
     } else {
         r += Line(QStringLiteral("✅ flake8: No issues found")) + kEol +
              Line(QStringLiteral("# Checks: PEP8 style + PyFlakes logic + McCabe complexity"));
@@ -104,7 +136,7 @@ QString PythonLinter::FormatFlake8(const QString& rawOut, const QString& rawErr,
     return r;
 }
 
-QString PythonLinter::FormatPyCompile(const QString& rawOut, const QString& rawErr, int exitCode) {
+QString PythonLinter::FormatPyCompile(const QString& rawOut, const QString& rawErr, int exitCode, const QString& name) {
     static const QRegularExpression location(QStringLiteral("File\\s+\"([^\"]+)\",\\s*line\\s+(\\d+)"),
                                              QRegularExpression::CaseInsensitiveOption);
     // The one-line form of an indentation or syntax error: "Sorry: IndentationError: ... (a.py, line 3)".
@@ -122,7 +154,7 @@ QString PythonLinter::FormatPyCompile(const QString& rawOut, const QString& rawE
         bool ok = false;
         const int n = m.hasMatch() ? m.captured(2).toInt(&ok) : 0;
         if (ok) {
-            r += Line(QStringLiteral("error:.v_") + QString::number(n) + QStringLiteral(": [py_compile] ") + part);
+            r += FindingLine(name, n, true, QStringLiteral("[py_compile] ") + part);
             ++count;
         } else if (!part.startsWith(u'^') && (part.contains(QLatin1StringView("Error")) || part.contains(QLatin1StringView("error")))) {
             r += Line(QStringLiteral("# ") + part);
@@ -148,7 +180,9 @@ QString PythonLinter::LintFlake8(const QString& path, const Options& options) {
     }
     if (!Finish(proc, options.LintMs)) return r + Line(QStringLiteral("# ⚠️ Check timeout"));
     const int code = proc.exitStatus() == QProcess::CrashExit ? -1 : proc.exitCode();
-    return r + FormatFlake8(DecodeOutput(proc.readAllStandardOutput()), DecodeOutput(proc.readAllStandardError()), code);
+    const QString out = DecodeOutput(proc.readAllStandardOutput());
+    const std::optional<bool> compiles = out.trimmed().isEmpty() ? std::optional<bool>(true) : Compiles(path, options);
+    return r + FormatFlake8(out, DecodeOutput(proc.readAllStandardError()), code, info.fileName(), compiles);
 }
 
 QString PythonLinter::LintPyCompile(const QString& path, const Options& options) {
@@ -167,5 +201,21 @@ QString PythonLinter::LintPyCompile(const QString& path, const Options& options)
     }
     if (!Finish(proc, options.LintMs)) return r + Line(QStringLiteral("# ⚠️ Timeout"));
     const int code = proc.exitStatus() == QProcess::CrashExit ? -1 : proc.exitCode();
-    return r + FormatPyCompile(DecodeOutput(proc.readAllStandardOutput()), DecodeOutput(proc.readAllStandardError()), code);
+    return r + FormatPyCompile(DecodeOutput(proc.readAllStandardOutput()), DecodeOutput(proc.readAllStandardError()), code,
+                               info.fileName());
+}
+
+std::optional<bool> PythonLinter::Compiles(const QString& path, const Options& options) {
+    // py_compile's own check, without the .pyc it would leave beside the file.
+    static const QString check =
+        QStringLiteral("import sys; compile(open(sys.argv[1], 'rb').read(), sys.argv[1], 'exec', dont_inherit=True)");
+    const QFileInfo info(path);
+    QProcess proc;
+    if (!Start(proc, PythonRunner::PythonPath(),
+               {QStringLiteral("-I"), QStringLiteral("-X"), QStringLiteral("utf8"), QStringLiteral("-c"), check,
+                info.absoluteFilePath()},
+               info.absolutePath()))
+        return std::nullopt;
+    if (!Finish(proc, options.LintMs) || proc.exitStatus() != QProcess::NormalExit) return std::nullopt;
+    return proc.exitCode() == 0;
 }

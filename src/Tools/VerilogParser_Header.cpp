@@ -83,8 +83,8 @@ void HeaderReader::ReadParamItems(qsizetype from, qsizetype to, bool local, QLis
             if (Is(i, QLatin1StringView("localparam"))) local = true;
             if (Is(i, QLatin1StringView("parameter"))) local = false;
         }
+        // A parameter without a default (SystemVerilog) has an empty value: the instance gives it.
         const qsizetype eq = AssignIn(a, b);
-        if (eq >= b) continue;
         qsizetype n = eq - 1;
         while (n >= a && PunctAt(n) == u']') {  // unpacked dimensions after the name
             int depth = 0;

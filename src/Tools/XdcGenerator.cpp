@@ -172,12 +172,17 @@ XdcGenerator::ColData XdcGenerator::PrepareColumns(QList<PortRow>& rows, NameFor
     return c;
 }
 
-QString XdcGenerator::Generate(const QString& text) {
+QString XdcGenerator::Generate(const QString& text, const std::optional<PortNameHelper::DeclaredPorts>& ports) {
     QList<PortRow> rows = ParsePortTable(text);
     const XdcVendor vendor = CurrentVendor();
     const bool anyValid =
         std::any_of(rows.cbegin(), rows.cend(), [vendor](const PortRow& r) { return IsPin(r.Pin, vendor); });
     if (!anyValid) return kNoTable;
-    if (const XdcVendorInfo* v = FindXdcVendor(vendor)) return v->Generate(rows, false, NameForm::Constraint);
+    NameForm names = NameForm::Constraint;
+    if (ports) {
+        for (PortRow& row : rows) row.Name = PortNameHelper::DeclaredName(row.Name, *ports);
+        names = NameForm::AsGiven;
+    }
+    if (const XdcVendorInfo* v = FindXdcVendor(vendor)) return v->Generate(rows, false, names);
     return kUnknownVendor;
 }

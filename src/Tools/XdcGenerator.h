@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tools/PortNameHelper.h"
 #include "Tools/XdcVendor.h"
 
 #include <QList>
@@ -42,8 +43,9 @@ public:
     static XdcVendor CurrentVendor();
     static void SetCurrentVendor(XdcVendor vendor);
 
-    // The constraint lines for the current vendor, or a "# [...]" message line.
-    static QString Generate(const QString& text);
+    // The constraint lines for the current vendor, or a "# [...]" message line. Beside a module's
+    // ports the names follow its declaration; without, a bus is a stem the table numbers twice.
+    static QString Generate(const QString& text, const std::optional<PortNameHelper::DeclaredPorts>& ports = std::nullopt);
     static QList<PortRow> ParsePortTable(const QString& text);
     // The stems that the table writes as buses: a stem with two or more different trailing numbers
     // (LED0, LED1). A name whose stem stands once (WS2812) names a port of its own.

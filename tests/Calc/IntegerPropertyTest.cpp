@@ -452,6 +452,33 @@ TEST(IntegerProperty, DivisionsKeepTheirFractionsAboveExactRows) {
     EXPECT_GE(fractions, 150);
 }
 
+// "!0 + 1" once read as 0 + 1: a character that no token takes, put between the tokens of any
+// expression, refuses it by name and place in the evaluator, the window and the report.
+TEST(IntegerProperty, ForeignCharactersAreNeverSkipped) {
+    Generator gen(9090);
+    std::mt19937 rng(90);
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const QString foreign = QStringLiteral("!#$@?:=;`\"\\");
+    const QString boundary = QStringLiteral(" +-*/%&|^~()");
+    for (int n = 0; n < 400; ++n) {
+        const QString base = QString::fromStdString(gen.Next());
+        std::vector<qsizetype> places{0, base.size()};
+        for (qsizetype i = 0; i < base.size(); ++i) {
+            if (boundary.contains(base[i])) places.push_back(i), places.push_back(i + 1);
+        }
+        const qsizetype at = places[pick(places.size())];
+        const QChar c = foreign[static_cast<qsizetype>(pick(static_cast<size_t>(foreign.size())))];
+        const QString text = base.left(at) + c + base.mid(at);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(CalcTest::ErrorOf([&] { MathExprParser::Evaluate(text); }),
+                  QStringLiteral("无法识别的字符 '%1' (第 %2 个字符)").arg(c).arg(at + 1).toStdString());
+        QStringList window;
+        for (const CalcLine& l : CalcDisplay(10, false).Build(text)) window << l.Text;
+        EXPECT_FALSE(window.join(u'\n').contains(QStringLiteral("Dec :")));
+        EXPECT_FALSE(MathCalc::Calculate(text, 0).contains(QStringLiteral("Dec :")));
+    }
+}
+
 TEST(IntegerProperty, RemainingStepsCountsWhatStepDoes) {
     std::mt19937 rng(7);
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };

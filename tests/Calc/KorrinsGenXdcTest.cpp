@@ -4,11 +4,17 @@
 
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
+#include "Hierarchy/DesignSourcesPanel.h"
+#include "Platform/AppPaths.h"
+#include "Shell/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 #include "Tools/XdcGenerator.h"
 #include "common/QuietForm.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,6 +155,56 @@ TEST(KorrinsGenXdcWindow, F9OnAPastedTable) {
     // A named file is the constraint command's: one that is missing is reported, not converted.
     w->GenXdcOrTemplate(QStringLiteral("/nonexistent/top.v"));
     EXPECT_EQ(status->text(), "⚠️ 文件不存在");
+}
+
+// The names of the course's table beside a module: the other pane's Verilog document, else the
+// design panel's top module, else the table's own rule.
+TEST(KorrinsGenXdcWindow, F9BesideAModuleFollowsItsPorts) {
+    QTemporaryDir program, data, proj;
+    AppPaths::SetProgramDir(program.path());
+    AppPaths::SetDataRoot(data.path());
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(proj.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString table = "in1\tM2\nin2\tM1\nsel\tE1\nled3\tA3\n";
+    const QByteArray boardText = "module board(input in1, input in2, input sel, output [3:0] led);\nendmodule\n";
+    const QString board = write("board.v", boardText);
+    // The top module stands second in its file, after a child whose ports are other ones.
+    const QString top = write("top.v",
+                              "module sub(input in, output [1:0] sel);\nendmodule\n\n"
+                              "module top(input in1, input in2, input sel, output [3:0] led);\n"
+                              "    sub u(.in(in1), .sel());\nendmodule\n");
+    auto w = std::make_unique<QuietForm>();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->FirstShowDone(); }, 5000));
+    XdcGenerator::SetCurrentVendor(XdcVendor::Altera);
+    const auto f9 = [&] {
+        w->LeftEditor()->setFocus();
+        QTest::keyClick(w->LeftEditor(), Qt::Key_F9);
+        QStringList names;
+        for (const QString& line : w->RightEditor()->Text().split(u'\n'))
+            if (line.startsWith("set_location_assignment")) names << line.section(' ', -1);
+        return names;
+    };
+    const QStringList declared = {"in1", "in2", "led[3]", "sel"};
+
+    w->RightTabs()->AddTab("board.v", QString::fromUtf8(boardText), board, false);
+    w->LeftTabs()->AddTab("pins", table, QString(), false);
+    EXPECT_EQ(f9(), declared) << "beside the other pane's module";
+    EXPECT_EQ(f9(), QStringList({"in[1]", "in[2]", "led3", "sel"})) << "no module at hand";
+
+    w->AddFilesToHierarchy({top});
+    HierarchyRefresh* r = w->HierarchyRefresher();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r->Building() && !r->RerunPending() && !w->DesignSources()->DisplayedGroups().isEmpty(); }, 10000));
+    EXPECT_EQ(f9(), declared) << "beside the design's top module";
+
+    XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
+    w.reset();
+    AppPaths::SetProgramDir(QString());
+    AppPaths::SetDataRoot(QString());
 }
 
 }  // namespace

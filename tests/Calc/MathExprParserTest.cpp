@@ -1,5 +1,8 @@
 #include "Calc/MathExprParser.h"
 
+#include "Calc/CalcDisplay.h"
+#include "Calc/MathCalc.h"
+
 #include "Calc/NumberFormat.h"
 #include "Calc/CalcTestUtil.h"
 
@@ -125,6 +128,51 @@ TEST(MathExprParser, IntegerGoldenTable) {
         {"8'hFFG", 0, 0, "", "表达式语法错误"},
     };
     for (const IntRow& row : rows) CheckInt(row);
+}
+
+// A character that no token takes is never skipped: the evaluator names it and its place, and
+// neither the window nor the report shows a value for the line.
+TEST(MathExprParser, UnknownCharactersAreRefusedByName) {
+    const struct {
+        const char* expr;
+        const char* error;
+    } rows[] = {
+        {"!0 + 1", "无法识别的字符 '!' (第 1 个字符)"},
+        {"2 + !1", "无法识别的字符 '!' (第 5 个字符)"},
+        {"10-!0", "无法识别的字符 '!' (第 4 个字符)"},
+        {"3+#2", "无法识别的字符 '#' (第 3 个字符)"},
+        {"$5+1", "无法识别的字符 '$' (第 1 个字符)"},
+        {"2*@3", "无法识别的字符 '@' (第 3 个字符)"},
+        {"!5", "无法识别的字符 '!' (第 1 个字符)"},
+        {"8'hFF + 1;", "无法识别的字符 ';' (第 10 个字符)"},
+        {"2 a", "无法识别的字符 'a' (第 3 个字符)"},
+        {"0x10 + y", "无法识别的字符 'y' (第 8 个字符)"},
+        {"sqrt(4) @ 1", "无法识别的字符 '@' (第 9 个字符)"},  // the foreign one before the letters
+        {"1 + 2 中", "无法识别的字符 '中' (第 7 个字符)"},
+        {"1 + 😀", "无法识别的字符 '😀' (第 5 个字符)"},
+        // Comparisons, logical operators, the conditional and x/z digits stay refused.
+        {"1 < 2", "无法识别的字符 '<' (第 3 个字符)"},
+        {"1 == 1", "无法识别的字符 '=' (第 3 个字符)"},
+        {"3 >= 2", "无法识别的字符 '=' (第 4 个字符)"},
+        {"1 ? 2 : 3", "无法识别的字符 '?' (第 3 个字符)"},
+        {"1 && 1", "表达式语法错误: 缺少操作数"},
+        {"1 || 0", "表达式语法错误: 缺少操作数"},
+        {"4'bx1 + 1", "表达式语法错误"},
+        {"8'hz + 1", "表达式语法错误"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expr);
+        const QString expr = QString::fromUtf8(row.expr);
+        EXPECT_EQ(ErrorOf([&] { MathExprParser::Evaluate(expr); }), row.error);
+        if (std::string(row.error).rfind("无法识别的字符", 0) == 0) EXPECT_FALSE(MathExprParser::IsIntegerText(expr));
+        QStringList window;
+        for (const CalcLine& l : CalcDisplay(10, false).Build(expr)) window << l.Text;
+        EXPECT_FALSE(window.join(u'\n').contains(QStringLiteral("Dec :"))) << window.join(u'\n').toStdString();
+        EXPECT_TRUE(window.join(u'\n').contains(QStringLiteral("Error"))) << window.join(u'\n').toStdString();
+        const QString report = MathCalc::Calculate(expr, 0);
+        EXPECT_FALSE(report.contains(QStringLiteral("Dec :"))) << report.toStdString();
+        EXPECT_FALSE(report.contains(expr + QStringLiteral(" = "))) << report.toStdString();
+    }
 }
 
 // Beside the integer value, the value with the divisions' fractions kept, for plain decimal text.

@@ -11,6 +11,7 @@
 #include "common/QuietForm.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -100,7 +101,33 @@ TEST_F(FormatCommand, F8FormatsTheActiveDocumentByItsKind) {
 
     Open("tool.py", "import sys\nimport os\nprint(a,b)\n");
     PressF8();
-    ExpectFormatted("import os\r\nimport sys\r\nprint(a, b)\r\n");
+    ExpectFormatted("import os\nimport sys\nprint(a, b)\n");
+}
+
+// A script formatted by F8 and saved from the output pane still runs: its line ends are its own.
+TEST_F(FormatCommand, F8OnAScriptKeepsItsLineEnds) {
+    const QString script = "#!/usr/bin/env python3\nimport sys\nimport os\nprint(os.sep,len(sys.argv))\n";
+    const QString formatted = "#!/usr/bin/env python3\nimport os\nimport sys\nprint(os.sep, len(sys.argv))\n";
+    const struct {
+        const char* name;
+        const char* eol;
+    } rows[] = {{"lf.py", "\n"}, {"crlf.py", "\r\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(row.name, QString(script).replace("\n", row.eol).toUtf8());
+        PressF8();
+        ExpectFormatted(QString(formatted).replace("\n", row.eol));
+    }
+    // The LF script saved from the output pane runs through its first line.
+    Open("run.py", script.toUtf8());
+    PressF8();
+    const QString saved = Write("saved.py", Output().toUtf8());
+    QFile::setPermissions(saved, QFile::permissions(saved) | QFileDevice::ExeOwner);
+    QProcess p;
+    p.start(saved, {});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput(), "/ 1\n");
 }
 
 TEST_F(FormatCommand, ConstraintModeFollowsTheLeftPane) {

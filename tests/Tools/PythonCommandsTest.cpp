@@ -81,7 +81,9 @@ TEST_F(PythonCommands, F5RoutesByPathAndText) {
         QString status;
     } rows[] = {
         {"Python by extension", "a.PY", "x = 1\n", "# 🔍 flake8 \"a.PY\"", "✅ Python 语法检查通过"},
-        {"untitled Python", "", "import os\n\n\ndef main():\n    print('x')\n", "# 🔍 flake8 \"MyTarvik_py_", "❌ Python 语法错误"},
+        {"untitled Python", "", "import os\n\n\ndef main():\n    print('x')\n", "# 🔍 flake8 \"MyTarvik_py_",
+         "⚠ Python 语法检查通过, 1 警告"},
+        {"Python syntax error", "bad.py", "def f(:\n    pass\n", "bad.py:1: error: [flake8/E999]", "❌ Python 语法错误"},
         {"constraint file", "pins.xdc", "# pins\n", "# Constraint file: pins.xdc", ""},
         {"untitled constraint", "", "set_property PACKAGE_PIN E3 [get_ports clk]\n", "# Constraint file: ", ""},
         {"Verilog file with constraint text", "top.v", "set_property PACKAGE_PIN E3 [get_ports clk]\n", "top.v · Lint", ""},
@@ -105,18 +107,36 @@ TEST_F(PythonCommands, F5RoutesByPathAndText) {
     EXPECT_EQ(Status(), "⚠️ Source file is empty");
 }
 
+// A file that compiles: its style codes are amber warnings named by the file, and each leads to
+// its line; an untitled document's lines lead to its tab.
 TEST_F(PythonCommands, PythonReportIsColouredAndNavigates) {
+    const QString shown = "u.py:2: warning: [flake8/F401] 'os' imported but unused";
     w->OpenOrSwitchFile(Write("u.py", "x = 1\nimport os\n"));
     Key(Qt::Key_F5);
-    ASSERT_TRUE(WaitForStatus("❌ Python 语法错误")) << Status().toStdString();
+    ASSERT_TRUE(WaitForStatus("⚠ Python 语法检查通过, 2 警告")) << Status().toStdString() << Report().toStdString();
+    EXPECT_FALSE(Report().contains("error")) << Report().toStdString();
+    EXPECT_FALSE(Report().contains(".v_")) << Report().toStdString();
     const QByteArray bytes = w->RightEditor()->TextBytes();
-    const int at = int(bytes.indexOf("error:.v_2: [flake8/F401] 'os' imported but unused"));
+    const int at = int(bytes.indexOf(shown.toUtf8()));
     ASSERT_GE(at, 0) << Report().toStdString();
-    EXPECT_EQ(w->RightEditor()->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(at)), 22);
-    EXPECT_TRUE(w->StatusLabel(MainForm::StatusSlot::Main)->styleSheet().contains(QColor(255, 90, 90).name()));
+    EXPECT_EQ(w->RightEditor()->SendScintilla(SB::SCI_GETSTYLEAT, static_cast<unsigned long>(at)), 24);
+    EXPECT_TRUE(w->StatusLabel(MainForm::StatusSlot::Main)->styleSheet().contains(QColor(180, 150, 40).name()));
+    LeftEd()->SendScintilla(SB::SCI_GOTOPOS, 0ul);
     Q_EMIT w->RightEditor()->HotspotClick(HotspotClickEventArgs{at + 3, 0});
     QTest::qWait(0);
     EXPECT_EQ(LeftEd()->LineFromPosition(LeftEd()->CurrentPosition()), 1);
+
+    Untitled("import os\n\n\n\n\ny = 2\n");
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(WaitForStatus("⚠ Python 语法检查通过, 2 警告")) << Status().toStdString() << Report().toStdString();
+    const qsizetype line = Report().indexOf("[flake8/E303]");
+    ASSERT_GE(line, 0) << Report().toStdString();
+    LeftEd()->SendScintilla(SB::SCI_GOTOPOS, 0ul);
+    Q_EMIT w->RightEditor()->HotspotClick(
+        HotspotClickEventArgs{int(w->RightEditor()->TextBytes().indexOf("[flake8/E303]")), 0});
+    QTest::qWait(0);
+    EXPECT_EQ(w->LeftTabs()->ActiveTitle(), "草稿 1");
+    EXPECT_EQ(LeftEd()->LineFromPosition(LeftEd()->CurrentPosition()), 5);
 }
 
 TEST_F(PythonCommands, UntitledPythonLintIgnoresConfigurationInTheTemporaryFolder) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -51,24 +52,53 @@ TEST(PythonReports, Flake8OutputBecomesFindingLines) {
         "./x.py:1:1: F401 'os' imported but unused\n"
         "not a finding\n";
     const QString expected =
-        "error:.v_12: [flake8/E501] line too long (88 > 79 characters)\r\n"
-        "warning:.v_3: [flake8/W291] trailing whitespace\r\n"
-        "error:.v_1: [flake8/F401] 'os' imported but unused\r\n"
+        "x.py:12: warning: [flake8/E501] line too long (88 > 79 characters)\r\n"
+        "x.py:3: warning: [flake8/W291] trailing whitespace\r\n"
+        "x.py:1: warning: [flake8/F401] 'os' imported but unused\r\n"
         "# not a finding\r\n"
         "\r\n"
-        "# ❌ 2 err, ⚠ 1 warn\r\n"
+        "# ⚠ 3 warn\r\n"
         "\r\n"
         "# ———————————————— stderr ————————————————\r\n"
         "a warning\r\n";
-    EXPECT_EQ(PythonLinter::FormatFlake8(out, "a warning\n", 1), expected);
+    EXPECT_EQ(PythonLinter::FormatFlake8(out, "a warning\n", 1, "x.py"), expected);
+}
+
+// Style codes are warnings whatever the file; what keeps it from compiling is an error.
+TEST(PythonReports, OnlyWhatKeepsTheFileFromCompilingIsAnError) {
+    const struct {
+        const char* what;
+        std::optional<bool> compiles;
+        const char* out;
+        QStringList lines;
+    } rows[] = {
+        {"a file that compiles", true, "a.py:1:1: F401 'os' imported but unused\na.py:3:1: E302 expected 2 blank lines",
+         {"a.py:1: warning: [flake8/F401] 'os' imported but unused", "a.py:3: warning: [flake8/E302] expected 2 blank lines",
+          "", "# ⚠ 2 warn", ""}},
+        {"a syntax error", false, "a.py:2:5: E999 SyntaxError: invalid syntax\na.py:1:80: E501 line too long",
+         {"a.py:2: error: [flake8/E999] SyntaxError: invalid syntax", "a.py:1: warning: [flake8/E501] line too long", "",
+          "# ❌ 1 err, ⚠ 1 warn", ""}},
+        {"a compile failure pyflakes names", false, "a.py:4:5: F706 'return' outside function",
+         {"a.py:4: error: [flake8/F706] 'return' outside function", "", "# ❌ 1 err, ⚠ 0 warn", ""}},
+        {"no interpreter: flake8's E9 decides", std::nullopt, "a.py:2:5: E999 IndentationError: unexpected indent",
+         {"a.py:2: error: [flake8/E999] IndentationError: unexpected indent", "", "# ❌ 1 err, ⚠ 0 warn", ""}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString report = PythonLinter::FormatFlake8(row.out, "", 1, "a.py", row.compiles);
+        EXPECT_EQ(Lines(report), row.lines);
+        const PythonLinter::Tally t = PythonLinter::CountFindings(report);
+        EXPECT_EQ(t.Errors + t.Warnings, row.lines.size() - 3);
+        EXPECT_EQ(t.Errors, report.count(": error: "));
+    }
 }
 
 TEST(PythonReports, CleanAndFailedRunsWithoutFindings) {
-    EXPECT_EQ(PythonLinter::FormatFlake8("", "", 0),
+    EXPECT_EQ(PythonLinter::FormatFlake8("", "", 0, "x.py"),
               "✅ flake8: No issues found\r\n\r\n# Checks: PEP8 style + PyFlakes logic + McCabe complexity\r\n");
     // A failing exit without findings is not a pass.
-    EXPECT_EQ(PythonLinter::FormatFlake8("", "", 2), "\r\n");
-    EXPECT_EQ(PythonLinter::FormatPyCompile("", "", 0), "✅ py_compile: No syntax errors found\r\n");
+    EXPECT_EQ(PythonLinter::FormatFlake8("", "", 2, "x.py"), "\r\n");
+    EXPECT_EQ(PythonLinter::FormatPyCompile("", "", 0, "x.py"), "✅ py_compile: No syntax errors found\r\n");
 }
 
 TEST(PythonReports, PyCompileKeepsTheLocationAndTheErrorLine) {
@@ -77,12 +107,12 @@ TEST(PythonReports, PyCompileKeepsTheLocationAndTheErrorLine) {
         "    def f(:\n"
         "          ^\n"
         "SyntaxError: invalid syntax\n";
-    EXPECT_EQ(Lines(PythonLinter::FormatPyCompile("", err, 1)),
-              QStringList({"error:.v_1: [py_compile] File \"bad.py\", line 1", "# SyntaxError: invalid syntax", "",
+    EXPECT_EQ(Lines(PythonLinter::FormatPyCompile("", err, 1, "bad.py")),
+              QStringList({"bad.py:1: error: [py_compile] File \"bad.py\", line 1", "# SyntaxError: invalid syntax", "",
                            "# ❌ 1 issue(s) found", ""}));
     // The one-line form of the same errors is a finding at its line too.
-    EXPECT_EQ(Lines(PythonLinter::FormatPyCompile("", "Sorry: IndentationError: unexpected indent (ind.py, line 3)", 1)),
-              QStringList({"error:.v_3: [py_compile] Sorry: IndentationError: unexpected indent (ind.py, line 3)", "",
+    EXPECT_EQ(Lines(PythonLinter::FormatPyCompile("", "Sorry: IndentationError: unexpected indent (ind.py, line 3)", 1, "ind.py")),
+              QStringList({"ind.py:3: error: [py_compile] Sorry: IndentationError: unexpected indent (ind.py, line 3)", "",
                            "# ❌ 1 issue(s) found", ""}));
 }
 
@@ -107,10 +137,28 @@ TEST_F(PythonTools, RealFlake8ReportsExactlyTheFindingsOfAnOddName) {
     const QString report = PythonLinter::Lint(path);
     EXPECT_EQ(Lines(report),
               QStringList({"# 🔍 flake8 \"my \"odd\" file.py\"", "# ———————————————— lint results ————————————————",
-                           "error:.v_1: [flake8/F401] 'os' imported but unused",
-                           "error:.v_2: [flake8/E225] missing whitespace around operator",
-                           "warning:.v_2: [flake8/W291] trailing whitespace", "", "# ❌ 2 err, ⚠ 1 warn", ""}))
+                           "my \"odd\" file.py:1: warning: [flake8/F401] 'os' imported but unused",
+                           "my \"odd\" file.py:2: warning: [flake8/E225] missing whitespace around operator",
+                           "my \"odd\" file.py:2: warning: [flake8/W291] trailing whitespace", "", "# ⚠ 3 warn", ""}))
         << report.toStdString();
+}
+
+// The real flake8 and interpreter: a file with style codes only has warnings, each line named by
+// the file; a syntax error is an error; no .pyc is left beside the file.
+TEST_F(PythonTools, RealStyleCodesOfACompilingFileAreWarnings) {
+    const QString style = Write("r_style.py", "import os\ndef f(a,b):\n    return os.sep+a+b\n");
+    const QString report = PythonLinter::Lint(style);
+    EXPECT_EQ(Lines(report),
+              QStringList({"# 🔍 flake8 \"r_style.py\"", "# ———————————————— lint results ————————————————",
+                           "r_style.py:2: warning: [flake8/E302] expected 2 blank lines, found 0",
+                           "r_style.py:2: warning: [flake8/E231] missing whitespace after ','", "", "# ⚠ 2 warn", ""}))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains("error")) << report.toStdString();
+
+    const QString bad = PythonLinter::Lint(Write("r_bad.py", "import os\ndef f(:\n    pass\n"));
+    EXPECT_TRUE(bad.contains("\r\nr_bad.py:2: error: [flake8/E999] SyntaxError")) << bad.toStdString();
+    EXPECT_EQ(PythonLinter::CountFindings(bad).Errors, 1) << bad.toStdString();
+    EXPECT_FALSE(QDir(dir.filePath("__pycache__")).exists());
 }
 
 TEST_F(PythonTools, WithoutFlake8TheInterpreterChecksAndNoPlantedModuleRuns) {
@@ -120,13 +168,13 @@ TEST_F(PythonTools, WithoutFlake8TheInterpreterChecksAndNoPlantedModuleRuns) {
     const QString bad = Write("bad.py", "def f(:\n    pass\n");
     const QString report = PythonLinter::Lint(bad);
     EXPECT_TRUE(report.startsWith("# 🔍 python -m py_compile \"bad.py\"\r\n")) << report.toStdString();
-    EXPECT_TRUE(report.contains("\r\nerror:.v_1: [py_compile] File \"")) << report.toStdString();
+    EXPECT_TRUE(report.contains("\r\nbad.py:1: error: [py_compile] File \"")) << report.toStdString();
     EXPECT_TRUE(report.endsWith("# ❌ 1 issue(s) found\r\n")) << report.toStdString();
     EXPECT_FALSE(QFile::exists(marker));
 
     // The interpreter's one-line indentation error is a finding at its line as well.
     const QString indented = PythonLinter::Lint(Write("ind.py", "x = 1\n  y = 2\n"));
-    EXPECT_TRUE(indented.contains("\r\nerror:.v_2: [py_compile] ")) << indented.toStdString();
+    EXPECT_TRUE(indented.contains("\r\nind.py:2: error: [py_compile] ")) << indented.toStdString();
     EXPECT_TRUE(indented.endsWith("# ❌ 1 issue(s) found\r\n")) << indented.toStdString();
 
     EXPECT_TRUE(PythonLinter::Lint(Write("good.py", "x = 1\n")).contains("✅ py_compile: No syntax errors found"));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,42 @@ TEST(TypedParameters, TemplatesKeepTheDeclaredTypes) {
     EXPECT_TRUE(VerilogParser::GenHdlInst(imported).contains("localparam mode_e M = FAST;\n"))
         << VerilogParser::GenHdlInst(imported).toStdString();
     EXPECT_EQ(CompileBoth(imported, "imp", {{"cfg_pkg.sv", kPkg}}, {}), "");
+}
+
+// A parameter without a default is listed like the others, its value left for the user: once the
+// user writes one in each empty place, the template compiles with the module (Verilator: iverilog
+// reads no parameter without a default).
+TEST(TypedParameters, AParameterWithoutADefaultIsListedForTheUser) {
+    const QString pkg = "package cvw;\n  typedef struct packed { logic [7:0] XLEN; } cvw_t;\nendpackage\n";
+    struct Row {
+        const char* what;
+        QString module;
+        QStringList lines;  // lines the template holds
+    } rows[] = {
+        {"a struct-typed parameter", "module fcmp import cvw::*; #(parameter cvw_t P) (input logic [31:0] a, output logic lt);\n"
+                                     "  assign lt = a < 32'(P.XLEN);\nendmodule\n",
+         {"fcmp #(", "    .P (   ) ", ") inst1 ("}},
+        {"beside one with a default, sizing a port",
+         "module m #(parameter int N, parameter W = 8) (input [W-1:0] d, output [N-1:0] q);\n"
+         "  assign q = '0;\nendmodule\n",
+         {"localparam int N = ;", "localparam W = 8;", "    .N (   ),", "    .W (8  ) "}},
+        {"a type parameter", "module t #(parameter type T) (input T d, output logic q);\n  assign q = ^d;\nendmodule\n",
+         {"localparam type T = ;", "T           d   ;", "    .T (   ) "}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString templ = VerilogParser::GenHdlInst(r.module);
+        for (const QString& line : r.lines) EXPECT_TRUE(templ.split('\n').contains(line)) << templ.toStdString();
+        QString filled = templ;
+        filled.replace(QRegularExpression("= ;"), "= 5;").replace(QRegularExpression("\\(\\s+\\)"), "(5)");
+        if (r.module.contains("type T")) filled.replace("type T = 5;", "type T = logic [3:0];").replace(".T (5)", ".T (logic [3:0])");
+        if (r.module.contains("cvw_t")) filled.replace(".P (5)", ".P ('{XLEN: 8'd4})");
+        const QString name = r.module.section(' ', 1, 1);
+        EXPECT_EQ(VerilatorErrors({{"cvw.sv", pkg}, {"dut.sv", r.module}, {"gen.sv", Wrapper(filled)}}, "wrapper"), "")
+            << filled.toStdString();
+        EXPECT_NE(VerilatorErrors({{"cvw.sv", pkg}, {"dut.sv", r.module}, {"gen.sv", Wrapper(templ)}}, "wrapper"), "")
+            << "the empty places are the user's: " << name.toStdString();
+    }
 }
 
 // Random parameter lists of typed, untyped and type parameters, values naming earlier parameters,

@@ -6,6 +6,7 @@
 #include "Tools/XdcGowin.h"
 #include "Tools/XdcPango.h"
 #include "Tools/XdcTemplateGenerator.h"
+#include "Tools/XdcVendors.h"
 #include "Tools/XdcXilinx.h"
 
 #include <QRegularExpression>
@@ -132,6 +133,107 @@ TEST(XdcBusNames, GeneratedTablesFollowTheOneRule) {
             EXPECT_EQ(written, expected) << XdcVendorName(vendor).toStdString();
         }
     }
+}
+
+// Beside a module, a table's name follows the module's declaration: a trailing number is an index
+// only of a vector port; declared scalars, and names the module does not have, stay as written.
+TEST(XdcBusNames, NamesFollowTheModulesPortsForEveryVendor) {
+    const QString board = QStringLiteral(
+        "module board #(parameter W = 4) (\n"
+        "    input clk, input in1, input in2, input sel,\n"
+        "    output [W-1:0] led, output led3x,\n"
+        "    inout spi_dq0, inout spi_dq1, inout spi_dq2, inout spi_dq3,\n"
+        "    input [1:0] key, input key2,\n"
+        "    output logic seg [0:7],\n"
+        "`ifdef WIDE\n"
+        "    output [7:0] dbg\n"
+        "`else\n"
+        "    output dbg\n"
+        "`endif\n"
+        ");\nendmodule\n");
+    struct Case {
+        const char* what;
+        QString module;
+        QStringList table;
+        QStringList written;  // sorted
+    } cases[] = {
+        {"scalars ending in digits stay", board, {"in1", "in2", "sel"}, {"in1", "in2", "sel"}},
+        {"a vector's bits are indexed", board, {"led3", "led0", "led01"}, {"led[0]", "led[1]", "led[3]"}},
+        {"the lab's spi_dq0 to spi_dq3", board, {"spi_dq0", "spi_dq1", "spi_dq2", "spi_dq3"},
+         {"spi_dq0", "spi_dq1", "spi_dq2", "spi_dq3"}},
+        {"a declared scalar beside a vector of its stem", board, {"key2", "key1", "key0"}, {"key2", "key[0]", "key[1]"}},
+        {"an unpacked array port", board, {"seg1", "seg7"}, {"seg[1]", "seg[7]"}},
+        {"a vector in one branch of the header", board, {"dbg0", "dbg5"}, {"dbg[0]", "dbg[5]"}},
+        {"digits that end a vector's name", QStringLiteral("module r(input [4:0] rs1, input [4:0] rs, input [1:0] q0);\nendmodule\n"),
+         {"rs10", "rs12", "rs4", "q01", "q1"}, {"q0[1]", "q1", "rs1[0]", "rs1[2]", "rs[4]"}},
+        {"names the module does not have stay", board, {"tx1", "tx2", "ledx3"}, {"ledx3", "tx1", "tx2"}},
+        {"an index already written stays", board, {"led[2]", "clk"}, {"clk", "led[2]"}},
+        {"a module without ports keeps the table's rule", QStringLiteral("module empty;\nendmodule\n"),
+         {"in1", "in2", "sel"}, {"in[1]", "in[2]", "sel"}},
+        {"no module at all keeps the table's rule", QStringLiteral("just text"), {"in1", "in2"}, {"in[1]", "in[2]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString table;
+        int pin = 1;
+        for (const QString& name : c.table) table += name + QStringLiteral("\tM") + QString::number(pin++) + u'\n';
+        const std::optional<PortNameHelper::DeclaredPorts> ports = PortNameHelper::DeclaredPortsOf(c.module);
+        for (const XdcVendorInfo& v : XdcVendors()) {
+            XdcGenerator::SetCurrentVendor(v.Id);
+            QStringList written = WrittenBy(XdcGenerator::Generate(table, ports), v.Id);
+            written.sort();
+            EXPECT_EQ(written, c.written) << v.Name;
+        }
+    }
+    XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
+}
+
+// Over generated modules and tables: a name is indexed exactly when its stem is a vector port and
+// it is no port itself, and the Altera course's in1/in2 never become bits of a bus.
+TEST(XdcBusNames, GeneratedNamesFollowTheDeclaration) {
+    std::mt19937 rng(1290);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const QStringList stems = {"in", "led", "sw", "spi_dq", "key", "tx"};
+    for (int round = 0; round < 200; ++round) {
+        QSet<QString> vectors;
+        QSet<QString> scalars;
+        QStringList declarations;
+        for (const QString& stem : stems) {
+            switch (pick(3)) {
+            case 0: vectors.insert(stem); declarations << QStringLiteral("output [7:0] ") + stem; break;
+            case 1:
+                for (int bit = 0; bit < 3; ++bit) {
+                    scalars.insert(stem + QString::number(bit));
+                    declarations << QStringLiteral("input ") + stem + QString::number(bit);
+                }
+                break;
+            default: break;
+            }
+        }
+        declarations << QStringLiteral("input clk");
+        const QString module = QStringLiteral("module m(") + declarations.join(QStringLiteral(", ")) +
+                               QStringLiteral(");\nendmodule\n");
+        QString table;
+        QStringList expected;
+        for (int i = 0; i < 1 + pick(8); ++i) {
+            const QString stem = stems[pick(int(stems.size()))];
+            const QString name = stem + QString::number(pick(4));
+            table += name + QStringLiteral("  A") + QString::number(i + 1) + u'\n';
+            expected << (vectors.contains(stem) && !scalars.contains(name) ? stem + u'[' + name.mid(stem.size()) + u']'
+                                                                           : name);
+        }
+        expected.sort();
+        SCOPED_TRACE(module.toStdString() + table.toStdString());
+        const auto ports = PortNameHelper::DeclaredPortsOf(module);
+        ASSERT_TRUE(ports.has_value());
+        for (const XdcVendorInfo& v : XdcVendors()) {
+            XdcGenerator::SetCurrentVendor(v.Id);
+            QStringList written = WrittenBy(XdcGenerator::Generate(table, ports), v.Id);
+            written.sort();
+            EXPECT_EQ(written, expected) << v.Name;
+        }
+    }
+    XdcGenerator::SetCurrentVendor(XdcVendor::Xilinx);
 }
 
 }  // namespace
