@@ -31,7 +31,7 @@ Prefs LoadFrom(const QByteArray* text) {
 
 }  // namespace
 
-TEST(UiPrefs, ReadsEachKeyByItsPattern) {
+TEST(UiPrefs, ReadsEachKeyOfTheJsonObject) {
     struct Case {
         const char* text;  // null: no file
         Prefs expected;
@@ -44,9 +44,15 @@ TEST(UiPrefs, ReadsEachKeyByItsPattern) {
         {R"({"treeFontSize":8})", {11, true, true}},
         {R"({"treeFontSize":13})", {11, true, true}},
         {R"({"treeShowInstance":FALSE})", {11, true, true}},
-        {R"({"treeFontSize":10,"treeFontSize":12})", {10, true, true}},
-        // Too large for 32 bits: reading stops there, the booleans after it are not taken.
-        {R"({"treeFontSize":99999999999,"treeShowInstance":false,"showRightLineNumbers":false})", {11, true, true}},
+        // A key given twice: the JSON reader's answer, the last.
+        {R"({"treeFontSize":10,"treeFontSize":12})", {12, true, true}},
+        // Too large for 32 bits: that key is not taken, the others are.
+        {R"({"treeFontSize":99999999999,"treeShowInstance":false,"showRightLineNumbers":false})", {11, false, false}},
+        {R"({"treeFontSize":10.5,"treeShowInstance":"no","showRightLineNumbers":0})", {11, true, true}},
+        // No JSON object, or the keys not at its top: nothing is taken.
+        {R"({"treeFontSize":10,"treeShowInstance":false,})", {11, true, true}},
+        {R"({"other":{"treeFontSize":10,"treeShowInstance":false}})", {11, true, true}},
+        {R"([{"treeFontSize":10}])", {11, true, true}},
     };
     for (const Case& c : cases) {
         const QByteArray text = c.text ? QByteArray(c.text) : QByteArray();
