@@ -4,6 +4,7 @@
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Shell/MainForm_ToolsSupport.h"
+#include "Tools/PinFileReader.h"
 #include "Tools/PinoutLoaderFactory.h"
 #include "Tools/PortCheckStatus.h"
 #include "Tools/PortExtractorFactory.h"
@@ -46,11 +47,22 @@ private:
     std::function<void()> m_onEnter;
 };
 
-// A constraint text without one Xilinx pin constraint (a Quartus or Tcl file, say): the device
-// check has nothing to check there, and says so rather than pass it.
-const QString kNoXilinxPins =
-    QStringLiteral("⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚");
+// A constraint text without one pin assignment of a form the check reads: it has nothing to
+// check there, and says so rather than pass it.
+const QString kNoPins =
+    QStringLiteral("⚠️ 未找到引脚约束（PACKAGE_PIN / IO_LOC / set_location_assignment / PAP_IO_LOC），没有可检查的引脚");
 bool NothingToCheck(const FpgaCheckResult& r) { return r.ConstrainedPins == 0 && r.Issues.isEmpty(); }
+
+// Pins placed only in other vendors' forms (Gowin, Quartus, Pango): no Xilinx device has them.
+bool OnlyOtherVendorsPins(const QString& text) {
+    bool vendor = false;
+    for (const XdcPort& p : PinFileReader().Extract(text)) {
+        if (!p.PackagePin) continue;
+        if (!p.VendorForm) return false;
+        vendor = true;
+    }
+    return vendor;
+}
 
 }  // namespace
 
@@ -138,12 +150,20 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
 
         std::optional<QString> device = XilinxDeviceChecker::DetectDevice(text);
         if (!device) device = XilinxDeviceChecker::CurrentDevice();
-        if (!device) {
+        const bool otherVendor = OnlyOtherVendorsPins(text);
+        if (!device || otherVendor) {
             const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text, comments);
-            show(r, QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
-                                   "Set device for pin-existence/Bank checks."));
+            // The note names the checks that ran.
+            const QString note =
+                otherVendor ? QStringLiteral("⚠️ Pins of a Gowin / Quartus / Pango pin file — only duplicate-pin & syntax "
+                                             "checks run (the device check reads Xilinx pins).")
+                : r.ConstrainedPins == 0
+                    ? QStringLiteral("⚠️ No FPGA device set and no pin assignment found — only the syntax check runs.")
+                    : QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
+                                     "Set device for pin-existence/Bank checks.");
+            show(r, note);
             if (NothingToCheck(r))
-                SetTimedStatus(kNoXilinxPins, kWarning);
+                SetTimedStatus(kNoPins, kWarning);
             else if (r.Issues.isEmpty())
                 SetTimedStatus(QStringLiteral("✅ 通用检查通过(未设型号): ") + QString::number(r.ConstrainedPins) +
                                    QStringLiteral(" 个引脚，无重复/语法问题"),
@@ -171,7 +191,7 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
         const FpgaCheckResult r = XilinxDeviceChecker::Check(text, pins, *device, comments);
         show(r, QString());
         if (NothingToCheck(r))
-            SetTimedStatus(kNoXilinxPins, kWarning);
+            SetTimedStatus(kNoPins, kWarning);
         else if (r.Issues.isEmpty())
             SetTimedStatus(QStringLiteral("✅ Device check passed(") + *device + QStringLiteral("): ") +
                                QString::number(r.ConstrainedPins) + QStringLiteral(" pin(s) all valid"),
