@@ -35,7 +35,7 @@ bool FileKinds::Is(FileKind kind, const QString& path) {
     case FileKind::VerilogText:
         return IsVerilogLanguage(*row);
     case FileKind::Xdc:
-        return row->Role == FileRole::Pins;
+        return row->Role == FileRole::Pins || row->Role == FileRole::VendorPins;
     case FileKind::Filelist:
         return row->Role == FileRole::Filelist;
     }

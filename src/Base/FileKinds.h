@@ -10,7 +10,7 @@ enum class FileKind {
     Hdl,          // Verilog, SystemVerilog and VHDL sources and headers: project sources
     Verilog,      // Verilog and SystemVerilog sources: files the Verilog tools take
     VerilogText,  // Verilog and SystemVerilog sources and headers the compiler may read
-    Xdc,          // pin constraint files of the project
+    Xdc,          // pin constraint files of the project, of every vendor
     Filelist,     // ".f" after a name
 };
 

@@ -18,7 +18,8 @@ enum class CommentStyle {
 enum class FileRole {
     Source,      // a design source
     Header,      // an included HDL header
-    Pins,        // a pin constraint file of the project (placements, I/O standards)
+    Pins,        // a Xilinx pin constraint file of the project (placements, I/O standards)
+    VendorPins,  // the pin file of another vendor's tool (Quartus, Gowin, Pango, Anlogic, Lattice, ...)
     Timing,      // timing constraints
     Script,      // a tool script
     Filelist,

@@ -3,6 +3,7 @@
 
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
+#include "Platform/FileKindTable.h"
 #include "Shell/MainForm_ToolsSupport.h"
 #include "Tools/PinFileReader.h"
 #include "Tools/PinoutLoaderFactory.h"
@@ -53,8 +54,10 @@ const QString kNoPins =
     QStringLiteral("⚠️ 未找到引脚约束（PACKAGE_PIN / IO_LOC / set_location_assignment / PAP_IO_LOC），没有可检查的引脚");
 bool NothingToCheck(const FpgaCheckResult& r) { return r.ConstrainedPins == 0 && r.Issues.isEmpty(); }
 
-// Pins placed only in other vendors' forms (Gowin, Quartus, Pango): no Xilinx device has them.
-bool OnlyOtherVendorsPins(const QString& text) {
+// Another vendor's pin file, or pins placed only in other vendors' forms (Gowin, Quartus,
+// Pango): no Xilinx device has them.
+bool OtherVendorsPins(const QString& path, const QString& text) {
+    if (const FileKindRow* row = FileKindTable::Find(path); row && row->Role == FileRole::VendorPins) return true;
     bool vendor = false;
     for (const XdcPort& p : PinFileReader().Extract(text)) {
         if (!p.PackagePin) continue;
@@ -150,17 +153,20 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
 
         std::optional<QString> device = XilinxDeviceChecker::DetectDevice(text);
         if (!device) device = XilinxDeviceChecker::CurrentDevice();
-        const bool otherVendor = OnlyOtherVendorsPins(text);
+        const bool otherVendor = OtherVendorsPins(document.Path, text);
         if (!device || otherVendor) {
             const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text, comments);
             // The note names the checks that ran.
+            const bool pins = r.ConstrainedPins > 0;
             const QString note =
-                otherVendor ? QStringLiteral("⚠️ Pins of a Gowin / Quartus / Pango pin file — only duplicate-pin & syntax "
-                                             "checks run (the device check reads Xilinx pins).")
-                : r.ConstrainedPins == 0
-                    ? QStringLiteral("⚠️ No FPGA device set and no pin assignment found — only the syntax check runs.")
-                    : QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
-                                     "Set device for pin-existence/Bank checks.");
+                otherVendor
+                    ? (pins ? QStringLiteral("⚠️ Not a Xilinx pin file — only duplicate-pin & syntax checks run "
+                                             "(the device check reads Xilinx pins).")
+                            : QStringLiteral("⚠️ Not a Xilinx pin file and no pin assignment found — only the syntax "
+                                             "check runs."))
+                : pins ? QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
+                                        "Set device for pin-existence/Bank checks.")
+                       : QStringLiteral("⚠️ No FPGA device set and no pin assignment found — only the syntax check runs.");
             show(r, note);
             if (NothingToCheck(r))
                 SetTimedStatus(kNoPins, kWarning);

@@ -252,7 +252,7 @@ void MainForm::OnDesignSourcesAddFiles() {
         Prompt::Current().OpenFiles(this, QStringLiteral("添加文件"), QString(),
                                     QStringLiteral("工程文件 (") + FileKindTable::Patterns([](const FileKindRow& row) {
                                         return FileKinds::Is(FileKind::Hdl, QString::fromLatin1(row.Extension).prepend(u'x')) ||
-                                               row.Role == FileRole::Pins;
+                                               row.Role == FileRole::Pins || row.Role == FileRole::VendorPins;
                                     }) + QStringLiteral(");;所有文件 (*)"));
     if (chosen.isEmpty()) return;
     SetTimedStatus(QStringLiteral("📂 选择了 %1 个文件，正在添加...").arg(chosen.size()));
