@@ -3,7 +3,13 @@
 #include "Tools/PortExtractorFactory.h"
 #include "Tools/XilinxDeviceChecker.h"
 
+#include "Tools/VerilogXdcChecker.h"
+
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -64,6 +70,45 @@ TEST(PinFileReader, APinOnTwoPortsIsAnErrorWithBothLines) {
         EXPECT_EQ(r.ConstrainedPins, 2);
         EXPECT_TRUE(XilinxDeviceChecker::FormatResult(r).contains(
             "# Device: (not set — duplicate-pin & syntax checks only)\r\n"));
+    }
+}
+
+// Generated pin files, each line in one of the four forms: every port is placed where it was
+// written, F12 finds every port constrained, and F5 reports exactly the pins taken before.
+TEST(PinFileReader, GeneratedPinFilesOfMixedFormsAreReadWhole) {
+    std::mt19937 random(90);
+    const QString balls[] = {"A1", "N3", "V9", "52", "AB12", "E1"};
+    for (int round = 0; round < 200; ++round) {
+        const int ports = 1 + int(random() % 8);
+        QString text, header = "module top(";
+        int taken = 0;
+        QSet<QString> used;
+        for (int i = 0; i < ports; ++i) {
+            const QString name = QString("p%1_%2").arg(round).arg(i);
+            const QString pin = balls[random() % 6];
+            taken += used.contains(pin) ? 1 : 0;
+            used.insert(pin);
+            header += (i ? ", input " : "input ") + name;
+            // A Xilinx ball always has letters; Gowin and Quartus also number their pins.
+            const unsigned form = random() % 4;
+            switch (form == 3 && pin == "52" ? 0 : form) {
+            case 0: text += "IO_LOC \"" + name + "\" " + pin + ";\n"; break;
+            case 1: text += "set_location_assignment PIN_" + pin + " -to " + name + "\n"; break;
+            case 2: text += "define_attribute {p:" + name + "} {PAP_IO_LOC} {" + pin + "}\n"; break;
+            default: text += "set_property PACKAGE_PIN " + pin + " [get_ports " + name + "]\n"; break;
+            }
+            if (random() % 3 == 0) text += "define_attribute {n:" + name + "_net} {PAP_IO_LOC} {" + pin + "}\n";
+        }
+        SCOPED_TRACE(text.toStdString());
+        const QList<XdcPort> read = PinFileReader().Extract(text);
+        ASSERT_EQ(read.size(), ports);
+        const VerilogXdcCheckResult check = VerilogXdcChecker::Check(header + ");\nendmodule\n", text,
+                                                                     PortExtractorFactory::Create(XdcVendor::Xilinx));
+        EXPECT_EQ(check.Matched.size(), ports);
+        EXPECT_TRUE(check.Extra.isEmpty());
+        const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text);
+        EXPECT_EQ(r.ErrorCount(), taken);
+        EXPECT_EQ(r.ConstrainedPins, ports);
     }
 }
 
