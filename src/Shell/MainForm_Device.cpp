@@ -168,14 +168,17 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
                                         "Set device for pin-existence/Bank checks.")
                        : QStringLiteral("⚠️ No FPGA device set and no pin assignment found — only the syntax check runs.");
             show(r, note);
+            // Why no device check ran.
+            const QString why = otherVendor ? QStringLiteral("(非 Xilinx 引脚文件)") : QStringLiteral("(未设型号)");
             if (NothingToCheck(r))
                 SetTimedStatus(kNoPins, kWarning);
             else if (r.Issues.isEmpty())
-                SetTimedStatus(QStringLiteral("✅ 通用检查通过(未设型号): ") + QString::number(r.ConstrainedPins) +
-                                   QStringLiteral(" 个引脚，无重复/语法问题"),
+                SetTimedStatus(QStringLiteral("✅ 通用检查通过") + why + QStringLiteral(": ") +
+                                   QString::number(r.ConstrainedPins) + QStringLiteral(" 个引脚，无重复/语法问题"),
                                kSuccess);
             else
-                SetTimedStatus(QStringLiteral("⚠️ 通用检查(未设型号): ") + QString::number(r.ErrorCount()) +
+                SetTimedStatus(QStringLiteral("⚠️ 通用检查") + why + QStringLiteral(": ") +
+                                   QString::number(r.ErrorCount()) +
                                    QStringLiteral(" 错误 + ") + QString::number(r.WarningCount()) +
                                    QStringLiteral(" 警告"),
                                kWarning);

@@ -247,13 +247,22 @@ void MainForm::OnRemoveFileSet(const FileSet* fileSet) {
     SetTimedStatus(QStringLiteral("已移出文件集「") + name + QStringLiteral("」（磁盘文件保留）"));
 }
 
+namespace {
+
+// The sources and pin files a project takes, for the add dialog.
+QString ProjectFilePatterns() {
+    return FileKindTable::Patterns([](const FileKindRow& row) {
+        const QString name = QStringLiteral("x") + QLatin1StringView(row.Extension);
+        return FileKinds::Is(FileKind::Hdl, name) || FileKinds::Is(FileKind::Xdc, name);
+    });
+}
+
+}  // namespace
+
 void MainForm::OnDesignSourcesAddFiles() {
     const QStringList chosen =
         Prompt::Current().OpenFiles(this, QStringLiteral("添加文件"), QString(),
-                                    QStringLiteral("工程文件 (") + FileKindTable::Patterns([](const FileKindRow& row) {
-                                        return FileKinds::Is(FileKind::Hdl, QString::fromLatin1(row.Extension).prepend(u'x')) ||
-                                               row.Role == FileRole::Pins || row.Role == FileRole::VendorPins;
-                                    }) + QStringLiteral(");;所有文件 (*)"));
+                                    QStringLiteral("工程文件 (") + ProjectFilePatterns() + QStringLiteral(");;所有文件 (*)"));
     if (chosen.isEmpty()) return;
     SetTimedStatus(QStringLiteral("📂 选择了 %1 个文件，正在添加...").arg(chosen.size()));
     QStringList hdl, xdc;

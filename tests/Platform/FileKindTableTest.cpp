@@ -54,7 +54,8 @@ const Kind kKinds[] = {
 
 TEST(FileKindTable, EveryReaderAnswersFromTheOneTable) {
     for (const Kind& k : kKinds) {
-        for (const QString& name : {QStringLiteral("/p/x") + k.extension, (QStringLiteral("/p/X") + k.extension).toUpper()}) {
+        const QString lower = QStringLiteral("/p/x") + k.extension;
+        for (const QString& name : {lower, lower.toUpper()}) {
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(DocType::DetectByExtension(name), QString::fromLatin1(k.language));
             EXPECT_EQ(DocType::IsConstraintFile(name), k.constraint);

@@ -99,7 +99,8 @@ TEST_F(DropRouterTest, ProjectFilesAreCutAtFiveHundredHdlFirst) {
 
 TEST(DropRouterKinds, HdlAndConstraintExtensions) {
     // Both VHDL extensions are sources, as every other reader of file kinds has them.
-    for (const char* p : {"a.v", "a.SV", "a.svh", "a.vh", "a.vhd", "a.vhdl"}) EXPECT_TRUE(DropRouter::IsHdlFile(p)) << p;
+    for (const char* p : {"a.v", "a.SV", "a.svh", "a.vh", "a.vhd", "a.vhdl"})
+        EXPECT_TRUE(DropRouter::IsHdlFile(p)) << p;
     for (const char* p : {"a.xdc", "v", "a.v.txt", ""}) EXPECT_FALSE(DropRouter::IsHdlFile(p)) << p;
     EXPECT_TRUE(DropRouter::IsXdcFile("x/B.XDC"));
     EXPECT_TRUE(DropRouter::IsXdcFile("x/ddr.fdc"));

@@ -427,11 +427,12 @@ TEST_F(ConstraintCommands, F5ChecksThePinsOfOtherVendorsFiles) {
         const char* finding;  // none for a legal file
     } rows[] = {
         {"gowin.cst", "IO_LOC \"clk\" 52;\nIO_PORT \"clk\" IO_TYPE=LVCMOS33;\n", QString("xc7a35tcsg324"),
-         "✅ 通用检查通过(未设型号): 1 个引脚，无重复/语法问题", nullptr},
-        {"gowin2.cst", "IO_LOC \"clk\" 52;\nIO_LOC \"rst\" 52;\n", std::nullopt, "⚠️ 通用检查(未设型号): 1 错误 + 0 警告",
+         "✅ 通用检查通过(非 Xilinx 引脚文件): 1 个引脚，无重复/语法问题", nullptr},
+        {"gowin2.cst", "IO_LOC \"clk\" 52;\nIO_LOC \"rst\" 52;\n", std::nullopt,
+         "⚠️ 通用检查(非 Xilinx 引脚文件): 1 错误 + 0 警告",
          "#   ❌(line 2) Pin 52 is already assigned to port clk (line 1), cannot assign to port rst again"},
         {"c4.qsf", "set_location_assignment PIN_E1 -to clk\nset_location_assignment PIN_E1 -to key\n",
-         QString("xc7a100tfgg484"), "⚠️ 通用检查(未设型号): 1 错误 + 0 警告",
+         QString("xc7a100tfgg484"), "⚠️ 通用检查(非 Xilinx 引脚文件): 1 错误 + 0 警告",
          "#   ❌(line 2) Pin E1 is already assigned to port clk (line 1), cannot assign to port key again"},
     };
     for (const Row& r : rows) {
@@ -469,7 +470,7 @@ TEST_F(ConstraintCommands, APangoFdcFileIsCheckedAsConstraints) {
     EXPECT_TRUE(out.contains(
         "#   ❌(line 5) Pin N3 is already assigned to port key[1] (line 4), cannot assign to port led again\r\n"))
         << out.toStdString();
-    EXPECT_EQ(Status(), "⚠️ 通用检查(未设型号): 1 错误 + 0 警告");
+    EXPECT_EQ(Status(), "⚠️ 通用检查(非 Xilinx 引脚文件): 1 错误 + 0 警告");
 
     Open("top.v", "module top(input clk, input [1:0] key, output led);\nendmodule\n");
     w->RightTabs()->AddTab("ddr.fdc", QString::fromUtf8(fdc), m_dir.filePath("ddr.fdc"), false);

@@ -256,7 +256,7 @@ TEST_F(LintCommand, F5RoutesByExtensionAndText) {
     const QString nothing =
         "⚠️ 未找到引脚约束（PACKAGE_PIN / IO_LOC / set_location_assignment / PAP_IO_LOC），没有可检查的引脚";
     // Quartus pins are read for the duplicate-pin check; no Xilinx device has them.
-    const QString quartusPin = "✅ 通用检查通过(未设型号): 1 个引脚，无重复/语法问题";
+    const QString quartusPin = "✅ 通用检查通过(非 Xilinx 引脚文件): 1 个引脚，无重复/语法问题";
     struct Row {
         QString file;  // empty: an untitled document
         QString text;

@@ -32,8 +32,9 @@ TEST(PinFileReader, ReadsThePortsOfEachVendorsForm) {
         {"Quartus", "set_location_assignment PIN_M2 -to in1\nset_location_assignment PIN_22 -to \"led[1]\"\n"
                     "set_instance_assignment -name IO_STANDARD \"3.3-V LVTTL\" -to sel\n",
          "in1=M2 led[1]=22 sel"},
-        {"Pango", "define_attribute {p:key[0]} {PAP_IO_LOC} {A1}\ndefine_attribute {p:key[0]} {PAP_IO_STANDARD} {LVCMOS33}\n"
-                  "define_attribute { p:clk } { PAP_IO_LOC } { v9 }\n",
+        {"Pango",
+         "define_attribute {p:key[0]} {PAP_IO_LOC} {A1}\ndefine_attribute {p:key[0]} {PAP_IO_STANDARD} {LVCMOS33}\n"
+         "define_attribute { p:clk } { PAP_IO_LOC } { v9 }\n",
          "key[0]=A1 clk=V9"},
         {"Pango nets and instances are no ports",
          "define_attribute {n:clk_net} {PAP_CLOCK} {true}\ndefine_attribute {i:u_pll} {PAP_LOC} {PLL_1}\n", ""},
@@ -44,8 +45,8 @@ TEST(PinFileReader, ReadsThePortsOfEachVendorsForm) {
     };
     for (const Case& c : cases) EXPECT_EQ(Ports(c.text), c.ports) << c.what;
     // The port check (F12) reads them all.
-    EXPECT_EQ(PortExtractorFactory::Create(XdcVendor::Xilinx).Extract("define_attribute {p:a} {PAP_IO_LOC} {A1}\n").size(),
-              1);
+    const IPortExtractor& f12 = PortExtractorFactory::Create(XdcVendor::Xilinx);
+    EXPECT_EQ(f12.Extract("define_attribute {p:a} {PAP_IO_LOC} {A1}\n").size(), 1);
 }
 
 // A pin given to two ports is one error that names both lines, in every form.
