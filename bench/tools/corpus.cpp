@@ -9,19 +9,34 @@
 //                                           instantiations, tree edges and unresolved nodes
 //   tarvik_corpus tb FILE...                per file whether F6 and F7 give a text, and whether the
 //                                           module alone and the testbench with it compile (iverilog)
+//   tarvik_corpus port-check HDL CONSTRAINT F12's status line for that pair, then one line per
+//                                           missing port bit and per extra constrained name
+//   tarvik_corpus filelist FILE.f           each file the list reads, one a line, then a line for
+//                                           each entry that read nothing and each undefined
+//                                           variable, in the design panel's words
+//   tarvik_corpus pins VENDOR TABLE [HDL]   F9's pin constraints for a pasted table, beside HDL's
+//                                           module when given
 // A first "--lib PATH" loads that engine library in place of the built one.
-#include "Calc/Korrins.h"
-#include "Tools/XdcVendors.h"
-#include "Editor/FileUtil.h"
-#include "Hierarchy/HierarchyResult.h"
-#include "Shell/HierarchyRefresh.h"
-#include "Hierarchy/FileSetReading.h"
 #include "Base/CoreEngine.h"
+#include "Calc/Korrins.h"
+#include "Editor/FileUtil.h"
+#include "Hierarchy/DesignSourcesPanel.h"
+#include "Hierarchy/FileSetReading.h"
+#include "Hierarchy/FilelistParser.h"
+#include "Hierarchy/HierarchyResult.h"
+#include "Shell/DropRouter.h"
+#include "Shell/HierarchyRefresh.h"
+#include "Shell/MainForm.h"
 #include "Tools/IverilogRunner.h"
 #include "Tools/LintService.h"
+#include "Tools/PortCheckStatus.h"
+#include "Tools/PortExtractorFactory.h"
 #include "Tools/TbGenerator.h"
 #include "Tools/VerilogParser.h"
+#include "Tools/VerilogXdcChecker.h"
 #include "Tools/XdcFormatter.h"
+#include "Tools/XdcGenerator.h"
+#include "Tools/XdcVendors.h"
 #include "Tools/XilinxDeviceChecker.h"
 
 #include <QCoreApplication>
@@ -213,6 +228,56 @@ int Pins(const QStringList& args) {
     return 0;
 }
 
+// ---- Design tools: the port check and filelists ----
+
+int PortCheck(const QString& hdlPath, const QString& constraintPath) {
+    QString hdl, constraint;
+    if (!ReadText(hdlPath, hdl) || !ReadText(constraintPath, constraint)) return 2;
+    const QString label = MainForm::IsConstraintFile(constraintPath) ? QFileInfo(constraintPath).fileName()
+                                                                     : QStringLiteral("右侧粘贴约束");
+    if (constraint.trimmed().isEmpty() ||
+        (!MainForm::IsConstraintFile(constraintPath) && !MainForm::LooksLikeConstraint(constraint))) {
+        std::printf("no constraint text in %s\n", qPrintable(constraintPath));
+        return 1;
+    }
+    try {
+        const IPortExtractor& extractor = PortExtractorFactory::Create(XdcGenerator::CurrentVendor());
+        const VerilogXdcCheckResult r = VerilogXdcChecker::Check(hdl, constraint, extractor);
+        std::printf("%s\n", qPrintable(PortCheckStatus::Of(r, label).Text));
+        for (const MissingPort& m : r.Missing) std::printf("missing %s\n", qPrintable(m.Bit));
+        for (const ExtraPort& e : r.Extra) std::printf("extra %s (line %d)\n", qPrintable(e.Name), e.Line + 1);
+    } catch (const std::exception& e) {
+        std::printf("❌ %s\n", e.what());
+    }
+    return 0;
+}
+
+int Filelist(const QString& path) {
+    const FilelistParseResult parsed = FilelistParser::Parse(path);
+    for (const QString& f : parsed.Sources) std::printf("%s\n", qPrintable(f));
+    for (const QString& f : parsed.XdcFiles) std::printf("%s\n", qPrintable(f));
+    // The missing entries as the panel labels their leaves; the notes as it shows them.
+    QStringList hdlMissing;
+    for (const QString& m : parsed.Missing) {
+        if (DropRouter::IsXdcFile(m)) {
+            HierarchyNode node;
+            const QString name = QFileInfo(m).fileName();
+            node.Module = name.left(name.lastIndexOf(u'.') < 0 ? name.size() : name.lastIndexOf(u'.'));
+            node.File = m;
+            node.Status = NodeStatus::MissingFile;
+            std::printf("%s\n", qPrintable(DesignSourcesPanel::FormatNodeLabel(node, nullptr)));
+        } else {
+            hdlMissing << m;
+        }
+    }
+    const auto result = HierarchyRefresh::BuildGroupResult({}, hdlMissing, QString(), nullptr);
+    for (const auto& leaf : result->FileLeaves)
+        if (leaf->Status == NodeStatus::MissingFile)
+            std::printf("%s\n", qPrintable(DesignSourcesPanel::FormatNodeLabel(*leaf, result.get())));
+    for (const QString& note : FilelistParser::Notes(parsed)) std::printf("⚠️ %s\n", qPrintable(note));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +291,8 @@ int main(int argc, char** argv) {
     CoreEngine::SetLibraryPath(lib);
     const QString mode = args.isEmpty() ? QString() : args.takeFirst();
     if (mode == QLatin1String("pins")) return Pins(args);
+    if (mode == QLatin1String("port-check") && args.size() == 2) return PortCheck(args[0], args[1]);
+    if (mode == QLatin1String("filelist") && args.size() == 1) return Filelist(args[0]);
     if (mode == QLatin1String("lint") && !args.isEmpty()) return Lint(args);
     if (mode == QLatin1String("format-constraint") && args.size() == 1) return FormatConstraint(args[0]);
     if (mode == QLatin1String("check-constraint") && !args.isEmpty()) return CheckConstraints(args);

@@ -1,26 +1,17 @@
 #include "Base/FileKinds.h"
 
+#include "Platform/FileKindTable.h"
+
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
-#include <initializer_list>
+#include <string_view>
 
 namespace {
 
-struct KindRow {
-    FileKind Kind;
-    std::initializer_list<const char*> Extensions;
-    bool NeedsName;  // a name before the extension (".f" alone is no filelist)
-};
-
-const std::array<KindRow, 5> kKinds = {{
-    {FileKind::Hdl, {".v", ".sv", ".svh", ".vh", ".vhd"}, false},
-    {FileKind::Verilog, {".v", ".sv"}, false},
-    {FileKind::VerilogText, {".v", ".sv", ".vh", ".svh"}, false},
-    {FileKind::Xdc, {".xdc"}, false},
-    {FileKind::Filelist, {".f"}, true},
-}};
+bool IsVerilogLanguage(const FileKindRow& row) {
+    return row.Language == std::string_view("Verilog") || row.Language == std::string_view("SystemVerilog");
+}
 
 void Walk(const QString& folder, QStringList& out) {
     const QDir dir(folder);
@@ -34,14 +25,19 @@ void Walk(const QString& folder, QStringList& out) {
 }  // namespace
 
 bool FileKinds::Is(FileKind kind, const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    for (const KindRow& row : kKinds) {
-        if (row.Kind != kind) continue;
-        for (const char* ext : row.Extensions) {
-            const QLatin1String e(ext);
-            if (name.size() >= e.size() + (row.NeedsName ? 1 : 0) && name.endsWith(e, Qt::CaseInsensitive))
-                return true;
-        }
+    const FileKindRow* row = FileKindTable::Find(path);
+    if (!row) return false;
+    switch (kind) {
+    case FileKind::Hdl:
+        return IsVerilogLanguage(*row) || row->Language == std::string_view("VHDL");
+    case FileKind::Verilog:
+        return IsVerilogLanguage(*row) && row->Role == FileRole::Source;
+    case FileKind::VerilogText:
+        return IsVerilogLanguage(*row);
+    case FileKind::Xdc:
+        return row->Role == FileRole::Pins || row->Role == FileRole::VendorPins;
+    case FileKind::Filelist:
+        return row->Role == FileRole::Filelist;
     }
     return false;
 }

@@ -3,14 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-// What a file is to the project by the end of its name, compared ignoring case. One row a kind:
-// the drop router, the file service and the design panel all read these.
+// What a file is to the project, read from the file-kind table (Platform/FileKindTable) by the
+// end of its name, compared ignoring case: the drop router, the file service and the design panel
+// all ask here.
 enum class FileKind {
-    Hdl,       // ".v", ".sv", ".svh", ".vh", ".vhd": project sources
-    Verilog,   // ".v", ".sv": files the Verilog tools take
-    VerilogText,  // ".v", ".sv", ".vh", ".svh": sources and headers the compiler may read
-    Xdc,       // ".xdc": constraint files of the project
-    Filelist,  // ".f" after a name
+    Hdl,          // Verilog, SystemVerilog and VHDL sources and headers: project sources
+    Verilog,      // Verilog and SystemVerilog sources: files the Verilog tools take
+    VerilogText,  // Verilog and SystemVerilog sources and headers the compiler may read
+    Xdc,          // pin constraint files of the project, of every vendor
+    Filelist,     // ".f" after a name
 };
 
 namespace FileKinds {

@@ -1,21 +1,24 @@
 #include "Editor/DocType.h"
 
+#include "Platform/FileKindTable.h"
+
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
+
+#include <string_view>
 
 namespace {
 
-QString Extension(const QString& path) {
-    // From the last "." of the file name on, lower-cased.
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot).toLower();
+QString LanguageOf(const QString& path) {
+    const FileKindRow* row = path.isEmpty() ? nullptr : FileKindTable::Find(path);
+    return row ? QString::fromLatin1(row->Language) : QString();
 }
 
-bool EndsWithAny(const QString& path, std::initializer_list<const char*> exts) {
-    for (const char* e : exts)
-        if (path.endsWith(QLatin1String(e), Qt::CaseInsensitive)) return true;
+bool IsLanguage(const QString& path, std::initializer_list<const char*> languages) {
+    const FileKindRow* row = path.isEmpty() ? nullptr : FileKindTable::Find(path);
+    if (!row) return false;
+    for (const char* l : languages)
+        if (std::string_view(row->Language) == l) return true;
     return false;
 }
 
@@ -55,18 +58,7 @@ const ContentPatterns& Patterns() {
 
 }  // namespace
 
-QString DocType::DetectByExtension(const QString& path) {
-    if (path.isEmpty()) return {};
-    static const QHash<QString, QString> table = {
-        {".v", "Verilog"},   {".sv", "SystemVerilog"}, {".svh", "SystemVerilog"}, {".vhd", "VHDL"},
-        {".vhdl", "VHDL"},   {".xdc", "XDC"},          {".sdc", "XDC"},           {".adc", "XDC"},
-        {".cst", "XDC"},     {".pdc", "XDC"},          {".qsf", "XDC"},           {".lpf", "XDC"},
-        {".pcf", "XDC"},     {".tcl", "Tcl"},     {".py", "Python"},        {".json", "JSON"},         {".c", "C"},
-        {".h", "C/C++"},     {".cc", "C++"},           {".cpp", "C++"},           {".cxx", "C++"},
-        {".hpp", "C++"},     {".hxx", "C++"},
-    };
-    return table.value(Extension(path));
-}
+QString DocType::DetectByExtension(const QString& path) { return LanguageOf(path); }
 
 QString DocType::DetectByContent(const QString& text) {
     if (text.trimmed().isEmpty()) return {};
@@ -87,8 +79,8 @@ QString DocType::DetectByContent(const QString& text) {
 }
 
 bool DocType::IsConstraintFile(const QString& path) {
-    return !path.isEmpty() &&
-           EndsWithAny(path, {".xdc", ".sdc", ".tcl", ".adc", ".cst", ".pdc", ".qsf", ".lpf", ".pcf"});
+    const FileKindRow* row = path.isEmpty() ? nullptr : FileKindTable::Find(path);
+    return row && row->Constraint;
 }
 
 bool DocType::IsPinCommandText(const QString& text) {
@@ -105,21 +97,21 @@ bool DocType::IsPinCommandText(const QString& text) {
 
 bool DocType::IsVhdlDocument(const QString& path, const QString& text) {
     if (!path.isEmpty()) {
-        if (EndsWithAny(path, {".vhd", ".vhdl"})) return true;
-        if (!EndsWithAny(path, {".v", ".sv", ".svh"})) return false;
+        if (IsLanguage(path, {"VHDL"})) return true;
+        if (!IsLanguage(path, {"Verilog", "SystemVerilog"})) return false;
     }
     return DetectByContent(text) == u"VHDL";
 }
 
 DocType::Highlight DocType::ChooseOnActivation(const QString& path, bool isOutput, const QString& text) {
     if (isOutput) return Highlight::Keep;
-    if (EndsWithAny(path, {".py"})) return Highlight::Python;
+    if (IsLanguage(path, {"Python"})) return Highlight::Python;
     if (IsConstraintFile(path)) return Highlight::Constraint;
-    if (EndsWithAny(path, {".c", ".h", ".cc", ".cpp", ".cxx", ".hpp", ".hxx"}))
-        return EndsWithAny(path, {".h", ".cc", ".cpp", ".cxx", ".hpp", ".hxx"}) ? Highlight::Cpp : Highlight::C;
-    if (EndsWithAny(path, {".json"})) return Highlight::Json;
+    if (IsLanguage(path, {"C"})) return Highlight::C;
+    if (IsLanguage(path, {"C/C++", "C++"})) return Highlight::Cpp;
+    if (IsLanguage(path, {"JSON"})) return Highlight::Json;
     if (IsVhdlDocument(path, text)) return Highlight::Vhdl;
-    if (!path.isEmpty() && !EndsWithAny(path, {".v", ".sv", ".svh", ".vhd", ".vhdl"})) return Highlight::PlainC;
+    if (!path.isEmpty() && !IsLanguage(path, {"Verilog", "SystemVerilog", "VHDL"})) return Highlight::PlainC;
     return Highlight::Verilog;
 }
 

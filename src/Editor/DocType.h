@@ -15,7 +15,7 @@ public:
     // Reads only the first kContentHeadChars characters of the text.
     static QString DetectByContent(const QString& text);
     static constexpr int kContentHeadChars = 4000;
-    // .xdc .sdc .tcl .adc .cst .pdc .qsf .lpf .pcf, ignoring case.
+    // A constraint file by the file-kind table (.xdc, .sdc, .tcl, .cst, .qsf, .fdc, ...), ignoring case.
     static bool IsConstraintFile(const QString& path);
     // A Lattice pin file's text: its lines (of the first kContentHeadChars characters) are
     // set_io commands, "#" comments and blank lines.

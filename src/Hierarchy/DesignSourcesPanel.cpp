@@ -311,6 +311,14 @@ void DesignSourcesPanel::AddItem(QTreeWidgetItem* item, QTreeWidgetItem* parent,
 int DesignSourcesPanel::AppendGroupContents(const FileSetGroup& group, QTreeWidgetItem* parent,
                                             QList<QTreeWidgetItem*>& top) {
     int count = 0;
+    // Why entries of the filelist read nothing, first under the set; no node of the tree.
+    for (const QString& note : group.Set.Notes) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QStringLiteral("⚠️ ") + note);
+        item->setToolTip(0, note);
+        item->setForeground(0, QColor(255, 180, 0));
+        AddItem(item, parent, top);
+    }
     const HierarchyResult* result = group.Result.get();
     if (result) {
         for (const auto& root : result->Roots) {

@@ -17,6 +17,9 @@ struct FileSet {
     // compiler, and macros (name, value) in order.
     QStringList IncludeDirs;
     QList<QPair<QString, QString>> Defines;
+    // What the filelist left unread (undefined variables, wildcards that matched nothing), as the
+    // panel shows it under the set.
+    QStringList Notes;
 
     // False for an empty path or one already listed. Constraint files go last.
     bool AddFile(const QString& path);

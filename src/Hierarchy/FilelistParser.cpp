@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +53,8 @@ void AddAll(QStringList& list, const QStringList& tokens) {
 struct FilelistParser::State {
     FilelistParseResult result;
     QSet<QString> read;
-    OrderedSet sources, xdc, missing, undefinedVars, includeFolders;
+    OrderedSet sources, xdc, missing, unmatched, undefinedVars, includeFolders;
+    QHash<QString, int> unread;  // per undefined variable
     QString outerFolder;  // of the list Parse was given
 };
 
@@ -69,7 +73,9 @@ FilelistParseResult FilelistParser::Parse(const QString& path) {
     state.result.Sources = state.sources.list;
     state.result.XdcFiles = state.xdc.list;
     state.result.Missing = state.missing.list;
+    state.result.Unmatched = state.unmatched.list;
     state.result.UndefinedVars = state.undefinedVars.list;
+    for (const QString& name : state.undefinedVars.list) state.result.UnreadEntries.append(state.unread.value(name));
     state.result.IncludeFolders = state.includeFolders.list;
     return state.result;
 }
@@ -93,7 +99,7 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         QString line = StripInlineComment(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QStringLiteral("//"))) continue;
-        bool undefined = false;
+        QStringList undefined;
         line = ExpandEnv(state, line, undefined).trimmed();
         if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1Char('+'))) {
@@ -107,7 +113,8 @@ void FilelistParser::ParseInner(State& state, const QString& path, const QString
                     for (const QString& def : token.split(u'+', Qt::SkipEmptyParts)) {
                         const qsizetype eq = def.indexOf(u'=');
                         const QString name = (eq < 0 ? def : def.left(eq)).trimmed();
-                        if (!name.isEmpty())
+                        // A name that still holds an undefined variable names no macro.
+                        if (!name.isEmpty() && !EnvPattern().match(name).hasMatch())
                             state.result.Defines.append({name, eq < 0 ? QStringLiteral("1") : def.mid(eq + 1)});
                     }
             }
@@ -154,7 +161,7 @@ QString FilelistParser::StripInlineComment(const QString& line) {
     return line;
 }
 
-QString FilelistParser::ExpandEnv(State& state, const QString& line, bool& undefined) {
+QString FilelistParser::ExpandEnv(State& state, const QString& line, QStringList& undefined) {
     QString out;
     qsizetype last = 0;
     auto it = EnvPattern().globalMatch(line);
@@ -169,7 +176,7 @@ QString FilelistParser::ExpandEnv(State& state, const QString& line, bool& undef
         } else {
             out += m.captured(0);
             state.undefinedVars.Add(name);
-            undefined = true;
+            if (!undefined.contains(name)) undefined.append(name);
         }
         last = m.capturedEnd();
     }
@@ -199,10 +206,12 @@ QStringList FilelistParser::SplitTokens(const QString& text) {
 }
 
 std::optional<QString> FilelistParser::ResolvePath(State& state, const QString& token, const QString& folder,
-                                                   bool undefined) {
+                                                   const QStringList& undefined) {
     const QString t = token.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    if (undefined) {
+    if (!undefined.isEmpty()) {
+        if (!state.missing.seen.contains(t))
+            for (const QString& name : undefined) ++state.unread[name];
         state.missing.Add(t);
         return std::nullopt;
     }
@@ -211,39 +220,97 @@ std::optional<QString> FilelistParser::ResolvePath(State& state, const QString& 
 }
 
 std::optional<QString> FilelistParser::Locate(State& state, const QString& token, const QString& folder,
-                                              bool undefined, bool (*exists)(const QString&)) {
+                                              const QStringList& undefined, bool (*exists)(const QString&)) {
     const std::optional<QString> path = ResolvePath(state, token, folder, undefined);
     if (!path || exists(*path) || state.outerFolder.isEmpty() || state.outerFolder == folder) return path;
     // Many lists name their entries from the folder the tools run in, the outermost list's.
-    const std::optional<QString> outer = ResolvePath(state, token, state.outerFolder, false);
+    const std::optional<QString> outer = ResolvePath(state, token, state.outerFolder, {});
     return outer && exists(*outer) ? outer : path;
 }
 
 void FilelistParser::AddIncludeFolders(State& state, const QStringList& tokens, const QString& baseFolder,
-                                       bool undefined) {
-    if (undefined) return;
+                                       const QStringList& undefined) {
+    if (!undefined.isEmpty()) return;
     for (const QString& token : tokens) {
         // «+incdir+a+b» names two folders, unless a folder of that whole name exists.
-        const std::optional<QString> whole = Locate(state, token, baseFolder, false, IsDir);
+        const std::optional<QString> whole = Locate(state, token, baseFolder, {}, IsDir);
         if (whole && IsDir(*whole)) {
             state.includeFolders.Add(*whole);
             continue;
         }
         for (const QString& folder : token.split(QLatin1Char('+'), Qt::SkipEmptyParts))
-            if (const std::optional<QString> full = Locate(state, folder, baseFolder, false, IsDir))
+            if (const std::optional<QString> full = Locate(state, folder, baseFolder, {}, IsDir))
                 state.includeFolders.Add(*full);
     }
 }
 
-void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder, bool undefined) {
-    const std::optional<QString> path = Locate(state, token, baseFolder, undefined, IsFile);
-    if (!path) return;
-    const bool hdl = FileKinds::Is(FileKind::Hdl, *path);
-    if (!hdl && !FileKinds::Is(FileKind::Xdc, *path)) return;
-    if (!IsFile(*path))
-        state.missing.Add(*path);
+bool FilelistParser::IsPattern(const QString& token) {
+    const QString name = token.mid(token.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+QStringList FilelistParser::Expand(const QString& pattern) {
+    const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : pattern.left(slash);
+    // "*" and "?" stand for any characters of one name; everything else is itself.
+    QString re;
+    for (const QChar c : pattern.mid(slash + 1)) {
+        if (c == QLatin1Char('*'))
+            re += QStringLiteral("[^/]*");
+        else if (c == QLatin1Char('?'))
+            re += QStringLiteral("[^/]");
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression name(QRegularExpression::anchoredPattern(re));
+    QStringList names;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
+        if (name.match(entry).hasMatch()) names << entry;
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString& n : names) paths << (folder == u'/' ? folder + n : folder + QLatin1Char('/') + n);
+    return paths;
+}
+
+void FilelistParser::AddFile(State& state, const QString& path) {
+    const bool hdl = FileKinds::Is(FileKind::Hdl, path);
+    if (!hdl && !FileKinds::Is(FileKind::Xdc, path)) return;
+    if (!IsFile(path))
+        state.missing.Add(path);
     else
-        (hdl ? state.sources : state.xdc).Add(*path);
+        (hdl ? state.sources : state.xdc).Add(path);
+}
+
+void FilelistParser::AddSource(State& state, const QString& token, const QString& baseFolder,
+                               const QStringList& undefined) {
+    if (undefined.isEmpty() && IsPattern(token.trimmed())) {
+        const std::optional<QString> pattern = ResolvePath(state, token, baseFolder, undefined);
+        if (!pattern) return;
+        QStringList files = Expand(*pattern);
+        // As for a single file: the outermost list's folder when the entry's own has none.
+        if (files.isEmpty() && !state.outerFolder.isEmpty() && state.outerFolder != baseFolder)
+            if (const std::optional<QString> outer = ResolvePath(state, token, state.outerFolder, {}))
+                files = Expand(*outer);
+        if (files.isEmpty()) {
+            state.missing.Add(*pattern);
+            state.unmatched.Add(*pattern);
+            return;
+        }
+        for (const QString& f : files) AddFile(state, f);
+        return;
+    }
+    const std::optional<QString> path = Locate(state, token, baseFolder, undefined, IsFile);
+    if (path) AddFile(state, *path);
+}
+
+QStringList FilelistParser::Notes(const FilelistParseResult& result) {
+    QStringList notes;
+    for (qsizetype i = 0; i < result.UndefinedVars.size(); ++i)
+        notes << QStringLiteral("环境变量 %1 未定义：%2 个条目未读")
+                     .arg(result.UndefinedVars[i])
+                     .arg(i < result.UnreadEntries.size() ? result.UnreadEntries[i] : 0);
+    for (const QString& pattern : result.Unmatched) notes << QStringLiteral("通配符 %1 未匹配到文件").arg(pattern);
+    return notes;
 }
 
 QStringList FilelistParser::BuildExportLines(const std::optional<QStringList>& files) {

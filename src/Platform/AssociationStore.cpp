@@ -2,6 +2,7 @@
 
 #include "Platform/AppIcon.h"
 #include "Platform/AtomicWrite.h"
+#include "Platform/FileKindTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,31 +15,17 @@
 
 namespace {
 
-// Our own types, for the extensions the system's database has none for.
-struct OwnType {
-    const char* extension;
-    const char* type;
-    const char* parent;
-    const char* comment;
-};
-const OwnType kOwnTypes[] = {
-    {".xdc", "text/x-xdc", "text/plain", "XDC constraints"},
-    {".adc", "text/x-adc", "text/plain", "ADC constraints"},
-    {".cst", "text/x-cst", "text/plain", "CST constraints"},
-    {".qsf", "text/x-qsf", "text/plain", "Quartus settings"},
-    {".lpf", "text/x-lpf", "text/plain", "LPF constraints"},
-    {".bin", "application/x-tarvik-bin", "application/octet-stream", "Binary image"},
-};
-
-const OwnType* OwnTypeOf(const QString& extension) {
-    for (const OwnType& t : kOwnTypes)
-        if (extension == QLatin1String(t.extension)) return &t;
+// Our own types, for the extensions the system's database has none for: the table's rows that
+// name one.
+const FileKindRow* OwnTypeOf(const QString& extension) {
+    for (const FileKindRow& row : FileKindTable::Rows())
+        if (row.OwnMime && extension == QLatin1String(row.Extension)) return &row;
     return nullptr;
 }
 
 bool IsOwnType(const QString& type) {
-    for (const OwnType& t : kOwnTypes)
-        if (type == QLatin1String(t.type)) return true;
+    for (const FileKindRow& row : FileKindTable::Rows())
+        if (row.OwnMime && type == QLatin1String(row.OwnMime)) return true;
     return false;
 }
 
@@ -71,8 +58,12 @@ bool RunTool(const QString& program, const QStringList& args) {
 }  // namespace
 
 const QStringList& AssociationStore::Extensions() {
-    static const QStringList list = {".v",   ".sv",  ".svh", ".vhd", ".vhdl", ".xdc", ".sdc", ".tcl",
-                                     ".adc", ".cst", ".pdc", ".qsf", ".lpf",  ".bin", ".txt", ".py"};
+    static const QStringList list = [] {
+        QStringList l;
+        for (const FileKindRow& row : FileKindTable::Rows())
+            if (row.Registered) l << QString::fromLatin1(row.Extension);
+        return l;
+    }();
     return list;
 }
 
@@ -97,7 +88,7 @@ QStringList AssociationStore::MimeTypesFor(const QString& extension) const {
     for (const QMimeType& t : QMimeDatabase().mimeTypesForFileName(QStringLiteral("x") + extension))
         if (!IsOwnType(t.name())) types << t.name();
     if (types.isEmpty()) {
-        if (const OwnType* own = OwnTypeOf(extension)) types << QString::fromLatin1(own->type);
+        if (const FileKindRow* own = OwnTypeOf(extension)) types << QString::fromLatin1(own->OwnMime);
     }
     return types;
 }
@@ -132,12 +123,12 @@ QString AssociationStore::MimePackageText() const {
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
-    for (const OwnType& t : kOwnTypes) {
-        if (!MimeTypesFor(QString::fromLatin1(t.extension)).contains(QLatin1String(t.type))) continue;
+    for (const FileKindRow& t : FileKindTable::Rows()) {
+        if (!t.OwnMime || !MimeTypesFor(QString::fromLatin1(t.Extension)).contains(QLatin1String(t.OwnMime))) continue;
         xml += QStringLiteral("  <mime-type type=\"%1\">\n    <comment>%2</comment>\n"
                               "    <sub-class-of type=\"%3\"/>\n    <glob pattern=\"*%4\"/>\n  </mime-type>\n")
-                   .arg(QLatin1String(t.type), QLatin1String(t.comment), QLatin1String(t.parent),
-                        QLatin1String(t.extension));
+                   .arg(QLatin1String(t.OwnMime), QLatin1String(t.MimeComment), QLatin1String(t.MimeParent),
+                        QLatin1String(t.Extension));
     }
     return xml + QStringLiteral("</mime-info>\n");
 }

@@ -10,7 +10,7 @@
 // (never as default). Each run also removes the traces of the older names.
 class AssociationStore {
 public:
-    // The sixteen extensions, in registration order.
+    // The extensions the file-kind table marks as registered, in its order.
     static const QStringList& Extensions();
     static inline const QString kDesktopId = QStringLiteral("tarvik.desktop");
     static inline const QStringList kOldIds = {QStringLiteral("mytarvik.desktop"), QStringLiteral("tarviktool.desktop")};

@@ -185,7 +185,10 @@ void HierarchyRefresh::ShowOutcome(const HierarchySnapshot& snapshot, const Hier
     } else if (duplicates > 0) {
         m_host.SetStatus(QStringLiteral("有同名文件"), QColor(180, 150, 40));
     } else if (files <= kLargeProject || m_largeWarned) {
-        if (!m_held) m_host.SetStatus(QStringLiteral("层次树已更新"), QColor(150, 150, 150));
+        if (!m_held)
+            m_host.SetStatus(QStringLiteral("层次树已更新"), QColor(150, 150, 150));
+        else
+            m_host.SetStatus(m_heldText, std::nullopt);
     } else {
         m_host.SetStatus(QStringLiteral("文件数 %1 超过 %2，性能可能下降").arg(files).arg(kLargeProject),
                          QColor(180, 150, 40));

@@ -59,8 +59,12 @@ public:
 
     void Refresh();
     // The next build's routine lines ("开始读取", "层次树已更新") do not replace the status an
-    // action just set (a filelist's load count); its warnings still show.
-    void HoldStatus() { m_held = true; }
+    // action just set (a filelist's load count): its completion shows that text again, over
+    // whatever was written meanwhile ("🔄 …正在刷新..."); its warnings still show.
+    void HoldStatus(const QString& text) {
+        m_held = true;
+        m_heldText = text;
+    }
     bool StatusHeld() const { return m_held; }
     // From now on completions do nothing (the window is closing).
     void SetClosing() { m_closing = true; }
@@ -106,4 +110,5 @@ private:
     bool m_closing = false;
     int m_started = 0;
     bool m_held = false;
+    QString m_heldText;
 };

@@ -3,7 +3,9 @@
 
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
+#include "Platform/FileKindTable.h"
 #include "Shell/MainForm_ToolsSupport.h"
+#include "Tools/PinFileReader.h"
 #include "Tools/PinoutLoaderFactory.h"
 #include "Tools/PortCheckStatus.h"
 #include "Tools/PortExtractorFactory.h"
@@ -46,11 +48,24 @@ private:
     std::function<void()> m_onEnter;
 };
 
-// A constraint text without one Xilinx pin constraint (a Quartus or Tcl file, say): the device
-// check has nothing to check there, and says so rather than pass it.
-const QString kNoXilinxPins =
-    QStringLiteral("⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚");
+// A constraint text without one pin assignment of a form the check reads: it has nothing to
+// check there, and says so rather than pass it.
+const QString kNoPins =
+    QStringLiteral("⚠️ 未找到引脚约束（PACKAGE_PIN / IO_LOC / set_location_assignment / PAP_IO_LOC），没有可检查的引脚");
 bool NothingToCheck(const FpgaCheckResult& r) { return r.ConstrainedPins == 0 && r.Issues.isEmpty(); }
+
+// Another vendor's pin file, or pins placed only in other vendors' forms (Gowin, Quartus,
+// Pango): no Xilinx device has them.
+bool OtherVendorsPins(const QString& path, const QString& text) {
+    if (const FileKindRow* row = FileKindTable::Find(path); row && row->Role == FileRole::VendorPins) return true;
+    bool vendor = false;
+    for (const XdcPort& p : PinFileReader().Extract(text)) {
+        if (!p.PackagePin) continue;
+        if (!p.VendorForm) return false;
+        vendor = true;
+    }
+    return vendor;
+}
 
 }  // namespace
 
@@ -138,18 +153,32 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
 
         std::optional<QString> device = XilinxDeviceChecker::DetectDevice(text);
         if (!device) device = XilinxDeviceChecker::CurrentDevice();
-        if (!device) {
+        const bool otherVendor = OtherVendorsPins(document.Path, text);
+        if (!device || otherVendor) {
             const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(text, comments);
-            show(r, QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
-                                   "Set device for pin-existence/Bank checks."));
+            // The note names the checks that ran.
+            const bool pins = r.ConstrainedPins > 0;
+            const QString note =
+                otherVendor
+                    ? (pins ? QStringLiteral("⚠️ Not a Xilinx pin file — only duplicate-pin & syntax checks run "
+                                             "(the device check reads Xilinx pins).")
+                            : QStringLiteral("⚠️ Not a Xilinx pin file and no pin assignment found — only the syntax "
+                                             "check runs."))
+                : pins ? QStringLiteral("⚠️ No FPGA device set — only duplicate-pin & syntax checks run. "
+                                        "Set device for pin-existence/Bank checks.")
+                       : QStringLiteral("⚠️ No FPGA device set and no pin assignment found — only the syntax check runs.");
+            show(r, note);
+            // Why no device check ran.
+            const QString why = otherVendor ? QStringLiteral("(非 Xilinx 引脚文件)") : QStringLiteral("(未设型号)");
             if (NothingToCheck(r))
-                SetTimedStatus(kNoXilinxPins, kWarning);
+                SetTimedStatus(kNoPins, kWarning);
             else if (r.Issues.isEmpty())
-                SetTimedStatus(QStringLiteral("✅ 通用检查通过(未设型号): ") + QString::number(r.ConstrainedPins) +
-                                   QStringLiteral(" 个引脚，无重复/语法问题"),
+                SetTimedStatus(QStringLiteral("✅ 通用检查通过") + why + QStringLiteral(": ") +
+                                   QString::number(r.ConstrainedPins) + QStringLiteral(" 个引脚，无重复/语法问题"),
                                kSuccess);
             else
-                SetTimedStatus(QStringLiteral("⚠️ 通用检查(未设型号): ") + QString::number(r.ErrorCount()) +
+                SetTimedStatus(QStringLiteral("⚠️ 通用检查") + why + QStringLiteral(": ") +
+                                   QString::number(r.ErrorCount()) +
                                    QStringLiteral(" 错误 + ") + QString::number(r.WarningCount()) +
                                    QStringLiteral(" 警告"),
                                kWarning);
@@ -171,7 +200,7 @@ void MainForm::CheckFpgaDevice(TabManager* tabs) {
         const FpgaCheckResult r = XilinxDeviceChecker::Check(text, pins, *device, comments);
         show(r, QString());
         if (NothingToCheck(r))
-            SetTimedStatus(kNoXilinxPins, kWarning);
+            SetTimedStatus(kNoPins, kWarning);
         else if (r.Issues.isEmpty())
             SetTimedStatus(QStringLiteral("✅ Device check passed(") + *device + QStringLiteral("): ") +
                                QString::number(r.ConstrainedPins) + QStringLiteral(" pin(s) all valid"),

@@ -10,6 +10,7 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/AppPaths.h"
+#include "Platform/FileKindTable.h"
 #include "Platform/FreedMemory.h"
 #include "Platform/Prompt.h"
 #include "Shell/AppConfig.h"
@@ -23,6 +24,8 @@
 #include "Tools/PythonRunner.h"
 #include "Tools/XdcGenerator.h"
 #include "Tools/XilinxDeviceChecker.h"
+
+#include <string_view>
 
 #include <QAction>
 #include <QDir>
@@ -108,8 +111,11 @@ void MainForm::NewFile() {
 void MainForm::OpenFile() {
     const QString path = Prompt::Current().OpenFile(
         this, QStringLiteral("打开"), QString(),
-        QStringLiteral("FPGA文件 (*.v *.sv *.svh *.vhd *.vhdl *.xdc *.sdc *.tcl *.adc *.cst *.pdc *.qsf *.lpf *.pcf "
-                       "*.bin *.xlsx *.xls *.txt *.py);;All (*)"));
+        QStringLiteral("FPGA文件 (") + FileKindTable::Patterns([](const FileKindRow& row) {
+            // Everything the program edits or views, but filelists, JSON and C.
+            const bool program = row.Role == FileRole::Program && std::string_view(row.Language) != "Python";
+            return row.Role != FileRole::Filelist && !program && std::string_view(row.Extension) != ".json";
+        }) + QStringLiteral(");;All (*)"));
     if (!path.isEmpty()) OpenOrSwitchFile(path);
 }
 

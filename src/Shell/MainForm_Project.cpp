@@ -1,10 +1,12 @@
 // Design sources and hierarchy commands of the window.
 #include "Shell/MainForm.h"
 
+#include "Base/FileKinds.h"
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/FilelistParser.h"
+#include "Platform/FileKindTable.h"
 #include "Platform/Prompt.h"
 #include "Shell/DropRouter.h"
 #include "Shell/HierarchyRefresh.h"
@@ -42,6 +44,7 @@ void MainForm::LoadDesignSourcesConfig() {
                     for (const QString& f : parsed.Missing) set.AddMissing(f);
                     set.IncludeDirs = parsed.IncludeFolders;
                     set.Defines = parsed.Defines;
+                    set.Notes = FilelistParser::Notes(parsed);
                 } catch (...) {
                 }
             }
@@ -139,6 +142,7 @@ std::shared_ptr<const HierarchyResult> MainForm::CurrentResultFor(const QString&
 void MainForm::OnFilelistDropped(const QStringList& paths) {
     int loaded = 0;
     QStringList missingNames;
+    QStringList notes;  // what the lists left unread, for the output pane
     for (const QString& path : paths) {
         if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
         const QString name = QFileInfo(path).fileName();
@@ -153,9 +157,15 @@ void MainForm::OnFilelistDropped(const QStringList& paths) {
                 if (set.AddMissing(m)) missingNames.append(QFileInfo(m).fileName());
             set.IncludeDirs = parsed.IncludeFolders;
             set.Defines = parsed.Defines;
+            set.Notes = FilelistParser::Notes(parsed);
+            for (const QString& note : set.Notes) notes << name + QStringLiteral(": ") + note;
         } catch (const std::exception& e) {
             SetErrorStatus(QStringLiteral("解析 ") + name + QStringLiteral(" 失败: ") + QString::fromUtf8(e.what()));
         }
+    }
+    if (!notes.isEmpty()) {
+        EnsureRightPanelOpen();
+        SetOutput(QStringLiteral("⚠️ ") + notes.join(QStringLiteral("\r\n⚠️ ")) + QStringLiteral("\r\n"), 0);
     }
     if (loaded == 0 && missingNames.isEmpty()) {
         SetTimedStatus(QStringLiteral("filelist 未解析出任何源文件"));
@@ -168,7 +178,7 @@ void MainForm::OnFilelistDropped(const QStringList& paths) {
         text += QStringLiteral("）");
     }
     SetTimedStatus(text);
-    HierarchyRefresher()->HoldStatus();
+    HierarchyRefresher()->HoldStatus(text);
     RefreshGuarded();
 }
 
@@ -237,10 +247,22 @@ void MainForm::OnRemoveFileSet(const FileSet* fileSet) {
     SetTimedStatus(QStringLiteral("已移出文件集「") + name + QStringLiteral("」（磁盘文件保留）"));
 }
 
+namespace {
+
+// The sources and pin files a project takes, for the add dialog.
+QString ProjectFilePatterns() {
+    return FileKindTable::Patterns([](const FileKindRow& row) {
+        const QString name = QStringLiteral("x") + QLatin1StringView(row.Extension);
+        return FileKinds::Is(FileKind::Hdl, name) || FileKinds::Is(FileKind::Xdc, name);
+    });
+}
+
+}  // namespace
+
 void MainForm::OnDesignSourcesAddFiles() {
     const QStringList chosen =
         Prompt::Current().OpenFiles(this, QStringLiteral("添加文件"), QString(),
-                                    QStringLiteral("工程文件 (*.v *.sv *.svh *.xdc);;所有文件 (*)"));
+                                    QStringLiteral("工程文件 (") + ProjectFilePatterns() + QStringLiteral(");;所有文件 (*)"));
     if (chosen.isEmpty()) return;
     SetTimedStatus(QStringLiteral("📂 选择了 %1 个文件，正在添加...").arg(chosen.size()));
     QStringList hdl, xdc;

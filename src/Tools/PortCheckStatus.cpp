@@ -6,7 +6,8 @@ PortCheckStatus PortCheckStatus::Of(const VerilogXdcCheckResult& r, const QStrin
     const QString declared = QString::number(r.VerilogPortCount);
     if (r.XdcPortCount == 0)
         return {QStringLiteral("⚠️ 约束(") + label +
-                    QStringLiteral(")中没有已知形式的约束行（F12 读取 Xilinx XDC 的 get_ports），未做端口比对"),
+                    QStringLiteral(")中没有已知形式的约束行（F12 读取 get_ports、IO_LOC、set_location_assignment 与 "
+                                   "define_attribute {p:…}），未做端口比对"),
                 QColor(255, 180, 0)};
     if (!r.HasIssues())
         return {QStringLiteral("✅ 端口匹配(") + label + QStringLiteral("): ") + matched +

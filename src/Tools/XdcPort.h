@@ -15,6 +15,7 @@ struct XdcPort {
     std::optional<QString> IoStandard;  // from the last line that sets one, as written
     int Line = 0;                       // 0-based line of the first mention
     int PinLine = -1;                   // 0-based line that set PackagePin; -1 without one
+    bool VendorForm = false;            // PackagePin set in another vendor's form (IO_LOC, PAP_IO_LOC, ...)
     bool operator==(const XdcPort&) const = default;
 };
 

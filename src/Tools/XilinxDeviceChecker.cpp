@@ -1,7 +1,8 @@
 #include "Tools/XilinxDeviceChecker.h"
 
 #include "Base/TextLines.h"
-#include "Tools/XilinxPortExtractor.h"
+#include "Platform/FileKindTable.h"
+#include "Tools/PinFileReader.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -19,6 +20,8 @@ std::optional<QString> g_device = QStringLiteral("xc7a100tfgg484");
 const QString kError = QStringLiteral("ERROR");
 const QString kWarning = QStringLiteral("WARNING");
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kNoPinsFound = QStringLiteral(
+    "# ⚠ No pin constraint (PACKAGE_PIN, IO_LOC, set_location_assignment, PAP_IO_LOC) found: no pin was checked");
 
 void Add(FpgaCheckResult& r, const QString& severity, const QString& message, std::optional<QString> port, int line) {
     r.Issues.append({severity, message, std::move(port), line});
@@ -362,7 +365,7 @@ FpgaCheckResult Run(const QString& text, const PinMap* pins, const std::optional
                     ConstraintComments comments) {
     FpgaCheckResult r;
     r.Device = device;
-    const QList<XdcPort> ports = XilinxPortExtractor().Extract(text);
+    const QList<XdcPort> ports = PinFileReader().Extract(text);
     XilinxDeviceChecker::CheckDuplicatePins(ports, r);
     XilinxDeviceChecker::CheckSyntax(text, r, comments);
     if (pins) XilinxDeviceChecker::CheckDevice(ports, *pins, *device, r);
@@ -416,11 +419,10 @@ FpgaCheckResult XilinxDeviceChecker::CheckWithoutDevice(const QString& text, Con
 }
 
 ConstraintComments XilinxDeviceChecker::CommentsOf(const QString& path) {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    for (const char* tcl : {"xdc", "sdc", "tcl", "qsf"})
-        if (ext == QLatin1StringView(tcl)) return ConstraintComments::Tcl;
-    for (const char* vendor : {"cst", "adc", "pdc", "lpf"})
-        if (ext == QLatin1StringView(vendor)) return ConstraintComments::Vendor;
+    const FileKindRow* row = FileKindTable::Find(path);
+    if (!row || !row->Constraint) return ConstraintComments::Hash;
+    if (row->Comments == CommentStyle::Tcl) return ConstraintComments::Tcl;
+    if (row->Comments == CommentStyle::Vendor) return ConstraintComments::Vendor;
     return ConstraintComments::Hash;
 }
 
@@ -431,9 +433,10 @@ void XilinxDeviceChecker::CheckDuplicatePins(const QList<XdcPort>& ports, FpgaCh
         ++r.ConstrainedPins;
         const QString pin = p.PackagePin->toUpper();
         if (const XdcPort* first = owners.value(pin)) {
+            // Both lines: the report's mark is the second one's.
             Add(r, kError,
-                QStringLiteral("Pin %1 is already assigned to port %2, cannot assign to port %3 again")
-                    .arg(pin, first->Name, p.Name),
+                QStringLiteral("Pin %1 is already assigned to port %2 (line %3), cannot assign to port %4 again")
+                    .arg(pin, first->Name, QString::number(first->PinLine + 1), p.Name),
                 p.Name, p.PinLine);
             continue;
         }
@@ -469,7 +472,8 @@ void XilinxDeviceChecker::CheckDevice(const QList<XdcPort>& ports, const PinMap&
     QHash<QString, QList<Record>> banks;
     QSet<QString> checked;
     for (const XdcPort& p : ports) {
-        if (!p.PackagePin) continue;
+        // Another vendor's pin names no ball of a Xilinx package.
+        if (!p.PackagePin || p.VendorForm) continue;
         const QString pin = p.PackagePin->toUpper();
         if (checked.contains(pin)) continue;
         checked.insert(pin);
@@ -558,16 +562,17 @@ QString XilinxDeviceChecker::FormatResult(const FpgaCheckResult& r) {
     const int errors = r.ErrorCount();
     const int warnings = r.WarningCount();
     QString out = QStringLiteral("# ── FPGA Device Pin Check Result ──") + kCrLf;
-    out += QStringLiteral("# Device: ") +
-           r.Device.value_or(QStringLiteral("(not set — duplicate-pin & syntax checks only)")) + kCrLf;
+    // Without a pin the duplicate-pin check had nothing to look at.
+    const QString unset = r.ConstrainedPins > 0 ? QStringLiteral("(not set — duplicate-pin & syntax checks only)")
+                                                : QStringLiteral("(not set — syntax check only)");
+    out += QStringLiteral("# Device: ") + r.Device.value_or(unset) + kCrLf;
     out += QStringLiteral("# Constrained pins: ") + QString::number(r.ConstrainedPins) + kCrLf;
     out += QStringLiteral("# Errors: ") + QString::number(errors) + QStringLiteral("  Warnings: ") +
            QString::number(warnings) + kCrLf;
     out += kCrLf;
     // No pin at all has been checked: that is no pass.
     if (r.Issues.isEmpty() && r.ConstrainedPins == 0)
-        return out + QStringLiteral("# ⚠ No Xilinx pin constraint (PACKAGE_PIN … [get_ports …]) found: no pin was checked") +
-               kCrLf;
+        return out + kNoPinsFound + kCrLf;
     if (r.Issues.isEmpty()) return out + QStringLiteral("# ✅ All pin constraints are valid") + kCrLf;
     const auto section = [&](const QString& severity, const QString& title, int count, const QString& mark) {
         if (count == 0) return;

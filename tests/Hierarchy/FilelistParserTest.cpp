@@ -71,6 +71,13 @@ const Row kRows[] = {
      "", "@/b.v", "", 1},
     {"kinds", {{"top.f", "e.vhd\nt.sdc\npins.xdc\nnone.XDC\nreadme.txt\n"}, {"e.vhd", ""}, {"t.sdc", ""}, {"pins.xdc", ""}},
      {}, "@/e.vhd", "@/pins.xdc", "", "@/none.XDC", "", 1},
+    {"wildcards: matches by name, kinds kept, patterns that match nothing",
+     {{"top.f", "rtl/*.v\nrtl/b?.sv\nrtl/*.txt\nnone/*.v\ngone/*.v\n*.xdc\n"}, {"rtl/b.v", ""}, {"rtl/a.v", ""},
+      {"rtl/b1.sv", ""}, {"rtl/b22.sv", ""}, {"rtl/c.txt", ""}, {"none", nullptr}, {"p2.xdc", ""}, {"p1.xdc", ""}},
+     {}, "@/rtl/a.v|@/rtl/b.v|@/rtl/b1.sv", "@/p1.xdc|@/p2.xdc", "", "@/none/*.v|@/gone/*.v", "", 1},
+    {"a nested list's wildcard from the outermost list's folder",
+     {{"top.f", "-f lists/sub.f\n"}, {"lists/sub.f", "rtl/*.v\n"}, {"rtl/a.v", ""}}, {}, "@/rtl/a.v", "", "", "",
+     "", 2},
     {"unreadable lists skipped",
      {{"top.f", "-f x.f\n-f y.f\n-f gone.f\na.v\n"}, {"x.f", nullptr}, {"y.f", "<fifo>"}, {"a.v", ""}}, {}, "@/a.v",
      "", "", "", "", 1},
@@ -213,6 +220,24 @@ TEST(FilelistParserTest, ExportLines) {
     EXPECT_EQ(FilelistParser::BuildExportLines(std::nullopt), QStringList{header});
     EXPECT_EQ(FilelistParser::BuildExportLines(QStringList{QString(), QStringLiteral("rel/a.v")}),
               (QStringList{header, QDir::current().absoluteFilePath("rel/a.v")}));
+}
+
+// What a list left unread is said in the panel's words; a macro named by an undefined variable
+// is no macro.
+TEST(FilelistParserTest, NotesNameUndefinedVariablesAndUnmatchedPatterns) {
+    QTemporaryDir dir;
+    MakeTree(dir, {{"top.f", "$TVK_RV/design/a.v\n$TVK_RV/design/b.v ${TVK_RV}/c.v\n$TVK_RV/design/a.v\n"
+                             "+define+$(TVK_RV)=1+KEEP\n-f $TVK_RV/x.f\n+incdir+$TVK_RV/inc\nnone/*.sv\nok.v\n"},
+                   {"ok.v", ""}});
+    qunsetenv("TVK_RV");
+    const FilelistParseResult r = FilelistParser::Parse(dir.filePath("top.f"));
+    EXPECT_EQ(r.Sources, QStringList{dir.filePath("ok.v")});
+    EXPECT_EQ(r.UndefinedVars, QStringList{"TVK_RV"});
+    EXPECT_EQ(r.Unmatched, QStringList{dir.filePath("none/*.sv")});
+    EXPECT_EQ(FilelistParser::Notes(r), (QStringList{"环境变量 TVK_RV 未定义：4 个条目未读",
+                                                     "通配符 " + dir.filePath("none/*.sv") + " 未匹配到文件"}));
+    const QList<QPair<QString, QString>> defines{{"KEEP", "1"}};
+    EXPECT_EQ(r.Defines, defines);
 }
 
 }  // namespace

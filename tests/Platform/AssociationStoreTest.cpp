@@ -22,7 +22,7 @@ Types TypesOf(const QStringList& list) { return Types(list.begin(), list.end());
 // The registered types: the system's for the extensions it knows, ours for the others.
 const Types kExpected = {"text/x-verilog", "text/x-svsrc", "text/x-svhdr", "text/x-vhdl", "application/x-vhd-disk",
                          "text/x-xdc", "application/vnd.stardivision.calc", "text/tcl", "text/x-adc", "text/x-cst",
-                         "application/x-aportisdoc", "text/x-qsf", "text/x-lpf", "application/x-tarvik-bin",
+                         "application/x-aportisdoc", "text/x-qsf", "text/x-lpf", "text/x-fdc", "application/x-tarvik-bin",
                          "text/plain", "text/x-python"};
 
 const char* const kPackage =
@@ -38,6 +38,8 @@ const char* const kPackage =
     "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.qsf\"/>\n  </mime-type>\n"
     "  <mime-type type=\"text/x-lpf\">\n    <comment>LPF constraints</comment>\n"
     "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.lpf\"/>\n  </mime-type>\n"
+    "  <mime-type type=\"text/x-fdc\">\n    <comment>FDC constraints</comment>\n"
+    "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.fdc\"/>\n  </mime-type>\n"
     "  <mime-type type=\"application/x-tarvik-bin\">\n    <comment>Binary image</comment>\n"
     "    <sub-class-of type=\"application/octet-stream\"/>\n    <glob pattern=\"*.bin\"/>\n  </mime-type>\n"
     "</mime-info>\n";
@@ -73,7 +75,7 @@ protected:
 
 TEST_F(AssociationTest, EachExtensionGetsTheSystemTypesElseOurs) {
     AssociationStore s = Store();
-    EXPECT_EQ(AssociationStore::Extensions().size(), 16);
+    EXPECT_EQ(AssociationStore::Extensions().size(), 17);
     EXPECT_EQ(s.MimeTypesFor(".xdc"), QStringList{"text/x-xdc"});
     EXPECT_EQ(s.MimeTypesFor(".bin"), QStringList{"application/x-tarvik-bin"});
     EXPECT_EQ(s.MimeTypesFor(".sdc"), QStringList{"application/vnd.stardivision.calc"});

@@ -40,10 +40,10 @@ TEST_F(DropRouterTest, FilesSortByKindOnlyOverThePanel) {
     const QStringList files = {Touch("a.v"), Touch("b.xdc"), Touch("c.txt"), Touch("d.F"), Touch("e.vhdl"),
                                Touch("g.VHD"), dir.filePath("gone.v")};
     const auto tree = DropRouter::Classify(files, true);
-    EXPECT_EQ(Names(tree.HdlFiles), QStringList({"a.v", "g.VHD"}));
+    EXPECT_EQ(Names(tree.HdlFiles), QStringList({"a.v", "e.vhdl", "g.VHD"}));
     EXPECT_EQ(Names(tree.XdcFiles), QStringList({"b.xdc"}));
     EXPECT_EQ(Names(tree.Filelists), QStringList({"d.F"}));
-    EXPECT_EQ(Names(tree.FilesToOpen), QStringList({"c.txt", "e.vhdl"}));
+    EXPECT_EQ(Names(tree.FilesToOpen), QStringList({"c.txt"}));
     EXPECT_FALSE(tree.Truncated);
 
     const auto editor = DropRouter::Classify(files, false);
@@ -98,9 +98,12 @@ TEST_F(DropRouterTest, ProjectFilesAreCutAtFiveHundredHdlFirst) {
 }
 
 TEST(DropRouterKinds, HdlAndConstraintExtensions) {
-    for (const char* p : {"a.v", "a.SV", "a.svh", "a.vh", "a.vhd"}) EXPECT_TRUE(DropRouter::IsHdlFile(p)) << p;
-    for (const char* p : {"a.vhdl", "a.xdc", "v", "a.v.txt", ""}) EXPECT_FALSE(DropRouter::IsHdlFile(p)) << p;
+    // Both VHDL extensions are sources, as every other reader of file kinds has them.
+    for (const char* p : {"a.v", "a.SV", "a.svh", "a.vh", "a.vhd", "a.vhdl"})
+        EXPECT_TRUE(DropRouter::IsHdlFile(p)) << p;
+    for (const char* p : {"a.xdc", "v", "a.v.txt", ""}) EXPECT_FALSE(DropRouter::IsHdlFile(p)) << p;
     EXPECT_TRUE(DropRouter::IsXdcFile("x/B.XDC"));
+    EXPECT_TRUE(DropRouter::IsXdcFile("x/ddr.fdc"));
     EXPECT_FALSE(DropRouter::IsXdcFile(""));
     EXPECT_EQ(MainForm::JoinPaths(std::nullopt), "(null)");
     EXPECT_EQ(MainForm::JoinPaths(QStringList{"a", "b"}), "a|b");

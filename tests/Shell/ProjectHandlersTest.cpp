@@ -6,7 +6,10 @@
 #include "ProjectFixture.h"
 #include "common/TestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTreeWidget>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +100,45 @@ TEST_F(ProjectHandlersTest, TheFilelistLoadMessageOutlastsItsRebuild) {
     w->OnFilelistDropped({list2});
     WaitIdle();
     EXPECT_EQ(Status(), "有同名文件");
+}
+
+// The window's change check asks for a refresh while the filelist's build runs: its
+// "🔄 …正在刷新..." does not stay once the builds end, the load count does.
+TEST_F(ProjectHandlersTest, ARefreshDuringTheFilelistsBuildEndsInItsLoadCount) {
+    const QString list = Write("list.f", "top.v\nsub.v\n");
+    HierarchyRefresh* r = w->HierarchyRefresher();
+    r->SetBuilder([this](const HierarchySnapshot& s) {
+        gate.acquire();
+        return HierarchyRefresh::Build(s);
+    });
+    w->OnFilelistDropped({list});
+    QFile top(topV);
+    ASSERT_TRUE(top.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(top.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+    top.close();
+    w->CheckHierarchyFileChanges();
+    EXPECT_EQ(Status(), "🔄 层次树文件已变更，正在刷新...");
+    EXPECT_TRUE(r->RerunPending());
+    gate.release(2);
+    WaitIdle();
+    r->SetBuilder(&HierarchyRefresh::Build);
+    EXPECT_EQ(Status(), "📂 filelist 已加载 2 个源文件");
+}
+
+// An unset environment variable: the panel, under the list's set, and the output pane name it
+// with the entries it left unread.
+TEST_F(ProjectHandlersTest, AnUndefinedVariableIsNamedInThePanelAndTheOutput) {
+    qunsetenv("TVK_RV_ROOT");
+    const QString list = Write("rv.f", "$TVK_RV_ROOT/design/a.v\n${TVK_RV_ROOT}/design/b.v\ntop.v\n");
+    w->OnFilelistDropped({list});
+    WaitIdle();
+    const QString note = "环境变量 TVK_RV_ROOT 未定义：2 个条目未读";
+    EXPECT_TRUE(w->RightEditor()->Text().contains("⚠️ rv.f: " + note)) << w->RightEditor()->Text().toStdString();
+    QTreeWidgetItem* group = w->DesignSources()->Tree()->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(0), "rv.f");
+    ASSERT_GT(group->childCount(), 0);
+    EXPECT_EQ(group->child(0)->text(0), "⚠️ " + note);
 }
 
 TEST_F(ProjectHandlersTest, HandlerStatusTable) {

@@ -70,7 +70,7 @@ TEST(ConstraintDocumentTests, ConstraintFilesAndText) {
         const char* path;
         bool constraint;
     } paths[] = {{"a.xdc", true}, {"A.SDC", true},  {"/x/b.Cst", true}, {"a.tcl", true},    {"a.QSF", true},
-                 {"a.pdc", true}, {"a.adc", true},  {"a.lpf", true},    {"xdc", false},     {"a.xdc.v", false},
+                 {"a.pdc", true}, {"a.adc", true},  {"a.lpf", true},    {"B.FDC", true},    {"xdc", false},     {"a.xdc.v", false},
                  {"a.ucf", false}, {"", false}};
     for (const PathCase& c : paths) EXPECT_EQ(MainForm::IsConstraintFile(c.path), c.constraint) << c.path;
     struct TextCase {
@@ -172,7 +172,8 @@ TEST_F(ConstraintCommands, F12ReportsTheThreeOutcomesByItsLabel) {
          "⚠️ 端口缺少(右侧粘贴约束): 2 缺失（Verilog 2 端口，XDC 1 已约束）",
          QColor(255, 180, 0)},
         {"a file that holds nothing of constraints", "notes.xdc", "hello", true,
-         "⚠️ 约束(notes.xdc)中没有已知形式的约束行（F12 读取 Xilinx XDC 的 get_ports），未做端口比对",
+         "⚠️ 约束(notes.xdc)中没有已知形式的约束行（F12 读取 get_ports、IO_LOC、set_location_assignment 与 "
+         "define_attribute {p:…}），未做端口比对",
          QColor(255, 180, 0)},
         {"text that is no constraint", "new 9", "hello", false,
          "⚠️ 右侧未找到约束内容：请打开/拖入 .xdc 文件，或在右侧粘贴含 get_ports/set_property "
@@ -230,10 +231,10 @@ TEST_F(ConstraintCommands, F12RefusesWhatItCannotCheckAndTheWindowLives) {
 }
 
 const QString kNoXilinxPins =
-    "⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚";
+    "⚠️ 未找到引脚约束（PACKAGE_PIN / IO_LOC / set_location_assignment / PAP_IO_LOC），没有可检查的引脚";
 
 const QString kNothingChecked =
-    "# ⚠ No Xilinx pin constraint (PACKAGE_PIN … [get_ports …]) found: no pin was checked";
+    "# ⚠ No pin constraint (PACKAGE_PIN, IO_LOC, set_location_assignment, PAP_IO_LOC) found: no pin was checked";
 
 const QByteArray kYB =
     "set_property -dict {PACKAGE_PIN Y16 IOSTANDARD LVCMOS33} [get_ports clk]\n"
@@ -388,7 +389,7 @@ TEST_F(ConstraintCommands, DeviceCheckFindsItsDevice) {
                           "# Device: (not set — duplicate-pin & syntax checks only)\r\n"));
 }
 
-// Pin files of other vendors hold no Xilinx pin constraint: F5 checks no pin there, with or
+// Anlogic's pin files hold no pin of a form the check reads: F5 checks no pin there, with or
 // without a device, and neither the report nor the status calls that a pass.
 TEST_F(ConstraintCommands, F5OnAFileWithoutXilinxPinsChecksNothing) {
     struct Row {
@@ -396,8 +397,6 @@ TEST_F(ConstraintCommands, F5OnAFileWithoutXilinxPinsChecksNothing) {
         QByteArray text;
         std::optional<QString> device;
     } rows[] = {
-        {"gowin.cst", "IO_LOC \"clk\" 52;\nIO_PORT \"clk\" IO_TYPE=LVCMOS33;\n", QString("xc7a35tcsg324")},
-        {"gowin2.cst", "IO_LOC \"clk\" 52;\n", std::nullopt},
         {"anlogic.adc", "set_pin_assignment { clk } { LOCATION = P34; IOSTANDARD = LVCMOS33; }\n",
          QString("xc7a35tcsg324")},
         {"anlogic2.adc", "set_pin_assignment { clk } { LOCATION = P34; }\n", std::nullopt},
@@ -415,6 +414,72 @@ TEST_F(ConstraintCommands, F5OnAFileWithoutXilinxPinsChecksNothing) {
         EXPECT_EQ(Status(), kNoXilinxPins);
         EXPECT_EQ(StyleAt(static_cast<int>(w->RightEditor()->TextBytes().indexOf(kNothingChecked.toUtf8()))), 27);
     }
+}
+
+// Gowin, Quartus and Pango pin files: F5 reads their pins for the duplicate-pin check, with or
+// without a device, and never checks them against a Xilinx device.
+TEST_F(ConstraintCommands, F5ChecksThePinsOfOtherVendorsFiles) {
+    struct Row {
+        const char* file;
+        QByteArray text;
+        std::optional<QString> device;
+        const char* status;
+        const char* finding;  // none for a legal file
+    } rows[] = {
+        {"gowin.cst", "IO_LOC \"clk\" 52;\nIO_PORT \"clk\" IO_TYPE=LVCMOS33;\n", QString("xc7a35tcsg324"),
+         "✅ 通用检查通过(非 Xilinx 引脚文件): 1 个引脚，无重复/语法问题", nullptr},
+        {"gowin2.cst", "IO_LOC \"clk\" 52;\nIO_LOC \"rst\" 52;\n", std::nullopt,
+         "⚠️ 通用检查(非 Xilinx 引脚文件): 1 错误 + 0 警告",
+         "#   ❌(line 2) Pin 52 is already assigned to port clk (line 1), cannot assign to port rst again"},
+        {"c4.qsf", "set_location_assignment PIN_E1 -to clk\nset_location_assignment PIN_E1 -to key\n",
+         QString("xc7a100tfgg484"), "⚠️ 通用检查(非 Xilinx 引脚文件): 1 错误 + 0 警告",
+         "#   ❌(line 2) Pin E1 is already assigned to port clk (line 1), cannot assign to port key again"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        Open(r.file, r.text);
+        XilinxDeviceChecker::SetCurrentDevice(r.device);
+        Press(Qt::Key_F5);
+        const QString out = Output();
+        EXPECT_TRUE(out.startsWith(QString("# Constraint file: ") + r.file + "\r\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains("# Device: (not set — duplicate-pin & syntax checks only)\r\n")) << out.toStdString();
+        EXPECT_FALSE(out.contains(kNothingChecked)) << out.toStdString();
+        if (r.finding) EXPECT_TRUE(out.contains(QString(r.finding) + "\r\n")) << out.toStdString();
+        EXPECT_EQ(Status(), r.status);
+    }
+}
+
+// A Pango .fdc file through F5 and F12: the constraint route (no compiler, no Xilinx device),
+// its define_attribute ports placed, and nets and instances no ports.
+TEST_F(ConstraintCommands, APangoFdcFileIsCheckedAsConstraints) {
+    const QByteArray fdc = "define_attribute {p:clk} {PAP_IO_LOC} {V9}\n"
+                           "define_attribute {p:clk} {PAP_IO_STANDARD} {LVCMOS33}\n"
+                           "define_attribute {p:key[0]} {PAP_IO_LOC} {A1}\n"
+                           "define_attribute {p:key[1]} {PAP_IO_LOC} {N3}\n"
+                           "define_attribute {p:led} {PAP_IO_LOC} {N3}\n"
+                           "define_attribute {n:clk_net} {PAP_CLOCK} {true}\n"
+                           "define_attribute {i:u_pll} {PAP_LOC} {PLL_1}\n"
+                           "create_clock -name clk -period 20 [get_ports clk]\n";
+    Open("ddr.fdc", fdc);
+    Press(Qt::Key_F5);
+    const QString out = Output();
+    EXPECT_TRUE(out.startsWith("# Constraint file: ddr.fdc\r\n")) << out.toStdString();
+    EXPECT_FALSE(out.contains("xc7a100tfgg484")) << out.toStdString();
+    EXPECT_FALSE(out.contains("error:.v_")) << out.toStdString();
+    EXPECT_TRUE(out.contains("# Constrained pins: 4\r\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        "#   ❌(line 5) Pin N3 is already assigned to port key[1] (line 4), cannot assign to port led again\r\n"))
+        << out.toStdString();
+    EXPECT_EQ(Status(), "⚠️ 通用检查(非 Xilinx 引脚文件): 1 错误 + 0 警告");
+
+    Open("top.v", "module top(input clk, input [1:0] key, output led);\nendmodule\n");
+    w->RightTabs()->AddTab("ddr.fdc", QString::fromUtf8(fdc), m_dir.filePath("ddr.fdc"), false);
+    Press(Qt::Key_F12);
+    EXPECT_EQ(Status(), "✅ 端口匹配(ddr.fdc): 4 个端口均已约束");
+    w->RightTabs()->AddTab("pins.fdc", "define_attribute {p:clk} {PAP_IO_LOC} {V9}\n"
+                           "define_attribute {n:led} {PAP_IO_LOC} {A1}\n", Write("pins.fdc", ""), false);
+    Press(Qt::Key_F12);
+    EXPECT_EQ(Status(), "⚠️ 端口缺少(pins.fdc): 3 缺失（Verilog 3 端口，XDC 1 已约束）");
 }
 
 TEST_F(ConstraintCommands, F5ReadsTheCommentsOfTheFilesOwnSyntax) {

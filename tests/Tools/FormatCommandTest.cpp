@@ -157,7 +157,7 @@ TEST_F(FormatCommand, NamedFilesRouteByExtensionAndAreWrittenBackWhenNoTabHoldsT
     } rows[] = {
         {"A.PY", Formatter::Python, true},       {"top.XDC", Formatter::Constraint, true},
         {"t.sdc", Formatter::Constraint, true},  {"b.tcl", Formatter::Constraint, true},
-        {"pins.PCF", Formatter::Constraint, true},
+        {"pins.PCF", Formatter::Constraint, true},  {"ddr.FDC", Formatter::Constraint, true},
         {"notes.txt", Formatter::Verilog, true}, {"right.v", Formatter::Verilog, false},
         {"open.v", Formatter::Verilog, false},
     };
@@ -375,4 +375,19 @@ TEST_F(FormatCommand, LatticePinFilesAreConstraintText) {
     EXPECT_EQ(w->LeftEditor()->DF(QsciScintillaBase::SCI_GETLEXER), 0);
     PressF8();
     ExpectFormatted(aligned);
+}
+
+// Pango's .fdc file is constraint text: styled as such on opening, and F8 takes the constraint
+// formatter, not the Verilog one.
+TEST_F(FormatCommand, PangoFdcFilesAreConstraintText) {
+    const QByteArray fdc("# pins\ndefine_attribute {p:clk} {PAP_IO_LOC} {V9}\n"
+                         "define_attribute {p:key[0]}   {PAP_IO_STANDARD} {LVCMOS33}\n");
+    const QString aligned = XdcFormatter::Format(QString::fromUtf8(fdc));
+    Open("ddr.fdc", fdc);
+    EXPECT_EQ(w->LeftEditor()->DF(QsciScintillaBase::SCI_GETLEXER), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return w->LeftEditor()->DF(QsciScintillaBase::SCI_GETSTYLEAT, 0) == 65; }))
+        << "the comment is styled as constraint text";
+    PressF8();
+    ExpectFormatted(aligned);
+    EXPECT_NE(aligned, CoreEngine::FormatVerilog(QString::fromUtf8(fdc)));
 }

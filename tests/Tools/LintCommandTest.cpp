@@ -253,7 +253,10 @@ TEST_F(LintCommand, UntitledTextGoesThroughATemporaryFileThatIsGoneAfterwards) {
 // F5 takes the device check for every constraint extension and for constraint text, Quartus
 // assignments included, and the Verilog lint for the rest.
 TEST_F(LintCommand, F5RoutesByExtensionAndText) {
-    const QString nothing = "⚠️ 未找到 Xilinx 引脚约束（PACKAGE_PIN … [get_ports …]），没有可检查的引脚";
+    const QString nothing =
+        "⚠️ 未找到引脚约束（PACKAGE_PIN / IO_LOC / set_location_assignment / PAP_IO_LOC），没有可检查的引脚";
+    // Quartus pins are read for the duplicate-pin check; no Xilinx device has them.
+    const QString quartusPin = "✅ 通用检查通过(非 Xilinx 引脚文件): 1 个引脚，无重复/语法问题";
     struct Row {
         QString file;  // empty: an untitled document
         QString text;
@@ -263,7 +266,7 @@ TEST_F(LintCommand, F5RoutesByExtensionAndText) {
         {"board.qsf",
          "# Pin & Location Assignments\nset_global_assignment -name FAMILY \"Cyclone IV E\"\n"
          "set_location_assignment PIN_E1 -to clk\n",
-         true, nothing},
+         true, quartusPin},
         {"pins.xdc", "set_property PACKAGE_PIN Y16 [get_ports clk]\n", true,
          "✅ Device check passed(xc7a100tfgg484): 1 pin(s) all valid"},
         {"timing.sdc", "create_clock -period 10 [get_ports clk]\n", true, nothing},
@@ -274,7 +277,7 @@ TEST_F(LintCommand, F5RoutesByExtensionAndText) {
         {"io.cst", "IO_LOC \"clk\" E3;\n", true, ""},
         {"icebreaker.pcf", "# 12 MHz clock\nset_io -nowarn CLK 35\nset_io LEDR_N 11\n", true, nothing},
         {"", "set_io CLK 35\nset_io BTN_N 10\n", true, nothing},
-        {"", "set_location_assignment PIN_E1 -to clk\n", true, nothing},
+        {"", "set_location_assignment PIN_E1 -to clk\n", true, quartusPin},
         {"", "set_global_assignment -name TOP_LEVEL_ENTITY top\n", true, nothing},
         {"top.v", "module top(input clk);\n// set_location_assignment\nendmodule\n", false, ""},
         {"", "module m(input a);\nendmodule // set_global_assignment PIN_E1\n", false, ""},

@@ -184,9 +184,11 @@ TEST(PortCheckStatus, ATextWithoutKnownConstraintLinesIsNamedAsSuch) {
         const char* status;
     } cases[] = {
         {"a UCF file", "NET \"clk\" LOC = \"AN25\" | IOSTANDARD = LVCMOS33;\nNET \"led\" LOC = \"B2\";\n",
-         "⚠️ 约束(pins.ucf)中没有已知形式的约束行（F12 读取 Xilinx XDC 的 get_ports），未做端口比对"},
+         "⚠️ 约束(pins.ucf)中没有已知形式的约束行（F12 读取 get_ports、IO_LOC、set_location_assignment 与 "
+         "define_attribute {p:…}），未做端口比对"},
         {"comments only", "# set_property PACKAGE_PIN E3 [get_ports clk]\n",
-         "⚠️ 约束(pins.ucf)中没有已知形式的约束行（F12 读取 Xilinx XDC 的 get_ports），未做端口比对"},
+         "⚠️ 约束(pins.ucf)中没有已知形式的约束行（F12 读取 get_ports、IO_LOC、set_location_assignment 与 "
+         "define_attribute {p:…}），未做端口比对"},
         {"one known line among UCF lines", "NET \"led\" LOC = \"B2\";\nset_property PACKAGE_PIN E3 [get_ports clk]\n",
          "⚠️ 端口缺少(pins.ucf): 5 缺失（Verilog 3 端口，XDC 1 已约束）"},
         {"an extra port", "set_property PACKAGE_PIN E3 [get_ports zz]\n",

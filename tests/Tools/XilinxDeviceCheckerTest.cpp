@@ -127,7 +127,7 @@ TEST(XilinxDeviceChecker, AFindingAboutAPinGivesTheLineThatSetsIt) {
         QString message;
         int line;
     } rows[] = {
-        {"Pin B6 is already assigned to port tx, cannot assign to port dup again", 7},
+        {"Pin B6 is already assigned to port tx (line 4), cannot assign to port dup again", 7},
         {"Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port tx)", 3},
         {"Pin D8 is a GND pin, cannot be used as regular I/O (port gnd)", 4},
         {"Pin Q1 does not exist in device xcfix", 5},
@@ -156,7 +156,7 @@ TEST(XilinxDeviceChecker, APinTakenTwiceIsOneErrorAndCheckedOnce) {
     const FpgaCheckResult r =
         XilinxDeviceChecker::Check(Pin("a", "B6") + Pin("b", "b6") + Pin("c", "Y16"), Pins("xcfix"), "xcfix");
     EXPECT_EQ(Messages(r),
-              QStringList({"ERROR: Pin B6 is already assigned to port a, cannot assign to port b again",
+              QStringList({"ERROR: Pin B6 is already assigned to port a (line 1), cannot assign to port b again",
                            "ERROR: Pin B6 is a GTP transceiver pin, cannot be used as regular I/O (port a)"}));
     EXPECT_EQ(r.Issues[0].Line, 1);
     EXPECT_EQ(r.Issues[0].Port, "b");
@@ -173,7 +173,7 @@ TEST(XilinxDeviceChecker, APinInEitherFormIsOnePin) {
     for (const Case& c : cases) {
         const FpgaCheckResult r = XilinxDeviceChecker::CheckWithoutDevice(Pin("a", c.first) + Pin("b", c.second));
         EXPECT_EQ(Messages(r), QStringList({"ERROR: Pin " + c.pin +
-                                            " is already assigned to port a, cannot assign to port b again"}));
+                                            " is already assigned to port a (line 1), cannot assign to port b again"}));
     }
 }
 
@@ -587,13 +587,15 @@ TEST(XilinxDeviceChecker, FormatsTheReport) {
               "#   ⚠ Bank 34 mixed\r\n"
               "\r\n"
               "# ⚠ Found 1 error(s) + 1 warning(s), please review\r\n");
+    // Without a pin there was no pin to look for twice: the head names the syntax check alone.
     EXPECT_EQ(XilinxDeviceChecker::FormatResult(FpgaCheckResult{}).toStdString(),
               "# ── FPGA Device Pin Check Result ──\r\n"
-              "# Device: (not set — duplicate-pin & syntax checks only)\r\n"
+              "# Device: (not set — syntax check only)\r\n"
               "# Constrained pins: 0\r\n"
               "# Errors: 0  Warnings: 0\r\n"
               "\r\n"
-              "# ⚠ No Xilinx pin constraint (PACKAGE_PIN … [get_ports …]) found: no pin was checked\r\n");
+              "# ⚠ No pin constraint (PACKAGE_PIN, IO_LOC, set_location_assignment, PAP_IO_LOC) found: no pin was "
+              "checked\r\n");
 }
 
 }  // namespace
