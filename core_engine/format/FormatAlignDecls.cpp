@@ -150,7 +150,7 @@ struct Columns {
         std::vector<std::size_t> column(cells.size());
         for (std::size_t k = 0; k < n; ++k) {
             for (std::size_t r = 0; r < cells.size(); ++r) {
-                column[r] = cells[r][k].size();
+                column[r] = display_width(cells[r][k]);
                 if (column[r] > 0) keep[k] = true;
             }
             if (!optional[k]) keep[k] = true;
@@ -276,6 +276,22 @@ std::size_t close_paren_of(std::string_view code) {
         }
     }
     return std::string_view::npos;
+}
+
+// Opening minus closing brackets of a code text.
+int bracket_depth(std::string_view code) {
+    int depth = 0;
+    for (char c : code) depth += c == '(' || c == '[' || c == '{' ? 1 : c == ')' || c == ']' || c == '}' ? -1 : 0;
+    return depth;
+}
+
+// Whether a parameter row's value goes on on the next line: it has text behind its "=" and no separator,
+// and it stands in a module body (where only a ";" ends it), or it leaves a bracket open or ends in an
+// operator.
+bool value_goes_on(const ParamDeclRow& r) {
+    if (r.value.size() < 2 || !r.separator.empty()) return false;
+    if (!r.list_mark || bracket_depth(r.value) > 0) return true;
+    return std::string_view("?:+-*/%&|^~!<>=([{").find(r.value.back()) != std::string_view::npos;
 }
 
 // Keeps the rows, and their accepted line indexes, that pass the test.
@@ -571,7 +587,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         std::string out = table[t] + std::string(trim_right_ws(tail.substr(0, cpos)));
         if (cpos != std::string_view::npos) {
             const std::size_t column = layout.prefix.size() + static_cast<std::size_t>(starts.back());
-            out.resize(std::max(out.size() + 1, column), ' ');
+            out.append(std::max<std::size_t>(1, column - std::min(column, display_width(out))), ' ');
             out += tail.substr(cpos);
         }
         lines[static_cast<std::size_t>(loc.close_line)] = std::move(out);
@@ -759,6 +775,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     std::vector<ParamDeclRow> rows;
     std::vector<int> accepted, skipped;
     std::vector<bool> is_accepted(lines.size(), false);
+    std::vector<std::size_t> value_at(lines.size(), 0);  // where a row's "=" stands in its line
     for (int k = 0; k < count; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
@@ -781,6 +798,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         r.packed_range = match_text(m_, 2);
         r.name = match_text(m_, 3);
         r.value = std::string(trim_ws(m_.Group(4)));
+        value_at[static_cast<std::size_t>(k)] = m_.Start(4) + (m_.Group(4).size() - trim_left_ws(m_.Group(4)).size());
         r.separator = match_text(m_, 5);
         r.comment = comment_of(lines[k]);
         r.list_mark = marked[k];
@@ -819,9 +837,53 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
             if (pass == 1 || budget_.fits(bytes)) break;
             std::fill(widths.begin(), widths.end(), 0);  // past the budget: unpadded
         }
+        // The lines that go on with a row's value move as far as its first line's value did.
+        std::size_t vi = 0;
+        for (std::size_t c = 0; c < 3; ++c) vi += keep[c] ? 1 : 0;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const int k = g[i].line_index;
+            const std::string& written = lines[static_cast<std::size_t>(k)];
+            const int was = text_width(std::string_view(written).substr(0, value_at[static_cast<std::size_t>(k)]));
+            const int now = text_width(prefixes[i]) +
+                            static_cast<int>(cell_columns(Columns::pick(cols.cells[i], keep), widths)[vi]);
+            if (now != was && value_goes_on(g[i]))
+                shift_value_lines(lines, k, bracket_depth(g[i].value), now - was, text_width(prefixes[i]) + 1,
+                                  is_accepted);
+        }
         for (std::size_t i = 0; i < g.size(); ++i) lines[g[i].line_index] = std::move(rows_out[i]);
     });
     return join_lines(lines);
+}
+
+void VerilogFormatter::shift_value_lines(std::vector<std::string>& lines, int row, int depth, int delta, int least,
+                                         const std::vector<bool>& rows) {
+    const auto& P = Patterns();
+    std::vector<std::size_t> comments;  // comment lines waiting for the code line they stand above
+    auto shift = [&](std::size_t j) {
+        const int want = std::max(least, indent_width(lines[j]) + delta);
+        if (want == indent_width(lines[j])) return;
+        const std::string_view t = trim_left_ws(lines[j]);
+        if (want > indent_width(lines[j]) && !budget_.fits(static_cast<std::size_t>(want))) return;
+        lines[j] = std::string(static_cast<std::size_t>(want), ' ') + std::string(t);
+    };
+    for (std::size_t j = static_cast<std::size_t>(row) + 1; j < lines.size() && !rows[j]; ++j) {
+        const std::string_view t = trim_ws(lines[j]);
+        if (t.empty()) break;
+        if (t.substr(0, 2) == "//") {
+            comments.push_back(j);
+            continue;
+        }
+        if (t.front() == '`') continue;
+        if (starts_like(t, "aeimAEIM") && m_.Search(P.param_stop, t)) break;
+        const std::string_view code = trim_ws(strip_line_comment(t));
+        // A ")" that closes the list around the value is no part of it.
+        if (depth <= 0 && starts_like(code, ")]}")) break;
+        for (std::size_t c : comments) shift(c);
+        comments.clear();
+        shift(j);
+        depth += bracket_depth(code);
+        if (depth < 0 || (depth == 0 && (code.back() == ';' || code.back() == ','))) break;
+    }
 }
 
 }  // namespace orvane

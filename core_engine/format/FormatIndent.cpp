@@ -131,6 +131,16 @@ public:
         Lexer copy = *this;
         return copy.next(t);
     }
+    // Passes over the «.name» pieces that follow a name.
+    void skip_member_names() {
+        for (;;) {
+            Lexer ahead = *this;
+            Token dot, name;
+            if (!ahead.next(dot) || dot.text != "." || !ahead.next(name) || !name.word) return;
+            i_ = ahead.i_;
+            after_at_ = ahead.after_at_;
+        }
+    }
 
 private:
     // A size and base without digits: «3'b», «'sh», «8'D».
@@ -439,7 +449,12 @@ private:
                 return;
             }
             st_.modifier = false;
-            if (t.word || w == "*" || (!w.empty() && (w[0] >= '0' && w[0] <= '9'))) return;
+            if (t.word) {
+                // A hierarchical name, «@top.ev», is one event like «@ev».
+                lx.skip_member_names();
+                return;
+            }
+            if (w == "*" || (!w.empty() && (w[0] >= '0' && w[0] <= '9'))) return;
         }
         if (st_.cond != HeadKind::None) {
             if (w == "(") {
@@ -640,7 +655,7 @@ private:
         code_.assign(raw);  // the line is rewritten while its words are read
         const std::string_view t = code_;
         if (t.substr(0, 2) == "//") {
-            comments_.push_back({k, old, aside_column(old)});
+            comments_.push_back({k, old, aside_column(old, cur)});
             return;
         }
         if (t.front() == '`' && is_line_start_directive(t)) {
@@ -650,7 +665,7 @@ private:
         std::string_view dword;
         if (is_directive_line(t, dword)) {
             directive(dword);
-            const int column = aside_column(old);
+            const int column = aside_column(old, cur);
             if (top().proc && column >= 0) {
                 set_indent(k, column, old);
             } else {
@@ -659,7 +674,7 @@ private:
             return;
         }
 
-        const bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
+        bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
         const bool kept = st_.header && st_.header_kept;
         Lexer lx(strip_line_comment(t), ph_, st_.modifier);
         Token tok;
@@ -669,6 +684,10 @@ private:
             line_start_ = first;
             if (first) {
                 first = false;
+                if (continued && !st_.header && tok.word && starts_anew(tok.text)) {
+                    drop_pending_statement();
+                    continued = false;
+                }
                 if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
                 if (tail >= 0) {
                     // Code behind a comment's last line stands where the comment ends.
@@ -710,7 +729,7 @@ private:
                 keep(k, old);
                 return;
             }
-            comments_.push_back({k, old, aside_column(old)});
+            comments_.push_back({k, old, aside_column(old, cur)});
             return;
         }
         if (st_.in_stmt && st_.paren == 0 && !st_.header) {
@@ -721,6 +740,36 @@ private:
             st_.labelled = false;
             push(Frame::Head, st_.cur_level, st_.cur_level + kStep, HeadKind::Label);
         }
+    }
+
+    // Whether a line that starts with word w begins a statement of its own whatever was left unfinished
+    // above it: the closer of an open frame (no statement runs on into it), or, outside every
+    // parenthesis, a word that only starts a module item. Text that never finishes its statement, a
+    // macro standing for the end of an expression or words in a branch that is not compiled, then
+    // leaves the lines below it where their own depth puts them.
+    bool starts_anew(std::string_view w) const {
+        if (w.size() < 3) return false;
+        if (w == "end") return find_frame(Frame::Begin) >= 0;
+        if (w == "endcase") return find_frame(Frame::Case) >= 0;
+        if (w == "join" || w == "join_any" || w == "join_none") return find_frame(Frame::Fork) >= 0;
+        if (w == "endfunction" || w == "endtask") return find_frame(Frame::Routine) >= 0;
+        if (w == "endclass") return find_frame(Frame::Class) >= 0;
+        if (w == "endgenerate") return find_frame(Frame::Generate) >= 0;
+        if (closes_module(w)) return find_frame(Frame::Module) >= 0;
+        if (const char* c = other_closer(w)) return find_frame(Frame::Other, c) >= 0;
+        return st_.paren == 0 && (is_block_head(w) || word_in(w, {"input", "output", "inout", "assign", "generate",
+                                                                  "genvar", "module", "endmodule"}));
+    }
+
+    // The statement being read ends where it stands, its open parentheses with it.
+    void drop_pending_statement() {
+        st_.paren = 0;
+        st_.group = Group::Statement;
+        st_.cond = HeadKind::None;
+        st_.modifier = false;
+        st_.labelled = false;
+        st_.label_ended = false;
+        end_statement();
     }
 
     void directive(std::string_view w) {
@@ -801,10 +850,10 @@ private:
     // The column of a comment or directive line: inside a statement it keeps its offset from the
     // statement's first line; between statements it stands at the depth of the code around it (a
     // control head gives it no step); outside every module and block it stays (-1).
-    int aside_column(int old) const {
+    int aside_column(int old, int cur) const {
         if (st_.paren > 0 || st_.in_stmt || st_.header) {
             if (st_.header && st_.header_kept) return -1;
-            return continuation_column(old - anchor_old_);
+            return continuation_column(cur != old && cur > anchor_cur_ ? cur - anchor_cur_ : old - anchor_old_);
         }
         int i = static_cast<int>(st_.stack.size()) - 1;
         if (st_.done) {
