@@ -215,6 +215,13 @@ int name_column(FormatMatcher& m, const FormatRegex& head, std::string_view line
     return col;
 }
 
+// Whether every line from a to b holds text (a comment does).
+bool only_lines_with_text(const std::vector<std::string>& lines, int a, int b) {
+    for (int i = a; i <= b; ++i)
+        if (trim_ws(lines[static_cast<std::size_t>(i)]).empty()) return false;
+    return true;
+}
+
 // Whether the author lined a group of declarations up: every line's first name in one column, with
 // more than one blank between two words ahead of a name somewhere, so that a column was meant.
 bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vector<std::string>& lines,
@@ -237,9 +244,25 @@ bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vecto
     return padded;
 }
 
-// The lines of the groups, over accepted and skipped declaration lines together, that hold a line no
-// row fits and that the author aligned: such a group stays as written, for aligning only the rows
-// would leave the skipped lines in the old columns.
+// Whether a line no row fits has its trailing comment in the column of a row's trailing comment.
+bool comments_aligned(const std::vector<std::string>& lines, const std::vector<int>& block,
+                      const std::vector<bool>& is_skipped) {
+    std::vector<int> rows, others;
+    for (int k : block) {
+        const std::string_view line = lines[static_cast<std::size_t>(k)];
+        const std::size_t c = line_comment_start(line);
+        if (c == std::string_view::npos || trim_ws(line.substr(0, c)).empty()) continue;
+        (is_skipped[static_cast<std::size_t>(k)] ? others : rows).push_back(text_width(line.substr(0, c)));
+    }
+    for (int c : others)
+        if (std::find(rows.begin(), rows.end(), c) != rows.end()) return true;
+    return false;
+}
+
+// The lines of the blocks, over accepted and skipped declaration lines together, that hold a line no
+// row fits and that the author aligned, their names or their comments in one column: such a block
+// stays as written, for aligning only its rows would leave the skipped lines in the old columns. A
+// block is a group's run of lines with no empty line between them.
 std::vector<bool> groups_left_as_written(FormatMatcher& m, const FormatRegex& head,
                                          const std::vector<std::string>& lines, const std::vector<int>& accepted,
                                          const std::vector<int>& skipped) {
@@ -250,11 +273,22 @@ std::vector<bool> groups_left_as_written(FormatMatcher& m, const FormatRegex& he
     std::merge(accepted.begin(), accepted.end(), skipped.begin(), skipped.end(), std::back_inserter(all));
     std::vector<bool> is_skipped(lines.size(), false);
     for (int k : skipped) is_skipped[static_cast<std::size_t>(k)] = true;
+    auto judge = [&](const std::vector<int>& block) {
+        const bool mixed = std::any_of(block.begin(), block.end(), [&](int k) { return is_skipped[k]; }) &&
+                           std::any_of(block.begin(), block.end(), [&](int k) { return !is_skipped[k]; });
+        if (mixed && (written_aligned(m, head, lines, block) || comments_aligned(lines, block, is_skipped)))
+            for (int k : block) left[static_cast<std::size_t>(k)] = true;
+    };
     for (const auto& group : declaration_groups(lines, all)) {
-        const bool mixed = std::any_of(group.begin(), group.end(), [&](int k) { return is_skipped[k]; }) &&
-                           std::any_of(group.begin(), group.end(), [&](int k) { return !is_skipped[k]; });
-        if (mixed && written_aligned(m, head, lines, group))
-            for (int k : group) left[static_cast<std::size_t>(k)] = true;
+        std::vector<int> block;
+        for (int k : group) {
+            if (!block.empty() && !only_lines_with_text(lines, block.back() + 1, k - 1)) {
+                judge(block);
+                block.clear();
+            }
+            block.push_back(k);
+        }
+        judge(block);
     }
     return left;
 }
@@ -276,6 +310,17 @@ std::size_t close_paren_of(std::string_view code) {
         }
     }
     return std::string_view::npos;
+}
+
+// Whether neither the first word of a declaration's type nor that of its name is a keyword: «return x;»
+// or «disable blk;» declare nothing.
+std::string_view first_word(std::string_view t) {
+    std::size_t e = 0;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    return t.substr(0, e);
+}
+bool names_no_keyword(std::string_view type, std::string_view name) {
+    return !is_keyword(first_word(type)) && !is_keyword(first_word(name));
 }
 
 // Opening minus closing brackets of a code text.
@@ -694,25 +739,40 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<int> accepted;
     std::vector<int> skipped;  // declarations no row fits: several names, a value with blanks, ...
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
-        // Both the row and the keyword pattern want a type word first: a line whose first byte can
-        // begin none is neither (a comment at its start leaves the code no such byte either).
+        // Every row and head pattern wants a word first: a line whose first byte can begin none is
+        // neither (a comment at its start leaves the code no such byte either).
         const char first = first_code_byte(lines[k]);
-        if (first == 0 || std::string_view("wrlWRL").find(first) == std::string_view::npos) continue;
+        if (first == 0 || !(is_word_char(first) && !(first >= '0' && first <= '9'))) continue;
         const std::string_view code = code_of(lines[k]);
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
-        if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
-            !m_.Search(P.signal_decl, code)) {
-            const std::string_view t = trim_left_ws(code);
-            if (starts_like(t, "wrlWRL") && m_.Search(P.kind_signal, t)) skipped.push_back(k);
+        const bool one_name = code.find(';') != std::string_view::npos && code.find(',') == std::string_view::npos;
+        SignalDeclRow r;
+        if (starts_like(trim_left_ws(code), "wrlWRL") && m_.Search(P.kind_signal, trim_left_ws(code))) {
+            if (!one_name || !m_.Search(P.signal_decl, code)) {
+                skipped.push_back(k);
+                continue;
+            }
+            r.type = match_text(m_, 1);
+            r.signed_text = std::string(trim_ws(m_.Group(2)));
+            r.packed_range = match_text(m_, 3);
+            r.name = match_text(m_, 4);
+            r.unpacked = match_text(m_, 5);
+        } else if (placeholders_.find(code) != std::string_view::npos) {
+            continue;  // a hidden piece, whose text no pattern may read
+        } else if (one_name && m_.Search(P.user_decl, code) && names_no_keyword(m_.Group(1), m_.Group(3))) {
+            r.type = match_text(m_, 1);
+            r.packed_range = match_text(m_, 2);
+            r.name = match_text(m_, 3);
+            r.unpacked = match_text(m_, 4);
+        } else {
+            // Declarations the rows do not read: of a user type with several names or a value with
+            // blanks, and of a built-in type other than the three.
+            if ((m_.Search(P.user_head, code) && names_no_keyword(m_.Group(1), m_.Group(2))) ||
+                opens_declaration(first_word(trim_left_ws(code))))
+                skipped.push_back(k);
             continue;
         }
-        SignalDeclRow r;
         r.line_index = k;
-        r.type = match_text(m_, 1);
-        r.signed_text = std::string(trim_ws(m_.Group(2)));
-        r.packed_range = match_text(m_, 3);
-        r.name = match_text(m_, 4);
-        r.unpacked = match_text(m_, 5);
         r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
         accepted.push_back(k);

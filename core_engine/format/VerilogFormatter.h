@@ -244,6 +244,11 @@ public:
     // placeholder head; a literal or piece that the passes lost is a FormatError.
     std::string hide_block_comments(std::string_view text, HiddenText& hidden);
     std::string restore_block_comments(std::string_view text, const HiddenText& hidden);
+    // A whole-line comment that stood in the column of the trailing comment above it (or of a comment
+    // line going on with one) is put in that comment's column in `formatted`. source is the text with
+    // LF line ends, hidden_source its hidden form made by hide_block_comments with `hidden`.
+    std::string keep_comment_continuations(std::string_view source, std::string_view hidden_source,
+                                           const HiddenText& hidden, std::string formatted);
     // Port, signal and parameter alignment.
     PortListLocation find_port_list(const std::vector<std::string>& lines);
     bool is_name_list_header(std::string_view text);
