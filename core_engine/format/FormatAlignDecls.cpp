@@ -936,13 +936,15 @@ void VerilogFormatter::shift_value_lines(std::vector<std::string>& lines, int ro
         if (t.front() == '`') continue;
         if (starts_like(t, "aeimAEIM") && m_.Search(P.param_stop, t)) break;
         const std::string_view code = trim_ws(strip_line_comment(t));
-        // A ")" that closes the list around the value is no part of it.
-        if (depth <= 0 && starts_like(code, ")]}")) break;
+        // A ")" that closes the list around the value, or the "," or ";" that ends its statement, is
+        // no part of it.
+        if (depth <= 0 && starts_like(code, ")]},;")) break;
+        depth += bracket_depth(code);
+        const bool ends = depth < 0 || (depth == 0 && (code.back() == ';' || code.back() == ','));
         for (std::size_t c : comments) shift(c);
         comments.clear();
-        shift(j);
-        depth += bracket_depth(code);
-        if (depth < 0 || (depth == 0 && (code.back() == ';' || code.back() == ','))) break;
+        shift(j);  // the views into the line end here
+        if (ends) break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace orvane {
 
@@ -772,14 +773,43 @@ private:
         end_statement();
     }
 
+    // Each branch of a conditional is read from the state before it. After the conditional the walk goes
+    // on from its last branch, unless that branch leaves open what the state before it did not (words
+    // of a branch that is not compiled, or text that is no code) and another one does not: an earlier
+    // branch, or the empty branch of a conditional without `else.
     void directive(std::string_view w) {
         if (w == "ifdef" || w == "ifndef") {
-            branches_.push_back(st_);
+            branches_.push_back({st_, {}, false});
         } else if ((w == "else" || w == "elsif") && !branches_.empty()) {
-            st_ = branches_.back();
+            Conditional& c = branches_.back();
+            if (!leaves_open(c.before, st_)) c.closed_end = st_;
+            c.has_else = c.has_else || w == "else";
+            st_ = c.before;
         } else if (w == "endif" && !branches_.empty()) {
+            Conditional& c = branches_.back();
+            if (leaves_open(c.before, st_)) {
+                if (!c.has_else) st_ = c.before;
+                else if (c.closed_end) st_ = *c.closed_end;
+            }
             branches_.pop_back();
         }
+    }
+
+    // Whether `after` leaves something open that `before` did not: a parenthesis, a statement, a head
+    // waiting for its statement, or a frame.
+    static bool leaves_open(const State& before, const State& after) {
+        auto pending_head = [](const State& s) { return s.stack.back().frame == Frame::Head && !s.done; };
+        if (after.paren > before.paren || (after.in_stmt && !before.in_stmt) || (after.header && !before.header) ||
+            (after.cond != HeadKind::None && before.cond == HeadKind::None) || (after.modifier && !before.modifier) ||
+            (after.label_ended && !before.label_ended) || (pending_head(after) && !pending_head(before)))
+            return true;
+        auto frames = [](const State& s) {
+            std::vector<std::pair<Frame, int>> out;
+            for (const Open& o : s.stack)
+                if (o.frame != Frame::Head) out.push_back({o.frame, o.level});
+            return out;
+        };
+        return frames(after) != frames(before);
     }
 
     // Line k stays as it is.
@@ -874,7 +904,12 @@ private:
     std::vector<bool> tail_head_;
     std::string code_;
     State st_;
-    std::vector<State> branches_;
+    struct Conditional {
+        State before;                     // the state at its `ifdef
+        std::optional<State> closed_end;  // the end of its last branch so far that leaves nothing open
+        bool has_else = false;
+    };
+    std::vector<Conditional> branches_;
     std::vector<Pending> comments_;
     const int* written_ = nullptr;
     bool line_start_ = false;              // the token being read is the first of its line
