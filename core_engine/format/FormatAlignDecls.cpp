@@ -757,6 +757,10 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
             r.packed_range = match_text(m_, 3);
             r.name = match_text(m_, 4);
             r.unpacked = match_text(m_, 5);
+        } else if (is_keyword(first_word(trim_left_ws(code)))) {
+            // A built-in type other than the three, or a qualifier, opens a declaration no row reads.
+            if (opens_declaration(first_word(trim_left_ws(code)))) skipped.push_back(k);
+            continue;
         } else if (placeholders_.find(code) != std::string_view::npos) {
             continue;  // a hidden piece, whose text no pattern may read
         } else if (one_name && m_.Search(P.user_decl, code) && names_no_keyword(m_.Group(1), m_.Group(3))) {
@@ -765,11 +769,8 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
             r.name = match_text(m_, 3);
             r.unpacked = match_text(m_, 4);
         } else {
-            // Declarations the rows do not read: of a user type with several names or a value with
-            // blanks, and of a built-in type other than the three.
-            if ((m_.Search(P.user_head, code) && names_no_keyword(m_.Group(1), m_.Group(2))) ||
-                opens_declaration(first_word(trim_left_ws(code))))
-                skipped.push_back(k);
+            // A declaration of a named type that no row reads: several names, a value with blanks.
+            if (m_.Search(P.user_head, code) && names_no_keyword(m_.Group(1), m_.Group(2))) skipped.push_back(k);
             continue;
         }
         r.line_index = k;
