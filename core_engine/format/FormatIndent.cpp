@@ -774,9 +774,9 @@ private:
     }
 
     // Each branch of a conditional is read from the state before it. After the conditional the walk goes
-    // on from its last branch, unless that branch leaves open what the state before it did not (words
-    // of a branch that is not compiled, or text that is no code) and another one does not: an earlier
-    // branch, or the empty branch of a conditional without `else.
+    // on from its last branch, unless that branch leaves a statement open where the state before it did
+    // not (words of a branch that is not compiled, or text that is no code) and another one does not:
+    // an earlier branch, or the empty branch of a conditional without `else.
     void directive(std::string_view w) {
         if (w == "ifdef" || w == "ifndef") {
             branches_.push_back({st_, {}, false});
@@ -795,21 +795,13 @@ private:
         }
     }
 
-    // Whether `after` leaves something open that `before` did not: a parenthesis, a statement, a head
-    // waiting for its statement, or a frame.
+    // Whether `after` leaves a statement open that `before` did not: a parenthesis, a statement, a head
+    // or a label waiting for its condition or operand. Frames and heads that wait for their statement
+    // are no such thing: a branch may well open a block or a condition around what follows it.
     static bool leaves_open(const State& before, const State& after) {
-        auto pending_head = [](const State& s) { return s.stack.back().frame == Frame::Head && !s.done; };
-        if (after.paren > before.paren || (after.in_stmt && !before.in_stmt) || (after.header && !before.header) ||
-            (after.cond != HeadKind::None && before.cond == HeadKind::None) || (after.modifier && !before.modifier) ||
-            (after.label_ended && !before.label_ended) || (pending_head(after) && !pending_head(before)))
-            return true;
-        auto frames = [](const State& s) {
-            std::vector<std::pair<Frame, int>> out;
-            for (const Open& o : s.stack)
-                if (o.frame != Frame::Head) out.push_back({o.frame, o.level});
-            return out;
-        };
-        return frames(after) != frames(before);
+        return after.paren > before.paren || (after.in_stmt && !before.in_stmt) ||
+               (after.header && !before.header) || (after.cond != HeadKind::None && before.cond == HeadKind::None) ||
+               (after.modifier && !before.modifier) || (after.label_ended && !before.label_ended);
     }
 
     // Line k stays as it is.

@@ -13,9 +13,10 @@ namespace {
 
 std::string Fmt(std::string_view src) { return orvane::VerilogFormatter().Format(src); }
 
-const char* const kLabelLike[] = {"oops: x",    "Note: y z",   "TODO: w",      "step1: q", "done:",
-                                  "a: b: c",    "x:",          "warn: (see",   "lbl: begin", "mode: if (a)",
-                                  "fix: {a, b", "m: always @", "n: case (s)"};
+// Text that leaves a statement open; a branch that opens a block or a condition around what follows
+// it is read as code.
+const char* const kLabelLike[] = {"oops: x", "Note: y z", "TODO: w",    "step1: q",   "done:",
+                                  "a: b: c", "x:",        "warn: (see", "fix: {a, b", "m: always @"};
 const char* const kIndents[] = {"", " ", "  ", "    ", "\t", "      "};
 
 class BranchModule {
@@ -47,7 +48,7 @@ public:
 private:
     int Pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     std::string Indent() { return kIndents[Pick(6)]; }
-    std::string LabelLike() { return Indent() + kLabelLike[Pick(13)] + "\n"; }
+    std::string LabelLike() { return Indent() + kLabelLike[Pick(10)] + "\n"; }
 
     // A branch no compiler reads, perhaps with one that holds code, perhaps with a branch inside it.
     void Branch(std::string& t) {
