@@ -150,7 +150,7 @@ struct Columns {
         std::vector<std::size_t> column(cells.size());
         for (std::size_t k = 0; k < n; ++k) {
             for (std::size_t r = 0; r < cells.size(); ++r) {
-                column[r] = cells[r][k].size();
+                column[r] = display_width(cells[r][k]);
                 if (column[r] > 0) keep[k] = true;
             }
             if (!optional[k]) keep[k] = true;
@@ -215,6 +215,13 @@ int name_column(FormatMatcher& m, const FormatRegex& head, std::string_view line
     return col;
 }
 
+// Whether every line from a to b holds text (a comment does).
+bool only_lines_with_text(const std::vector<std::string>& lines, int a, int b) {
+    for (int i = a; i <= b; ++i)
+        if (trim_ws(lines[static_cast<std::size_t>(i)]).empty()) return false;
+    return true;
+}
+
 // Whether the author lined a group of declarations up: every line's first name in one column, with
 // more than one blank between two words ahead of a name somewhere, so that a column was meant.
 bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vector<std::string>& lines,
@@ -237,9 +244,25 @@ bool written_aligned(FormatMatcher& m, const FormatRegex& head, const std::vecto
     return padded;
 }
 
-// The lines of the groups, over accepted and skipped declaration lines together, that hold a line no
-// row fits and that the author aligned: such a group stays as written, for aligning only the rows
-// would leave the skipped lines in the old columns.
+// Whether a line no row fits has its trailing comment in the column of a row's trailing comment.
+bool comments_aligned(const std::vector<std::string>& lines, const std::vector<int>& block,
+                      const std::vector<bool>& is_skipped) {
+    std::vector<int> rows, others;
+    for (int k : block) {
+        const std::string_view line = lines[static_cast<std::size_t>(k)];
+        const std::size_t c = line_comment_start(line);
+        if (c == std::string_view::npos || trim_ws(line.substr(0, c)).empty()) continue;
+        (is_skipped[static_cast<std::size_t>(k)] ? others : rows).push_back(text_width(line.substr(0, c)));
+    }
+    for (int c : others)
+        if (std::find(rows.begin(), rows.end(), c) != rows.end()) return true;
+    return false;
+}
+
+// The lines of the blocks, over accepted and skipped declaration lines together, that hold a line no
+// row fits and that the author aligned, their names or their comments in one column: such a block
+// stays as written, for aligning only its rows would leave the skipped lines in the old columns. A
+// block is a group's run of lines with no empty line between them.
 std::vector<bool> groups_left_as_written(FormatMatcher& m, const FormatRegex& head,
                                          const std::vector<std::string>& lines, const std::vector<int>& accepted,
                                          const std::vector<int>& skipped) {
@@ -250,11 +273,22 @@ std::vector<bool> groups_left_as_written(FormatMatcher& m, const FormatRegex& he
     std::merge(accepted.begin(), accepted.end(), skipped.begin(), skipped.end(), std::back_inserter(all));
     std::vector<bool> is_skipped(lines.size(), false);
     for (int k : skipped) is_skipped[static_cast<std::size_t>(k)] = true;
+    auto judge = [&](const std::vector<int>& block) {
+        const bool mixed = std::any_of(block.begin(), block.end(), [&](int k) { return is_skipped[k]; }) &&
+                           std::any_of(block.begin(), block.end(), [&](int k) { return !is_skipped[k]; });
+        if (mixed && (written_aligned(m, head, lines, block) || comments_aligned(lines, block, is_skipped)))
+            for (int k : block) left[static_cast<std::size_t>(k)] = true;
+    };
     for (const auto& group : declaration_groups(lines, all)) {
-        const bool mixed = std::any_of(group.begin(), group.end(), [&](int k) { return is_skipped[k]; }) &&
-                           std::any_of(group.begin(), group.end(), [&](int k) { return !is_skipped[k]; });
-        if (mixed && written_aligned(m, head, lines, group))
-            for (int k : group) left[static_cast<std::size_t>(k)] = true;
+        std::vector<int> block;
+        for (int k : group) {
+            if (!block.empty() && !only_lines_with_text(lines, block.back() + 1, k - 1)) {
+                judge(block);
+                block.clear();
+            }
+            block.push_back(k);
+        }
+        judge(block);
     }
     return left;
 }
@@ -276,6 +310,33 @@ std::size_t close_paren_of(std::string_view code) {
         }
     }
     return std::string_view::npos;
+}
+
+// Whether neither the first word of a declaration's type nor that of its name is a keyword: «return x;»
+// or «disable blk;» declare nothing.
+std::string_view first_word(std::string_view t) {
+    std::size_t e = 0;
+    while (e < t.size() && is_word_char(t[e])) ++e;
+    return t.substr(0, e);
+}
+bool names_no_keyword(std::string_view type, std::string_view name) {
+    return !is_keyword(first_word(type)) && !is_keyword(first_word(name));
+}
+
+// Opening minus closing brackets of a code text.
+int bracket_depth(std::string_view code) {
+    int depth = 0;
+    for (char c : code) depth += c == '(' || c == '[' || c == '{' ? 1 : c == ')' || c == ']' || c == '}' ? -1 : 0;
+    return depth;
+}
+
+// Whether a parameter row's value goes on on the next line: it has text behind its "=" and no separator,
+// and it stands in a module body (where only a ";" ends it), or it leaves a bracket open or ends in an
+// operator.
+bool value_goes_on(const ParamDeclRow& r) {
+    if (r.value.size() < 2 || !r.separator.empty()) return false;
+    if (!r.list_mark || bracket_depth(r.value) > 0) return true;
+    return std::string_view("?:+-*/%&|^~!<>=([{").find(r.value.back()) != std::string_view::npos;
 }
 
 // Keeps the rows, and their accepted line indexes, that pass the test.
@@ -571,7 +632,7 @@ std::string VerilogFormatter::align_ansi_ports(std::string_view text) {
         std::string out = table[t] + std::string(trim_right_ws(tail.substr(0, cpos)));
         if (cpos != std::string_view::npos) {
             const std::size_t column = layout.prefix.size() + static_cast<std::size_t>(starts.back());
-            out.resize(std::max(out.size() + 1, column), ' ');
+            out.append(std::max<std::size_t>(1, column - std::min(column, display_width(out))), ' ');
             out += tail.substr(cpos);
         }
         lines[static_cast<std::size_t>(loc.close_line)] = std::move(out);
@@ -678,25 +739,41 @@ std::string VerilogFormatter::align_signal_decls(std::string_view text) {
     std::vector<int> accepted;
     std::vector<int> skipped;  // declarations no row fits: several names, a value with blanks, ...
     for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
-        // Both the row and the keyword pattern want a type word first: a line whose first byte can
-        // begin none is neither (a comment at its start leaves the code no such byte either).
+        // Every row and head pattern wants a word first: a line whose first byte can begin none is
+        // neither (a comment at its start leaves the code no such byte either).
         const char first = first_code_byte(lines[k]);
-        if (first == 0 || std::string_view("wrlWRL").find(first) == std::string_view::npos) continue;
+        if (first == 0 || !(is_word_char(first) && !(first >= '0' && first <= '9'))) continue;
         const std::string_view code = code_of(lines[k]);
         // An initial value holding a comma («= {a,b}») reads like several names: not a row.
-        if (code.find(';') == std::string_view::npos || code.find(',') != std::string_view::npos ||
-            !m_.Search(P.signal_decl, code)) {
-            const std::string_view t = trim_left_ws(code);
-            if (starts_like(t, "wrlWRL") && m_.Search(P.kind_signal, t)) skipped.push_back(k);
+        const bool one_name = code.find(';') != std::string_view::npos && code.find(',') == std::string_view::npos;
+        SignalDeclRow r;
+        if (starts_like(trim_left_ws(code), "wrlWRL") && m_.Search(P.kind_signal, trim_left_ws(code))) {
+            if (!one_name || !m_.Search(P.signal_decl, code)) {
+                skipped.push_back(k);
+                continue;
+            }
+            r.type = match_text(m_, 1);
+            r.signed_text = std::string(trim_ws(m_.Group(2)));
+            r.packed_range = match_text(m_, 3);
+            r.name = match_text(m_, 4);
+            r.unpacked = match_text(m_, 5);
+        } else if (is_keyword(first_word(trim_left_ws(code)))) {
+            // A built-in type other than the three, or a qualifier, opens a declaration no row reads.
+            if (opens_declaration(first_word(trim_left_ws(code)))) skipped.push_back(k);
+            continue;
+        } else if (placeholders_.find(code) != std::string_view::npos) {
+            continue;  // a hidden piece, whose text no pattern may read
+        } else if (one_name && m_.Search(P.user_decl, code) && names_no_keyword(m_.Group(1), m_.Group(3))) {
+            r.type = match_text(m_, 1);
+            r.packed_range = match_text(m_, 2);
+            r.name = match_text(m_, 3);
+            r.unpacked = match_text(m_, 4);
+        } else {
+            // A declaration of a named type that no row reads: several names, a value with blanks.
+            if (m_.Search(P.user_head, code) && names_no_keyword(m_.Group(1), m_.Group(2))) skipped.push_back(k);
             continue;
         }
-        SignalDeclRow r;
         r.line_index = k;
-        r.type = match_text(m_, 1);
-        r.signed_text = std::string(trim_ws(m_.Group(2)));
-        r.packed_range = match_text(m_, 3);
-        r.name = match_text(m_, 4);
-        r.unpacked = match_text(m_, 5);
         r.comment = comment_of(lines[k]);
         rows.push_back(std::move(r));
         accepted.push_back(k);
@@ -759,6 +836,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
     std::vector<ParamDeclRow> rows;
     std::vector<int> accepted, skipped;
     std::vector<bool> is_accepted(lines.size(), false);
+    std::vector<std::size_t> value_at(lines.size(), 0);  // where a row's "=" stands in its line
     for (int k = 0; k < count; ++k) {
         const std::string_view t = trim_ws(lines[k]);
         if (t.empty() || t.substr(0, 2) == "//") continue;
@@ -781,6 +859,7 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
         r.packed_range = match_text(m_, 2);
         r.name = match_text(m_, 3);
         r.value = std::string(trim_ws(m_.Group(4)));
+        value_at[static_cast<std::size_t>(k)] = m_.Start(4) + (m_.Group(4).size() - trim_left_ws(m_.Group(4)).size());
         r.separator = match_text(m_, 5);
         r.comment = comment_of(lines[k]);
         r.list_mark = marked[k];
@@ -819,9 +898,55 @@ std::string VerilogFormatter::align_parameters(std::string_view text) {
             if (pass == 1 || budget_.fits(bytes)) break;
             std::fill(widths.begin(), widths.end(), 0);  // past the budget: unpadded
         }
+        // The lines that go on with a row's value move as far as its first line's value did.
+        std::size_t vi = 0;
+        for (std::size_t c = 0; c < 3; ++c) vi += keep[c] ? 1 : 0;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const int k = g[i].line_index;
+            const std::string& written = lines[static_cast<std::size_t>(k)];
+            const int was = text_width(std::string_view(written).substr(0, value_at[static_cast<std::size_t>(k)]));
+            const int now = text_width(prefixes[i]) +
+                            static_cast<int>(cell_columns(Columns::pick(cols.cells[i], keep), widths)[vi]);
+            if (now != was && value_goes_on(g[i]))
+                shift_value_lines(lines, k, bracket_depth(g[i].value), now - was, text_width(prefixes[i]) + 1,
+                                  is_accepted);
+        }
         for (std::size_t i = 0; i < g.size(); ++i) lines[g[i].line_index] = std::move(rows_out[i]);
     });
     return join_lines(lines);
+}
+
+void VerilogFormatter::shift_value_lines(std::vector<std::string>& lines, int row, int depth, int delta, int least,
+                                         const std::vector<bool>& rows) {
+    const auto& P = Patterns();
+    std::vector<std::size_t> comments;  // comment lines waiting for the code line they stand above
+    auto shift = [&](std::size_t j) {
+        const int want = std::max(least, indent_width(lines[j]) + delta);
+        if (want == indent_width(lines[j])) return;
+        const std::string_view t = trim_left_ws(lines[j]);
+        if (want > indent_width(lines[j]) && !budget_.fits(static_cast<std::size_t>(want))) return;
+        lines[j] = std::string(static_cast<std::size_t>(want), ' ') + std::string(t);
+    };
+    for (std::size_t j = static_cast<std::size_t>(row) + 1; j < lines.size() && !rows[j]; ++j) {
+        const std::string_view t = trim_ws(lines[j]);
+        if (t.empty()) break;
+        if (t.substr(0, 2) == "//") {
+            comments.push_back(j);
+            continue;
+        }
+        if (t.front() == '`') continue;
+        if (starts_like(t, "aeimAEIM") && m_.Search(P.param_stop, t)) break;
+        const std::string_view code = trim_ws(strip_line_comment(t));
+        // A ")" that closes the list around the value, or the "," or ";" that ends its statement, is
+        // no part of it.
+        if (depth <= 0 && starts_like(code, ")]},;")) break;
+        depth += bracket_depth(code);
+        const bool ends = depth < 0 || (depth == 0 && (code.back() == ';' || code.back() == ','));
+        for (std::size_t c : comments) shift(c);
+        comments.clear();
+        shift(j);  // the views into the line end here
+        if (ends) break;
+    }
 }
 
 }  // namespace orvane

@@ -70,16 +70,25 @@ std::vector<int> column_starts(const std::vector<int>& widths) {
     return starts;
 }
 
+std::vector<std::size_t> cell_columns(const std::vector<std::string>& cells, const std::vector<int>& widths) {
+    const std::vector<int> starts = column_starts(widths);
+    std::vector<std::size_t> out(widths.size() + 1, 0);
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        const std::size_t cell = k < cells.size() ? display_width(cells[k]) : 0;
+        const std::size_t span = static_cast<std::size_t>(starts[k + 1] - starts[k]);
+        out[k + 1] = out[k] + std::max(span, cell + 1);
+    }
+    return out;
+}
+
 std::string render_row(std::string_view prefix, const std::vector<std::string>& cells,
                        const std::vector<int>& widths, std::string_view comment) {
-    const std::vector<int> starts = column_starts(widths);
+    const std::vector<std::size_t> at = cell_columns(cells, widths);
     std::string row(prefix);
     for (std::size_t k = 0; k < widths.size(); ++k) {
         const std::string_view cell = k < cells.size() ? std::string_view(cells[k]) : std::string_view{};
-        const std::size_t span = static_cast<std::size_t>(starts[k + 1] - starts[k]);
         row += cell;
-        if (cell.size() < span) row.append(span - cell.size(), ' ');
-        else row += ' ';
+        row.append(at[k + 1] - at[k] - display_width(cell), ' ');
     }
     row += comment;
     row.resize(trim_right_ws(row).size());

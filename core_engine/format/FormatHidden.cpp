@@ -93,8 +93,13 @@ struct ByteSet {
 constexpr ByteSet kHideStops{"\n/\"\\`"};
 constexpr ByteSet kMaskStops{"/\"\\"};
 
+// The literal with its ASCII bytes masked. The bytes of other characters stay, which no pattern reads
+// as anything but a non-blank byte either, so that the alignment reads the columns it takes on the
+// screen.
 std::string mask_of(std::string_view literal) {
-    std::string m(literal.size(), kMask);
+    std::string m(literal);
+    for (char& c : m)
+        if (static_cast<unsigned char>(c) < 0x80) c = kMask;
     m.front() = literal.front();
     if (literal.front() == '"') m.back() = '"';
     return m;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace orvane {
 
@@ -130,6 +131,16 @@ public:
     bool peek(Token& t) const {
         Lexer copy = *this;
         return copy.next(t);
+    }
+    // Passes over the «.name» pieces that follow a name.
+    void skip_member_names() {
+        for (;;) {
+            Lexer ahead = *this;
+            Token dot, name;
+            if (!ahead.next(dot) || dot.text != "." || !ahead.next(name) || !name.word) return;
+            i_ = ahead.i_;
+            after_at_ = ahead.after_at_;
+        }
     }
 
 private:
@@ -439,7 +450,12 @@ private:
                 return;
             }
             st_.modifier = false;
-            if (t.word || w == "*" || (!w.empty() && (w[0] >= '0' && w[0] <= '9'))) return;
+            if (t.word) {
+                // A hierarchical name, «@top.ev», is one event like «@ev».
+                lx.skip_member_names();
+                return;
+            }
+            if (w == "*" || (!w.empty() && (w[0] >= '0' && w[0] <= '9'))) return;
         }
         if (st_.cond != HeadKind::None) {
             if (w == "(") {
@@ -640,7 +656,7 @@ private:
         code_.assign(raw);  // the line is rewritten while its words are read
         const std::string_view t = code_;
         if (t.substr(0, 2) == "//") {
-            comments_.push_back({k, old, aside_column(old)});
+            comments_.push_back({k, old, aside_column(old, cur)});
             return;
         }
         if (t.front() == '`' && is_line_start_directive(t)) {
@@ -650,7 +666,7 @@ private:
         std::string_view dword;
         if (is_directive_line(t, dword)) {
             directive(dword);
-            const int column = aside_column(old);
+            const int column = aside_column(old, cur);
             if (top().proc && column >= 0) {
                 set_indent(k, column, old);
             } else {
@@ -659,7 +675,7 @@ private:
             return;
         }
 
-        const bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
+        bool continued = st_.paren > 0 || st_.in_stmt || st_.header || st_.cond != HeadKind::None;
         const bool kept = st_.header && st_.header_kept;
         Lexer lx(strip_line_comment(t), ph_, st_.modifier);
         Token tok;
@@ -669,6 +685,10 @@ private:
             line_start_ = first;
             if (first) {
                 first = false;
+                if (continued && !st_.header && tok.word && starts_anew(tok.text)) {
+                    drop_pending_statement();
+                    continued = false;
+                }
                 if (st_.done && !st_.paren) resolve(tok.word && tok.text == "else");
                 if (tail >= 0) {
                     // Code behind a comment's last line stands where the comment ends.
@@ -710,7 +730,7 @@ private:
                 keep(k, old);
                 return;
             }
-            comments_.push_back({k, old, aside_column(old)});
+            comments_.push_back({k, old, aside_column(old, cur)});
             return;
         }
         if (st_.in_stmt && st_.paren == 0 && !st_.header) {
@@ -723,14 +743,65 @@ private:
         }
     }
 
+    // Whether a line that starts with word w begins a statement of its own whatever was left unfinished
+    // above it: the closer of an open frame (no statement runs on into it), or, outside every
+    // parenthesis, a word that only starts a module item. Text that never finishes its statement, a
+    // macro standing for the end of an expression or words in a branch that is not compiled, then
+    // leaves the lines below it where their own depth puts them.
+    bool starts_anew(std::string_view w) const {
+        if (w.size() < 3) return false;
+        if (w == "end") return find_frame(Frame::Begin) >= 0;
+        if (w == "endcase") return find_frame(Frame::Case) >= 0;
+        if (w == "join" || w == "join_any" || w == "join_none") return find_frame(Frame::Fork) >= 0;
+        if (w == "endfunction" || w == "endtask") return find_frame(Frame::Routine) >= 0;
+        if (w == "endclass") return find_frame(Frame::Class) >= 0;
+        if (w == "endgenerate") return find_frame(Frame::Generate) >= 0;
+        if (closes_module(w)) return find_frame(Frame::Module) >= 0;
+        if (const char* c = other_closer(w)) return find_frame(Frame::Other, c) >= 0;
+        return st_.paren == 0 && (is_block_head(w) || word_in(w, {"input", "output", "inout", "assign", "generate",
+                                                                  "genvar", "module", "endmodule"}));
+    }
+
+    // The statement being read ends where it stands, its open parentheses with it.
+    void drop_pending_statement() {
+        st_.paren = 0;
+        st_.group = Group::Statement;
+        st_.cond = HeadKind::None;
+        st_.modifier = false;
+        st_.labelled = false;
+        st_.label_ended = false;
+        end_statement();
+    }
+
+    // Each branch of a conditional is read from the state before it. After the conditional the walk goes
+    // on from its last branch, unless that branch leaves a statement open where the state before it did
+    // not (words of a branch that is not compiled, or text that is no code) and another one does not:
+    // an earlier branch, or the empty branch of a conditional without `else.
     void directive(std::string_view w) {
         if (w == "ifdef" || w == "ifndef") {
-            branches_.push_back(st_);
+            branches_.push_back({st_, {}, false});
         } else if ((w == "else" || w == "elsif") && !branches_.empty()) {
-            st_ = branches_.back();
+            Conditional& c = branches_.back();
+            if (!leaves_open(c.before, st_)) c.closed_end = st_;
+            c.has_else = c.has_else || w == "else";
+            st_ = c.before;
         } else if (w == "endif" && !branches_.empty()) {
+            Conditional& c = branches_.back();
+            if (leaves_open(c.before, st_)) {
+                if (!c.has_else) st_ = c.before;
+                else if (c.closed_end) st_ = *c.closed_end;
+            }
             branches_.pop_back();
         }
+    }
+
+    // Whether `after` leaves a statement open that `before` did not: a parenthesis, a statement, a head
+    // or a label waiting for its condition or operand. Frames and heads that wait for their statement
+    // are no such thing: a branch may well open a block or a condition around what follows it.
+    static bool leaves_open(const State& before, const State& after) {
+        return after.paren > before.paren || (after.in_stmt && !before.in_stmt) ||
+               (after.header && !before.header) || (after.cond != HeadKind::None && before.cond == HeadKind::None) ||
+               (after.modifier && !before.modifier) || (after.label_ended && !before.label_ended);
     }
 
     // Line k stays as it is.
@@ -801,10 +872,10 @@ private:
     // The column of a comment or directive line: inside a statement it keeps its offset from the
     // statement's first line; between statements it stands at the depth of the code around it (a
     // control head gives it no step); outside every module and block it stays (-1).
-    int aside_column(int old) const {
+    int aside_column(int old, int cur) const {
         if (st_.paren > 0 || st_.in_stmt || st_.header) {
             if (st_.header && st_.header_kept) return -1;
-            return continuation_column(old - anchor_old_);
+            return continuation_column(cur != old && cur > anchor_cur_ ? cur - anchor_cur_ : old - anchor_old_);
         }
         int i = static_cast<int>(st_.stack.size()) - 1;
         if (st_.done) {
@@ -825,7 +896,12 @@ private:
     std::vector<bool> tail_head_;
     std::string code_;
     State st_;
-    std::vector<State> branches_;
+    struct Conditional {
+        State before;                     // the state at its `ifdef
+        std::optional<State> closed_end;  // the end of its last branch so far that leaves nothing open
+        bool has_else = false;
+    };
+    std::vector<Conditional> branches_;
     std::vector<Pending> comments_;
     const int* written_ = nullptr;
     bool line_start_ = false;              // the token being read is the first of its line

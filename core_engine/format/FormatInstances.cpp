@@ -90,8 +90,10 @@ bool only_comments(std::string_view t, const PlaceholderHead& ph) {
     return t.empty() || t.substr(0, 2) == "//";
 }
 
-void pad_to(std::string& s, std::size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
+// Pads s with blanks until the text behind its first `from` bytes takes `width` columns on the screen.
+void pad_to(std::string& s, std::size_t width, std::size_t from = 0) {
+    const std::size_t have = display_width(std::string_view(s).substr(std::min(from, s.size())));
+    if (have < width) s.append(width - have, ' ');
 }
 
 }  // namespace
@@ -328,7 +330,7 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
         std::vector<std::size_t> ports, signals;
         for (const auto& r : b.rows) {
             ports.push_back(r.port.size() + 1);
-            if (!r.implicit) signals.push_back(r.signal.size());
+            if (!r.implicit) signals.push_back(display_width(r.signal));
         }
         own_ports.push_back(similar_width(ports));
         own_signals.push_back(similar_width(signals));
@@ -396,15 +398,17 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
                 std::string row = row_prefix + "." + r.port;
                 if (closing_row && k + 1 == b.pieces.size()) {
                     if (!r.implicit) {
-                        pad_to(row, row_prefix.size() + Pw - 2);
+                        pad_to(row, Pw - 2, row_prefix.size());
                         std::string sig = r.signal;
                         pad_to(sig, Iw - Pw - 1);
                         row += " (" + sig + ")";
                     }
                     row += r.separator + ");";
-                    const std::size_t column = row_prefix.size() + Iw + 4;
-                    if (row.size() < column) pad_to(row, column);
-                    else row += ' ';
+                    const std::size_t column = Iw + 4;
+                    if (display_width(std::string_view(row).substr(row_prefix.size())) < column)
+                        pad_to(row, column, row_prefix.size());
+                    else
+                        row += ' ';
                     row += cl.substr(tail.comment);
                     emit(std::move(row));
                     continue;
@@ -413,14 +417,14 @@ std::string VerilogFormatter::align_instances(std::string_view text) {
                     // «.clk,» connects clk by name: it never gains an empty "()", which would leave the port open.
                     row += r.separator;
                     if (!r.comment.empty()) {
-                        pad_to(row, row_prefix.size() + Iw + 1);
+                        pad_to(row, Iw + 1, row_prefix.size());
                         row += "   " + r.comment;
                     }
                     row.resize(trim_right_ws(row).size());
                     emit(std::move(row));
                     continue;
                 }
-                pad_to(row, row_prefix.size() + Pw - 2);
+                pad_to(row, Pw - 2, row_prefix.size());
                 row += " (";
                 std::string sig = r.signal;
                 pad_to(sig, Iw - Pw - 1);

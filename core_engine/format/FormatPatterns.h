@@ -50,9 +50,19 @@ struct FormatPatterns {
     // bare "=" the value is its blanks up to the last one that is no line break, as «=\s*.+?» reads it.
     R parameter{R"(^\s*+(?:(parameter|localparam)\b)?\s*+(\[[^\]]*\](?:\[[^\]]*\])*)?\s*+(\w+)\s*+)"
                 R"((=\s*+\S(?:[^\S\r\n]*+\S)*?|=(?>\s*[^\S\r\n])|=)\s*+([,;])?\s*+(//.*+)?$)", I};
+    // A declaration whose type is a name, a typedef's or a class's («state_t st;», «pkg::cfg_t c;»):
+    // groups type, packed range, name (with a value up to a blank), unpacked dimension, comment. Its
+    // type word and name are no keywords (see is_keyword), which the pass checks.
+    R user_decl{R"(^\s*+([A-Za-z_]\w*+(?:\s*+::\s*+\w++)?)(?:\s*+(\[[^\]]*\](?:\[[^\]]*\])*)\s*+|\s++))"
+                R"(([A-Za-z_]\w*(?:\s*=\s*\S+)?)\s*+(\[[^\]]*\])?\s*+;\s*+(//.*+)?$)"};
+    // A line that reads as such a declaration as far as its first name, which the row may not take
+    // («state_t a, b;», «cfg_t c = '{...};»): groups type word and name.
+    R user_head{R"(^\s*+([A-Za-z_]\w*+)(?:\s*+::\s*+\w++)?(?:\s++|(?=\[))(?:\[[^\]]*\]\s*+)*+)"
+                R"(([A-Za-z_]\w*+)\s*+(?:\[[^\]]*\]\s*+)*+[,;=])"};
     // The words ahead of a declaration's first name, for lines the row patterns do not take as well
-    // («wire [7:0] a, b;», «reg x = a + b;»): where the author put the names.
-    R signal_head{R"(^\s*(?:wire|reg|logic)\b\s*(?:signed\b\s*)?(?:\[[^\]]*\]\s*)*(?=\w))", I};
+    // («wire [7:0] a, b;», «reg x = a + b;», «state_t a, b;»): where the author put the names.
+    R signal_head{R"(^\s*(?:(?:wire|reg|logic)\b\s*(?:signed\b\s*)?|[A-Za-z_]\w*(?:\s*::\s*\w+)?(?:\s+|(?=\[))))"
+                  R"((?:\[[^\]]*\]\s*)*(?=\w))", I};
     R port_head{R"(^\s*(?:input|output|inout)\b\s*(?:(?:wire|reg|logic)\b\s*)?(?:signed\b\s*)?)"
                 R"((?:\[[^\]]*\]\s*)*(?=\w))", I};
     // A parameter's name is the word in front of its "=", whatever data type stands before it.
@@ -79,6 +89,12 @@ struct FormatPatterns {
         "parameter", "localparam", "input", "output", "inout", "wire", "reg", "logic", "module",
         "endmodule", "always", "assign", "begin", "end", "case", "if", "else"};
 };
+
+// Whether the word is a keyword of the language, which names no type and no declared item.
+bool is_keyword(std::string_view word);
+// Whether the keyword is a built-in type or a qualifier that a declaration opens with («int», «bit»,
+// «rand», «string», ...): a declaration the alignment does not read.
+bool opens_declaration(std::string_view word);
 
 // Built on first use, thread-safely; a pattern that fails to compile throws FormatError and the
 // next call tries again.

@@ -1,6 +1,7 @@
 #include "format/FormatText.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace orvane {
 
@@ -116,6 +117,96 @@ std::string limit_indent_growth(std::string_view before, std::string after) {
         changed = true;
     }
     return changed ? join_lines(lines) : after;
+}
+
+namespace {
+
+struct CharRange {
+    char32_t first, last;
+};
+
+// Characters a monospaced screen gives two columns.
+constexpr CharRange kWide[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
+    {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
+    {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+    {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F5},   {0x26FA, 0x26FA},
+    {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},   {0x274C, 0x274C},
+    {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},
+    {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},
+    {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4}, {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004},
+    {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251}, {0x1F300, 0x1F64F},
+    {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD},
+    {0x30000, 0x3FFFD},
+};
+// Characters that take no column of their own.
+constexpr CharRange kZeroWidth[] = {
+    {0x0300, 0x036F}, {0x200B, 0x200F}, {0x2060, 0x2064}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
+};
+
+template <std::size_t N>
+bool in_ranges(const CharRange (&ranges)[N], char32_t c) {
+    const auto it = std::lower_bound(std::begin(ranges), std::end(ranges), c,
+                                     [](const CharRange& r, char32_t v) { return r.last < v; });
+    return it != std::end(ranges) && it->first <= c;
+}
+
+// The character at text[i] and its byte count; a byte that starts no well-formed character is one
+// character of its own.
+char32_t decode_at(std::string_view text, std::size_t i, std::size_t& len) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    len = 1;
+    if (b < 0x80) return b;
+    const std::size_t n = b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return b;
+    char32_t c = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char x = static_cast<unsigned char>(text[i + k]);
+        if ((x & 0xC0) != 0x80) return b;
+        c = (c << 6) | (x & 0x3F);
+    }
+    len = n;
+    return c;
+}
+
+}  // namespace
+
+int char_columns(char32_t c) {
+    if (c < 0x300) return 1;
+    if (in_ranges(kZeroWidth, c)) return 0;
+    return in_ranges(kWide, c) ? 2 : 1;
+}
+
+std::size_t display_width(std::string_view text) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++w;
+            ++i;
+            continue;
+        }
+        std::size_t len = 1;
+        w += static_cast<std::size_t>(char_columns(decode_at(text, i, len)));
+        i += len;
+    }
+    return w;
+}
+
+int text_width(std::string_view text) {
+    int k = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\t') {
+            k = (k / 4 + 1) * 4;
+            ++i;
+            continue;
+        }
+        std::size_t len = 1;
+        k += char_columns(decode_at(text, i, len));
+        i += len;
+    }
+    return k;
 }
 
 std::string to_lower_ascii(std::string_view text) {

@@ -88,18 +88,15 @@ std::string indent_for(std::string_view want, std::string_view lead);
 // `after`, a layout of `before` line for line, with every changed indent passed through indent_for.
 std::string limit_indent_growth(std::string_view before, std::string after);
 
-// The column behind a text that starts a line, a TAB reaching the next multiple of 4 and a UTF-8
-// character taking one column.
-inline int text_width(std::string_view text) {
-    int k = 0;
-    for (char ch : text) {
-        if (ch == '\t')
-            k = (k / 4 + 1) * 4;
-        else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
-            ++k;
-    }
-    return k;
-}
+// The columns a character takes on the screen: 2 for a wide one (CJK, full-width forms, most
+// pictographs), 0 for a combining or zero-width one, 1 for any other.
+int char_columns(char32_t c);
+// The columns a text takes on the screen, each UTF-8 character by char_columns; a byte that starts no
+// well-formed character takes one. A TAB counts as one, as every other byte of a cell does.
+std::size_t display_width(std::string_view text);
+// The column behind a text that starts a line, a TAB reaching the next multiple of 4 and each
+// character taking its columns on the screen.
+int text_width(std::string_view text);
 
 // A compiler directive that a compiler reads only at the start of a line («`line», «`include»,
 // «`timescale», ...), given the line trimmed: its line keeps the column it was written in.

@@ -53,7 +53,9 @@ std::string VerilogFormatter::Format(std::string_view src) {
     // Literals are hidden first, so that no pass, the splitting included, sees or cuts them.
     // Line ends become LF before anything is hidden, so that no hidden piece keeps a CR.
     HiddenText hidden;
-    std::string text = hide_block_comments(drop_line_end_crs(src), hidden);
+    const std::string source = drop_line_end_crs(src);
+    std::string text = hide_block_comments(source, hidden);
+    const std::string hidden_source = text;
     const std::vector<PieceLayout> pieces = piece_layouts(hidden);
     text = split_multi_decl_lines(text);
     std::vector<int> written_indents;
@@ -71,6 +73,7 @@ std::string VerilogFormatter::Format(std::string_view src) {
     text = module_level_pass(text, pieces);
     text = group_blank_lines(text);
     text = restore_block_comments(text, hidden);
+    text = keep_comment_continuations(source, hidden_source, hidden, std::move(text));
 
     std::size_t n = text.size();
     while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;

@@ -17,7 +17,11 @@ using LineKind = std::string_view;
 // Column rule: start[0] = 0, start[k+1] = ((start[k] + width[k] + 4) / 4) * 4. The result holds n + 1
 // starts; the last is where a trailing comment goes.
 std::vector<int> column_starts(const std::vector<int>& widths);
+// Where each cell of a row starts behind its prefix, in screen columns, and (last) where its comment goes:
+// a cell wider than its column pushes the cells behind it one blank past its end.
+std::vector<std::size_t> cell_columns(const std::vector<std::string>& cells, const std::vector<int>& widths);
 // One aligned row: prefix, each cell padded to its column, the comment at start[n]; trailing blanks removed.
+// Widths and padding count screen columns.
 std::string render_row(std::string_view prefix, const std::vector<std::string>& cells,
                        const std::vector<int>& widths, std::string_view comment = {});
 
@@ -175,7 +179,7 @@ private:
 
 // Text that no pass may see or change. Block comments, strings continued over lines and macro
 // definitions become placeholders (head, index, "__" and one LF per line break inside); strings on
-// one line and escaped names are masked in place with '~', keeping their length.
+// one line and escaped names are masked in place, their ASCII bytes by '~', keeping their length.
 struct HiddenPiece {
     std::string text;
     std::string gap;          // the blanks between the piece and the code behind it on its last line
@@ -240,6 +244,11 @@ public:
     // placeholder head; a literal or piece that the passes lost is a FormatError.
     std::string hide_block_comments(std::string_view text, HiddenText& hidden);
     std::string restore_block_comments(std::string_view text, const HiddenText& hidden);
+    // A whole-line comment that stood in the column of the trailing comment above it (or of a comment
+    // line going on with one) is put in that comment's column in `formatted`. source is the text with
+    // LF line ends, hidden_source its hidden form made by hide_block_comments with `hidden`.
+    std::string keep_comment_continuations(std::string_view source, std::string_view hidden_source,
+                                           const HiddenText& hidden, std::string formatted);
     // Port, signal and parameter alignment.
     PortListLocation find_port_list(const std::vector<std::string>& lines);
     bool is_name_list_header(std::string_view text);
@@ -269,6 +278,10 @@ public:
 
 private:
     bool is_name_list_header(const std::vector<std::string>& lines, const PortListLocation& loc);
+    // Moves the lines that go on with the value of the parameter row at line `row` by delta columns,
+    // none to or left of column `least`; depth is the brackets the row's value left open.
+    void shift_value_lines(std::vector<std::string>& lines, int row, int depth, int delta, int least,
+                           const std::vector<bool>& rows);
     bool instance_from_params(const ParenIndex& parens, const std::vector<std::string>& lines, int index,
                               LinePos hash, const std::string& type, InstanceHead& head);
 

@@ -112,9 +112,9 @@ endmodule
 int i;
 bit [3:0] flags;
 genvar g;
-pkg::state_t st;
+pkg::state_t    st  ;
 typedef logic [7:0] byte_t;
-byte_t data;
+byte_t  data    ;
 // the child
 child u_child (
     .clk   (clk)

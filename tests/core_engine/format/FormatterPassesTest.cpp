@@ -184,6 +184,24 @@ TEST(ColumnRule, Rows) {
     EXPECT_EQ(orvane::render_row("", {"input", "", "", "clk", ""}, widths), "input                       clk");
 }
 
+// Cells are measured in screen columns: a wide character takes two, a combining mark none, a byte that
+// starts no character one; a line's own TABs reach the next multiple of 4.
+TEST(ColumnRule, ScreenColumns) {
+    const struct {
+        const char* text;
+        std::size_t cell;
+        int line;
+    } rows[] = {{"abc", 3, 3},         {"\"野火\"", 6, 6},  {"e\xcc\x81", 1, 1}, {"\xff\xfe", 2, 2},
+                {"\xf0\x9f\x98\x80", 2, 2}, {"\xe9\x87", 2, 2}, {"\tx", 2, 5},       {"ａ", 2, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(orvane::display_width(r.text), r.cell);
+        EXPECT_EQ(orvane::text_width(r.text), r.line);
+    }
+    EXPECT_EQ(orvane::render_row("", {"\"野火\"", ","}, {6, 1}, "// c"), "\"野火\"  ,   // c");
+    EXPECT_EQ(orvane::render_row("", {"\"abcd\"", ","}, {6, 1}, "// c"), "\"abcd\"  ,   // c");
+}
+
 TEST(PackedRanges, SplitAndPad) {
     auto p = orvane::split_packed_range("[WIDTH-1:0][3:0]");
     EXPECT_TRUE(p.ok && p.has_colon);

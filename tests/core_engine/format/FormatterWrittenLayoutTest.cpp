@@ -1,7 +1,9 @@
 // Layouts that the formatter keeps as their author wrote them: directives read only at a line's start,
 // code behind a comment's last line, ports beside the "(" or split over lines, a comment behind the last
-// connection, indented and nested modules. Each row beside a twin laid out by nesting; each output is
-// final, and the compiler takes input and output alike.
+// connection, indented and nested modules, comment lines going on with a trailing comment, declarations
+// of named types, continued parameter values, events of hierarchical names, branches that hold no code,
+// sequences and wide characters. Each row beside a twin laid out by nesting; each output is final, and
+// the compiler takes input and output alike.
 #include "../QuietRun.h"
 #include "format/VerilogFormatter.h"
 
@@ -99,6 +101,87 @@ std::vector<LayoutRow> Rows() {
         {"an indented ANSI header: ports one step in from the head, \")\" in its column",
          "  module t9f (\n  input a,\n  output y\n  );\n  assign y = a;\n  endmodule\n",
          "  module t9f (\n      input   a   ,\n      output  y\n  );\n\n  assign y = a;\n  endmodule\n"},
+        {"a comment line under a trailing comment stays in that comment's column",
+         "module c1 (input clk, output reg [3:0] cnt);\nreg [3:0] nxt;   // next count\n"
+         "                 // wraps at 15\nwire up;  // step\nalways @(posedge clk) begin\n"
+         "    cnt <= nxt;  // count\n                 // up\nend\nendmodule\n",
+         "module c1 (input clk, output reg [3:0] cnt);\nreg     [3:0]   nxt ;   // next count\n"
+         "                        // wraps at 15\nwire            up  ;   // step\n\n"
+         "always @(posedge clk) begin\n    cnt <= nxt;  // count\n                 // up\nend\nendmodule\n"},
+        {"twin: a comment line at the depth of the code goes with the code",
+         "module c1b (input clk, output reg [3:0] cnt);\nreg [3:0] nxt;   // next count\n// wraps at 15\n"
+         "wire up;  // step\nalways @(posedge clk) begin\n    cnt <= nxt;  // count\n    // up\nend\n"
+         "endmodule\n",
+         "module c1b (input clk, output reg [3:0] cnt);\nreg     [3:0]   nxt ;   // next count\n"
+         "// wraps at 15\nwire            up  ;   // step\n\nalways @(posedge clk) begin\n"
+         "    cnt <= nxt;  // count\n    // up\nend\nendmodule\n"},
+        {"a declaration of a named type is aligned with its group",
+         "module c2;\ntypedef enum logic [1:0] {IDLE, RUN} state_t;\nlogic [7:0] a;  // first\n"
+         "state_t st;  // state\nlogic b;  // flag\nendmodule\n",
+         "module c2;\ntypedef enum logic [1:0] {IDLE, RUN} state_t;\nlogic   [7:0]   a   ;   // first\n"
+         "state_t         st  ;   // state\nlogic           b   ;   // flag\nendmodule\n"},
+        {"twin: a group of logic declarations",
+         "module c2b;\nlogic [7:0] a;  // first\nlogic [1:0] st;  // state\nlogic b;  // flag\nendmodule\n",
+         "module c2b;\nlogic   [7:0]   a   ;   // first\nlogic   [1:0]   st  ;   // state\n"
+         "logic           b   ;   // flag\nendmodule\n"},
+        {"a group holding a declaration no row reads keeps its author's comment column",
+         "module c2c;\ntypedef enum logic [1:0] {IDLE, RUN} state_t;\nlogic [7:0] a;       // first\n"
+         "state_t st, nx;      // state\nlogic b;             // flag\nendmodule\n",
+         "module c2c;\ntypedef enum logic [1:0] {IDLE, RUN} state_t;\nlogic [7:0] a;       // first\n"
+         "state_t st, nx;      // state\nlogic b;             // flag\nendmodule\n"},
+        {"twin: written ragged, its rows are aligned and that declaration stays",
+         "module c2d;\ntypedef enum logic [1:0] {IDLE, RUN} state_t;\nlogic [7:0] a; // first\n"
+         "state_t st, nx;  // state\nlogic b;   // flag\nendmodule\n",
+         "module c2d;\ntypedef enum logic [1:0] {IDLE, RUN} state_t;\nlogic   [7:0]   a   ;   // first\n"
+         "state_t st, nx;  // state\nlogic   b   ;   // flag\nendmodule\n"},
+        {"the continuation of a parameter's value moves with the value's first line",
+         "module c3 #(parameter W = 8) (input [W-1:0] d, output y);\nlocalparam MODE = (W > 4) ? 2 :\n"
+         "                  (W > 2) ? 1 : 0;\nassign y = ^d;\nendmodule\n",
+         "module c3 #(parameter W = 8) (input [W-1:0] d, output y);\nlocalparam  MODE    = (W > 4) ? 2 :\n"
+         "                      (W > 2) ? 1 : 0;\nassign y = ^d;\nendmodule\n"},
+        {"twin: the value on one line",
+         "module c3b #(parameter W = 8) (input [W-1:0] d, output y);\n"
+         "localparam MODE = (W > 4) ? 2 : (W > 2) ? 1 : 0;\nassign y = ^d;\nendmodule\n",
+         "module c3b #(parameter W = 8) (input [W-1:0] d, output y);\n"
+         "localparam  MODE    = (W > 4) ? 2 : (W > 2) ? 1 : 0 ;\nassign y = ^d;\nendmodule\n"},
+        {"a block after @ and a hierarchical name keeps its depth",
+         "module c4;\nevent ev;\nreg a, x, y;\nalways @c4.ev\n  if (a) begin\n    x = 1;\n    y = 2;\n  end\n"
+         "endmodule\n",
+         "module c4;\nevent ev;\nreg a, x, y;\nalways @c4.ev\n    if (a) begin\n        x = 1;\n"
+         "        y = 2;\n    end\nendmodule\n"},
+        {"twin: @ and a plain name",
+         "module c4b;\nevent ev;\nreg a, x, y;\nalways @ev\n  if (a) begin\n    x = 1;\n    y = 2;\n  end\n"
+         "endmodule\n",
+         "module c4b;\nevent ev;\nreg a, x, y;\nalways @ev\n    if (a) begin\n        x = 1;\n        y = 2;\n"
+         "    end\nendmodule\n"},
+        {"non-ANSI ports after a branch holding a label-like line stand as module items",
+         "module c5 (clk, a, b);\n`ifdef NEVER\n  oops: x\n`endif\n  input clk;\n  input [7:0] a;\n"
+         "  output reg [7:0] b;\n  always @(posedge clk) b <= a;\nendmodule\n",
+         "module c5 (clk, a, b);\n`ifdef NEVER\noops: x\n`endif\ninput               clk ;\n"
+         "input       [7:0]   a   ;\noutput  reg [7:0]   b   ;\n\nalways @(posedge clk) b <= a;\nendmodule\n"},
+        {"twin: the branch holds a comment",
+         "module c5b (clk, a, b);\n`ifdef NEVER\n  // oops: x\n`endif\n  input clk;\n  input [7:0] a;\n"
+         "  output reg [7:0] b;\n  always @(posedge clk) b <= a;\nendmodule\n",
+         "module c5b (clk, a, b);\n`ifdef NEVER\n// oops: x\n`endif\ninput               clk ;\n"
+         "input       [7:0]   a   ;\noutput  reg [7:0]   b   ;\n\nalways @(posedge clk) b <= a;\nendmodule\n"},
+        {"sequence and endsequence keep one depth after a body that a macro ends",
+         "module c6 (input clk, input a, input b);\n`ifdef FORMAL\n  sequence s1;\n    a ##1 `B\n"
+         "  endsequence\n  property p1;\n    @(posedge clk) a |-> `P(s1)\n  endproperty\n`endif\nendmodule\n",
+         "module c6 (input clk, input a, input b);\n`ifdef FORMAL\nsequence s1;\n    a ##1 `B\nendsequence\n"
+         "property p1;\n    @(posedge clk) a |-> `P(s1)\nendproperty\n`endif\nendmodule\n"},
+        {"twin: bodies that end in \";\"",
+         "module c6b (input clk, input a, input b);\n`ifdef FORMAL\n  sequence s1;\n    a ##1 b;\n"
+         "  endsequence\n  property p1;\n    @(posedge clk) a |-> s1;\n  endproperty\n`endif\nendmodule\n",
+         "module c6b (input clk, input a, input b);\n`ifdef FORMAL\nsequence s1;\n    a ##1 b;\nendsequence\n"
+         "property p1;\n    @(posedge clk) a |-> s1;\nendproperty\n`endif\nendmodule\n"},
+        {"a wide character takes two columns in an aligned value",
+         "module c7;\nlocalparam NAME = \"野火开发板\";   // board\nlocalparam W = 8;   // width\nendmodule\n",
+         "module c7;\nlocalparam  NAME    = \"野火开发板\"  ;   // board\n"
+         "localparam  W       = 8             ;   // width\nendmodule\n"},
+        {"twin: an ASCII string as wide",
+         "module c7b;\nlocalparam NAME = \"fire_board\";   // board\nlocalparam W = 8;   // width\nendmodule\n",
+         "module c7b;\nlocalparam  NAME    = \"fire_board\"  ;   // board\n"
+         "localparam  W       = 8             ;   // width\nendmodule\n"},
     };
 }
 
