@@ -101,40 +101,24 @@ TEST(Preprocessor, BlankingKeepsLengthAndLineBreaks) {
 TEST(Preprocessor, ModulesInMacroBodiesWithDirectivesStayApart) {
     // Each macro holds a module whose body chooses a block with `ifdef; the file's own `ifdef
     // beside them still chooses.
-    const std::string macros =
-        "`define MOD_A \\\n"
-        "module pa(input clk, input d, output reg q); \\\n"
-        "`ifdef FAST \\\n"
-        "  always @(posedge clk) q <= d; \\\n"
-        "`else \\\n"
-        "  always @(negedge clk) q <= d; \\\n"
-        "`endif \\\n"
-        "endmodule\n"
-        "`define MOD_B \\\n"
-        "module pb(input clk, input d, output reg q); \\\n"
-        "`ifdef FAST \\\n"
-        "  always @(posedge clk) q <= d; \\\n"
-        "`else \\\n"
-        "  always @(negedge clk) q <= d; \\\n"
-        "`endif \\\n"
-        "endmodule\n"
-        "`MOD_A\n"
-        "`MOD_B\n";
-    EXPECT_EQ(lint_test::lint(macros).find("multi-driver"), std::string::npos) << lint_test::lint(macros);
-    const std::string both = macros +
-                             "module pc(input clk, input d, output reg q);\n"
-                             "`ifdef FAST\n"
-                             "  always @(posedge clk) q <= d;\n"
-                             "`endif\n"
-                             "  always @(negedge clk) q <= ~d;\n"
-                             "endmodule\n";
-    EXPECT_EQ(lint_test::lint(both).find("multi-driver"), std::string::npos) << lint_test::lint(both);
-    const std::string faulty = macros +
-                               "module pc(input clk, input d, output reg q);\n"
-                               "`ifndef FAST\n"
-                               "  always @(posedge clk) q <= d;\n"
-                               "`endif\n"
-                               "  always @(negedge clk) q <= ~d;\n"
-                               "endmodule\n";
-    EXPECT_NE(lint_test::lint(faulty).find("multi-driver"), std::string::npos) << lint_test::lint(faulty);
+    const auto macro = [](const char* name, const char* module) {
+        return std::string("`define ") + name + " \\\n" + "module " + module +
+               "(input clk, input d, output reg q); \\\n"
+               "`ifdef FAST \\\n  always @(posedge clk) q <= d; \\\n"
+               "`else \\\n  always @(negedge clk) q <= d; \\\n`endif \\\nendmodule\n";
+    };
+    const std::string macros = macro("MOD_A", "pa") + macro("MOD_B", "pb") + "`MOD_A\n`MOD_B\n";
+    // A module of the file's own beside them, whose second driver the file's `ifdef chooses.
+    const auto beside = [](const char* directive) {
+        return std::string("module pc(input clk, input d, output reg q);\n") + directive +
+               " FAST\n  always @(posedge clk) q <= d;\n`endif\n  always @(negedge clk) q <= ~d;\nendmodule\n";
+    };
+    const struct {
+        std::string text;
+        bool multiDriver;
+    } rows[] = {{macros, false}, {macros + beside("`ifdef"), false}, {macros + beside("`ifndef"), true}};
+    for (const auto& row : rows) {
+        const std::string out = lint_test::lint(row.text);
+        EXPECT_EQ(out.find("multi-driver") != std::string::npos, row.multiDriver) << row.text << out;
+    }
 }
