@@ -20,10 +20,11 @@ bool EndsWithBackslash(QStringView line) {
 }
 
 // A macro's value from the text after its name: a line comment and a continuing backslash
-// removed, blanks trimmed.
+// removed, blanks trimmed. A backslash that the comment follows continues nothing.
 QString MacroValueText(QStringView rest) {
+    const bool continues = EndsWithBackslash(rest);
     rest = HdlReader::BeforeLineComment(rest).trimmed();
-    if (rest.endsWith(u'\\')) rest = rest.chopped(1).trimmed();
+    if (continues && rest.endsWith(u'\\')) rest = rest.chopped(1).trimmed();
     return rest.toString();
 }
 

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,56 @@ TEST_P(ConditionalReaders, EveryReaderTakesTheSameBranches) {
         EXPECT_TRUE(withContext.InactiveLines[lineOf(w)]);
     }
     EXPECT_TRUE(alone.Unclosed.isEmpty());
+}
+
+// A macro's value as the analysis, the parser's lexer and the preprocessor read it, blanks
+// simplified: each drops the line comment after it, none a "//" inside one of its strings.
+struct MacroValues {
+    QString Analysis, Lexer, Preprocessor;
+};
+
+MacroValues ValuesOf(const QString& value) {
+    const QString text = QStringLiteral("`define N ") + value + QStringLiteral("\n`N\n");
+    CondCompContext context;
+    (void)CondCompAnalyzer::AnalyzeText(text, context);
+    const VerilogParserSupport::Lexer lexer(text);
+    const QStringList lines = VerilogPreprocessor::Run(text).Text.split(u'\n');
+    return {context.Macros.value(QStringLiteral("N")).simplified(),
+            lexer.ObjectMacros().value(QStringLiteral("N")).simplified(), lines.value(1).simplified()};
+}
+
+TEST(MacroValueReaders, EveryReaderEndsAValueAtItsLineComment) {
+    const struct {
+        const char* Value;
+        const char* Read;
+    } cases[] = {
+        {"8 // width", "8"},
+        {"\"a//b\" // c", "\"a//b\""},
+        {"\"x\\\"//y\" z", "\"x\\\"//y\" z"},
+        {"a / b", "a / b"},
+        {"\"open // c", "\"open // c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const MacroValues v = ValuesOf(QString::fromUtf8(c.Value));
+        EXPECT_EQ(v.Analysis, QString::fromUtf8(c.Read));
+        EXPECT_EQ(v.Lexer, QString::fromUtf8(c.Read));
+        EXPECT_EQ(v.Preprocessor, QString::fromUtf8(c.Read));
+    }
+}
+
+TEST(MacroValueReaders, GeneratedValuesReadAlike) {
+    const char* const pieces[] = {"a", "1", " ", "\"", "\\", "/", "//", "x\"y"};
+    std::mt19937 random(92);
+    for (int round = 0; round < 400; ++round) {
+        QString value = QStringLiteral("v");
+        for (int k = int(random() % 8); k > 0; --k) value += QString::fromUtf8(pieces[random() % 8]);
+        value += u'e';  // a backslash at the end would continue the line
+        SCOPED_TRACE(value.toStdString());
+        const MacroValues v = ValuesOf(value);
+        EXPECT_EQ(v.Analysis, v.Lexer);
+        EXPECT_EQ(v.Analysis, v.Preprocessor);
+    }
 }
 
 std::string CaseName(const testing::TestParamInfo<HdlTrickyText>& info) {
