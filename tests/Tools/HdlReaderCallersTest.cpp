@@ -1,6 +1,7 @@
 // Every reader of HDL comments, strings and conditionals fed the same texts gives one answer.
 #include "../common/HdlTrickyTexts.h"
 
+#include "Editor/BeginEndMatcher.h"
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/WordOccurrences.h"
 #include "Hierarchy/HdlTextCleaner.h"
@@ -42,6 +43,19 @@ bool InAnyToken(const QString& text, const QString& word) {
     return false;
 }
 
+// The positions the block-word matcher reads as code, line by line as it reads them.
+QSet<qsizetype> MatcherCode(const QString& text) {
+    QSet<qsizetype> code;
+    bool inComment = false;
+    qsizetype start = 0;
+    for (const QString& line : text.split(u'\n')) {
+        for (const auto& [from, length] : BeginEndMatcher::GetValidRanges(line, inComment))
+            for (int k = from; k < from + length; ++k) code.insert(start + k);
+        start += line.size() + 1;
+    }
+    return code;
+}
+
 class CommentReaders : public testing::TestWithParam<HdlTrickyText> {};
 
 TEST_P(CommentReaders, EveryReaderSeesTheSameCommentsAndStrings) {
@@ -59,6 +73,7 @@ TEST_P(CommentReaders, EveryReaderSeesTheSameCommentsAndStrings) {
     for (const QStringList* words : {&c.Code, &c.Comments, &c.Strings})
         for (const QString& w : *words) asked.emplace_back(WordAt(c.Text, w), w);
     std::sort(asked.begin(), asked.end());
+    const QSet<qsizetype> matcherCode = MatcherCode(c.Text);
     CommentCursor cursor(doc);
     QSet<QString> inCursorComment;
     for (const auto& [at, w] : asked)
@@ -74,6 +89,7 @@ TEST_P(CommentReaders, EveryReaderSeesTheSameCommentsAndStrings) {
         EXPECT_FALSE(HdlTextCleaner::IsInString(at, strings));
         EXPECT_FALSE(inCursorComment.contains(w));
         EXPECT_TRUE(idents.contains(w));
+        EXPECT_TRUE(matcherCode.contains(at));
     }
     for (const QString& w : c.Comments) {
         SCOPED_TRACE(w.toStdString());
@@ -82,6 +98,7 @@ TEST_P(CommentReaders, EveryReaderSeesTheSameCommentsAndStrings) {
         EXPECT_TRUE(HdlTextCleaner::IsInComment(WordAt(c.Text, w), comments));
         EXPECT_TRUE(inCursorComment.contains(w));
         EXPECT_FALSE(InAnyToken(c.Text, w));
+        EXPECT_FALSE(matcherCode.contains(WordAt(c.Text, w)));
     }
     for (const QString& w : c.Strings) {
         SCOPED_TRACE(w.toStdString());
@@ -91,6 +108,7 @@ TEST_P(CommentReaders, EveryReaderSeesTheSameCommentsAndStrings) {
         EXPECT_FALSE(inCursorComment.contains(w));
         EXPECT_FALSE(idents.contains(w));
         EXPECT_TRUE(InAnyToken(c.Text, w));
+        EXPECT_FALSE(matcherCode.contains(WordAt(c.Text, w)));
     }
 }
 
