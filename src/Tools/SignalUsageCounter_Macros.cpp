@@ -1,6 +1,7 @@
 #include "Tools/SignalUsageCounter.h"
 
 #include "Editor/HdlReader.h"
+#include "Editor/IfdefEvaluator.h"
 #include "Tools/UsageWords.h"
 
 // Macros and includes: the text blanked to what names something, the arguments of unknown macros
@@ -61,11 +62,13 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
             while (e < n && IsWordChar(s[e])) ++e;
             const QStringView word(s + i + 1, e - i - 1);  // blanked below: test it first
             const bool directive = IsDirective(word);
-            if (directive && (Is(word, "ifdef") || Is(word, "ifndef") || Is(word, "elsif"))) {
+            const IfdefEvaluator::Kind kind = IfdefEvaluator::KindOf(word);
+            if (kind == IfdefEvaluator::Kind::Ifdef || kind == IfdefEvaluator::Kind::Ifndef ||
+                kind == IfdefEvaluator::Kind::Elsif) {
                 // A condition names one macro; code may follow on the same line.
                 while (e < n && IsBlank(s[e]) && s[e] != u'\n') ++e;
                 while (e < n && IsWordChar(s[e])) ++e;
-            } else if (directive && (Is(word, "else") || Is(word, "endif"))) {
+            } else if (kind != IfdefEvaluator::Kind::None) {
                 // Nothing follows these but code.
             } else if (directive) {
                 e = lineEnd(i);
