@@ -52,6 +52,7 @@ template <typename Src>
 concept Readable = requires(const Src& s) {
     s.size();
     s.at(0);
+    s.find(0, '\n');
     s.findBlockClose(0);
 };
 
@@ -145,6 +146,7 @@ inline qsizetype CommentEnd(QStringView s, qsizetype i, LineEnds ends = LineEnds
 inline qsizetype StringEnd(QStringView s, qsizetype i, StringEnds ends, qsizetype limit = -1) {
     return StringEnd(Source(s), i, ends, limit);
 }
+
 // Over bytes [p, e): the first slash (the only byte that opens a comment), or e.
 inline const char* FindOpening(const char* p, const char* e) {
     const void* hit = p < e ? std::memchr(p, '/', size_t(e - p)) : nullptr;
@@ -160,6 +162,7 @@ inline const char* FindBlockClose(const char* p, const char* e) {
     }
     return e;
 }
+
 // Whether a line opens with "//" after spaces and tabs.
 bool IsLineCommentLine(QStringView line);
 // Whether a line opens with "/*" after spaces and tabs.
