@@ -1,6 +1,7 @@
 #include "Editor/BeginEndMatcher.h"
 
 #include "Editor/DocumentBytes.h"
+#include "Editor/HdlReader.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
@@ -21,9 +22,9 @@ struct Tables {
     QHash<QString, int> groupOf;  // word -> index into groups
     std::vector<QRegularExpression> patterns;
     std::vector<std::vector<QByteArray>> words;  // per group, for a cheap pre-check of a line
-    // Per group, what a line must hold to matter: the words that hold no other word, and '/'.
+    // Per group, what a line must hold to matter: the words that hold no other word, and a slash.
     std::vector<std::vector<QByteArray>> needles;
-    std::vector<QByteArray> slash{QByteArray("/")};
+    std::vector<QByteArray> slash{QByteArray(1, HdlReader::kCommentMark)};
 };
 
 const Tables& T() {
@@ -124,7 +125,7 @@ private:
 
 // Calls visit(lineStart, lineEnd) for each line of [from, to) (from a line start) that holds one of
 // `needles` or the line across the gap; visit returns true to stop. Other lines are passed over:
-// with no block word and no '/', a line marks nothing and leaves the comment state as it was.
+// with no block word and no slash, a line marks nothing and leaves the comment state as it was.
 // Each needle is looked for a window at a time, no further than the nearest line to visit.
 template <class F>
 void Walk(const Bytes& doc, const std::vector<QByteArray>& needles, qsizetype from, qsizetype to, F&& visit) {
@@ -172,7 +173,7 @@ void ReadLine(const Bytes& doc, int gi, qsizetype from, qsizetype to, bool& inCo
     const QByteArrayView raw = doc.View(from, to, spare);
     // A line without the words matters only when it may open or close a block comment.
     const bool candidate = std::any_of(t.words[gi].begin(), t.words[gi].end(), [&raw](const QByteArray& w) { return raw.contains(w); });
-    if (!candidate && !raw.contains('/')) return;
+    if (!candidate && !raw.contains(HdlReader::kCommentMark)) return;
     const QString line = QString::fromUtf8(raw);
     const bool ascii = line.size() == raw.size();
     const auto ranges = BeginEndMatcher::GetValidRanges(line, inComment);
@@ -234,7 +235,7 @@ public:
         Walk(doc, T().slash, from, to, [&](qsizetype a, qsizetype b) {
             QByteArray spare;
             const QByteArrayView raw = doc.View(a, b, spare);
-            if (raw.contains('/')) BeginEndMatcher::GetValidRanges(QString::fromUtf8(raw), inComment);
+            if (raw.contains(HdlReader::kCommentMark)) BeginEndMatcher::GetValidRanges(QString::fromUtf8(raw), inComment);
             return false;
         });
     }
@@ -277,17 +278,16 @@ std::vector<std::pair<int, int>> BeginEndMatcher::GetValidRanges(const QString& 
         if (to > from) ranges.emplace_back(from, to - from);
     };
     while (i < n) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('"')) {
+        const HdlReader::Opens opens = HdlReader::At(text, i);
+        if (opens == HdlReader::Opens::String) {
+            // A string that no quote closes hides the rest of the line.
             flush(i);
-            const int close = text.indexOf(QLatin1Char('"'), i + 1);
-            if (close < 0) return ranges;
-            i = close + 1;
+            i = int(HdlReader::StringEnd(text, i, HdlReader::StringEnds::Quote));
             from = i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('/')) {
+        } else if (opens == HdlReader::Opens::LineComment) {
             flush(i);
             return ranges;
-        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+        } else if (opens == HdlReader::Opens::BlockComment) {
             flush(i);
             const int close = text.indexOf(QStringLiteral("*/"), i + 2);
             if (close < 0) {
@@ -445,7 +445,7 @@ QString BeginEndMatcher::GetPairCloseName(const QString& keyword) {
     const auto it = t.groupOf.constFind(keyword);
     if (it == t.groupOf.constEnd()) return QStringLiteral("?");
     const PairGroup& g = t.groups[it.value()];
-    return (g.Opens.contains(keyword) ? g.Closes : g.Opens).join(QLatin1Char('/'));
+    return (g.Opens.contains(keyword) ? g.Closes : g.Opens).join(QStringLiteral("/"));
 }
 
 void BeginEndMatcher::ClearPairHighlights(Sci* editor) {

@@ -1,5 +1,7 @@
 #include "Editor/CondCompAnalyzer.h"
 
+#include "Editor/HdlReader.h"
+
 
 namespace {
 
@@ -18,19 +20,11 @@ bool EndsWithBackslash(QStringView line) {
 }
 
 // A macro's value from the text after its name: a line comment and a continuing backslash
-// removed, blanks trimmed.
+// removed, blanks trimmed. A backslash that the comment follows continues nothing.
 QString MacroValueText(QStringView rest) {
-    bool inString = false;
-    for (qsizetype p = 0; p + 1 < rest.size(); ++p) {
-        const QChar c = rest[p];
-        if (c == u'"') inString = !inString;
-        else if (!inString && c == u'/' && rest[p + 1] == u'/') {
-            rest = rest.left(p);
-            break;
-        }
-    }
-    rest = rest.trimmed();
-    if (rest.endsWith(u'\\')) rest = rest.chopped(1).trimmed();
+    const bool continues = EndsWithBackslash(rest);
+    rest = HdlReader::BeforeLineComment(rest).trimmed();
+    if (continues && rest.endsWith(u'\\')) rest = rest.chopped(1).trimmed();
     return rest.toString();
 }
 
@@ -210,7 +204,8 @@ void CondCompAnalyzer::Step(State& st, QStringView line) {
         } else {
             inactive = LineInvalid(st);
             UpdateBlockState(st, line, 0);
-            if (IsBlockCommentStart(line) && (IsWholeBlockCommentLine(line) || st.inComment)) comment = true;
+            if (HdlReader::OpensWithBlockComment(line) && (IsWholeBlockCommentLine(line) || st.inComment))
+                comment = true;
         }
     }
     if (st.lineDefine) st.continuing = EndsWithBackslash(line);
@@ -219,8 +214,7 @@ void CondCompAnalyzer::Step(State& st, QStringView line) {
 
 void CondCompAnalyzer::Close(State& st) {
     if (st.result)
-        for (int k = static_cast<int>(st.stack.size()) - 1; k >= 0; --k)
-            st.result->Unclosed.append({st.stack[k].Name, st.stack[k].Line});
+        for (int k = static_cast<int>(st.open.size()) - 1; k >= 0; --k) st.result->Unclosed.append(st.open[k]);
 }
 
 QStringView CondCompAnalyzer::ParseDirectiveName(QStringView line, int backtick, int* end) {
@@ -239,46 +233,31 @@ QString CondCompAnalyzer::ParseMacroName(QStringView line, int from, int* end) {
     return line.mid(p, e - p).toString();
 }
 
-bool CondCompAnalyzer::ParentChainActive(const State& st) {
-    for (int k = 0; k + 1 < st.stack.size(); ++k)
-        if (!st.stack[k].Active) return false;
-    return true;
-}
-
 bool CondCompAnalyzer::ProcessDirective(State& st, QStringView line, int backtick, int lineNo) {
     int nameEnd = 0;
     const QStringView name = ParseDirectiveName(line, backtick, &nameEnd);
     if (name.isEmpty()) return LineInvalid(st);
     st.lineDirective = IsDirectiveWord(name);
-    const bool parent = st.stack.isEmpty() || st.stack.last().Active;
-
-    if (name == u"ifdef" || name == u"ifndef") {
+    const IfdefEvaluator::Kind kind = IfdefEvaluator::KindOf(name);
+    const auto defined = [&] {
         const QString macro = ParseMacroName(line, nameEnd);
-        const bool defined = !macro.isEmpty() && st.macros->contains(macro);
-        const bool condition = (name == u"ifdef") ? defined : !defined;
-        st.stack.append({name.toString(), lineNo, parent && condition, condition});
+        return !macro.isEmpty() && st.macros->contains(macro);
+    };
+    if (kind == IfdefEvaluator::Kind::Ifdef || kind == IfdefEvaluator::Kind::Ifndef) {
+        const bool parent = st.cond.Active();
+        st.cond.Step(kind, defined());
+        st.open.append({name.toString(), lineNo});
         return !parent;
     }
-    if (name == u"elsif" || name == u"else" || name == u"endif") {
-        if (st.stack.isEmpty()) return false;
-        const bool outer = ParentChainActive(st);
-        CondCompFrame& top = st.stack.last();
-        if (name == u"endif") {
-            st.stack.removeLast();
+    if (kind != IfdefEvaluator::Kind::None) {
+        if (!st.cond.Open()) return false;
+        const bool outer = st.cond.OuterActive();
+        st.cond.Step(kind, kind == IfdefEvaluator::Kind::Elsif && defined());
+        if (kind == IfdefEvaluator::Kind::Endif) {
+            st.open.removeLast();
             return !outer;
         }
-        bool choose = !top.Taken;
-        if (name == u"elsif") {
-            const QString macro = ParseMacroName(line, nameEnd);
-            choose = choose && !macro.isEmpty() && st.macros->contains(macro);
-        }
-        if (choose) {
-            top.Taken = true;
-            top.Active = outer;
-        } else {
-            top.Active = false;
-        }
-        return !top.Active;
+        return !st.cond.Active();
     }
     if (name == u"define" || name == u"undef" || name == u"undefineall") {
         st.lineDefine = name == u"define";
@@ -330,42 +309,30 @@ void CondCompAnalyzer::Include(State& st, QStringView line, int from) {
     Run(sub, SplitLines(file->Text));
 }
 
-bool CondCompAnalyzer::IsLineComment(QStringView line) {
-    return line.mid(SkipBlanks(line, 0)).startsWith(u"//");
-}
-
-bool CondCompAnalyzer::IsBlockCommentStart(QStringView line) {
-    return line.mid(SkipBlanks(line, 0)).startsWith(u"/*");
-}
+bool CondCompAnalyzer::IsLineComment(QStringView line) { return HdlReader::IsLineCommentLine(line); }
 
 bool CondCompAnalyzer::IsWholeBlockCommentLine(QStringView line) {
-    const int j = SkipBlanks(line, 0);
-    if (!line.mid(j).startsWith(u"/*")) return false;
-    const int close = static_cast<int>(line.indexOf(u"*/", j + 2));
+    if (!HdlReader::OpensWithBlockComment(line)) return false;
+    const int close = static_cast<int>(line.indexOf(u"*/", line.indexOf(u"/*") + 2));
     return close >= 0 && OnlyBlanksFrom(line, close + 2);
 }
 
 void CondCompAnalyzer::UpdateBlockState(State& st, QStringView line, int from) {
-    bool inString = false;
-    for (int p = from; p < line.size(); ++p) {
-        const QChar c = line[p];
-        if (inString) {
-            if (c == u'\\') ++p;
-            else if (c == u'"') inString = false;
-            continue;
-        }
-        if (c == u'"') {
-            inString = true;
-        } else if (c == u'/' && p + 1 < line.size()) {
-            if (line[p + 1] == u'/') return;
-            if (line[p + 1] == u'*') {
-                const int close = static_cast<int>(line.indexOf(u"*/", p + 2));
-                if (close < 0) {
-                    st.inComment = true;
-                    return;
-                }
-                p = close + 1;
+    using HdlReader::Opens;
+    for (qsizetype p = from; p < line.size();) {
+        switch (HdlReader::At(line, p)) {
+        case Opens::String: p = HdlReader::StringEnd(line, p, HdlReader::StringEnds::BeforeLf); break;
+        case Opens::LineComment: return;
+        case Opens::BlockComment: {
+            const qsizetype close = line.indexOf(u"*/", p + 2);
+            if (close < 0) {
+                st.inComment = true;
+                return;
             }
+            p = close + 2;
+            break;
+        }
+        case Opens::Nothing: ++p; break;
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/IfdefEvaluator.h"
 #include "Editor/ProtectedText.h"
 
 #include <QByteArrayView>
@@ -55,14 +56,6 @@ struct CondCompContext {
     std::function<std::optional<CondCompInclude>(const QString& name, const QString& from)> ReadInclude;
 };
 
-// One open conditional while analysing.
-struct CondCompFrame {
-    QString Name;
-    int Line = 0;
-    bool Active = false;  // lines of the current branch are switched on
-    bool Taken = false;   // some branch of this conditional has been chosen
-};
-
 // Works out which lines `ifdef / `ifndef / `elsif / `else / `endif switch off, steered by
 // `define / `undef / `undefineall in the same text. Needs only QtCore; callable from any thread.
 class CondCompAnalyzer {
@@ -97,7 +90,8 @@ private:
         CondCompResult* result = nullptr;    // none for an included file
         QString file;
         int depth = 0;  // of `include
-        QList<CondCompFrame> stack;
+        IfdefEvaluator cond;
+        QList<QPair<QString, int>> open;  // the conditionals open: directive name, 0-based line
         bool inComment = false;
         QString continuedName;  // the macro whose value a `define's next line continues
         bool lineDirective = false;  // the line being read is a directive
@@ -105,7 +99,7 @@ private:
         bool continuing = false;     // the line before is a `define that goes on
         int line = 0;                // 0-based number of the next line
         ProtectedText::Lines envelope;  // the lines of `pragma protect envelopes
-        bool SwitchedOff() const { return !stack.isEmpty() && !stack.last().Active; }
+        bool SwitchedOff() const { return !cond.Active(); }
     };
 
     static CondCompResult AnalyzeFile(const std::vector<QStringView>& lines, CondCompContext& context);
@@ -119,10 +113,8 @@ private:
     // Returns whether the directive line is inactive.
     static bool ProcessDirective(State& st, QStringView line, int backtick, int lineNo);
     static void Include(State& st, QStringView line, int from);
-    static bool ParentChainActive(const State& st);
     static bool LineInvalid(const State& st) { return st.SwitchedOff(); }
     static bool IsLineComment(QStringView line);
-    static bool IsBlockCommentStart(QStringView line);
     static bool IsWholeBlockCommentLine(QStringView line);
     static void UpdateBlockState(State& st, QStringView line, int from);
 };

@@ -3,30 +3,11 @@
 // of a broken sequence is one of them, so the bytes tell it as the decoded characters do.
 #include "Editor/CondCompAnalyzer.h"
 
+#include "Editor/HdlReader.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstring>
-
-namespace {
-
-// The first "ab" in [p, e), or e.
-const char* Find(const char* p, const char* e, char a, char b) {
-    while (p < e) {
-        const auto* hit = static_cast<const char*>(std::memchr(p, a, size_t(e - p)));
-        if (!hit) return e;
-        if (hit + 1 < e && hit[1] == b) return hit;
-        p = hit + 1;
-    }
-    return e;
-}
-
-const char* FindByte(const char* p, const char* e, char c) {
-    const auto* hit = static_cast<const char*>(std::memchr(p, c, size_t(e - p)));
-    return hit ? hit : e;
-}
-
-}  // namespace
 
 void CondCompAnalyzer::Stream::Mark(std::size_t count, bool comment, bool isProtected) {
     CondCompResult& r = m_result;
@@ -73,7 +54,7 @@ void CondCompAnalyzer::Stream::AddPlainUtf8(QByteArrayView text, qsizetype from,
         }
         // The first line that can differ from those before it: outside a comment only a slash
         // begins one (a string without one is plain text), inside one only its end.
-        const char* const next = st.inComment ? Find(start, end, '*', '/') : FindByte(start, end, '/');
+        const char* const next = st.inComment ? HdlReader::FindBlockClose(start, end) : HdlReader::FindOpening(start, end);
         const std::size_t m =
             next == end ? n : std::size_t(std::lower_bound(ends.begin() + k, ends.end(), next - d) - ends.begin());
         if (m > k) Mark(m - k, st.inComment, false);

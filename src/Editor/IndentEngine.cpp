@@ -1,5 +1,6 @@
 #include "Editor/IndentEngine.h"
 
+#include "Editor/HdlReader.h"
 #include "Editor/Sci.h"
 
 #include <QRegularExpression>
@@ -42,16 +43,19 @@ QString IndentEngine::ComputeIndent(const QString& lineText) {
 
 QString IndentEngine::MaskCode(const QString& text) {
     QString out = text;
-    bool inString = false;
-    for (int i = 0; i < out.size(); ++i) {
-        const QChar c = out[i];
-        if (c == QLatin1Char('"')) {
-            inString = !inString;
-        } else if (inString) {
-            out[i] = QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('/')) {
-            for (int j = i; j < out.size(); ++j) out[j] = QLatin1Char(' ');
+    for (qsizetype i = 0; i < out.size();) {
+        const HdlReader::Opens opens = HdlReader::At(text, i);
+        if (opens == HdlReader::Opens::String) {
+            // The characters after the opening quote, to the end where none closes.
+            const qsizetype end = HdlReader::StringEnd(text, i, HdlReader::StringEnds::Quote);
+            for (qsizetype j = i + 1; j < end; ++j)
+                if (j + 1 < end || text[j] != u'"') out[j] = u' ';
+            i = end;
+        } else if (opens == HdlReader::Opens::LineComment) {
+            for (qsizetype j = i; j < out.size(); ++j) out[j] = u' ';
             break;
+        } else {
+            ++i;
         }
     }
     return out;

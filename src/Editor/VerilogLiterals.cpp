@@ -1,5 +1,7 @@
 #include "Editor/VerilogLiterals.h"
 
+#include "Editor/HdlReader.h"
+
 #include <algorithm>
 
 namespace {
@@ -130,6 +132,7 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
             if (s[k] == '+' || s[k] == '-') return s[k - 1] == s[k];
         return false;
     };
+    const HdlReader::ByteSource content = HdlReader::Source(s.first(end));
     char eol = kDefault;
     qsizetype prefix = -1;  // where a string's C prefix began
     qsizetype i = from;
@@ -138,14 +141,15 @@ void VerilogLiterals::StyleFrom(QByteArrayView s, QByteArray& styles, qsizetype 
         const char next = i + 1 < end ? s[i + 1] : '\0';
         const qsizetype at = i;
         const QByteArrayView rest(s.data() + i, end - i);
-        if (c == '/' && next == '/') {
+        const HdlReader::Opens opens = HdlReader::At(content, i);
+        if (opens == HdlReader::Opens::LineComment) {
             // "///" and "//!" are the lexer's documentation comments; to the line's end, its line
             // end included.
             const bool doc = (rest.startsWith("///") && !rest.startsWith("////")) || rest.startsWith("//!");
             paint(i, s.size(), doc ? kCommentLineDoc : kCommentLine);
             return;
         }
-        if (c == '/' && next == '*') {
+        if (opens == HdlReader::Opens::BlockComment) {
             const bool doc = (rest.startsWith("/**") && !rest.startsWith("/**/")) || rest.startsWith("/*!");
             const char style = doc ? kCommentDoc : kComment;
             const qsizetype close = QByteArrayView(s.data() + i + 2, end - i - 2).indexOf("*/");

@@ -1,5 +1,6 @@
 #include "Editor/WordOccurrences.h"
 
+#include "Editor/HdlReader.h"
 #include "Editor/Utf8Decode.h"
 
 #include <QChar>
@@ -261,49 +262,49 @@ void CommentCursor::Passed() {
     if (m_pos - last >= kCheckpointBytes && m_pos < m_doc.size) m_checkpoints.push_back(m_pos);
 }
 
+namespace {
+
+// The document's bytes as the HDL reader reads them.
+struct DocSource {
+    const DocBytes& d;
+    qsizetype size() const { return d.size; }
+    unsigned char at(qsizetype i) const { return d.At(i); }
+    qsizetype find(qsizetype from, char c) const { return d.Find(from, c); }
+    qsizetype findBlockClose(qsizetype from) const {
+        static const QByteArray close("*/");
+        return d.Find(from, close);
+    }
+};
+
+}  // namespace
+
 bool CommentCursor::NextRange(qsizetype limit) {
     const DocBytes& d = m_doc;
+    const DocSource src{d};
     const qsizetype n = d.size;
     const qsizetype stop = std::min(limit + 1, n);
     while (m_pos < stop) {
         // A piece at a time, so that the positions passed are noted along the way.
         const qsizetype piece = std::min(stop, m_pos + kCheckpointBytes);
-        const qsizetype i = d.FindEither(m_pos, piece, '/', '"');
+        const qsizetype i = d.FindEither(m_pos, piece, HdlReader::kCommentMark, '"');
         if (i >= piece) {
             m_pos = piece;
             Passed();
             continue;
         }
-        if (d.At(i) == '/') {
-            if (i + 1 < n && d.At(i + 1) == '/') {
-                // Before the LF, or before a CR that no LF follows.
-                const qsizetype lf = d.Find(i + 2, '\n');
-                const qsizetype cr = d.Find(i + 2, lf, '\r');
-                const qsizetype j = cr < lf && (cr + 1 != lf || lf == n) ? cr : lf;
-                m_start = i, m_end = j, m_comment = true, m_pos = j;
-                return true;
-            }
-            if (i + 1 < n && d.At(i + 1) == '*') {
-                static const QByteArray close("*/");
-                const qsizetype c = d.Find(i + 2, close);
-                const qsizetype j = c < 0 ? n : c + 2;
-                m_start = i, m_end = j, m_comment = true, m_pos = j;
-                return true;
-            }
+        const HdlReader::Opens opens = HdlReader::At(src, i);
+        if (opens == HdlReader::Opens::LineComment || opens == HdlReader::Opens::BlockComment) {
+            const qsizetype j = opens == HdlReader::Opens::LineComment
+                                    ? HdlReader::LineCommentEnd(src, i, HdlReader::LineEnds::LfOrLoneCr)
+                                    : HdlReader::BlockCommentEnd(src, i);
+            m_start = i, m_end = j, m_comment = true, m_pos = j;
+            return true;
+        }
+        if (opens == HdlReader::Opens::Nothing) {
             m_pos = i + 1;
             continue;
         }
-        qsizetype j = i + 1;
-        while (true) {
-            const qsizetype q = d.Find(j, '"');
-            const qsizetype b = d.Find(j, q, '\\');
-            if (b < q) {
-                j = std::min(b + 2, n);
-                continue;
-            }
-            j = q < n ? q + 1 : n;
-            break;
-        }
+        const qsizetype j = HdlReader::StringEnd(src, i, HdlReader::StringEnds::Quote);
         m_start = i, m_end = j, m_comment = false, m_pos = j;
         return true;
     }

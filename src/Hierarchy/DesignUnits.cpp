@@ -1,5 +1,7 @@
 #include "Hierarchy/DesignUnits.h"
 
+#include "Editor/CondCompAnalyzer.h"
+#include "Editor/IfdefEvaluator.h"
 #include "Hierarchy/HdlTextCleaner.h"
 
 #include <QHash>
@@ -49,10 +51,6 @@ QString EndOf(const QString& word) {
 
 // The macros a cleaned text defines and those it uses or tests without defining them.
 void ReadMacros(const QString& text, QSet<QString>& defined, QSet<QString>& used) {
-    static const QSet<QString> directives{
-        "define", "undef", "undefineall", "ifdef", "ifndef", "elsif", "else", "endif", "include",
-        "timescale", "resetall", "celldefine", "endcelldefine", "default_nettype", "line", "pragma",
-        "begin_keywords", "end_keywords", "unconnected_drive", "nounconnected_drive", "__FILE__", "__LINE__"};
     const qsizetype n = text.size();
     const auto wordAt = [&](qsizetype i) {
         qsizetype e = i;
@@ -71,10 +69,12 @@ void ReadMacros(const QString& text, QSet<QString>& defined, QSet<QString>& used
         if (w == u"define") {
             const QString name = nameAfter(after);
             if (!name.isEmpty()) defined.insert(name);
-        } else if (w == u"ifdef" || w == u"ifndef" || w == u"elsif") {
+        } else if (const IfdefEvaluator::Kind kind = IfdefEvaluator::KindOf(w);
+                   kind == IfdefEvaluator::Kind::Ifdef || kind == IfdefEvaluator::Kind::Ifndef ||
+                   kind == IfdefEvaluator::Kind::Elsif) {
             const QString name = nameAfter(after);
             if (!name.isEmpty()) used.insert(name);
-        } else if (!directives.contains(w)) {
+        } else if (!CondCompAnalyzer::IsDirectiveWord(w)) {
             used.insert(w);
         }
     }

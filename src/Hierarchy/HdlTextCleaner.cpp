@@ -2,6 +2,7 @@
 
 #include "Editor/CondCompAnalyzer.h"
 #include "Editor/FileUtil.h"
+#include "Editor/HdlReader.h"
 #include "Editor/ProtectedText.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ enum class Found { Comment, String };
 template <typename Sink, typename Stop>
 qsizetype Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink, qsizetype from, qsizetype stopFrom,
                Stop&& stop, bool* enveloped = nullptr) {
-    const QChar* c = text.constData();
     const qsizetype n = text.size();
     const std::vector<ProtectedText::Range> envelopes = ProtectedText::Ranges(text);
     if (enveloped) *enveloped = !envelopes.empty();
@@ -27,38 +27,35 @@ qsizetype Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink, qsize
     qsizetype i = from;
     while (i < n) {
         if (i >= stopFrom && stop(i)) return i;
-        const QChar ch = c[i];
         while (envelope != envelopes.end() && envelope->first < i) ++envelope;
         if (envelope != envelopes.end() && envelope->first == i) {
             sink(Found::Comment, i, envelope->second);
             i = std::max(i + 1, envelope->second);
-        } else if (ch == u'/' && i + 1 < n && c[i + 1] == u'/') {
-            // A line comment ends before the LF, or before a CR that no LF follows, so text with
-            // CR-only line ends keeps its following lines.
-            qsizetype j = i + 2;
-            while (j < n && c[j] != u'\n' && !(c[j] == u'\r' && (j + 1 == n || c[j + 1] != u'\n'))) ++j;
-            sink(Found::Comment, i, j);
-            i = j;
-        } else if (ch == u'/' && i + 1 < n && c[i + 1] == u'*') {
-            const qsizetype close = text.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype j = close < 0 ? n : close + 2;
-            sink(Found::Comment, i, j);
-            i = j;
-        } else if (ch == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                const QChar s = c[j];
-                if (s == u'\\') {
-                    j = std::min(j + 2, n);
-                    continue;
-                }
-                ++j;
-                if (s == u'"' || (stringsEndAtLineEnd && (s == u'\n' || s == u'\r'))) break;
-            }
-            sink(Found::String, i, j);
-            i = j;
         } else {
-            ++i;
+            switch (HdlReader::At(text, i)) {
+            case HdlReader::Opens::LineComment: {
+                // A line comment ends before the LF, or before a CR that no LF follows, so text
+                // with CR-only line ends keeps its following lines.
+                const qsizetype j = HdlReader::LineCommentEnd(text, i, HdlReader::LineEnds::LfOrLoneCr);
+                sink(Found::Comment, i, j);
+                i = j;
+                break;
+            }
+            case HdlReader::Opens::BlockComment: {
+                const qsizetype j = HdlReader::BlockCommentEnd(text, i);
+                sink(Found::Comment, i, j);
+                i = j;
+                break;
+            }
+            case HdlReader::Opens::String: {
+                const qsizetype j = HdlReader::StringEnd(
+                    text, i, stringsEndAtLineEnd ? HdlReader::StringEnds::AfterLineEnd : HdlReader::StringEnds::Quote);
+                sink(Found::String, i, j);
+                i = j;
+                break;
+            }
+            case HdlReader::Opens::Nothing: ++i; break;
+            }
         }
     }
     return n;

@@ -1,5 +1,7 @@
 #include "Tools/SignalUsageCounter.h"
 
+#include "Editor/HdlReader.h"
+#include "Editor/IfdefEvaluator.h"
 #include "Tools/UsageWords.h"
 
 // Macros and includes: the text blanked to what names something, the arguments of unknown macros
@@ -13,6 +15,7 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
     QString out = text;
     QChar* s = out.data();
     const qsizetype n = out.size();
+    const QStringView v(s, n);
     const auto at = [&](qsizetype i) { return i < n ? s[i] : QChar(); };
     const auto blank = [&](qsizetype from, qsizetype to) {
         for (qsizetype k = from; k < to; ++k)
@@ -30,7 +33,7 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
     // Most characters open nothing: pass over them in a tight loop.
     static const auto opens = [] {
         std::array<bool, 128> t{};
-        for (char c : {'/', '"', '(', '`', '$', '\\'}) t[size_t(c)] = true;
+        for (char c : {HdlReader::kCommentMark, '"', '(', '`', '$', '\\'}) t[size_t(c)] = true;
         return t;
     }();
     qsizetype i = 0;
@@ -39,21 +42,10 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
         if (i >= n) break;
         const QChar c = s[i];
         const QChar next = at(i + 1);
-        if (c == u'/' && next == u'/') {
-            const qsizetype e = lineEnd(i);
-            blank(i, e);
-            i = e;
-        } else if (c == u'/' && next == u'*') {
-            qsizetype e = i + 2;
-            while (e < n && !(s[e] == u'*' && at(e + 1) == u'/')) ++e;
-            e = std::min(n, e + 2);
-            blank(i, e);
-            i = e;
-        } else if (c == u'"') {
-            qsizetype e = i + 1;
-            while (e < n && s[e] != u'"' && s[e] != u'\n') e += s[e] == u'\\' ? 2 : 1;
-            e = std::min(n, e);
-            if (e < n && s[e] == u'"') ++e;
+        if (const HdlReader::Opens opens = HdlReader::At(v, i); opens != HdlReader::Opens::Nothing) {
+            const qsizetype e = opens == HdlReader::Opens::LineComment    ? HdlReader::LineCommentEnd(v, i)
+                                : opens == HdlReader::Opens::BlockComment ? HdlReader::BlockCommentEnd(v, i)
+                                                                          : HdlReader::StringEnd(v, i, HdlReader::StringEnds::BeforeLf);
             blank(i, e);
             i = e;
         } else if (c == u'(' && next == u'*' && at(i + 2) != u')' && !afterAt(i)) {
@@ -70,11 +62,13 @@ QString SignalUsageCounter::BlankNonCode(const QString& text) {
             while (e < n && IsWordChar(s[e])) ++e;
             const QStringView word(s + i + 1, e - i - 1);  // blanked below: test it first
             const bool directive = IsDirective(word);
-            if (directive && (Is(word, "ifdef") || Is(word, "ifndef") || Is(word, "elsif"))) {
+            const IfdefEvaluator::Kind kind = IfdefEvaluator::KindOf(word);
+            if (kind == IfdefEvaluator::Kind::Ifdef || kind == IfdefEvaluator::Kind::Ifndef ||
+                kind == IfdefEvaluator::Kind::Elsif) {
                 // A condition names one macro; code may follow on the same line.
                 while (e < n && IsBlank(s[e]) && s[e] != u'\n') ++e;
                 while (e < n && IsWordChar(s[e])) ++e;
-            } else if (directive && (Is(word, "else") || Is(word, "endif"))) {
+            } else if (kind != IfdefEvaluator::Kind::None) {
                 // Nothing follows these but code.
             } else if (directive) {
                 e = lineEnd(i);

@@ -1,6 +1,8 @@
 // The token reader, the include expansion and the header reader that the parser's files share.
 #pragma once
 
+#include "Editor/HdlReader.h"
+#include "Editor/IfdefEvaluator.h"
 #include "Tools/VerilogParser.h"
 
 #include <QChar>
@@ -60,14 +62,9 @@ private:
     QHash<QString, ItemMacro> m_itemMacros;  // the macros that stand for items
     QHash<QString, QString> m_objectMacros;
     QStringList m_expanding;
-    struct Cond {
-        bool parentActive;
-        bool active;
-        bool taken;
-    };
-    QList<Cond> m_conds;
+    IfdefEvaluator m_conds;
 
-    bool Active() const { return m_conds.isEmpty() || m_conds.last().active; }
+    bool Active() const { return m_conds.Active(); }
     QChar At(qsizetype i) const { return i < m_s.size() ? m_s.at(i) : QChar(); }
 
     qsizetype SkipBlanksInLine(qsizetype i) const;
@@ -109,10 +106,12 @@ private:
 
 // The end of the comment that starts at i (a line comment ends before its line end), or -1 when
 // none starts there.
-qsizetype CommentEnd(const QString& text, qsizetype i);
+inline qsizetype CommentEnd(const QString& text, qsizetype i) { return HdlReader::CommentEnd(text, i); }
 
 // Past the string literal that opens at i: its closing quote, or the end of its line.
-qsizetype StringEnd(const QString& text, qsizetype i);
+inline qsizetype StringEnd(const QString& text, qsizetype i) {
+    return HdlReader::StringEnd(text, i, HdlReader::StringEnds::AfterLf);
+}
 
 // A text with the files its `include directives name read in, and the spans they fill.
 struct Expanded {

@@ -1,28 +1,9 @@
-// The files a text's `include directives name, read into the text; comment and string ends.
+// The files a text's `include directives name, read into the text.
 #include "Tools/VerilogParserSupport.h"
 
 #include <algorithm>
 
 namespace VerilogParserSupport {
-
-qsizetype CommentEnd(const QString& text, qsizetype i) {
-    const qsizetype n = text.size();
-    if (text.at(i) != u'/' || i + 1 >= n) return -1;
-    if (text.at(i + 1) == u'/') {
-        const qsizetype end = text.indexOf(u'\n', i);
-        return end < 0 ? n : end;
-    }
-    if (text.at(i + 1) != u'*') return -1;
-    const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-    return end < 0 ? n : end + 2;
-}
-
-qsizetype StringEnd(const QString& text, qsizetype i) {
-    const qsizetype n = text.size();
-    qsizetype j = i + 1;
-    while (j < n && text.at(j) != u'"' && text.at(j) != u'\n') j += text.at(j) == u'\\' ? 2 : 1;
-    return std::min(j + 1, n);
-}
 
 namespace {
 

@@ -57,34 +57,14 @@ qsizetype Lexer::Directive(qsizetype i) {
         }
         return end;
     }
-    if (word == QLatin1String("ifdef") || word == QLatin1String("ifndef") || word == QLatin1String("elsif")) {
+    if (const IfdefEvaluator::Kind kind = IfdefEvaluator::KindOf(word); kind != IfdefEvaluator::Kind::None) {
+        if (kind == IfdefEvaluator::Kind::Else || kind == IfdefEvaluator::Kind::Endif) {
+            m_conds.Step(kind);
+            return j;
+        }
         qsizetype k = SkipBlanksInLine(j);
-        const QString name = WordAt(k);
-        const bool defined = m_defined.contains(name);
-        const bool wanted = word == QLatin1String("ifndef") ? !defined : defined;
-        if (word == QLatin1String("elsif")) {
-            if (!m_conds.isEmpty()) {
-                Cond& c = m_conds.last();
-                c.active = c.parentActive && !c.taken && wanted;
-                c.taken = c.taken || c.active;
-            }
-        } else {
-            const bool parent = Active();
-            m_conds.append({parent, parent && wanted, parent && wanted});
-        }
+        m_conds.Step(kind, m_defined.contains(WordAt(k)));
         return k;
-    }
-    if (word == QLatin1String("else")) {
-        if (!m_conds.isEmpty()) {
-            Cond& c = m_conds.last();
-            c.active = c.parentActive && !c.taken;
-            c.taken = true;
-        }
-        return j;
-    }
-    if (word == QLatin1String("endif")) {
-        if (!m_conds.isEmpty()) m_conds.removeLast();
-        return j;
     }
     if (skipped.contains(word)) return LineEnd(j);
     return -1;
@@ -94,8 +74,7 @@ QString Lexer::MacroText(qsizetype from, qsizetype end) const {
     QString text = m_s.mid(from, end - from);
     static const RE continued(QStringLiteral("\\\\\r?\n"));
     text.replace(continued, QStringLiteral(" "));
-    if (const qsizetype comment = text.indexOf(QStringLiteral("//")); comment >= 0) text.truncate(comment);
-    return text.trimmed();
+    return HdlReader::BeforeLineComment(text).trimmed().toString();
 }
 
 void Lexer::RecordItemMacro(const QString& name, qsizetype from, qsizetype end) {
@@ -211,21 +190,18 @@ void Lexer::Run(qsizetype from, const qsizetype n, int depth) {
         if (c.isSpace()) {
             space = true;
             ++i;
-        } else if (c == u'/' && At(i + 1) == u'/') {
-            while (i < n && m_s.at(i) != u'\n') ++i;
+        } else if (const HdlReader::Opens opens = HdlReader::At(m_s, i); opens == HdlReader::Opens::LineComment) {
+            i = std::min(HdlReader::LineCommentEnd(m_s, i), n);
             space = true;
-        } else if (c == u'/' && At(i + 1) == u'*') {
-            const qsizetype end = m_s.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 || end + 2 > n ? n : end + 2;
+        } else if (opens == HdlReader::Opens::BlockComment) {
+            i = HdlReader::BlockCommentEnd(m_s, i, n);
             space = true;
         } else if (const qsizetype attrEnd = c == u'(' ? HdlTextCleaner::AttributeEnd(m_s, i) : -1;
                    attrEnd >= 0 && attrEnd <= n) {
             i = attrEnd;
             space = true;
-        } else if (c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n && m_s.at(j) != u'"' && m_s.at(j) != u'\n') j += m_s.at(j) == u'\\' ? 2 : 1;
-            j = std::min(j + 1, n);
+        } else if (opens == HdlReader::Opens::String) {
+            const qsizetype j = HdlReader::StringEnd(m_s, i, HdlReader::StringEnds::AfterLf, n);
             Add(Token::String, i, j, space);
             i = j;
         } else if (c == u'`') {

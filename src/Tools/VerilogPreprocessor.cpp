@@ -1,5 +1,7 @@
 #include "Tools/VerilogPreprocessor.h"
 
+#include "Editor/HdlReader.h"
+#include "Editor/IfdefEvaluator.h"
 #include "Tools/UsageWords.h"
 
 #include <QHash>
@@ -25,13 +27,8 @@ struct Macro {
     QString Body;  // comments and line continuations gone, on one line
 };
 
-// The position after the `close` that ends the string or the comment at `p`, or after the line's
-// end for a line comment.
-qsizetype SkipString(QStringView s, qsizetype p) {
-    qsizetype q = p + 1;
-    while (q < s.size() && s[q] != u'"' && s[q] != u'\n') q += s[q] == u'\\' ? 2 : 1;
-    return q < s.size() && s[q] == u'"' ? q + 1 : std::min(q, s.size());
-}
+// Past the string at `p`: its closing quote, or its line's end.
+qsizetype SkipString(QStringView s, qsizetype p) { return HdlReader::StringEnd(s, p, HdlReader::StringEnds::BeforeLf); }
 
 qsizetype WordEnd(QStringView s, qsizetype p) {
     while (p < s.size() && W::IsWordChar(s[p])) ++p;
@@ -45,25 +42,23 @@ bool ReadArguments(QStringView s, qsizetype p, QStringList& args, qsizetype& end
     QString arg;
     for (qsizetype q = p; q < s.size();) {
         const QChar c = s[q];
-        const QChar next = q + 1 < s.size() ? s[q + 1] : QChar();
-        if (c == u'"') {
+        const HdlReader::Opens opens = HdlReader::At(s, q);
+        if (opens == HdlReader::Opens::String) {
             const qsizetype e = SkipString(s, q);
             arg += s.mid(q, e - q);
             q = e;
             continue;
         }
-        if (c == u'/' && next == u'/') {
-            while (q < s.size() && s[q] != u'\n') ++q;
+        if (opens == HdlReader::Opens::LineComment) {
+            q = HdlReader::LineCommentEnd(s, q);
             arg += u' ';
             continue;
         }
-        if (c == u'/' && next == u'*') {
-            q += 2;
-            while (q < s.size() && !(s[q] == u'*' && q + 1 < s.size() && s[q + 1] == u'/')) {
-                if (s[q] == u'\n') arg += u'\n';
-                ++q;
-            }
-            q += 2;
+        if (opens == HdlReader::Opens::BlockComment) {
+            // A comment's line ends stay.
+            const qsizetype e = HdlReader::BlockCommentEnd(s, q);
+            arg += QString(s.mid(q, e - q).count(u'\n'), u'\n');
+            q = e;
             arg += u' ';
             continue;
         }
@@ -181,7 +176,7 @@ public:
             } else if (inactive(line)) {
                 ++p;
             } else if (comment) {
-                if (c == u'*' && next == u'/') {
+                if (HdlReader::ClosesBlock(s, p)) {
                     m_out += u"*/";
                     comment = false;
                     p += 2;
@@ -189,16 +184,15 @@ public:
                     m_out += c;
                     ++p;
                 }
-            } else if (c == u'/' && next == u'/') {
-                const qsizetype e = s.indexOf(u'\n', p);
-                const qsizetype end = e < 0 ? s.size() : e;
+            } else if (const HdlReader::Opens opens = HdlReader::At(s, p); opens == HdlReader::Opens::LineComment) {
+                const qsizetype end = HdlReader::LineCommentEnd(s, p);
                 m_out += s.mid(p, end - p);
                 p = end;
-            } else if (c == u'/' && next == u'*') {
+            } else if (opens == HdlReader::Opens::BlockComment) {
                 m_out += u"/*";
                 comment = true;
                 p += 2;
-            } else if (c == u'"') {
+            } else if (opens == HdlReader::Opens::String) {
                 const qsizetype e = SkipString(s, p);
                 m_out += s.mid(p, e - p);
                 p = e;
@@ -207,7 +201,7 @@ public:
             } else {
                 // Most characters open nothing: copy the run up to the next that may.
                 qsizetype e = p + 1;
-                while (e < s.size() && !Opens(s[e])) ++e;
+                while (e < s.size() && !Opens(s, e)) ++e;
                 m_out += s.mid(p, e - p);
                 p = e;
             }
@@ -215,7 +209,9 @@ public:
     }
 
 private:
-    static bool Opens(QChar c) { return c == u'\n' || c == u'/' || c == u'"' || c == u'`' || c == u'*'; }
+    static bool Opens(QStringView s, qsizetype p) {
+        return s[p] == u'\n' || s[p] == u'`' || HdlReader::At(s, p) != HdlReader::Opens::Nothing;
+    }
 
     void NewLine(int docLine) {
         m_out += u'\n';
@@ -314,21 +310,22 @@ private:
             while (last > q && (s[last - 1] == u'\r' || s[last - 1] == u' ' || s[last - 1] == u'\t')) --last;
             const bool continues = last > q && s[last - 1] == u'\\';
             if (continues) --last;
+            const QStringView line = s.first(last);
             for (qsizetype k = q; k < last; ++k) {
                 const QChar c = s[k];
-                const QChar next = k + 1 < last ? s[k + 1] : QChar();
+                const HdlReader::Opens opens = comment ? HdlReader::Opens::Nothing : HdlReader::At(line, k);
                 if (comment) {
-                    if (c == u'*' && next == u'/') {
+                    if (HdlReader::ClosesBlock(line, k)) {
                         comment = false;
                         ++k;
                     }
-                } else if (c == u'/' && next == u'/') {
+                } else if (opens == HdlReader::Opens::LineComment) {
                     break;
-                } else if (c == u'/' && next == u'*') {
+                } else if (opens == HdlReader::Opens::BlockComment) {
                     comment = true;
                     body += u' ';
                     ++k;
-                } else if (c == u'"') {
+                } else if (opens == HdlReader::Opens::String) {
                     const qsizetype se = std::min(SkipString(s, k), last);
                     body += s.mid(k, se - k);
                     k = se - 1;
@@ -387,13 +384,7 @@ private:
     QString Conditionals(const QString& text) const {
         if (!text.contains(u'`')) return text;
         const QStringView s = text;
-        struct Frame {
-            bool Active;  // the current branch is taken
-            bool Taken;   // some branch has been
-            bool Outer;   // the enclosing branch is taken
-        };
-        QList<Frame> stack;
-        const auto on = [&stack] { return stack.isEmpty() || stack.last().Active; };
+        IfdefEvaluator cond;
         const auto nameAfter = [&s](qsizetype& q) {
             while (q < s.size() && W::IsBlank(s[q])) ++q;
             const qsizetype e = WordEnd(s, q);
@@ -406,34 +397,24 @@ private:
             const QChar c = s[p];
             if (c == u'"') {
                 const qsizetype e = SkipString(s, p);
-                if (on()) out += s.mid(p, e - p);
+                if (cond.Active()) out += s.mid(p, e - p);
                 p = e;
                 continue;
             }
             if (c == u'`' && p + 1 < s.size() && W::IsWordStart(s[p + 1])) {
                 qsizetype q = WordEnd(s, p + 1);
                 const QStringView word = s.mid(p + 1, q - p - 1);
-                if (W::Is(word, "ifdef") || W::Is(word, "ifndef")) {
-                    const bool test = Defined(nameAfter(q)) == W::Is(word, "ifdef");
-                    stack.append({on() && test, test, on()});
-                    p = q;
-                    continue;
-                }
-                if (!stack.isEmpty() && (W::Is(word, "elsif") || W::Is(word, "else"))) {
-                    Frame& f = stack.last();
-                    const bool test = W::Is(word, "else") || Defined(nameAfter(q));
-                    f.Active = f.Outer && !f.Taken && test;
-                    f.Taken = f.Taken || test;
-                    p = q;
-                    continue;
-                }
-                if (!stack.isEmpty() && W::Is(word, "endif")) {
-                    stack.removeLast();
+                const IfdefEvaluator::Kind kind = IfdefEvaluator::KindOf(word);
+                if (kind == IfdefEvaluator::Kind::Ifdef || kind == IfdefEvaluator::Kind::Ifndef ||
+                    (kind != IfdefEvaluator::Kind::None && cond.Open())) {
+                    cond.Step(kind, (kind == IfdefEvaluator::Kind::Ifdef || kind == IfdefEvaluator::Kind::Ifndef ||
+                                     kind == IfdefEvaluator::Kind::Elsif) &&
+                                        Defined(nameAfter(q)));
                     p = q;
                     continue;
                 }
             }
-            if (on()) out += c;
+            if (cond.Active()) out += c;
             ++p;
         }
         return out;

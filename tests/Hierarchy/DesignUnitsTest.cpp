@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ScanCase{"module_only", "module top(input a);\nendmodule\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DesignUnitsMacros, DirectivesAreNoMacroUses) {
+    // Generated lines of directives and macro uses: only the uses and the names tested remain.
+    const char* const directives[] = {"protected", "endprotected", "uselib", "libmap", "filelist", "timescale 1ns/1ps",
+                                      "resetall", "celldefine", "pragma protect", "line 3 \"f\" 0", "else", "endif"};
+    std::mt19937 random(92);
+    for (int round = 0; round < 100; ++round) {
+        QString text;
+        QSet<QString> uses;
+        for (int k = int(random() % 6); k >= 0; --k) {
+            const QString name = QStringLiteral("M%1").arg(random() % 50);
+            switch (random() % 3) {
+            case 0: text += u'`' + QString::fromUtf8(directives[random() % 12]) + u'\n'; break;
+            case 1: text += QStringLiteral("assign x = `") + name + QStringLiteral(";\n"), uses.insert(name); break;
+            default: text += QStringLiteral("`ifdef ") + name + u'\n', uses.insert(name); break;
+            }
+        }
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(DesignUnits::Scan(text).MacroUses, uses);
+    }
+}
 
 // A set of files over their texts.
 struct Files {
