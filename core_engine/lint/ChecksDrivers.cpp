@@ -7,7 +7,9 @@
 #include <deque>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace orvane::lint::checks {
 
@@ -39,21 +41,49 @@ void check_multi_driver(const LintModel& m, Findings& out) {
             }
             assign_places.insert(t, {}).first->push_back(x);
         }
-    // What the parameters must be for a block to write a name, by its own conditions on them.
-    const ConstantNames constants(m);
-    std::deque<LintGuard> guards;
+    // Where each target of each block went: its name's places and its index among them.
+    std::vector<std::pair<Places*, std::size_t>> slots;
     for (const LintAlways& b : m.always_blocks) {
-        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, constants);
         for (std::size_t i = 0; i < b.targets.size(); ++i) {
             const std::string& t = b.targets[i];
             Place x{&b.place, b.line};
-            if (own[i]) x.guard = &guards.emplace_back(*own[i]);
             x.scope = scoping.resolve(t, i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block);
             if (i < b.selects.size()) x.drive = drive_of(b.selects[i]);
-            always_places.insert(t, {}).first->push_back(x);
+            Places* p = always_places.insert(t, {}).first;
+            slots.emplace_back(p, p->size());
+            p->push_back(x);
         }
     }
     charge(m, assign_places.size() + always_places.size());
+    // What the parameters must be for a block to write a name, by its own conditions on them:
+    // read for the blocks that write a name some other driver writes too.
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const Places*, int>& k) const {
+            return std::hash<const void*>()(k.first) * 31 + static_cast<std::size_t>(k.second + 1);
+        }
+    };
+    std::unordered_map<std::pair<const Places*, int>, std::size_t, KeyHash> drivers;  // by name and module
+    for (NameMap<Places>* map : {&assign_places, &always_places})
+        for (const auto& e : map->entries())
+            for (const Place& x : e.value) ++drivers[{&e.value, x.at->module}];
+    const ConstantNames constants(m);
+    const DeclaredValues values(m);
+    std::deque<LintGuard> guards;
+    std::size_t slot = 0;
+    for (const LintAlways& b : m.always_blocks) {
+        const std::size_t first = slot;
+        slot += b.targets.size();
+        // Another driver of the name in the block's module.
+        bool shared = false;
+        for (std::size_t i = 0; i < b.targets.size() && !shared; ++i) {
+            const Places* a = assign_places.find_name(b.targets[i]);
+            shared = drivers[{slots[first + i].first, b.place.module}] >= 2 || (a && drivers[{a, b.place.module}] >= 1);
+        }
+        if (!shared) continue;
+        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, constants, values);
+        for (std::size_t i = 0; i < b.targets.size(); ++i)
+            if (own[i]) (*slots[first + i].first)[slots[first + i].second].guard = &guards.emplace_back(*own[i]);
+    }
     // Drivers that may exist together only under conditions that cannot be compared are warned of.
     const Elaboration el(m);
 

@@ -88,7 +88,7 @@ public:
         long depth = 0;
         for (std::size_t i = 0; i < key.size(); ++i) {
             const char c = key[i];
-            if ((c == '[' || c == '.') && depth == 0 && set.count(key.substr(0, i))) return true;
+            if ((c == '[' || c == '.') && depth == 0 && set.count(std::string_view(key).substr(0, i))) return true;
             if (c == '[') ++depth;
             else if (c == ']') --depth;
         }
@@ -135,8 +135,7 @@ public:
     // The block reads the name, and only where a value was given to it whole on every path before
     // (by blocking writes only).
     bool read_only_set(std::string_view name) const {
-        const std::string key(name);
-        return set_reads_.count(key) != 0 && unset_reads_.count(key) == 0 && deferred_.count(key) == 0;
+        return set_reads_.count(name) != 0 && unset_reads_.count(name) == 0 && deferred_.count(name) == 0;
     }
     void deferred(std::string_view name) override { deferred_.emplace(name); }
 
@@ -154,13 +153,13 @@ public:
             }
             const std::string_view w = text.substr(i, e - i);
             i = e;
-            if (!is_ident_start(w[0]) || is_lint_keyword(w) || unset_reads_.count(std::string(w))) continue;
-            const std::string key(w);
+            if (!is_ident_start(w[0]) || is_lint_keyword(w) || unset_reads_.count(w)) continue;
             bool given = false;
             for (const Set& s : sets_)
-                if ((given = s.count(key) != 0)) break;
+                if ((given = s.count(w) != 0)) break;
             budget_.charge(sets_.size());
-            (given ? set_reads_ : unset_reads_).insert(key);
+            Set& reads = given ? set_reads_ : unset_reads_;
+            if (!reads.count(w)) reads.emplace(w);
         }
     }
     void open_if(std::string_view cond) override {
@@ -202,7 +201,12 @@ public:
     }
 
 private:
-    using Set = std::unordered_set<std::string>;
+    // Looked up by views of names without copying them.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Set = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
     struct Frame {
         Set common;        // given by every alternative read so far
         bool any = false;  // an alternative was read

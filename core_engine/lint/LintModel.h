@@ -77,8 +77,10 @@ public:
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
     // Enters the name when new; returns its value slot and whether it was new.
-    std::pair<V*, bool> insert(std::string_view name, V value) {
-        const Key probe{name, name_hash(name)};
+    std::pair<V*, bool> insert(std::string_view name, V value) { return insert(name, name_hash(name), std::move(value)); }
+    // The same with the name's hash already worked out.
+    std::pair<V*, bool> insert(std::string_view name, std::uint64_t hash, V value) {
+        const Key probe{name, hash};
         if (auto it = index_.find(probe); it != index_.end()) return {&entries_[it->second].value, false};
         entries_.push_back(Entry{std::string(name), std::move(value)});
         index_.emplace(Key{entries_.back().name, probe.hash}, entries_.size() - 1);
@@ -245,6 +247,8 @@ struct LintTerm {
 struct LintGuard {
     std::vector<LintTerm> terms;
     std::string key;  // equal keys: the same condition
+    // Whether it holds at the parameters' declared values: 1 yes, 0 no, -1 unknown or not read.
+    std::int8_t at_defaults = -1;
 };
 
 // Where places of the text can exist together: the module spans and the alternatives of generate

@@ -176,19 +176,42 @@ std::string_view leading_identifier(std::string_view text) {
     return text.substr(0, word_end(text, 0));
 }
 
+namespace {
+
+// The first-use map of the line's module, by module index + 1.
+NameMap<int>& module_uses(LintModel& model, int line) {
+    const std::size_t unit = static_cast<std::size_t>(model.scopes.module_of_line(line) + 1);
+    if (model.module_first_use.size() <= unit)
+        model.module_first_use.resize(std::max(unit, model.scopes.module_lines.size()) + 1);
+    return model.module_first_use[unit];
+}
+
+void note_use(LintModel& model, NameMap<int>& own, std::string_view name, int line) {
+    if (name.empty()) return;
+    const std::uint64_t hash = name_hash(name);
+    auto [slot, added] = model.first_use.insert(name, hash, line);
+    if (!added && line < *slot) *slot = line;
+    auto [mine, fresh] = own.insert(name, hash, line);
+    if (!fresh && line < *mine) *mine = line;
+}
+
+}  // namespace
+
 void note_first_use(LintModel& model, std::string_view name, int line) {
     if (name.empty()) return;
-    auto [slot, added] = model.first_use.insert(name, line);
-    if (!added && line < *slot) *slot = line;
-    const std::size_t unit = static_cast<std::size_t>(model.scopes.module_of_line(line) + 1);
-    if (model.module_first_use.size() <= unit) model.module_first_use.resize(unit + 1);
-    auto [own, fresh] = model.module_first_use[unit].insert(name, line);
-    if (!fresh && line < *own) *own = line;
+    note_use(model, module_uses(model, line), name, line);
 }
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line) {
     model.budget.charge(text.size());
-    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); }, &model.index);
+    NameMap<int>* own = nullptr;
+    for_each_used_identifier(
+        text,
+        [&](std::string_view w) {
+            if (!own) own = &module_uses(model, line);
+            note_use(model, *own, w, line);
+        },
+        &model.index);
 }
 
 // After the string literal opening at pos: behind its closing quote; a literal left open ends
