@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
-#include <utility>
 
 namespace orvane::lint::checks {
 
@@ -57,30 +56,29 @@ void check_multi_driver(const LintModel& m, Findings& out) {
     charge(m, assign_places.size() + always_places.size());
     // What the parameters must be for a block to write a name, by its own conditions on them:
     // read for the blocks that write a name some other driver writes too.
-    struct KeyHash {
-        std::size_t operator()(const std::pair<const Places*, int>& k) const {
-            return std::hash<const void*>()(k.first) * 31 + static_cast<std::size_t>(k.second + 1);
-        }
-    };
-    std::unordered_map<std::pair<const Places*, int>, std::size_t, KeyHash> drivers;  // by name and module
-    for (NameMap<Places>* map : {&assign_places, &always_places})
-        for (const auto& e : map->entries())
-            for (const Place& x : e.value) ++drivers[{&e.value, x.at->module}];
-    const ConstantNames constants(m);
+    std::optional<ConstantNames> constants;
     const DeclaredValues values(m);
     std::deque<LintGuard> guards;
     std::size_t slot = 0;
     for (const LintAlways& b : m.always_blocks) {
         const std::size_t first = slot;
         slot += b.targets.size();
-        // Another driver of the name in the block's module.
+        // Another driver of the name in the block's module (a name of many drivers is taken to
+        // have one there).
+        auto other = [&](const Places* p, std::size_t self) {
+            if (!p) return false;
+            if (p->size() > 64) return true;
+            for (std::size_t k = 0; k < p->size(); ++k)
+                if (k != self && (*p)[k].at->module == b.place.module) return true;
+            return false;
+        };
         bool shared = false;
-        for (std::size_t i = 0; i < b.targets.size() && !shared; ++i) {
-            const Places* a = assign_places.find_name(b.targets[i]);
-            shared = drivers[{slots[first + i].first, b.place.module}] >= 2 || (a && drivers[{a, b.place.module}] >= 1);
-        }
+        for (std::size_t i = 0; i < b.targets.size() && !shared; ++i)
+            shared = other(slots[first + i].first, slots[first + i].second) ||
+                     other(assign_places.find_name(b.targets[i]), std::size_t(-1));
         if (!shared) continue;
-        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, constants, values);
+        if (!constants) constants.emplace(m);
+        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, *constants, values);
         for (std::size_t i = 0; i < b.targets.size(); ++i)
             if (own[i]) (*slots[first + i].first)[slots[first + i].second].guard = &guards.emplace_back(*own[i]);
     }

@@ -348,15 +348,20 @@ private:
                 return g;
             };
             const auto keep_held = [&](const Set& from, const Set& other, Set& kept) {
+                // Grouped on the first place that the other alternative does not give as well.
                 std::unordered_map<std::string, std::vector<const Place*>> groups;
-                for (const std::string& o : other) {
-                    const Place& q = places_.at(o);
-                    groups[group(q, false)].push_back(&q);
-                }
+                bool grouped = false;
                 for (const std::string& k : from) {
                     if (other.count(k)) {
                         kept.insert(k);
                         continue;
+                    }
+                    if (!grouped) {
+                        grouped = true;
+                        for (const std::string& o : other) {
+                            const Place& q = places_.at(o);
+                            groups[group(q, false)].push_back(&q);
+                        }
                     }
                     const Place& p = places_.at(k);
                     bool held = false;
@@ -396,6 +401,28 @@ private:
     std::unordered_map<std::string, std::vector<std::pair<std::string, const Place*>>> loop_places_;
     std::vector<Set> sets_;  // the root, then the alternative being read in each open construct
     std::vector<Frame> frames_;
+};
+
+// The names a body writes whole outside every construct (if, case, loop, fork).
+class WholeWrites : public BodyVisitor {
+public:
+    WholeWrites(std::string_view body, LintBudget& budget) { known_ = walk_body(body, budget, *this); }
+    bool known() const { return known_; }
+    bool writes_whole(std::string_view name) const { return names_.count(name) != 0; }
+
+    void write(std::string_view name, std::string_view selects) override {
+        if (depth_ == 0 && std::all_of(selects.begin(), selects.end(), [](char c) { return is_space(c); }))
+            names_.insert(name);
+    }
+    void open_if(std::string_view) override { ++depth_; }
+    void open_case(std::string_view, const std::vector<std::string_view>*) override { ++depth_; }
+    void open_optional() override { ++depth_; }
+    void close(bool) override { --depth_; }
+
+private:
+    std::unordered_set<std::string_view> names_;
+    int depth_ = 0;
+    bool known_ = true;
 };
 
 // What is known of the shape of a place: packed dimensions of bits (none: one bit), a struct
@@ -686,6 +713,18 @@ void clear_covered_latches(LintModel& model) {
     std::optional<WordPlaces> words;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
+        {
+            // A block that gives each of its targets whole outside every construct gives it on
+            // every path; only the others are read place by place.
+            const WholeWrites whole(rec.body, model.budget);
+            if (!whole.known()) continue;
+            if (std::all_of(rec.targets.begin(), rec.targets.end(),
+                            [&](const std::string& t) { return whole.writes_whole(t); })) {
+                rec.latch_risk = false;
+                rec.latch_detail.clear();
+                continue;
+            }
+        }
         if (!layouts) {
             layouts.emplace(model);
             shapes.emplace(model);
