@@ -362,10 +362,13 @@ struct LintModel {
     std::vector<LintLocal> locals;
     std::vector<LintStruct> structs;
     std::vector<LintStructVar> struct_vars;  // in text order
-    NameMap<int> first_use;  // name -> smallest line of use
+    NameMap<int> first_use;  // name -> smallest line of use; gathered from the maps below at the end
     // The same per module, by module index + 1 (0: outside every module); filled once the module
     // spans are known.
     std::vector<NameMap<int>> module_first_use;
+    // Per module map, by entry: the count of entries made in all of them before it.
+    std::vector<std::vector<std::uint32_t>> module_first_order;
+    std::uint32_t first_use_entries = 0;
     LintTextIndex index;     // of the text the extractors read
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work
