@@ -403,26 +403,36 @@ private:
     std::vector<Frame> frames_;
 };
 
-// The names a body writes whole outside every construct (if, case, loop, fork).
+// The names a body writes whole outside every construct (if, case, loop, fork). The walk ends
+// early where one of `targets` is written inside a construct before it is written so.
 class WholeWrites : public BodyVisitor {
 public:
-    WholeWrites(std::string_view body, LintBudget& budget) { known_ = walk_body(body, budget, *this); }
+    WholeWrites(std::string_view body, LintBudget& budget, const std::vector<std::string>& targets)
+        : targets_(targets) {
+        known_ = walk_body(body, budget, *this);
+    }
+    bool ended_early() const { return ended_; }
     bool known() const { return known_; }
     bool writes_whole(std::string_view name) const { return names_.count(name) != 0; }
 
     void write(std::string_view name, std::string_view selects) override {
         if (depth_ == 0 && std::all_of(selects.begin(), selects.end(), [](char c) { return is_space(c); }))
             names_.insert(name);
+        else if (!names_.count(name) && std::find(targets_.begin(), targets_.end(), name) != targets_.end())
+            ended_ = true;
     }
+    bool done() const override { return ended_; }
     void open_if(std::string_view) override { ++depth_; }
     void open_case(std::string_view, const std::vector<std::string_view>*) override { ++depth_; }
     void open_optional() override { ++depth_; }
     void close(bool) override { --depth_; }
 
 private:
+    const std::vector<std::string>& targets_;
     std::unordered_set<std::string_view> names_;
     int depth_ = 0;
     bool known_ = true;
+    bool ended_ = false;
 };
 
 // What is known of the shape of a place: packed dimensions of bits (none: one bit), a struct
@@ -716,10 +726,10 @@ void clear_covered_latches(LintModel& model) {
         {
             // A block that gives each of its targets whole outside every construct gives it on
             // every path; only the others are read place by place.
-            const WholeWrites whole(rec.body, model.budget);
-            if (!whole.known()) continue;
-            if (std::all_of(rec.targets.begin(), rec.targets.end(),
-                            [&](const std::string& t) { return whole.writes_whole(t); })) {
+            const WholeWrites whole(rec.body, model.budget, rec.targets);
+            if (!whole.known() && !whole.ended_early()) continue;
+            if (whole.known() && std::all_of(rec.targets.begin(), rec.targets.end(),
+                                             [&](const std::string& t) { return whole.writes_whole(t); })) {
                 rec.latch_risk = false;
                 rec.latch_detail.clear();
                 continue;
