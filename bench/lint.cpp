@@ -212,7 +212,7 @@ std::string practice_size_design(std::size_t bytes) {
           << "\n) (\n  input  wire clk,\n  input  wire rst,\n  input  wire [WIDTH-1:0] s_data,\n"
           << "  input  wire s_valid,\n  output wire s_ready,\n  output reg  [WIDTH-1:0] m_data,\n"
           << "  output reg  m_valid,\n  input  wire m_ready\n);\n\n";
-        for (int u = 0; u < 24; ++u) {
+        for (int u = 0; u < 24 && static_cast<std::size_t>(o.tellp()) < bytes; ++u) {
             const std::string k = m + "_" + std::to_string(u);
             o << "localparam [2:0] ST_IDLE_" << k << " = 3'd0, ST_RUN_" << k << " = 3'd1, ST_DONE_" << k << " = 3'd2;\n"
               << "reg [2:0] state_" << k << " = ST_IDLE_" << k << ", state_next_" << k << ";\n"
