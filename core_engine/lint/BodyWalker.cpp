@@ -133,7 +133,7 @@ private:
         budget_.charge(1);
         k = skip(k);
         if (k >= n_) return n_;
-        if (depth > kMaxDepth || v_.done()) return unknown();
+        if (depth > kMaxDepth) return unknown();
         const char c = b_[k];
         if (c == ';') return k + 1;
         if (c == '#' || c == '@') {

@@ -35,8 +35,6 @@ public:
     virtual void jump() {}
     virtual void branch(int /*index*/) {}
     virtual void close(bool /*complete*/) {}
-    // The visitor needs nothing more: the walk ends there, as for a body it cannot read.
-    virtual bool done() const { return false; }
 };
 
 // Reads the statements of the body (from a begin, or the statements inside one, a leading

@@ -67,14 +67,39 @@ struct NameShapes {
     std::function<int(std::string_view)> width;
 };
 
+// The names a body writes whole outside every construct (if, case, loop, fork): given on every
+// path, whatever else the body does with them.
+class WholeWrites : public BodyVisitor {
+public:
+    WholeWrites(std::string_view body, LintBudget& budget) { known_ = walk_body(body, budget, *this); }
+    bool known() const { return known_; }
+    bool writes_whole(std::string_view name) const { return names_.count(name) != 0; }
+
+    void write(std::string_view name, std::string_view selects) override {
+        if (depth_ == 0 && std::all_of(selects.begin(), selects.end(), [](char c) { return is_space(c); }))
+            names_.insert(name);
+    }
+    void open_if(std::string_view) override { ++depth_; }
+    void open_case(std::string_view, const std::vector<std::string_view>*) override { ++depth_; }
+    void open_optional() override { ++depth_; }
+    void close(bool) override { --depth_; }
+
+private:
+    std::unordered_set<std::string_view> names_;
+    int depth_ = 0;
+    bool known_ = true;
+};
+
 // The places a body gives a value on every path through it: by a statement outside all
 // conditions and loops, or in both branches of an if-else, or in every item of a case with a
 // default item or labels holding every value of its subject, or in every pass of a loop over
 // every index of a dimension (the element at the loop's index gives the whole dimension).
 class GivenPlaces : public BodyVisitor {
 public:
-    GivenPlaces(std::string_view body, LintBudget& budget, const NameShapes* shapes = nullptr)
-        : budget_(budget), shapes_(shapes) {
+    // Names of `known` are not followed: they are given on every path already.
+    GivenPlaces(std::string_view body, LintBudget& budget, const NameShapes* shapes = nullptr,
+                const WholeWrites* known = nullptr)
+        : budget_(budget), shapes_(shapes), known_whole_(known) {
         sets_.emplace_back();
         known_ = walk_body(body, budget, *this);
     }
@@ -124,6 +149,12 @@ public:
     void write(std::string_view name, std::string_view selects) override {
         std::string key = place_key(name, selects);
         budget_.charge(key.size());
+        if (known_whole_ && known_whole_->writes_whole(name)) {
+            // Kept only where a loop asks whether its pass writes its own variable.
+            for (Frame& f : frames_)
+                if (!f.loop.vars.empty()) f.inside_known.insert(key);
+            return;
+        }
         const auto it = places_.find(key);
         if (it == places_.end()) places_.emplace(key, Place{std::string(name), select_path(selects)});
         else it->second.derived = false;
@@ -214,6 +245,7 @@ private:
         bool full = false;  // a case whose labels hold every value of its subject
         LoopIndices loop;   // a loop over every index of what it names
         std::unordered_map<std::string, int> inside;  // a loop's writes, by place
+        std::unordered_set<std::string> inside_known;  // its writes of names not followed
         bool moved = false;                           // a pass steps the loop's variable
     };
 
@@ -247,7 +279,7 @@ private:
         // A pass that moves the loop's variable itself may skip indices.
         if (f.moved) return;
         for (const std::string& v : l.vars)
-            if (f.inside.count(v)) return;
+            if (f.inside.count(v) || f.inside_known.count(v)) return;
         std::vector<std::pair<std::string, std::string>> wholes;  // key, name
         for (const std::string& key : f.common) {
             budget_.charge(key.size() + 1);
@@ -387,6 +419,7 @@ private:
 
     LintBudget& budget_;
     const NameShapes* shapes_;
+    const WholeWrites* known_whole_;
     std::string_view keyword_;  // of the case whose labels were asked for
     int width_ = 0;             // of its subject
     bool known_ = true;
@@ -401,38 +434,6 @@ private:
     std::unordered_map<std::string, std::vector<std::pair<std::string, const Place*>>> loop_places_;
     std::vector<Set> sets_;  // the root, then the alternative being read in each open construct
     std::vector<Frame> frames_;
-};
-
-// The names a body writes whole outside every construct (if, case, loop, fork). The walk ends
-// early where one of `targets` is written inside a construct before it is written so.
-class WholeWrites : public BodyVisitor {
-public:
-    WholeWrites(std::string_view body, LintBudget& budget, const std::vector<std::string>& targets)
-        : targets_(targets) {
-        known_ = walk_body(body, budget, *this);
-    }
-    bool ended_early() const { return ended_; }
-    bool known() const { return known_; }
-    bool writes_whole(std::string_view name) const { return names_.count(name) != 0; }
-
-    void write(std::string_view name, std::string_view selects) override {
-        if (depth_ == 0 && std::all_of(selects.begin(), selects.end(), [](char c) { return is_space(c); }))
-            names_.insert(name);
-        else if (!names_.count(name) && std::find(targets_.begin(), targets_.end(), name) != targets_.end())
-            ended_ = true;
-    }
-    bool done() const override { return ended_; }
-    void open_if(std::string_view) override { ++depth_; }
-    void open_case(std::string_view, const std::vector<std::string_view>*) override { ++depth_; }
-    void open_optional() override { ++depth_; }
-    void close(bool) override { --depth_; }
-
-private:
-    const std::vector<std::string>& targets_;
-    std::unordered_set<std::string_view> names_;
-    int depth_ = 0;
-    bool known_ = true;
-    bool ended_ = false;
 };
 
 // What is known of the shape of a place: packed dimensions of bits (none: one bit), a struct
@@ -723,17 +724,15 @@ void clear_covered_latches(LintModel& model) {
     std::optional<WordPlaces> words;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
-        {
-            // A block that gives each of its targets whole outside every construct gives it on
-            // every path; only the others are read place by place.
-            const WholeWrites whole(rec.body, model.budget, rec.targets);
-            if (!whole.known() && !whole.ended_early()) continue;
-            if (whole.known() && std::all_of(rec.targets.begin(), rec.targets.end(),
-                                             [&](const std::string& t) { return whole.writes_whole(t); })) {
-                rec.latch_risk = false;
-                rec.latch_detail.clear();
-                continue;
-            }
+        // A block that gives each of its targets whole outside every construct gives it on every
+        // path; the others are read place by place.
+        const WholeWrites whole(rec.body, model.budget);
+        if (!whole.known()) continue;
+        if (std::all_of(rec.targets.begin(), rec.targets.end(),
+                        [&](const std::string& t) { return whole.writes_whole(t); })) {
+            rec.latch_risk = false;
+            rec.latch_detail.clear();
+            continue;
         }
         if (!layouts) {
             layouts.emplace(model);
@@ -742,7 +741,7 @@ void clear_covered_latches(LintModel& model) {
         const int module = model.scopes.module_of(rec.place.pos);
         const NameShapes names{[&](std::string_view name) { return declared_dims(model, name, module); },
                                [&](std::string_view subject) { return subject_width(*layouts, subject, module); }};
-        GivenPlaces given(rec.body, model.budget, &names);
+        GivenPlaces given(rec.body, model.budget, &names, &whole);
         if (!given.known()) continue;
         const auto given_places = given.given_by_name();
         const auto written = given.written_by_name();
@@ -750,6 +749,7 @@ void clear_covered_latches(LintModel& model) {
         bool all = true;
         for (std::size_t i = 0; i < rec.targets.size() && all; ++i) {
             const std::string& t = rec.targets[i];
+            if (whole.writes_whole(t)) continue;
             // A target the walk did not see written: its writes are not known.
             const auto* writes = written.find_name(t);
             if (!writes) {
