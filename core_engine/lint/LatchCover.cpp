@@ -625,35 +625,52 @@ private:
 // The layouts of the names of each module, found when first asked.
 class NameLayouts {
 public:
-    explicit NameLayouts(const LintModel& m) : m_(m), unpacked_(m.decls.size(), -1) {
-        for (std::size_t i = 0; i < m.struct_vars.size(); ++i)
-            vars_.insert(m.struct_vars[i].name, {}).first->push_back(i);
-        for (std::size_t i = 0; i < m.decls.size(); ++i) decls_.insert(m.decls[i].name, {}).first->push_back(i);
-    }
+    explicit NameLayouts(const LintModel& m) : m_(m), unpacked_(m.decls.size(), -1) {}
 
     const LintModel& model() const { return m_; }
     Layout of(std::string_view name, int module) const {
+        // The first few names are looked for one by one; past them the names are indexed.
+        if (!indexed_ && ++lookups_ > kUnindexed) {
+            for (std::size_t i = 0; i < m_.struct_vars.size(); ++i)
+                vars_.insert(m_.struct_vars[i].name, {}).first->push_back(i);
+            for (std::size_t i = 0; i < m_.decls.size(); ++i) decls_.insert(m_.decls[i].name, {}).first->push_back(i);
+            indexed_ = true;
+        }
+        if (!indexed_) {
+            for (const LintStructVar& v : m_.struct_vars)
+                if (name_equal(v.name, name) && m_.scopes.module_of(v.place.pos) == module)
+                    return {Layout::Compound, {}, v.type};
+            for (std::size_t i = 0; i < m_.decls.size(); ++i)
+                if (name_equal(m_.decls[i].name, name) && m_.scopes.module_of(m_.decls[i].place.pos) == module)
+                    return layout_of(i);
+            return {};
+        }
         if (const auto* v = vars_.find_name(name))
             for (const std::size_t i : *v)
                 if (m_.scopes.module_of(m_.struct_vars[i].place.pos) == module)
                     return {Layout::Compound, {}, m_.struct_vars[i].type};
         const auto* d = decls_.find_name(name);
         if (!d) return {};
-        for (const std::size_t i : *d) {
-            const LintDecl& decl = m_.decls[i];
-            if (m_.scopes.module_of(decl.place.pos) != module) continue;
-            if (decl.type_width != 1 || unpacked(i)) return {};
-            Layout l{Layout::Bits, {}, -1};
-            for (const LintSelect& s : select_path(decl.range)) {
-                if (s.kind != LintSelect::Range) return {};
-                l.dims.emplace_back(s.lo, s.hi);
-            }
-            return l;
-        }
+        for (const std::size_t i : *d)
+            if (m_.scopes.module_of(m_.decls[i].place.pos) == module) return layout_of(i);
         return {};
     }
 
 private:
+    static constexpr int kUnindexed = 16;
+
+    // The layout of the first declaration of a name in its module.
+    Layout layout_of(std::size_t i) const {
+        const LintDecl& decl = m_.decls[i];
+        if (decl.type_width != 1 || unpacked(i)) return {};
+        Layout l{Layout::Bits, {}, -1};
+        for (const LintSelect& s : select_path(decl.range)) {
+            if (s.kind != LintSelect::Range) return {};
+            l.dims.emplace_back(s.lo, s.hi);
+        }
+        return l;
+    }
+
     // The declaration gives its name unpacked dimensions (or the name is not found after it);
     // read once per declaration.
     bool unpacked(std::size_t i) const {
@@ -680,7 +697,9 @@ private:
     }
 
     const LintModel& m_;
-    NameMap<std::vector<std::size_t>> vars_, decls_;
+    mutable NameMap<std::vector<std::size_t>> vars_, decls_;
+    mutable bool indexed_ = false;
+    mutable int lookups_ = 0;
     mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
 };
 
