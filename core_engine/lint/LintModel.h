@@ -88,6 +88,8 @@ public:
     }
     const std::deque<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
+    // Room for `n` names in the index.
+    void reserve(std::size_t n) { index_.reserve(n); }
 
 private:
     // A name with its hash, worked out once per lookup.

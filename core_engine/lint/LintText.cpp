@@ -209,6 +209,7 @@ void gather_first_uses(LintModel& model) {
     for (std::size_t u = 0; u < model.module_first_order.size(); ++u)
         for (std::size_t k = 0; k < model.module_first_order[u].size(); ++k)
             order[model.module_first_order[u][k]] = {static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(k)};
+    model.first_use.reserve(order.size());
     for (const auto& [unit, k] : order) {
         const auto& e = model.module_first_use[unit].entries()[k];
         auto [slot, added] = model.first_use.insert(e.name, e.value);
