@@ -1,5 +1,6 @@
 // The engine lint over a generated 100 000-line module, a file of 200 such modules of 500 lines,
-// a module of constant ranges and bit chains, a checked-in RTL module, the largest real designs
+// a module of constant ranges and bit chains, a checked-in RTL module, a generated design the size
+// of the largest practice file (linted and formatted, side by side), the largest real designs
 // of the practice corpus that the compiler accepts (alone and joined to about 566 KB, each timed
 // beside `iverilog -g2012 -t null`) and the hostile texts of the tests. Fails when a result is not
 // JSON, holds the failure finding, or a hostile text takes a second or more.
@@ -195,6 +196,82 @@ void BM_LintCheckedInRtl(benchmark::State& state) {
     run_lint_bench(state, text);
 }
 BENCHMARK(BM_LintCheckedInRtl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// About 553 KB of modules the size of the largest practice files, written the way those are:
+// parameters and generate alternatives, combinational blocks that give defaults before their
+// ifs and cases, registers under conditions on the parameters, one name driven by a generate
+// alternative and by a block under the opposite condition.
+std::string practice_size_design(std::size_t bytes) {
+    std::mt19937 rng(553);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+    std::ostringstream o;
+    for (int mod = 0; static_cast<std::size_t>(o.tellp()) < bytes; ++mod) {
+        const std::string m = std::to_string(mod);
+        o << "module unit_" << m << " #(\n  parameter integer WIDTH = " << 8 + pick(24)
+          << ",\n  parameter integer MODE = " << pick(3) << ",\n  parameter USE_FIFO = " << pick(2)
+          << "\n) (\n  input  wire clk,\n  input  wire rst,\n  input  wire [WIDTH-1:0] s_data,\n"
+          << "  input  wire s_valid,\n  output wire s_ready,\n  output reg  [WIDTH-1:0] m_data,\n"
+          << "  output reg  m_valid,\n  input  wire m_ready\n);\n\n";
+        for (int u = 0; u < 24 && static_cast<std::size_t>(o.tellp()) < bytes; ++u) {
+            const std::string k = m + "_" + std::to_string(u);
+            o << "localparam [2:0] ST_IDLE_" << k << " = 3'd0, ST_RUN_" << k << " = 3'd1, ST_DONE_" << k << " = 3'd2;\n"
+              << "reg [2:0] state_" << k << " = ST_IDLE_" << k << ", state_next_" << k << ";\n"
+              << "reg [WIDTH-1:0] count_" << k << " = 0, count_next_" << k << ";\n"
+              << "reg flag_" << k << ", flag_next_" << k << ";\nreg [WIDTH-1:0] result_" << k << ";\nwire [WIDTH-1:0] shared_" << k << ";\n\n"
+              << "always @* begin\n    state_next_" << k << " = state_" << k << ";\n    count_next_" << k
+              << " = count_" << k << ";\n    flag_next_" << k << " = 1'b0;\n\n    case (state_" << k << ")\n"
+              << "        ST_IDLE_" << k << ": begin\n            if (s_valid && s_ready) begin\n"
+              << "                count_next_" << k << " = s_data;\n                state_next_" << k << " = ST_RUN_" << k
+              << ";\n            end\n        end\n        ST_RUN_" << k << ": begin\n            if (count_" << k
+              << " != 0) begin\n                count_next_" << k << " = count_" << k << " - 1;\n"
+              << "            end else begin\n                flag_next_" << k << " = 1'b1;\n                state_next_" << k
+              << " = ST_DONE_" << k << ";\n            end\n        end\n        default: begin\n"
+              << "            if (m_ready) state_next_" << k << " = ST_IDLE_" << k << ";\n        end\n    endcase\n"
+              << "end\n\nalways @(posedge clk) begin\n    state_" << k << " <= state_next_" << k << ";\n    count_" << k
+              << " <= count_next_" << k << ";\n    flag_" << k << " <= flag_next_" << k << ";\n\n"
+              << "    if (MODE == " << pick(3) << " && flag_" << k << ") begin\n        result_" << k << " <= count_" << k
+              << ";\n    end\n\n    if (rst) begin\n        state_" << k << " <= ST_IDLE_" << k << ";\n        count_" << k
+              << " <= 0;\n    end\nend\n\n"
+              << "generate\n    if (USE_FIFO) begin : g_fifo_" << k << "\n        assign shared_" << k
+              << " = count_" << k << " ^ s_data;\n    end\nendgenerate\n\n"
+              << "reg [WIDTH-1:0] shared_reg_" << k << ";\nalways @(posedge clk) if (!USE_FIFO) shared_reg_" << k
+              << " <= s_data;\nif (!USE_FIFO) begin : g_reg_" << k << "\n    assign shared_" << k << " = shared_reg_" << k
+              << ";\nend\n\n";
+        }
+        o << "assign s_ready = m_ready || !m_valid;\n\nalways @(posedge clk) begin\n    m_valid <= s_valid;\nend\n\n"
+          << "endmodule\n\n";
+    }
+    return o.str();
+}
+
+const std::string& practice_size_text() {
+    static const std::string text = practice_size_design(553000);
+    return text;
+}
+
+// The engine's lint of a text the size of the largest practice file, beside its format.
+void BM_LintPracticeSize553K(benchmark::State& state) {
+    run_lint_bench(state, practice_size_text());
+    state.counters["KB"] = static_cast<double>(practice_size_text().size()) / 1000.0;
+}
+BENCHMARK(BM_LintPracticeSize553K)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FormatPracticeSize553K(benchmark::State& state) {
+    const std::string& text = practice_size_text();
+    const long long cap = orvane_format_bound(static_cast<long long>(text.size()), count_lines(text));
+    std::vector<char> out(static_cast<std::size_t>(cap));
+    for (auto _ : state) {
+        const int n = format_verilog(text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(cap));
+        if (n < 0) {
+            g_failed = true;
+            state.SkipWithError("format failed");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["KB"] = static_cast<double>(text.size()) / 1000.0;
+}
+BENCHMARK(BM_FormatPracticeSize553K)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The practice corpus (TARVIK_CORPUS, else /work/corpus) and the compiler on the path.
 std::filesystem::path corpus_root() {

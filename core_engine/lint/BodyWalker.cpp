@@ -3,6 +3,9 @@
 
 #include "lint/LintText.h"
 
+#include <array>
+#include <cstdint>
+
 namespace orvane::lint {
 
 namespace {
@@ -16,6 +19,15 @@ bool is_declaration_word(std::string_view w) {
         if (w == k) return true;
     return false;
 }
+
+// Bytes the scans to a statement's end look at: openers (1), closers (2) and ';' (3).
+constexpr std::array<std::uint8_t, 256> kGroupBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (const char c : {'(', '[', '{'}) t[static_cast<unsigned char>(c)] = 1;
+    for (const char c : {')', ']', '}'}) t[static_cast<unsigned char>(c)] = 2;
+    t[static_cast<unsigned char>(';')] = 3;
+    return t;
+}();
 
 class Walker {
 public:
@@ -40,9 +52,9 @@ private:
     std::size_t group_end(std::size_t k) const {
         long depth = 0;
         for (std::size_t q = k; q < n_; ++q) {
-            const char c = b_[q];
-            if (c == '(' || c == '[' || c == '{') ++depth;
-            else if ((c == ')' || c == ']' || c == '}') && --depth == 0) return q + 1;
+            const std::uint8_t g = kGroupBytes[static_cast<unsigned char>(b_[q])];
+            if (g == 1) ++depth;
+            else if (g == 2 && --depth == 0) return q + 1;
         }
         return n_;
     }
@@ -219,10 +231,11 @@ private:
         // and members is followed by "=" or "<=".
         std::size_t e = k;
         for (long nest = 0; e < n_; ++e) {
-            const char d = b_[e];
-            if (d == '(' || d == '[' || d == '{') ++nest;
-            else if (d == ')' || d == ']' || d == '}') --nest;
-            else if (d == ';' && nest <= 0) break;
+            const std::uint8_t g = kGroupBytes[static_cast<unsigned char>(b_[e])];
+            if (g == 0) continue;
+            if (g == 1) ++nest;
+            else if (g == 2) --nest;
+            else if (nest <= 0) break;
         }
         if (probing_) return e < n_ ? e + 1 : n_;
         if (w == "break" || w == "continue" || w == "return" || w == "disable") v_.jump();

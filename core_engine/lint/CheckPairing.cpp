@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace orvane::lint::checks {
 
@@ -42,6 +44,84 @@ std::string path_key(const LintSelectPath& p) {
         k += ';';
     }
     return k;
+}
+
+namespace {
+
+// The labels of one case item, cut at the commas outside brackets and strings.
+std::vector<std::string_view> label_values(std::string_view labels) {
+    std::vector<std::string_view> out;
+    long depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const char c = labels[i];
+        if (c == '"') {
+            i = string_literal_end(labels, i) - 1;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            out.push_back(labels.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    out.push_back(labels.substr(from));
+    return out;
+}
+
+bool blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return is_space(c); });
+}
+
+}  // namespace
+
+int Elaboration::taken_at_defaults(int alt) const {
+    const LintScopes::Alternative& a = s_.alternatives[static_cast<std::size_t>(alt)];
+    auto [it, added] = taken_.try_emplace(a.construct, -2);
+    if (added) {
+        // The alternative the construct takes: -1 none, -2 unknown.
+        const LintScopes::Construct& c = s_.constructs[static_cast<std::size_t>(a.construct)];
+        const int module = m_.scopes.module_of(a.begin);
+        auto value = [&](std::string_view e) { return values_.value(e, module, a.begin); };
+        charge(m_, c.subject.size() + c.conditions.size());
+        int taken = -1;
+        if (!c.is_case) {
+            for (std::size_t i = 0; i < c.conditions.size() && taken == -1; ++i) {
+                if (blank(c.conditions[i])) {
+                    taken = static_cast<int>(i);
+                    break;
+                }
+                const std::optional<std::int64_t> v = value(c.conditions[i]);
+                if (!v) taken = -2;
+                else if (*v != 0) taken = static_cast<int>(i);
+            }
+        } else if (const std::optional<std::int64_t> subject = value(c.subject)) {
+            int fallback = -1;
+            for (std::size_t i = 0; i < c.conditions.size() && taken == -1; ++i) {
+                if (blank(c.conditions[i])) {
+                    fallback = static_cast<int>(i);
+                    continue;
+                }
+                for (const std::string_view l : label_values(c.conditions[i])) {
+                    const std::optional<std::int64_t> v = value(l);
+                    if (!v) {
+                        taken = -2;
+                        break;
+                    }
+                    if (*v == *subject) {
+                        taken = static_cast<int>(i);
+                        break;
+                    }
+                }
+            }
+            if (taken == -1) taken = fallback;
+        } else {
+            taken = -2;
+        }
+        it->second = taken;
+    }
+    return it->second == -2 ? -1 : it->second == a.branch ? 1 : 0;
 }
 
 bool drives_whole(const Place& x) { return !x.drive; }

@@ -6,7 +6,9 @@
 #include "lint/LintExtract.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,13 +42,27 @@ struct Place {
 using Places = std::vector<Place>;
 using PlaceSpan = std::span<const Place>;
 
+// The parameters' declared values, read on first use.
+class DeclaredValues {
+public:
+    explicit DeclaredValues(const LintModel& m) : m_(m) {}
+    std::optional<std::int64_t> value(std::string_view expr, int module, std::size_t pos) const;
+    // Whether the term holds at those values: 1 yes, 0 no, -1 unknown.
+    int holds(const LintTerm& t, int module, std::size_t pos) const;
+
+private:
+    const LintModel& m_;
+    mutable std::unique_ptr<LintConstants> c_;
+};
+
 // Which places of the text can exist in one elaborated module: places of one module that no
 // generate construct puts in two different alternatives and whose alternatives' conditions do not
 // exclude each other. Places whose alternatives hold conditions that cannot be compared may or may
-// not exist together; a certain elaboration keeps them apart, the other pairs them.
+// not exist together; a certain elaboration keeps them apart, the other pairs them. Places
+// whose conditions all hold at the parameters' declared values exist together.
 class Elaboration {
 public:
-    explicit Elaboration(const LintModel& m) : m_(m), s_(m.scopes) {}
+    explicit Elaboration(const LintModel& m) : m_(m), s_(m.scopes), values_(m) {}
 
     // Whether paired() keeps apart the places whose conditions cannot be compared.
     void set_certain(bool certain) const { certain_ = certain; }
@@ -152,6 +168,7 @@ public:
                     kb.erase(std::unique(kb.begin(), kb.end()), kb.end());
                     r = ka == kb ? Together : Maybe;
                 }
+                if (r == Maybe && hold_at_defaults(pa, c) && hold_at_defaults(pb, c)) r = Together;
             }
         }
         cache_.emplace(k, r);
@@ -187,7 +204,11 @@ public:
             return k;
         };
         const std::vector<std::string_view> kx = keys(px, x.guard), ky = keys(py, y.guard);
-        return kx.empty() || ky.empty() || kx == ky ? r : Maybe;
+        if (kx.empty() || ky.empty() || kx == ky) return r;
+        auto own_holds = [](const LintGuard* g) { return !g || g->at_defaults == 1; };
+        return own_holds(x.guard) && own_holds(y.guard) && hold_at_defaults(px, c) && hold_at_defaults(py, c)
+                   ? Together
+                   : Maybe;
     }
 
 private:
@@ -243,6 +264,17 @@ private:
         return kept;
     }
 
+    // Every alternative of the path from index `from` on is the one its construct takes at the
+    // parameters' declared values.
+    bool hold_at_defaults(const std::vector<int>& path, std::size_t from) const {
+        for (std::size_t i = from; i < path.size(); ++i)
+            if (taken_at_defaults(path[i]) != 1) return false;
+        return true;
+    }
+    // 1 when its construct takes the alternative at the declared values, 0 when it takes
+    // another or none, -1 when a condition or label cannot be evaluated.
+    int taken_at_defaults(int alt) const;
+
     int construct(int alt) const { return s_.alternatives[static_cast<std::size_t>(alt)].construct; }
     // The guard of an alternative, read with those of its construct on first use.
     const LintGuard& guard(int alt) const {
@@ -272,6 +304,8 @@ private:
     mutable bool certain_ = false;
     mutable std::unordered_map<std::uint64_t, Relation> cache_;
     mutable std::unordered_map<int, std::vector<LintGuard>> guards_;  // by construct
+    mutable std::unordered_map<int, int> taken_;                     // by construct: its alternative at the defaults
+    DeclaredValues values_;
 };
 
 // Which declaration a name at a place means: that of the innermost block holding the place that
@@ -311,18 +345,40 @@ class ConstantNames {
 public:
     explicit ConstantNames(const LintModel& m);
     bool empty() const { return names_.empty(); }
-    // The expression names nothing but constants of the module (numbers, parameters, system
-    // functions, names of a package), and at least one parameter or name of a package.
+    // The expression names nothing but constants of the module (numbers, parameters and their
+    // members, system functions, names of a package), and at least one parameter or name of a package.
     bool holds_only_constants(std::string_view text, int module) const;
+    // Some word of the text is a constant of the module or a name of a package: only then can a
+    // condition in it say anything of the constants.
+    bool mentions_any(std::string_view text, int module) const;
+    // The same of the conditions of the if and case statements of a procedural body.
+    bool conditions_mention_any(std::string_view body, int module) const;
+
+    // Each name with the text of its declared value, where its statement gives one.
+    struct Declared {
+        int module;
+        std::string_view name, value;
+        std::size_t pos;
+    };
+    const std::vector<Declared>& declared() const { return declared_; }
 
 private:
+    void add(ScopedName n);
+    bool is_constant_word(std::string_view w, int module) const {
+        const std::uint64_t bit = std::uint64_t{1} << std::min<std::size_t>(w.size(), 63);
+        return (lengths_[static_cast<unsigned char>(w.front())] & bit) && names_.count(ScopedName{module, w});
+    }
+
     std::unordered_set<ScopedName, ScopedNameHash> names_;
+    // By first byte, a bit per name length (63: longer): a word outside it names no constant.
+    std::array<std::uint64_t, 256> lengths_{};
+    std::vector<Declared> declared_;
 };
 
 // Per target of the block: what its if and case statements on constants say must hold wherever it
 // writes the name; none where some write stands under no such condition or the body is not read.
 std::vector<std::optional<LintGuard>> write_guards(const LintModel& m, const LintAlways& b,
-                                                   const ConstantNames& constants);
+                                                   const ConstantNames& constants, const DeclaredValues& values);
 
 bool is_constant(const LintSelectPath& p);
 // Two constant paths meet when every step they both have selects common bits or the same member.

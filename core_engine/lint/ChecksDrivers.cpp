@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -39,21 +40,48 @@ void check_multi_driver(const LintModel& m, Findings& out) {
             }
             assign_places.insert(t, {}).first->push_back(x);
         }
-    // What the parameters must be for a block to write a name, by its own conditions on them.
-    const ConstantNames constants(m);
-    std::deque<LintGuard> guards;
+    // Where each target of each block went: its name's places and its index among them.
+    std::vector<std::pair<Places*, std::size_t>> slots;
     for (const LintAlways& b : m.always_blocks) {
-        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, constants);
         for (std::size_t i = 0; i < b.targets.size(); ++i) {
             const std::string& t = b.targets[i];
             Place x{&b.place, b.line};
-            if (own[i]) x.guard = &guards.emplace_back(*own[i]);
             x.scope = scoping.resolve(t, i < b.target_blocks.size() ? b.target_blocks[i] : b.place.block);
             if (i < b.selects.size()) x.drive = drive_of(b.selects[i]);
-            always_places.insert(t, {}).first->push_back(x);
+            Places* p = always_places.insert(t, {}).first;
+            slots.emplace_back(p, p->size());
+            p->push_back(x);
         }
     }
     charge(m, assign_places.size() + always_places.size());
+    // What the parameters must be for a block to write a name, by its own conditions on them:
+    // read for the blocks that write a name some other driver writes too.
+    std::optional<ConstantNames> constants;
+    const DeclaredValues values(m);
+    std::deque<LintGuard> guards;
+    std::size_t slot = 0;
+    for (const LintAlways& b : m.always_blocks) {
+        const std::size_t first = slot;
+        slot += b.targets.size();
+        // Another driver of the name in the block's module (a name of many drivers is taken to
+        // have one there).
+        auto other = [&](const Places* p, std::size_t self) {
+            if (!p) return false;
+            if (p->size() > 64) return true;
+            for (std::size_t k = 0; k < p->size(); ++k)
+                if (k != self && (*p)[k].at->module == b.place.module) return true;
+            return false;
+        };
+        bool shared = false;
+        for (std::size_t i = 0; i < b.targets.size() && !shared; ++i)
+            shared = other(slots[first + i].first, slots[first + i].second) ||
+                     other(assign_places.find_name(b.targets[i]), std::size_t(-1));
+        if (!shared) continue;
+        if (!constants) constants.emplace(m);
+        const std::vector<std::optional<LintGuard>> own = write_guards(m, b, *constants, values);
+        for (std::size_t i = 0; i < b.targets.size(); ++i)
+            if (own[i]) (*slots[first + i].first)[slots[first + i].second].guard = &guards.emplace_back(*own[i]);
+    }
     // Drivers that may exist together only under conditions that cannot be compared are warned of.
     const Elaboration el(m);
 

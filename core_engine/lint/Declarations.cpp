@@ -800,6 +800,13 @@ LintConstants::LintConstants(const LintModel& model) : m_(model) {
     work_left_ = 4 * size + (1u << 16);
 }
 
+void LintConstants::add_constant(std::string_view name, std::string_view value, int module, std::size_t pos) {
+    params_.insert(name, {}).first->push_back(consts_.size());
+    consts_.push_back({value, module, pos});
+    state_.push_back(0);
+    values_.push_back(0);
+}
+
 std::optional<std::int64_t> LintConstants::value(std::string_view expr, int module, std::size_t pos) const {
     std::int64_t v = 0;
     ConstExprReader r(*this, expr, module, pos);

@@ -67,14 +67,39 @@ struct NameShapes {
     std::function<int(std::string_view)> width;
 };
 
+// The names a body writes whole outside every construct (if, case, loop, fork): given on every
+// path, whatever else the body does with them.
+class WholeWrites : public BodyVisitor {
+public:
+    WholeWrites(std::string_view body, LintBudget& budget) { known_ = walk_body(body, budget, *this); }
+    bool known() const { return known_; }
+    bool writes_whole(std::string_view name) const { return names_.count(name) != 0; }
+
+    void write(std::string_view name, std::string_view selects) override {
+        if (depth_ == 0 && std::all_of(selects.begin(), selects.end(), [](char c) { return is_space(c); }))
+            names_.insert(name);
+    }
+    void open_if(std::string_view) override { ++depth_; }
+    void open_case(std::string_view, const std::vector<std::string_view>*) override { ++depth_; }
+    void open_optional() override { ++depth_; }
+    void close(bool) override { --depth_; }
+
+private:
+    std::unordered_set<std::string_view> names_;
+    int depth_ = 0;
+    bool known_ = true;
+};
+
 // The places a body gives a value on every path through it: by a statement outside all
 // conditions and loops, or in both branches of an if-else, or in every item of a case with a
 // default item or labels holding every value of its subject, or in every pass of a loop over
 // every index of a dimension (the element at the loop's index gives the whole dimension).
 class GivenPlaces : public BodyVisitor {
 public:
-    GivenPlaces(std::string_view body, LintBudget& budget, const NameShapes* shapes = nullptr)
-        : budget_(budget), shapes_(shapes) {
+    // Names of `known` are not followed: they are given on every path already.
+    GivenPlaces(std::string_view body, LintBudget& budget, const NameShapes* shapes = nullptr,
+                const WholeWrites* known = nullptr)
+        : budget_(budget), shapes_(shapes), known_whole_(known) {
         sets_.emplace_back();
         known_ = walk_body(body, budget, *this);
     }
@@ -88,7 +113,7 @@ public:
         long depth = 0;
         for (std::size_t i = 0; i < key.size(); ++i) {
             const char c = key[i];
-            if ((c == '[' || c == '.') && depth == 0 && set.count(key.substr(0, i))) return true;
+            if ((c == '[' || c == '.') && depth == 0 && set.count(std::string_view(key).substr(0, i))) return true;
             if (c == '[') ++depth;
             else if (c == ']') --depth;
         }
@@ -124,6 +149,12 @@ public:
     void write(std::string_view name, std::string_view selects) override {
         std::string key = place_key(name, selects);
         budget_.charge(key.size());
+        if (known_whole_ && known_whole_->writes_whole(name)) {
+            // Kept only where a loop asks whether its pass writes its own variable.
+            for (Frame& f : frames_)
+                if (!f.loop.vars.empty()) f.inside_known.insert(key);
+            return;
+        }
         const auto it = places_.find(key);
         if (it == places_.end()) places_.emplace(key, Place{std::string(name), select_path(selects)});
         else it->second.derived = false;
@@ -135,8 +166,7 @@ public:
     // The block reads the name, and only where a value was given to it whole on every path before
     // (by blocking writes only).
     bool read_only_set(std::string_view name) const {
-        const std::string key(name);
-        return set_reads_.count(key) != 0 && unset_reads_.count(key) == 0 && deferred_.count(key) == 0;
+        return set_reads_.count(name) != 0 && unset_reads_.count(name) == 0 && deferred_.count(name) == 0;
     }
     void deferred(std::string_view name) override { deferred_.emplace(name); }
 
@@ -154,13 +184,13 @@ public:
             }
             const std::string_view w = text.substr(i, e - i);
             i = e;
-            if (!is_ident_start(w[0]) || is_lint_keyword(w) || unset_reads_.count(std::string(w))) continue;
-            const std::string key(w);
+            if (!is_ident_start(w[0]) || is_lint_keyword(w) || unset_reads_.count(w)) continue;
             bool given = false;
             for (const Set& s : sets_)
-                if ((given = s.count(key) != 0)) break;
+                if ((given = s.count(w) != 0)) break;
             budget_.charge(sets_.size());
-            (given ? set_reads_ : unset_reads_).insert(key);
+            Set& reads = given ? set_reads_ : unset_reads_;
+            if (!reads.count(w)) reads.emplace(w);
         }
     }
     void open_if(std::string_view cond) override {
@@ -202,7 +232,12 @@ public:
     }
 
 private:
-    using Set = std::unordered_set<std::string>;
+    // Looked up by views of names without copying them.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Set = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
     struct Frame {
         Set common;        // given by every alternative read so far
         bool any = false;  // an alternative was read
@@ -210,6 +245,7 @@ private:
         bool full = false;  // a case whose labels hold every value of its subject
         LoopIndices loop;   // a loop over every index of what it names
         std::unordered_map<std::string, int> inside;  // a loop's writes, by place
+        std::unordered_set<std::string> inside_known;  // its writes of names not followed
         bool moved = false;                           // a pass steps the loop's variable
     };
 
@@ -243,7 +279,7 @@ private:
         // A pass that moves the loop's variable itself may skip indices.
         if (f.moved) return;
         for (const std::string& v : l.vars)
-            if (f.inside.count(v)) return;
+            if (f.inside.count(v) || f.inside_known.count(v)) return;
         std::vector<std::pair<std::string, std::string>> wholes;  // key, name
         for (const std::string& key : f.common) {
             budget_.charge(key.size() + 1);
@@ -344,15 +380,20 @@ private:
                 return g;
             };
             const auto keep_held = [&](const Set& from, const Set& other, Set& kept) {
+                // Grouped on the first place that the other alternative does not give as well.
                 std::unordered_map<std::string, std::vector<const Place*>> groups;
-                for (const std::string& o : other) {
-                    const Place& q = places_.at(o);
-                    groups[group(q, false)].push_back(&q);
-                }
+                bool grouped = false;
                 for (const std::string& k : from) {
                     if (other.count(k)) {
                         kept.insert(k);
                         continue;
+                    }
+                    if (!grouped) {
+                        grouped = true;
+                        for (const std::string& o : other) {
+                            const Place& q = places_.at(o);
+                            groups[group(q, false)].push_back(&q);
+                        }
                     }
                     const Place& p = places_.at(k);
                     bool held = false;
@@ -378,6 +419,7 @@ private:
 
     LintBudget& budget_;
     const NameShapes* shapes_;
+    const WholeWrites* known_whole_;
     std::string_view keyword_;  // of the case whose labels were asked for
     int width_ = 0;             // of its subject
     bool known_ = true;
@@ -583,35 +625,52 @@ private:
 // The layouts of the names of each module, found when first asked.
 class NameLayouts {
 public:
-    explicit NameLayouts(const LintModel& m) : m_(m), unpacked_(m.decls.size(), -1) {
-        for (std::size_t i = 0; i < m.struct_vars.size(); ++i)
-            vars_.insert(m.struct_vars[i].name, {}).first->push_back(i);
-        for (std::size_t i = 0; i < m.decls.size(); ++i) decls_.insert(m.decls[i].name, {}).first->push_back(i);
-    }
+    explicit NameLayouts(const LintModel& m) : m_(m), unpacked_(m.decls.size(), -1) {}
 
     const LintModel& model() const { return m_; }
     Layout of(std::string_view name, int module) const {
+        // The first few names are looked for one by one; past them the names are indexed.
+        if (!indexed_ && ++lookups_ > kUnindexed) {
+            for (std::size_t i = 0; i < m_.struct_vars.size(); ++i)
+                vars_.insert(m_.struct_vars[i].name, {}).first->push_back(i);
+            for (std::size_t i = 0; i < m_.decls.size(); ++i) decls_.insert(m_.decls[i].name, {}).first->push_back(i);
+            indexed_ = true;
+        }
+        if (!indexed_) {
+            for (const LintStructVar& v : m_.struct_vars)
+                if (name_equal(v.name, name) && m_.scopes.module_of(v.place.pos) == module)
+                    return {Layout::Compound, {}, v.type};
+            for (std::size_t i = 0; i < m_.decls.size(); ++i)
+                if (name_equal(m_.decls[i].name, name) && m_.scopes.module_of(m_.decls[i].place.pos) == module)
+                    return layout_of(i);
+            return {};
+        }
         if (const auto* v = vars_.find_name(name))
             for (const std::size_t i : *v)
                 if (m_.scopes.module_of(m_.struct_vars[i].place.pos) == module)
                     return {Layout::Compound, {}, m_.struct_vars[i].type};
         const auto* d = decls_.find_name(name);
         if (!d) return {};
-        for (const std::size_t i : *d) {
-            const LintDecl& decl = m_.decls[i];
-            if (m_.scopes.module_of(decl.place.pos) != module) continue;
-            if (decl.type_width != 1 || unpacked(i)) return {};
-            Layout l{Layout::Bits, {}, -1};
-            for (const LintSelect& s : select_path(decl.range)) {
-                if (s.kind != LintSelect::Range) return {};
-                l.dims.emplace_back(s.lo, s.hi);
-            }
-            return l;
-        }
+        for (const std::size_t i : *d)
+            if (m_.scopes.module_of(m_.decls[i].place.pos) == module) return layout_of(i);
         return {};
     }
 
 private:
+    static constexpr int kUnindexed = 16;
+
+    // The layout of the first declaration of a name in its module.
+    Layout layout_of(std::size_t i) const {
+        const LintDecl& decl = m_.decls[i];
+        if (decl.type_width != 1 || unpacked(i)) return {};
+        Layout l{Layout::Bits, {}, -1};
+        for (const LintSelect& s : select_path(decl.range)) {
+            if (s.kind != LintSelect::Range) return {};
+            l.dims.emplace_back(s.lo, s.hi);
+        }
+        return l;
+    }
+
     // The declaration gives its name unpacked dimensions (or the name is not found after it);
     // read once per declaration.
     bool unpacked(std::size_t i) const {
@@ -638,7 +697,9 @@ private:
     }
 
     const LintModel& m_;
-    NameMap<std::vector<std::size_t>> vars_, decls_;
+    mutable NameMap<std::vector<std::size_t>> vars_, decls_;
+    mutable bool indexed_ = false;
+    mutable int lookups_ = 0;
     mutable std::vector<std::int8_t> unpacked_;  // per declaration: -1 not yet read
 };
 
@@ -738,6 +799,16 @@ void clear_covered_latches(LintModel& model) {
     std::optional<WordPlaces> words;
     for (LintAlways& rec : model.always_blocks) {
         if (!rec.latch_risk) continue;
+        // A block that gives each of its targets whole outside every construct gives it on every
+        // path; the others are read place by place.
+        const WholeWrites whole(rec.body, model.budget);
+        if (!whole.known()) continue;
+        if (std::all_of(rec.targets.begin(), rec.targets.end(),
+                        [&](const std::string& t) { return whole.writes_whole(t); })) {
+            rec.latch_risk = false;
+            rec.latch_detail.clear();
+            continue;
+        }
         if (!layouts) {
             layouts.emplace(model);
             shapes.emplace(model);
@@ -745,7 +816,7 @@ void clear_covered_latches(LintModel& model) {
         const int module = model.scopes.module_of(rec.place.pos);
         const NameShapes names{[&](std::string_view name) { return declared_dims(model, name, module); },
                                [&](std::string_view subject) { return subject_width(*layouts, subject, module); }};
-        GivenPlaces given(rec.body, model.budget, &names);
+        GivenPlaces given(rec.body, model.budget, &names, &whole);
         if (!given.known()) continue;
         const auto given_places = given.given_by_name();
         const auto written = given.written_by_name();
@@ -753,6 +824,7 @@ void clear_covered_latches(LintModel& model) {
         bool all = true;
         for (std::size_t i = 0; i < rec.targets.size() && all; ++i) {
             const std::string& t = rec.targets[i];
+            if (whole.writes_whole(t)) continue;
             // A target the walk did not see written: its writes are not known.
             const auto* writes = written.find_name(t);
             if (!writes) {

@@ -32,6 +32,7 @@ void build_model(std::string cleaned, LintModel& model) {
     extract_always_blocks(text, model);
     extract_instances(text, model);
     collect_used_identifiers(model);
+    gather_first_uses(model);
     place_records(model);
     extract_port_variables(text, model);
 }

@@ -40,6 +40,9 @@ public:
     // [a:b] with constant bounds: its width, or 0 when a bound is unknown or the width too large;
     // `parametric` tells whether a parameter's value took part.
     int range_width(std::string_view range, int module, std::size_t pos, bool* parametric = nullptr) const;
+    // A further constant with its value's text, declared at `pos` in module `module`; added before
+    // any value is asked for.
+    void add_constant(std::string_view name, std::string_view value, int module, std::size_t pos);
 
 private:
     friend class ConstExprReader;

@@ -77,8 +77,10 @@ public:
         return it == index_.end() ? nullptr : &entries_[it->second].value;
     }
     // Enters the name when new; returns its value slot and whether it was new.
-    std::pair<V*, bool> insert(std::string_view name, V value) {
-        const Key probe{name, name_hash(name)};
+    std::pair<V*, bool> insert(std::string_view name, V value) { return insert(name, name_hash(name), std::move(value)); }
+    // The same with the name's hash already worked out.
+    std::pair<V*, bool> insert(std::string_view name, std::uint64_t hash, V value) {
+        const Key probe{name, hash};
         if (auto it = index_.find(probe); it != index_.end()) return {&entries_[it->second].value, false};
         entries_.push_back(Entry{std::string(name), std::move(value)});
         index_.emplace(Key{entries_.back().name, probe.hash}, entries_.size() - 1);
@@ -86,6 +88,8 @@ public:
     }
     const std::deque<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
+    // Room for `n` names in the index.
+    void reserve(std::size_t n) { index_.reserve(n); }
 
 private:
     // A name with its hash, worked out once per lookup.
@@ -245,6 +249,8 @@ struct LintTerm {
 struct LintGuard {
     std::vector<LintTerm> terms;
     std::string key;  // equal keys: the same condition
+    // Whether it holds at the parameters' declared values: 1 yes, 0 no, -1 unknown or not read.
+    std::int8_t at_defaults = -1;
 };
 
 // Where places of the text can exist together: the module spans and the alternatives of generate
@@ -358,10 +364,13 @@ struct LintModel {
     std::vector<LintLocal> locals;
     std::vector<LintStruct> structs;
     std::vector<LintStructVar> struct_vars;  // in text order
-    NameMap<int> first_use;  // name -> smallest line of use
+    NameMap<int> first_use;  // name -> smallest line of use; gathered from the maps below at the end
     // The same per module, by module index + 1 (0: outside every module); filled once the module
     // spans are known.
     std::vector<NameMap<int>> module_first_use;
+    // Per module map, by entry: the count of entries made in all of them before it.
+    std::vector<std::vector<std::uint32_t>> module_first_order;
+    std::uint32_t first_use_entries = 0;
     LintTextIndex index;     // of the text the extractors read
 
     mutable LintBudget budget;  // the checks read a const model and still pay for their work

@@ -176,19 +176,51 @@ std::string_view leading_identifier(std::string_view text) {
     return text.substr(0, word_end(text, 0));
 }
 
+namespace {
+
+// The first-use map of the line's module, by module index + 1.
+std::size_t module_unit(LintModel& model, int line) {
+    const std::size_t unit = static_cast<std::size_t>(model.scopes.module_of_line(line) + 1);
+    if (model.module_first_use.size() <= unit) {
+        const std::size_t n = std::max(unit, model.scopes.module_lines.size()) + 1;
+        model.module_first_use.resize(n);
+        model.module_first_order.resize(n);
+    }
+    return unit;
+}
+
+void note_use(LintModel& model, std::size_t unit, std::string_view name, int line) {
+    if (name.empty()) return;
+    auto [mine, fresh] = model.module_first_use[unit].insert(name, line);
+    if (fresh) model.module_first_order[unit].push_back(model.first_use_entries++);
+    else if (line < *mine) *mine = line;
+}
+
+}  // namespace
+
 void note_first_use(LintModel& model, std::string_view name, int line) {
     if (name.empty()) return;
-    auto [slot, added] = model.first_use.insert(name, line);
-    if (!added && line < *slot) *slot = line;
-    const std::size_t unit = static_cast<std::size_t>(model.scopes.module_of_line(line) + 1);
-    if (model.module_first_use.size() <= unit) model.module_first_use.resize(unit + 1);
-    auto [own, fresh] = model.module_first_use[unit].insert(name, line);
-    if (!fresh && line < *own) *own = line;
+    note_use(model, module_unit(model, line), name, line);
+}
+
+void gather_first_uses(LintModel& model) {
+    // The modules' entries in the order they were made: the order of the names' first uses.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order(model.first_use_entries);  // unit, entry
+    for (std::size_t u = 0; u < model.module_first_order.size(); ++u)
+        for (std::size_t k = 0; k < model.module_first_order[u].size(); ++k)
+            order[model.module_first_order[u][k]] = {static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(k)};
+    model.first_use.reserve(order.size());
+    for (const auto& [unit, k] : order) {
+        const auto& e = model.module_first_use[unit].entries()[k];
+        auto [slot, added] = model.first_use.insert(e.name, e.value);
+        if (!added && e.value < *slot) *slot = e.value;
+    }
 }
 
 void note_used_identifiers(LintModel& model, std::string_view text, int line) {
     model.budget.charge(text.size());
-    for_each_used_identifier(text, [&](std::string_view w) { note_first_use(model, w, line); }, &model.index);
+    const std::size_t unit = module_unit(model, line);
+    for_each_used_identifier(text, [&](std::string_view w) { note_use(model, unit, w, line); }, &model.index);
 }
 
 // After the string literal opening at pos: behind its closing quote; a literal left open ends

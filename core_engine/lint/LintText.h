@@ -262,6 +262,8 @@ bool is_number_text(std::string_view text);
 int decimal_int32(std::string_view digits, std::string_view shown, int line);
 std::string_view leading_identifier(std::string_view text);
 void note_first_use(LintModel& model, std::string_view name, int line);
+// The model's first-use map from those of its modules, once every use is noted.
+void gather_first_uses(LintModel& model);
 
 // The identifiers of strip_sized_literals(text) that are not keywords or numbers, in text order,
 // without building the stripped copy (a literal is bounded by non-word bytes on both sides). A
