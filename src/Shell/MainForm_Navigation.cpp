@@ -19,6 +19,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Hierarchy/SignalChain.h"
+#include "Hierarchy/TextScans.h"
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
@@ -295,6 +296,9 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
 // asked between the steps; once it answers true the outcome is Stopped.
 CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::function<bool()>& stopped = {}) {
     CrossFileOutcome out;
+    // The text queries look at the same flag inside their loops.
+    std::optional<TextScans::StopWhen> scans;
+    if (stopped) scans.emplace(stopped);
     const auto stop = [&] {
         if (!stopped || !stopped()) return false;
         out = {};
