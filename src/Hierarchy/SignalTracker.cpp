@@ -151,8 +151,9 @@ void LineStarts(const QString& text, qsizetype pos, int above, qsizetype from, s
 void InputStarts(const QString& text, qsizetype pos, qsizetype from, std::vector<qsizetype>& out) {
     qsizetype i = pos - 1;
     while (i >= from && i >= 0 && text[i] != u';' && text[i] != u'(' && text[i] != u')') --i;
-    for (qsizetype at = text.indexOf(QLatin1String("input"), std::max<qsizetype>(i + 1, 0)); at >= 0 && at < pos;
-         at = text.indexOf(QLatin1String("input"), at + 1))
+    const QStringView before = QStringView(text).left(pos);
+    for (qsizetype at = before.indexOf(u"input", std::max<qsizetype>(i + 1, 0)); at >= 0;
+         at = before.indexOf(u"input", at + 1))
         out.push_back(at);
 }
 
@@ -514,11 +515,11 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
             m = header.match(text);
         } else {
             // The first match starts at the first «module» (or its «macromodule») that begins one.
-            for (qsizetype at = text.indexOf(QLatin1String("module")); at >= 0 && !m.hasMatch();
-                 at = text.indexOf(QLatin1String("module"), at + 1)) {
+            for (qsizetype at = text.indexOf(u"module"); at >= 0; at = text.indexOf(u"module", at + 1)) {
                 if (Stopped()) return {};
                 const qsizetype from = at >= 5 && QStringView(text).mid(at - 5, 5) == u"macro" ? at - 5 : at;
                 m = scans->MatchAt(header, from);
+                if (m.hasMatch()) break;
             }
         }
         kept = m.hasMatch() ? u'+' + m.captured(2) : QString();
