@@ -27,10 +27,14 @@ enum : int { kDirectionQuery, kInstPortQuery, kSourceQuery, kHeaderQuery, kModul
 // Set while a WholeTextReading lives on this thread.
 thread_local int t_wholeText = 0;
 
-// A name the queries answer from the places where it stands: one without blanks, as the caret's
-// words and the names of connections are.
-bool ByPlaces(const QString& sig) {
-    if (sig.isEmpty() || t_wholeText > 0) return false;
+// Whether the text is read by the places of the name rather than whole: a text kept with its
+// scans (a smaller one costs little either way).
+bool ByPlaces(const QString& text) { return t_wholeText == 0 && text.size() >= TextScans::kKeptFrom; }
+
+// A name the queries answer from the places where it stands in such a text: one without blanks,
+// as the caret's words and the names of connections are.
+bool ByPlaces(const QString& text, const QString& sig) {
+    if (sig.isEmpty() || !ByPlaces(text)) return false;
     for (const QChar c : sig)
         if (c.isSpace()) return false;
     return true;
@@ -89,15 +93,15 @@ public:
         return *m_places;
     }
     // The same match as FirstVisible, `re` tried only where `startsOf(place, from, out)` says one
-    // of the places of `sig` lets a match start: the starts from `from` on, in text order, and
+    // of the places of `sig` lets a match start and `mayStart` does not rule one out: the starts from `from` on, in text order, and
     // for place after place starts that never go back. Each is matched over the text at once,
     // as a search over the whole text meets them: a match's end is where the search goes on.
     struct Hit {
         qsizetype Start = -1;
         QString First;  // the first group
     };
-    template <typename StartsOf>
-    std::optional<Hit> FirstVisibleFrom(const QRE& re, const QString& sig, StartsOf&& startsOf) {
+    template <typename StartsOf, typename MayStart>
+    std::optional<Hit> FirstVisibleFrom(const QRE& re, const QString& sig, StartsOf&& startsOf, MayStart&& mayStart) {
         qsizetype tried = -1, end = 0;
         std::vector<qsizetype> starts;
         for (const qsizetype place : Places(sig)) {
@@ -107,7 +111,7 @@ public:
             for (const qsizetype at : starts) {
                 if (at <= tried) continue;
                 tried = at;
-                if (at < end) continue;
+                if (at < end || !mayStart(at)) continue;
                 const QRegularExpressionMatch m = m_scans->MatchAt(re, at);
                 if (!m.hasMatch()) continue;
                 if (!Hidden(at)) return Hit{at, m.captured(1)};
@@ -282,15 +286,37 @@ bool ConnectsWholeWord(const QString& list, const QString& sig) {
 // a parameter's keyword and its type.
 std::optional<Scan::Hit> FirstDecl(Scan& scan, const char* pattern, const QString& sig) {
     const QRE re = SigPattern(pattern, sig, kM);
-    if (!ByPlaces(sig)) {
+    if (!ByPlaces(scan.Text(), sig)) {
         const auto m = scan.FirstVisible(re);
         if (!m) return std::nullopt;
         return Scan::Hit{m->capturedStart(), m->captured(1)};
     }
-    const int above = pattern == SignalTracker::kNetDecl ? 0 : pattern == SignalTracker::kPortDecl ? 1 : 2;
-    return scan.FirstVisibleFrom(re, sig, [&](qsizetype place, qsizetype from, std::vector<qsizetype>& out) {
-        LineStarts(scan.Text(), place, above, from, out);
-    });
+    const bool port = pattern == SignalTracker::kPortDecl, net = pattern == SignalTracker::kNetDecl;
+    const int above = net ? 0 : port ? 1 : 2;
+    static const std::vector<QStringView> kPort{u"input", u"output", u"inout"}, kNet{u"wire", u"reg", u"logic"},
+        kParam{u"parameter", u"localparam"};
+    const std::vector<QStringView>& words = port ? kPort : net ? kNet : kParam;
+    const QString& text = scan.Text();
+    // The line goes on after blanks and tabs (and for a port one "," or "(") with a keyword.
+    const auto opens = [&](qsizetype at) {
+        qsizetype i = at;
+        const auto blanks = [&] {
+            while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+        };
+        blanks();
+        if (port && i < text.size() && (text[i] == u',' || text[i] == u'(')) {
+            ++i;
+            blanks();
+        }
+        const QStringView rest = QStringView(text).mid(i, 10);
+        for (const QStringView w : words)
+            if (rest.startsWith(w)) return true;
+        return false;
+    };
+    return scan.FirstVisibleFrom(
+        re, sig,
+        [&](qsizetype place, qsizetype from, std::vector<qsizetype>& out) { LineStarts(text, place, above, from, out); },
+        opens);
 }
 
 }  // namespace
@@ -304,7 +330,7 @@ int SignalTracker::CountSignalInFile(const QString& text, const QString& sig, Qt
     const int query = kCountQuery + (cs == Qt::CaseInsensitive ? 1 : 0);
     if (const std::optional<QString> known = scan.Scans().Answer(query, sig)) return known->toInt();
     int n = 0;
-    if (cs == Qt::CaseSensitive && ByPlaces(sig)) {
+    if (cs == Qt::CaseSensitive && ByPlaces(text, sig)) {
         // As the search from each hit on finds them: behind a whole word, else one character on.
         const qsizetype len = sig.size();
         qsizetype next = 0;
@@ -388,10 +414,12 @@ bool SignalTracker::IsDeclaredInput(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
     const QRE re = SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, {});
-    if (!ByPlaces(sig)) return scan.FirstVisible(re).has_value();
-    return scan.FirstVisibleFrom(re, sig, [&](qsizetype place, qsizetype from, std::vector<qsizetype>& out) {
-        InputStarts(text, place, from, out);
-    }).has_value();
+    if (!ByPlaces(text, sig)) return scan.FirstVisible(re).has_value();
+    return scan.FirstVisibleFrom(
+                   re, sig,
+                   [&](qsizetype place, qsizetype from, std::vector<qsizetype>& out) { InputStarts(text, place, from, out); },
+                   [](qsizetype) { return true; })
+        .has_value();
 }
 
 namespace {
@@ -410,7 +438,7 @@ bool DrivesOutput(Scan& scan, const QString& sig) {
         const QString line = text.mid(from, to - from);
         return !declHead.match(line).hasMatch() && !declInit.match(line).hasMatch();
     };
-    if (!ByPlaces(sig)) {
+    if (!ByPlaces(text, sig)) {
         const QRegularExpressionMatch first = assign.match(text);
         if (first.hasMatch() && !scan.Hidden(first.capturedStart())) return true;
         auto it = driven.globalMatch(text);
@@ -435,6 +463,10 @@ bool DrivesOutput(Scan& scan, const QString& sig) {
     for (const qsizetype place : places) {
         if (Stopped()) return false;
         if (place < end) continue;
+        // "=" or "<=" after the blanks behind the name.
+        qsizetype after = place + sig.size();
+        while (after < text.size() && Blank(text[after])) ++after;
+        if (after >= text.size() || (text[after] != u'=' && text[after] != u'<')) continue;
         const QRegularExpressionMatch m = scan.Scans().MatchAt(driven, place);
         if (!m.hasMatch()) continue;
         end = m.capturedEnd();
@@ -460,7 +492,7 @@ bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& si
     if (const std::optional<QString> known = scan.Scans().Answer(kInstPortQuery, sig)) return !known->isEmpty();
     // A connection list is a part of the cleaned text, and one that connects sig holds it as a word.
     const auto connects = [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); };
-    const bool connected = ByPlaces(sig) ? InstantiationHolding(scan, sig, false, nullptr, connects)
+    const bool connected = ByPlaces(text, sig) ? InstantiationHolding(scan, sig, false, nullptr, connects)
                                          : scan.Scans().Shows(sig) && AnyInstantiation(scan, nullptr, connects);
     if (!Stopped()) scan.Scans().Keep(kInstPortQuery, sig, connected ? QStringLiteral("1") : QString());
     return connected;
@@ -474,7 +506,7 @@ bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>
     const auto external = [&](const QString& type, const QString& list) {
         return !known.contains(type) && ConnectsWholeWord(list, sig);
     };
-    if (ByPlaces(sig)) return InstantiationHolding(scan, sig, false, &macros, external);
+    if (ByPlaces(text, sig)) return InstantiationHolding(scan, sig, false, &macros, external);
     if (!scan.Scans().Shows(sig)) return false;
     return AnyInstantiation(scan, &macros, external);
 }
@@ -511,7 +543,7 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
     std::optional<QString> kept = scans->Answer(kHeaderQuery, QString());
     if (!kept) {
         QRegularExpressionMatch m;
-        if (t_wholeText > 0) {
+        if (!ByPlaces(text)) {
             m = header.match(text);
         } else {
             // The first match starts at the first «module» (or its «macromodule») that begins one.
@@ -575,7 +607,7 @@ SignalTracker::PortRole SignalTracker::DerivePortRole(const QString& text, const
         return false;
     };
     // Only a connection holding sig or a «.*» gives it a role.
-    if (ByPlaces(sig)) InstantiationHolding(scan, sig, true, &macros, visit);
+    if (ByPlaces(text, sig)) InstantiationHolding(scan, sig, true, &macros, visit);
     else AnyInstantiation(scan, &macros, visit);
     if (inout) out.Direction = QStringLiteral("inout");
     else if (in && outRole) out.Mixed = true;

@@ -450,6 +450,18 @@ QString TextScans::Scans::CleanPart(qsizetype from, qsizetype to) {
 std::optional<TextScans::Instantiation> TextScans::Scans::InstantiationHolding(qsizetype at) {
     const qsizetype n = m_text.size();
     if (at < 0 || at >= n) return std::nullopt;
+    const auto holding = [at](const std::vector<Instantiation>& found) -> std::optional<Instantiation> {
+        for (const Instantiation& r : found) {
+            if (r.TypeStart > at) break;
+            if (r.ListStart <= at && at < r.ListEnd) return r;
+        }
+        return std::nullopt;
+    };
+    {
+        // The places of a name follow each other: the statement read last often holds the next.
+        QMutexLocker lock(&m_mutex);
+        if (m_statementFrom <= at && at < m_statementTo) return holding(m_statement);
+    }
     const auto bounds = [&](qsizetype p) { return !Blanked(p, p + 1) && !InEscapedName(m_text, p); };
     qsizetype before = at > 0 ? m_text.lastIndexOf(u';', at - 1) : -1;
     while (before >= 0 && !bounds(before)) {
@@ -461,23 +473,21 @@ std::optional<TextScans::Instantiation> TextScans::Scans::InstantiationHolding(q
         if (Stopped()) return std::nullopt;
         after = m_text.indexOf(u';', after + 1);
     }
-    const qsizetype from = std::max<qsizetype>(before, 0);
-    const QString part = CleanPart(from, after < 0 ? n : after + 1);
-    const qsizetype local = at - from;
+    const qsizetype from = std::max<qsizetype>(before, 0), to = after < 0 ? n : after + 1;
+    const QString part = CleanPart(from, to);
     std::vector<Instantiation> found;
-    for (qsizetype next = before < 0 ? 0 : 1; next >= 0 && next <= local;) {
+    for (qsizetype next = before < 0 ? 0 : 1; next >= 0;) {
         if (Stopped()) return std::nullopt;
         if (before < 0 && next == 0 && !part.contains(u'(')) break;
-        const size_t known = found.size();
         next = NextInstantiations(part, next, found);
-        for (size_t k = known; k < found.size(); ++k) {
-            const Instantiation& r = found[k];
-            if (r.TypeStart > local) return std::nullopt;
-            if (r.ListStart <= local && local < r.ListEnd)
-                return Instantiation{r.TypeStart + from, r.TypeEnd + from, r.ListStart + from, r.ListEnd + from};
-        }
     }
-    return std::nullopt;
+    for (Instantiation& r : found) r = Instantiation{r.TypeStart + from, r.TypeEnd + from, r.ListStart + from, r.ListEnd + from};
+    const std::optional<Instantiation> held = holding(found);
+    QMutexLocker lock(&m_mutex);
+    m_statementFrom = before + 1;
+    m_statementTo = to;
+    m_statement = std::move(found);
+    return held;
 }
 
 bool TextScans::Scans::ValidUtf16() {

@@ -78,6 +78,9 @@ public:
         bool ValidUtf16();
         unsigned Survey();
         std::optional<unsigned> m_survey;
+        // The statement InstantiationHolding read last, [from, to), and its instantiations.
+        qsizetype m_statementFrom = 0, m_statementTo = 0;
+        std::vector<Instantiation> m_statement;
         bool BlankedLocked(qsizetype from, qsizetype to);
         qsizetype m_from = 0;  // where the instantiation scan goes on
         std::optional<bool> m_valid;

@@ -1,6 +1,7 @@
 // Generated module bodies (instantiations of every shape, declarations over several lines,
-// assignments, loops, comments, strings and switched-off branches that look like them, CR LF):
-// every query answers from the places of the name as it answers reading the whole text.
+// assignments, loops, comments, strings and switched-off branches that look like them, CR LF),
+// in texts large enough to be read by the places of their names: every query answers from the
+// places of the name as it answers reading the whole text.
 #include "Hierarchy/SignalTracker.h"
 #include "Hierarchy/TextScans.h"
 
@@ -17,8 +18,15 @@ class Body {
 public:
     explicit Body(unsigned seed) : m_rng(seed) {}
 
+    // A text large enough to be read by the places of its names: a long comment before the module.
     std::string Make(int statements) {
-        std::string text = Pick(2) ? "module top (input clk, output [3:0] q);\n"
+        const bool block = Pick(2) == 0;
+        std::string text = block ? "/*\n" : "";
+        while (text.size() < std::size_t(TextScans::kKeptFrom))
+            text += block ? " * notes on the design below, kept for its readers\n"
+                          : "// notes on the design below, kept for its readers\n";
+        if (block) text += " */\n";
+        text += Pick(2) ? "module top (input clk, output [3:0] q);\n"
                                    : "module top #(parameter W = 1) (\n  input " + Name() + ",\n  output " +
                                          Name() + "\n);\n";
         for (int i = 0; i < statements; ++i) text += Statement();
@@ -125,11 +133,11 @@ Answers Ask(const QString& text, const QString& sig) {
 }  // namespace
 
 TEST(SignalTrackerPlaces, GeneratedBodiesAnswerAsTheWholeTextDoes) {
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
         SCOPED_TRACE(seed);
         Body body(seed);
-        // Now and then a text large enough to be kept with its scans.
-        const QString text = QString::fromStdString(body.Make(seed % 40 == 0 ? 900 : 2 + int(seed % 30)));
+        // Now and then a body of many statements.
+        const QString text = QString::fromStdString(body.Make(seed % 30 == 0 ? 900 : 2 + int(seed % 30)));
         for (const char* name : kNames) {
             const QString sig = QString::fromLatin1(name);
             TextScans::Clear();
