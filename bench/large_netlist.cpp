@@ -109,6 +109,37 @@ void BM_NetlistTenKeysInWord(benchmark::State& state) {
 }
 BENCHMARK(BM_NetlistTenKeysInWord)->Arg(2000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The caret comes to rest inside a net name of the middle line, the first name tracked since the
+// netlist was opened and a key typed on the line before: the marks, the declaration summary and
+// the tracking across files, every thread until idle.
+void BM_NetlistCaretRestInNetName(benchmark::State& state) {
+    double cpu = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s = Open(int(state.range(0)));
+        const int mid = s.ed->LinesCount() / 2;
+        s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(s.ed->PositionFromLine(mid) - 1));
+        TypeChar(s.ed, QChar(u'x'));
+        BenchTyping::SettleUntilIdle();
+        const int lineStart = s.ed->PositionFromLine(mid);
+        const QByteArray line = s.ed->GetTextRange(lineStart, s.ed->PositionFromLine(mid + 1) - lineStart).toUtf8();
+        const int net = int(line.lastIndexOf("(n_"));
+        if (net < 0) {
+            state.SkipWithError("no net on the middle line");
+            return;
+        }
+        state.ResumeTiming();
+        const double t = CpuMs();
+        s.ed->DF(SB::SCI_GOTOPOS, static_cast<uintptr_t>(lineStart + net + 3));
+        BenchTyping::SettleUntilIdle();
+        cpu += CpuMs() - t;
+        ++rounds;
+    }
+    state.counters["cpu_ms_to_idle"] = cpu / rounds;
+}
+BENCHMARK(BM_NetlistCaretRestInNetName)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // "全部替换" in the find window: every instance whose number ends in 00, one line in a hundred.
 void BM_NetlistReplaceAllOnePercent(benchmark::State& state) {
     Session s = Open(int(state.range(0)));

@@ -29,5 +29,10 @@ public:
     // The text with every character of the envelopes blanked except CR and LF: same length, same lines.
     static QString Blank(const QString& text);
     // Whether the text may hold an envelope at all: a cheap test before reading it.
-    static bool MayHold(QStringView text) { return text.contains(QLatin1String("`pragma")); }
+    // From "`" to "`", which the search for one character finds fast.
+    static bool MayHold(QStringView text) {
+        for (qsizetype p = text.indexOf(u'`'); p >= 0; p = text.indexOf(u'`', p + 1))
+            if (text.mid(p + 1, 6) == u"pragma") return true;
+        return false;
+    }
 };

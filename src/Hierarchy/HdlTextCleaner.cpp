@@ -8,9 +8,28 @@
 #include <algorithm>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum class Found { Comment, String };
+
+// The first position in [from, to) holding a comment mark or a quote; `to` without one.
+qsizetype NextSlashOrQuote(const QChar* c, qsizetype from, qsizetype to) {
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi16(HdlReader::kCommentMark), quote = _mm_set1_epi16('"');
+    for (; i + 8 <= to; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, slash), _mm_cmpeq_epi16(v, quote)));
+        if (mask) return i + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (i < to && c[i] != QChar(HdlReader::kCommentMark) && c[i] != u'"') ++i;
+    return i;
+}
 
 // Walks the text by the shared lexical rules and reports each comment and string as
 // (kind, start, end). `stringsEndAtLineEnd`: a string also ends after a CR or LF.
@@ -54,7 +73,14 @@ qsizetype Scan(const QString& text, bool stringsEndAtLineEnd, Sink&& sink, qsize
                 i = j;
                 break;
             }
-            case HdlReader::Opens::Nothing: ++i; break;
+            case HdlReader::Opens::Nothing: {
+                // Nothing opens before the next comment mark or quote, the next envelope or where
+                // stops are asked.
+                qsizetype limit = i < stopFrom ? std::min(n, stopFrom) : i + 1;
+                if (envelope != envelopes.end()) limit = std::min(limit, envelope->first);
+                i = NextSlashOrQuote(text.constData(), i + 1, limit);
+                break;
+            }
             }
         }
     }

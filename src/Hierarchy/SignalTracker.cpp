@@ -22,7 +22,25 @@ namespace {
 using QRE = QRegularExpression;
 
 // Queries whose answers are kept with a text's scans.
-enum : int { kDirectionQuery, kInstPortQuery, kSourceQuery, kHeaderQuery, kCountQuery };
+enum : int { kDirectionQuery, kInstPortQuery, kSourceQuery, kHeaderQuery, kModuleQuery, kCountQuery };
+
+// Set while a WholeTextReading lives on this thread.
+thread_local int t_wholeText = 0;
+
+// Whether the text is read by the places of the name rather than whole: a text kept with its
+// scans (a smaller one costs little either way).
+bool ByPlaces(const QString& text) { return t_wholeText == 0 && text.size() >= TextScans::kKeptFrom; }
+
+// A name the queries answer from the places where it stands in such a text: one without blanks,
+// as the caret's words and the names of connections are.
+bool ByPlaces(const QString& text, const QString& sig) {
+    if (sig.isEmpty() || !ByPlaces(text)) return false;
+    for (const QChar c : sig)
+        if (c.isSpace()) return false;
+    return true;
+}
+
+bool Stopped() { return TextScans::Stopped(); }
 
 constexpr auto kM = QRE::MultilineOption;
 constexpr auto kS = QRE::DotMatchesEverythingOption;
@@ -64,9 +82,41 @@ public:
     // The first match that starts outside comments and strings.
     std::optional<QRegularExpressionMatch> FirstVisible(const QRE& re) {
         auto it = re.globalMatch(m_text);
-        while (it.hasNext()) {
+        while (it.hasNext() && !Stopped()) {
             QRegularExpressionMatch m = it.next();
             if (!Hidden(m.capturedStart())) return m;
+        }
+        return std::nullopt;
+    }
+    const std::vector<qsizetype>& Places(const QString& name) {
+        m_places = m_scans->Places(name);
+        return *m_places;
+    }
+    // The same match as FirstVisible, `re` tried only where `startsOf(place, from, out)` says one
+    // of the places of `sig` lets a match start and `mayStart` does not rule one out: the starts from `from` on, in text order, and
+    // for place after place starts that never go back. Each is matched over the text at once,
+    // as a search over the whole text meets them: a match's end is where the search goes on.
+    struct Hit {
+        qsizetype Start = -1;
+        QString First;  // the first group
+    };
+    template <typename StartsOf, typename MayStart>
+    std::optional<Hit> FirstVisibleFrom(const QRE& re, const QString& sig, StartsOf&& startsOf, MayStart&& mayStart) {
+        qsizetype tried = -1, end = 0;
+        std::vector<qsizetype> starts;
+        for (const qsizetype place : Places(sig)) {
+            if (Stopped()) return std::nullopt;
+            starts.clear();
+            startsOf(place, tried + 1, starts);
+            for (const qsizetype at : starts) {
+                if (at <= tried) continue;
+                tried = at;
+                if (at < end || !mayStart(at)) continue;
+                const QRegularExpressionMatch m = m_scans->MatchAt(re, at);
+                if (!m.hasMatch()) continue;
+                if (!Hidden(at)) return Hit{at, m.captured(1)};
+                end = m.capturedEnd();
+            }
         }
         return std::nullopt;
     }
@@ -74,10 +124,48 @@ public:
 private:
     const QString& m_text;
     std::shared_ptr<TextScans::Scans> m_scans;
+    std::shared_ptr<const std::vector<qsizetype>> m_places;
 };
 
+bool Blank(QChar c) { return c.isSpace() || c == u'\u180e'; }
+
+qsizetype LineStartOf(const QString& text, qsizetype pos) { return pos <= 0 ? 0 : text.lastIndexOf(u'\n', pos - 1) + 1; }
+
+// The starts of the line holding `pos` and of up to `above` lines before it that are not blank,
+// the blank ones between passed over, from `from` on, in text order.
+void LineStarts(const QString& text, qsizetype pos, int above, qsizetype from, std::vector<qsizetype>& out) {
+    qsizetype start = LineStartOf(text, pos);
+    const size_t first = out.size();
+    out.push_back(start);
+    while (above > 0 && start > 0 && start > from) {
+        const qsizetype prev = LineStartOf(text, start - 1);
+        bool blank = true;
+        for (qsizetype i = prev; i < start - 1 && blank; ++i) blank = Blank(text[i]);
+        start = prev;
+        if (!blank) {
+            out.push_back(prev);
+            --above;
+        }
+    }
+    std::reverse(out.begin() + qsizetype(first), out.end());
+}
+
+// The place of the «input» of each match of IsDeclaredInput's pattern that can end at `pos`:
+// after the last «;», «(» or «)» before it, from `from` on.
+void InputStarts(const QString& text, qsizetype pos, qsizetype from, std::vector<qsizetype>& out) {
+    qsizetype i = pos - 1;
+    while (i >= from && i >= 0 && text[i] != u';' && text[i] != u'(' && text[i] != u')') --i;
+    const QStringView before = QStringView(text).left(pos);
+    for (qsizetype at = before.indexOf(u"input", std::max<qsizetype>(i + 1, 0)); at >= 0;
+         at = before.indexOf(u"input", at + 1))
+        out.push_back(at);
+}
+
 int LineOf(const QString& text, qsizetype pos) {
-    return static_cast<int>(QStringView(text).left(pos).count(u'\n')) + 1;
+    const auto* t = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < pos; ++i) lines += t[i] == u'\n';
+    return static_cast<int>(lines);
 }
 
 // Direction labels and the supply names, in any case.
@@ -103,6 +191,7 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
     const QString& text = scan.Clean();
     qsizetype counted = 0, line = 0;  // the lines (CR LF, CR or LF) before `counted`
     for (size_t index = 0;; ++index) {
+        if (Stopped()) return false;
         const std::optional<TextScans::Instantiation> found = scan.Scans().InstantiationAt(index);
         if (!found) break;
         // Views of the cleaned text, which the scans hold.
@@ -118,6 +207,50 @@ bool AnyInstantiation(Scan& scan, TextMacros* macros, Visit&& visit) {
         }
         if (visit(type, QString::fromRawData(text.constData() + found->ListStart, found->ListEnd - found->ListStart)))
             return true;
+    }
+    return false;
+}
+
+// The module type an instantiation names: a macro opening a line stands for the module `macros`
+// gives it (AnyInstantiation), read from the cleaned text around it.
+QString TypeOf(Scan& scan, const TextScans::Instantiation& found, TextMacros* macros) {
+    TextScans::Scans& scans = scan.Scans();
+    const QString& text = scan.Text();
+    QString type = scans.CleanPart(found.TypeStart, found.TypeEnd);
+    const qsizetype start = found.TypeStart;
+    if (!macros || start <= 0 || text.at(start - 1) != u'`' || scans.Blanked(start - 1, start)) return type;
+    qsizetype lineStart = start - 1;
+    while (lineStart > 0 && text.at(lineStart - 1) != u'\n' && text.at(lineStart - 1) != u'\r') --lineStart;
+    const QString before = scans.CleanPart(lineStart, start - 1);
+    for (const QChar c : before)
+        if (!c.isSpace()) return type;
+    qsizetype line = 0;  // the lines (CR LF, CR or LF) before the type
+    for (qsizetype i = 0; i < start; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n'))) ++line;
+    }
+    const QString resolved = macros->TypeAt(line, type);
+    return resolved.isEmpty() ? type : resolved;
+}
+
+// AnyInstantiation for the instantiations whose connections hold a place where sig stands in the
+// cleaned text (or, with `wildcards`, a «*» there), each read from its statement alone.
+template <typename Visit>
+bool InstantiationHolding(Scan& scan, const QString& sig, bool wildcards, TextMacros* macros, Visit&& visit) {
+    TextScans::Scans& scans = scan.Scans();
+    std::vector<qsizetype> places = scans.Shown(sig);
+    if (wildcards) {
+        for (const qsizetype p : scan.Places(QStringLiteral("*")))
+            if (!scans.Blanked(p, p + 1)) places.push_back(p);
+        std::sort(places.begin(), places.end());
+    }
+    qsizetype last = -1;  // the connections last visited
+    for (const qsizetype place : places) {
+        if (Stopped()) return false;
+        const std::optional<TextScans::Instantiation> found = scans.InstantiationHolding(place);
+        if (!found || found->ListStart == last) continue;
+        last = found->ListStart;
+        if (visit(TypeOf(scan, *found, macros), scans.CleanPart(found->ListStart, found->ListEnd))) return true;
     }
     return false;
 }
@@ -148,18 +281,78 @@ bool ConnectsWholeWord(const QString& list, const QString& sig) {
     return false;
 }
 
+// The first visible match of a declaration pattern: a match starts at a line start and ends in
+// the name, on its line or on the first line that is not blank below a port's keyword, or below
+// a parameter's keyword and its type.
+std::optional<Scan::Hit> FirstDecl(Scan& scan, const char* pattern, const QString& sig) {
+    const QRE re = SigPattern(pattern, sig, kM);
+    if (!ByPlaces(scan.Text(), sig)) {
+        const auto m = scan.FirstVisible(re);
+        if (!m) return std::nullopt;
+        return Scan::Hit{m->capturedStart(), m->captured(1)};
+    }
+    const bool port = pattern == SignalTracker::kPortDecl, net = pattern == SignalTracker::kNetDecl;
+    const int above = net ? 0 : port ? 1 : 2;
+    static const std::vector<QStringView> kPort{u"input", u"output", u"inout"}, kNet{u"wire", u"reg", u"logic"},
+        kParam{u"parameter", u"localparam"};
+    const std::vector<QStringView>& words = port ? kPort : net ? kNet : kParam;
+    const QString& text = scan.Text();
+    // The line goes on after blanks and tabs (and for a port one "," or "(") with a keyword.
+    const auto opens = [&](qsizetype at) {
+        qsizetype i = at;
+        const auto blanks = [&] {
+            while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+        };
+        blanks();
+        if (port && i < text.size() && (text[i] == u',' || text[i] == u'(')) {
+            ++i;
+            blanks();
+        }
+        const QStringView rest = QStringView(text).mid(i, 10);
+        for (const QStringView w : words)
+            if (rest.startsWith(w)) return true;
+        return false;
+    };
+    return scan.FirstVisibleFrom(
+        re, sig,
+        [&](qsizetype place, qsizetype from, std::vector<qsizetype>& out) { LineStarts(text, place, above, from, out); },
+        opens);
+}
+
 }  // namespace
+
+SignalTracker::WholeTextReading::WholeTextReading() { ++t_wholeText; }
+
+SignalTracker::WholeTextReading::~WholeTextReading() { --t_wholeText; }
 
 int SignalTracker::CountSignalInFile(const QString& text, const QString& sig, Qt::CaseSensitivity cs) {
     Scan scan(text);
     const int query = kCountQuery + (cs == Qt::CaseInsensitive ? 1 : 0);
     if (const std::optional<QString> known = scan.Scans().Answer(query, sig)) return known->toInt();
     int n = 0;
-    WholeWords::ForEach(text, sig, cs, [&](qsizetype pos) {
-        if (!scan.Hidden(pos)) ++n;
-        return true;
-    });
-    scan.Scans().Keep(query, sig, QString::number(n));
+    if (cs == Qt::CaseSensitive && ByPlaces(text, sig)) {
+        // As the search from each hit on finds them: behind a whole word, else one character on.
+        const qsizetype len = sig.size();
+        qsizetype next = 0;
+        for (const qsizetype pos : scan.Places(sig)) {
+            if (pos < next) continue;
+            if (Stopped()) return n;
+            const bool before = pos > 0 && CondCompAnalyzer::IsIdentChar(text[pos - 1]);
+            const bool after = pos + len < text.size() && CondCompAnalyzer::IsIdentChar(text[pos + len]);
+            if (before || after) {
+                next = pos + 1;
+                continue;
+            }
+            if (!scan.Hidden(pos)) ++n;
+            next = pos + len;
+        }
+    } else {
+        WholeWords::ForEach(text, sig, cs, [&](qsizetype pos) {
+            if (!scan.Hidden(pos)) ++n;
+            return !Stopped();
+        });
+    }
+    if (!Stopped()) scan.Scans().Keep(query, sig, QString::number(n));
     return n;
 }
 
@@ -170,31 +363,49 @@ bool SignalTracker::ContainsWholeWord(const QString& text, const QString& word) 
 }
 
 QString SignalTracker::FindModuleName(const QString& text) {
-    return HierarchyParser::FirstModuleName(text);
+    if (text.size() < TextScans::kKeptFrom) return HierarchyParser::FirstModuleName(text);
+    const std::shared_ptr<TextScans::Scans> scans = TextScans::Of(text);
+    if (const std::optional<QString> known = scans->Answer(kModuleQuery, QString())) return *known;
+    // The head found in a start of the text, cut at a line end, is the text's when no envelope or
+    // attribute the start opens runs on past the cut: the lines up to the head read alike.
+    QString name;
+    for (qsizetype size = TextScans::kKeptFrom * 4;; size *= 4) {
+        const qsizetype cut = size < text.size() ? text.indexOf(u'\n', size) : -1;
+        const QString start = cut < 0 ? QString() : QString::fromRawData(text.constData(), cut + 1);
+        if (cut < 0 || start.contains(QLatin1String("protect")) ||
+            start.lastIndexOf(QLatin1String("(*")) > start.lastIndexOf(QLatin1String("*)"))) {
+            name = HierarchyParser::FirstModuleName(text);
+            break;
+        }
+        name = HierarchyParser::FirstModuleName(start);
+        if (!name.isEmpty() || Stopped()) break;
+    }
+    if (!Stopped()) scans->Keep(kModuleQuery, QString(), name);
+    return name;
 }
 
 QString SignalTracker::FindSignalDirection(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return {};
     Scan scan(text);
     if (const std::optional<QString> known = scan.Scans().Answer(kDirectionQuery, sig)) return *known;
-    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kM));
-    const QString dir = m ? m->captured(1).toLower() : QString();
-    scan.Scans().Keep(kDirectionQuery, sig, dir);
+    const std::optional<Scan::Hit> m = FirstDecl(scan, kPortDecl, sig);
+    const QString dir = m ? m->First.toLower() : QString();
+    if (!Stopped()) scan.Scans().Keep(kDirectionQuery, sig, dir);
     return dir;
 }
 
 int SignalTracker::FindSignalLine(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return -1;
     Scan scan(text);
-    const auto m = scan.FirstVisible(SigPattern(kPortDecl, sig, kM));
-    return m ? LineOf(text, m->capturedStart()) : -1;
+    const std::optional<Scan::Hit> m = FirstDecl(scan, kPortDecl, sig);
+    return m ? LineOf(text, m->Start) : -1;
 }
 
 int SignalTracker::FindDeclLine(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return -1;
     Scan scan(text);
     for (const char* p : {kPortDecl, kNetDecl, kParamDecl}) {
-        if (const auto m = scan.FirstVisible(SigPattern(p, sig, kM))) return LineOf(text, m->capturedStart());
+        if (const std::optional<Scan::Hit> m = FirstDecl(scan, p, sig)) return LineOf(text, m->Start);
     }
     return -1;
 }
@@ -202,27 +413,64 @@ int SignalTracker::FindDeclLine(const QString& text, const QString& sig) {
 bool SignalTracker::IsDeclaredInput(const QString& text, const QString& sig) {
     if (text.isEmpty() || sig.isEmpty()) return false;
     Scan scan(text);
-    return scan.FirstVisible(SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, {})).has_value();
+    const QRE re = SigPattern(R"(\binput\s+([^;()]*?)\b%1\b)", sig, {});
+    if (!ByPlaces(text, sig)) return scan.FirstVisible(re).has_value();
+    return scan.FirstVisibleFrom(
+                   re, sig,
+                   [&](qsizetype place, qsizetype from, std::vector<qsizetype>& out) { InputStarts(text, place, from, out); },
+                   [](qsizetype) { return true; })
+        .has_value();
 }
 
 namespace {
 
 bool DrivesOutput(Scan& scan, const QString& sig) {
     const QString& text = scan.Text();
-    const QRegularExpressionMatch first =
-        SigPattern(R"(\bassign\s+%1(\s*\[[^\]]*\])?\s*=)", sig, kM).match(text);
-    if (first.hasMatch() && !scan.Hidden(first.capturedStart())) return true;
+    const QRE assign = SigPattern(R"(\bassign\s+%1(\s*\[[^\]]*\])?\s*=)", sig, kM);
     static const QRE declHead = HdlPattern(R"(^\s*(input|output|inout|wire|reg|logic)\b)");
     const QRE declInit = SigPattern(R"(\b(reg|wire|logic)\s+%1\b)", sig, {});
-    auto it = SigPattern(R"(\b%1\s*(<=|=)(?!=))", sig, kM).globalMatch(text);
-    while (it.hasNext()) {
-        const qsizetype pos = it.next().capturedStart();
-        if (scan.Hidden(pos)) continue;
+    const QRE driven = SigPattern(R"(\b%1\s*(<=|=)(?!=))", sig, kM);
+    // An assignment that is not a declaration's initial value.
+    const auto assigns = [&](qsizetype pos) {
         const qsizetype from = text.lastIndexOf(u'\n', pos) + 1;
         qsizetype to = text.indexOf(u'\n', pos);
         if (to < 0) to = text.size();
         const QString line = text.mid(from, to - from);
-        if (!declHead.match(line).hasMatch() && !declInit.match(line).hasMatch()) return true;
+        return !declHead.match(line).hasMatch() && !declInit.match(line).hasMatch();
+    };
+    if (!ByPlaces(text, sig)) {
+        const QRegularExpressionMatch first = assign.match(text);
+        if (first.hasMatch() && !scan.Hidden(first.capturedStart())) return true;
+        auto it = driven.globalMatch(text);
+        while (it.hasNext() && !Stopped()) {
+            const qsizetype pos = it.next().capturedStart();
+            if (!scan.Hidden(pos) && assigns(pos)) return true;
+        }
+        return false;
+    }
+    // Only the first «assign» of the name counts; it stands right before the blanks before a place.
+    const std::vector<qsizetype>& places = scan.Places(sig);
+    for (const qsizetype place : places) {
+        if (Stopped()) return false;
+        qsizetype i = place - 1;
+        while (i >= 0 && Blank(text[i])) --i;
+        if (i == place - 1 || i < 5 || QStringView(text).mid(i - 5, 6) != u"assign") continue;
+        if (!scan.Scans().MatchAt(assign, i - 5).hasMatch()) continue;
+        if (!scan.Hidden(i - 5)) return true;
+        break;
+    }
+    qsizetype end = 0;
+    for (const qsizetype place : places) {
+        if (Stopped()) return false;
+        if (place < end) continue;
+        // "=" or "<=" after the blanks behind the name.
+        qsizetype after = place + sig.size();
+        while (after < text.size() && Blank(text[after])) ++after;
+        if (after >= text.size() || (text[after] != u'=' && text[after] != u'<')) continue;
+        const QRegularExpressionMatch m = scan.Scans().MatchAt(driven, place);
+        if (!m.hasMatch()) continue;
+        end = m.capturedEnd();
+        if (!scan.Hidden(place) && assigns(place)) return true;
     }
     return false;
 }
@@ -234,7 +482,7 @@ bool SignalTracker::IsOutputSource(const QString& text, const QString& sig) {
     Scan scan(text);
     if (const std::optional<QString> known = scan.Scans().Answer(kSourceQuery, sig)) return !known->isEmpty();
     const bool source = DrivesOutput(scan, sig);
-    scan.Scans().Keep(kSourceQuery, sig, source ? QStringLiteral("1") : QString());
+    if (!Stopped()) scan.Scans().Keep(kSourceQuery, sig, source ? QStringLiteral("1") : QString());
     return source;
 }
 
@@ -243,9 +491,10 @@ bool SignalTracker::IsSignalInAnyInstPort(const QString& text, const QString& si
     Scan scan(text);
     if (const std::optional<QString> known = scan.Scans().Answer(kInstPortQuery, sig)) return !known->isEmpty();
     // A connection list is a part of the cleaned text, and one that connects sig holds it as a word.
-    const bool connected = scan.Scans().Shows(sig) && AnyInstantiation(
-        scan, nullptr, [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); });
-    scan.Scans().Keep(kInstPortQuery, sig, connected ? QStringLiteral("1") : QString());
+    const auto connects = [&](const QString&, const QString& list) { return ConnectsWholeWord(list, sig); };
+    const bool connected = ByPlaces(text, sig) ? InstantiationHolding(scan, sig, false, nullptr, connects)
+                                         : scan.Scans().Shows(sig) && AnyInstantiation(scan, nullptr, connects);
+    if (!Stopped()) scan.Scans().Keep(kInstPortQuery, sig, connected ? QStringLiteral("1") : QString());
     return connected;
 }
 
@@ -254,10 +503,12 @@ namespace {
 bool InExternalInst(const QString& text, const QString& sig, const QSet<QString>& known, TextMacros& macros) {
     if (text.isEmpty() || sig.isEmpty() || SignalTracker::IsDeclaredInput(text, sig)) return false;
     Scan scan(text);
-    if (!scan.Scans().Shows(sig)) return false;
-    return AnyInstantiation(scan, &macros, [&](const QString& type, const QString& list) {
+    const auto external = [&](const QString& type, const QString& list) {
         return !known.contains(type) && ConnectsWholeWord(list, sig);
-    });
+    };
+    if (ByPlaces(text, sig)) return InstantiationHolding(scan, sig, false, &macros, external);
+    if (!scan.Scans().Shows(sig)) return false;
+    return AnyInstantiation(scan, &macros, external);
 }
 
 }  // namespace
@@ -291,7 +542,18 @@ QString SignalTracker::FindPortDirectionAnsi(const QString& text, const QString&
     const std::shared_ptr<TextScans::Scans> scans = TextScans::Of(text);
     std::optional<QString> kept = scans->Answer(kHeaderQuery, QString());
     if (!kept) {
-        const QRegularExpressionMatch m = header.match(text);
+        QRegularExpressionMatch m;
+        if (!ByPlaces(text)) {
+            m = header.match(text);
+        } else {
+            // The first match starts at the first «module» (or its «macromodule») that begins one.
+            for (qsizetype at = text.indexOf(u"module"); at >= 0; at = text.indexOf(u"module", at + 1)) {
+                if (Stopped()) return {};
+                const qsizetype from = at >= 5 && QStringView(text).mid(at - 5, 5) == u"macro" ? at - 5 : at;
+                m = scans->MatchAt(header, from);
+                if (m.hasMatch()) break;
+            }
+        }
         kept = m.hasMatch() ? u'+' + m.captured(2) : QString();
         scans->Keep(kHeaderQuery, QString(), *kept);
     }
@@ -318,7 +580,7 @@ SignalTracker::PortRole SignalTracker::DerivePortRole(const QString& text, const
     static const QRE named = HdlPattern(R"(\.(\w+)\s*\(\s*([^)]*?)\s*\))");
     bool in = false, outRole = false, inout = false;
     Scan scan(text);
-    AnyInstantiation(scan, &macros, [&](const QString& type, const QString& list) {
+    const auto visit = [&](const QString& type, const QString& list) {
         const auto child = moduleTexts->constFind(type);
         if (child == moduleTexts->cend()) return false;
         const auto role = [&](const QString& port) {
@@ -343,7 +605,10 @@ SignalTracker::PortRole SignalTracker::DerivePortRole(const QString& text, const
                                                !FindPortDirectionAnsi(*child, sig).isEmpty())))
             role(sig);
         return false;
-    });
+    };
+    // Only a connection holding sig or a «.*» gives it a role.
+    if (ByPlaces(text, sig)) InstantiationHolding(scan, sig, true, &macros, visit);
+    else AnyInstantiation(scan, &macros, visit);
     if (inout) out.Direction = QStringLiteral("inout");
     else if (in && outRole) out.Mixed = true;
     else if (in) out.Direction = QStringLiteral("input");
@@ -356,7 +621,9 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
                                                               const QString& activeFile,
                                                               const FileSetReading* reading,
                                                               const std::function<bool()>& stopped) {
-    const auto stop = [&] { return stopped && stopped(); };
+    std::optional<TextScans::StopWhen> scans;
+    if (stopped) scans.emplace(stopped);
+    const auto stop = [&] { return TextScans::Stopped(); };
     QList<TrackResult> results;
     for (const char* supply : {"gnd", "vcc", "vdd", "vss"})
         if (Same(signal, supply)) return results;
@@ -482,6 +749,7 @@ QList<SignalTracker::TrackResult> SignalTracker::TrackCrossFile(const QString& s
         r.MatchedInstances = chain->MatchedInstances.value(key);
         results.append(r);
     }
+    if (stop()) return {};
     if (anyChain)
         for (TrackResult& r : results)
             if (r.NoDirection) r.FallbackDirection = overall;

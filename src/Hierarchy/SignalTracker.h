@@ -82,6 +82,9 @@ public:
     // stands for as the tree reads it (HierarchyParser::TextMacros); a macro standing for none
     // keeps its own name. The text-only queries read the text alone.
 
+    // The queries read the places where the name stands and the statements around them, each
+    // place where it stands once; they give up once a TextScans::StopWhen of their thread says so.
+
     // One result per listed file that holds the signal (chain files always), in list order; the
     // files are read from disk, a VHDL file's occurrences counted ignoring case. `chain` may be null.
     // A file of `reading`'s set is read as the compiler reads it there (FileSetReading::Compiled);
@@ -90,6 +93,13 @@ public:
                                              const SignalChainResult* chain, const QString& activeFile,
                                              const FileSetReading* reading = nullptr,
                                              const std::function<bool()>& stopped = {});
+
+    // While one lives, the queries of its thread read the whole text for every name, instead of
+    // the places where the name stands (for tests: both give the same answers).
+    struct WholeTextReading {
+        WholeTextReading();
+        ~WholeTextReading();
+    };
 
 private:
     static PortRole DerivePortRole(const QString& text, const QString& sig, const ModuleTexts* moduleTexts,

@@ -6,9 +6,10 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <vector>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What the signal queries find in one text whatever name they ask for: its comment, string and
 // skipped ranges, its cleaned form and its instantiations. Kept for the texts asked about last,
@@ -38,6 +39,22 @@ public:
         bool Shows(const QString& name);
         // The `index`-th instantiation in text order, found as far as asked for; none past the last.
         std::optional<Instantiation> InstantiationAt(size_t index);
+        // Every place where `name` stands in the text as spelled, overlapping ones too, in text
+        // order; found once per name for the names asked about last. Empty when stopped.
+        std::shared_ptr<const std::vector<qsizetype>> Places(const QString& name);
+        // The places where `name` stands in the cleaned text as a whole word (Shows), from Places.
+        std::vector<qsizetype> Shown(const QString& name);
+        // Whether a character of [from, to) is blanked in the cleaned text.
+        bool Blanked(qsizetype from, qsizetype to);
+        // The cleaned text's [from, to), made from the text and the blanked ranges there.
+        QString CleanPart(qsizetype from, qsizetype to);
+        // The instantiation (as InstantiationAt finds them) whose connections hold the position
+        // `at` of the cleaned text, read from the statement around it alone: between the «;»
+        // before and after it that the cleaned text shows outside escaped names, which no
+        // instantiation of legal text spans.
+        std::optional<Instantiation> InstantiationHolding(qsizetype at);
+        // `re` matched at `at` alone, over the whole text; the text is checked once for UTF-16.
+        QRegularExpressionMatch MatchAt(const QRegularExpression& re, qsizetype at);
         // An answer of a query of this text about a name, kept beside the scans.
         std::optional<QString> Answer(int query, const QString& name);
         void Keep(int query, const QString& name, const QString& answer);
@@ -58,7 +75,16 @@ public:
         HdlTextCleaner::Ranges m_blanked;  // what the cleaning blanks but the skipped lines, found with m_comments
         bool m_enveloped = false;          // the text holds a protected envelope, found with m_comments
         std::optional<QString> m_clean;
+        bool ValidUtf16();
+        unsigned Survey();
+        std::optional<unsigned> m_survey;
+        // The statement InstantiationHolding read last, [from, to), and its instantiations.
+        qsizetype m_statementFrom = 0, m_statementTo = 0;
+        std::vector<Instantiation> m_statement;
+        bool BlankedLocked(qsizetype from, qsizetype to);
         qsizetype m_from = 0;  // where the instantiation scan goes on
+        std::optional<bool> m_valid;
+        std::vector<std::pair<QString, std::shared_ptr<const std::vector<qsizetype>>>> m_places;  // last asked first
         std::vector<Instantiation> m_found;
         bool m_allFound = false;
         QHash<QPair<int, QString>, QString> m_answers;
@@ -75,6 +101,25 @@ public:
     // to be taken from that one's.
     static constexpr qsizetype kDerivedFrom = 64 << 10;
     static void Clear();
+    // While one lives, the scans and queries of its thread read `stopped` in their loops over a
+    // text and give up once it answers true (TextScans::Stopped), keeping no answer.
+    class StopWhen {
+    public:
+        explicit StopWhen(std::function<bool()> stopped);
+        ~StopWhen();
+        StopWhen(const StopWhen&) = delete;
+        StopWhen& operator=(const StopWhen&) = delete;
+
+    private:
+        std::function<bool()> m_stopped;
+        StopWhen* m_outer;
+        bool m_seen = false;
+        friend class TextScans;
+    };
+    // Whether the innermost StopWhen of this thread has been told to stop.
+    static bool Stopped();
+    // How often the scans of any thread read the stop flag (for tests).
+    static long long StopChecks();
     // Characters of texts and their cleaned forms kept at most; the text asked about last stays.
     static constexpr qsizetype kBudgetChars = qsizetype(64) << 20;
     static constexpr size_t kTexts = 64;

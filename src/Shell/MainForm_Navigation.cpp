@@ -19,6 +19,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Hierarchy/SignalChain.h"
+#include "Hierarchy/TextScans.h"
 #include "Editor/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HdlTextCleaner.h"
@@ -61,9 +62,10 @@ void SetColour(QLabel* label, const QColor& c) {
 // A saved file above this size is read and tracked across files off the window's thread.
 constexpr qint64 kTrackInBackgroundBytes = 4 << 20;
 
-// Builds the identifiers of a large saved file off the window's thread while the caret rests in
-// it, so that a word typed there later is told absent from the file at once. They serve a file
-// the design relates to no other one. Once per saved state of the file (its path, size and time).
+// Reads a large saved file and builds its identifiers off the window's thread while the caret
+// rests in it, so that a word typed there later is told absent from the file at once and the first
+// word tracked there finds the content read. They serve a file the design relates to no other
+// one. Once per saved state of the file (its path, size and time).
 void PrepareSavedIdentifiers(const QString& path, DesignSourcesPanel* panel) {
     static QString prepared;
     const QFileInfo info(path);
@@ -72,7 +74,12 @@ void PrepareSavedIdentifiers(const QString& path, DesignSourcesPanel* panel) {
     const QString state = path + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
                           QString::number(info.lastModified().toMSecsSinceEpoch());
     if (std::exchange(prepared, state) == state) return;
-    (void)QtConcurrent::run([path] { (void)SavedText::Identifiers(path); });
+    const bool keep = info.size() <= SavedText::kBudgetChars;
+    (void)QtConcurrent::run([path, keep] {
+        // The identifiers come from the content then, without reading the file again.
+        if (keep) (void)SavedText::Read(path);
+        (void)SavedText::Identifiers(path);
+    });
 }
 
 }  // namespace
@@ -295,6 +302,9 @@ QList<SignalTracker::TrackResult> ReachedThroughPorts(const QList<SignalTracker:
 // asked between the steps; once it answers true the outcome is Stopped.
 CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::function<bool()>& stopped = {}) {
     CrossFileOutcome out;
+    // The text queries look at the same flag inside their loops.
+    std::optional<TextScans::StopWhen> scans;
+    if (stopped) scans.emplace(stopped);
     const auto stop = [&] {
         if (!stopped || !stopped()) return false;
         out = {};
@@ -321,7 +331,11 @@ CrossFileOutcome TrackAcrossFiles(const CrossFileRequest& in, const std::functio
         if (!saved) saved = SavedText::Read(in.path);
         if (!saved || stop()) return out;
         out.what = CrossFileOutcome::Clear;
-        if (chain.Files.size() < 2 && saved->Ascii && FileUtil::AsciiWithout(saved->Text, in.word)) return out;
+        // The places of the word, which the queries below read, tell it absent.
+        if (chain.Files.size() < 2 && TextScans::Of(saved->Text)->Places(in.word)->empty()) {
+            stop();
+            return out;
+        }
         if (stop()) return out;
         const FileSetReading* reading = in.hierarchy ? &in.hierarchy->Reading : nullptr;
         const QString content = FileSetReading::Compiled(reading, in.path, saved->Text);

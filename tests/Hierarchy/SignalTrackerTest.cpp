@@ -1,4 +1,5 @@
 #include "Hierarchy/SignalTracker.h"
+#include "Hierarchy/TextScans.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,86 @@ TEST(SignalTracker, LargeTextAnswersStayRightAcrossCopiesAndChanges) {
     changed.replace(Q("  sub u9 "), Q("//sub u9 "));
     EXPECT_EQ(SignalTracker::CountSignalInFile(changed, Q("n9")), 1);
     EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("n9")), 2);
+}
+
+namespace {
+
+// A netlist of `n` LUTs, each driving its own net and reading the one before.
+QString Luts(int n) {
+    QString text = Q("module netlist(input clk, input [63:0] d, output [63:0] q);\n");
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("  wire n%1; LUT4 #(.INIT(16'h%2)) u_lut%1 (.I0(d[%3]), .I1(n%4), .I2(clk), .I3(1'b0), .O(n%1));\n")
+                    .arg(i)
+                    .arg(1000 + i % 9000)
+                    .arg(i % 64)
+                    .arg(i > 0 ? i - 1 : 0);
+    return text + Q("  // LUT4 u_c (.O(n_cmt));\n  assign q = {n9999, d[62:0]};\nendmodule\n");
+}
+
+}  // namespace
+
+// A name in one port of ten thousand instances: the answers of the whole text, found without
+// cleaning it.
+TEST(SignalTracker, NameInOnePortOfTenThousandInstances) {
+    const QString text = Luts(10000);
+    const QStringList project{Q("netlist")};
+    TextScans::Clear();
+    const long long cleanings = TextScans::Cleanings();
+    struct Row {
+        const char* sig;
+        bool any, external, source;
+        int count, decl;
+        const char* dir;
+    } rows[] = {
+        {"n4321", true, true, false, 3, 4323, ""},   // wire, .O of its LUT and .I1 of the next
+        {"n9999", true, true, false, 3, 10001, ""},  // the last LUT's output, read by the assignment
+        {"n_cmt", false, false, false, 0, -1, ""},   // in a comment only
+        {"clk", true, false, false, 10001, 2, ""},   // an input of the header's list; a "wire" line holds it
+        {"q", false, false, true, 2, -1, ""},
+        {"u_lut77", false, false, false, 1, 79, ""},  // an instance name connects nothing
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sig);
+        const QString sig = Q(r.sig);
+        EXPECT_EQ(SignalTracker::IsSignalInAnyInstPort(text, sig), r.any);
+        EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, sig, project), r.external);
+        EXPECT_EQ(SignalTracker::IsOutputSource(text, sig), r.source);
+        EXPECT_EQ(SignalTracker::CountSignalInFile(text, sig), r.count);
+        EXPECT_EQ(SignalTracker::FindDeclLine(text, sig), r.decl);
+        EXPECT_EQ(SignalTracker::FindSignalDirection(text, sig), Q(r.dir));
+    }
+    EXPECT_EQ(SignalTracker::FindModuleName(text), Q("netlist"));
+    EXPECT_EQ(TextScans::Cleanings(), cleanings);
+    // The same answers from the whole text.
+    TextScans::Clear();
+    const SignalTracker::WholeTextReading whole;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sig);
+        EXPECT_EQ(SignalTracker::IsSignalInAnyInstPort(text, Q(r.sig)), r.any);
+        EXPECT_EQ(SignalTracker::IsSignalInExternalInst(text, Q(r.sig), project), r.external);
+        EXPECT_EQ(SignalTracker::FindDeclLine(text, Q(r.sig)), r.decl);
+    }
+}
+
+// A query replaced by a newer request reads the stop flag inside its loop over the places, gives
+// up at once and keeps no answer: asked again without the flag it answers in full.
+TEST(SignalTracker, ReplacedQueryStopsInsideItsScan) {
+    QString text = Q("module top;\n");
+    for (int i = 0; i < 5000; ++i) text += QStringLiteral("  sub #(.W(s)) u%1 (.a(x%1));\n").arg(i);
+    text += Q("  sub u_last (.a(s));\nendmodule\n");
+    TextScans::Clear();
+    int asked = 0;
+    {
+        // The flag turns at its fifth reading.
+        const TextScans::StopWhen stop([&] { return ++asked >= 5; });
+        const long long before = TextScans::StopChecks();
+        EXPECT_FALSE(SignalTracker::IsSignalInAnyInstPort(text, Q("s")));
+        EXPECT_TRUE(TextScans::Stopped());
+        EXPECT_EQ(asked, 5);  // read inside the scan, then not again
+        EXPECT_EQ(TextScans::StopChecks() - before, 5);
+        EXPECT_TRUE(SignalTracker::TrackCrossFile(Q("s"), {Q("/nowhere/a.v")}, nullptr, QString()).isEmpty());
+    }
+    EXPECT_FALSE(TextScans::Stopped());
+    EXPECT_TRUE(SignalTracker::IsSignalInAnyInstPort(text, Q("s")));
+    EXPECT_EQ(SignalTracker::CountSignalInFile(text, Q("s")), 5001);
 }

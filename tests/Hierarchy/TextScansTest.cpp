@@ -48,6 +48,8 @@ const QStringList kLines = {
 }  // namespace
 
 TEST(TextScans, AskedAgainAboutAnUnchangedTextDoesNotCleanIt) {
+    // The queries that read the whole cleaned text.
+    const SignalTracker::WholeTextReading whole;
     TextScans::Clear();
     const QString text = Design(kLines, 4);
     const long long start = TextScans::Cleanings();
