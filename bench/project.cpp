@@ -2,7 +2,8 @@
 // and the panel's display of a generated 1 000-file project on disk.
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/FilelistParser.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/DesignProject.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "common/Generators.h"
 #include "common/QtBenchMain.h"
 
@@ -74,19 +75,14 @@ BENCHMARK(BM_WorkerBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the user-interface thread does when a refresh starts: snapshot, status, worker start.
 void BM_RefreshUiPart(benchmark::State& state) {
-    QStringList files;
-    QList<FileSet> sets{TheProject().set};
-    QString top;
-    QDateTime last;
+    DesignProject project;
+    project.Sets = {TheProject().set};
     int completions = 0;
-    HierarchyRefresh::Host host;
-    host.GlobalFiles = &files;
-    host.Sets = &sets;
-    host.GlobalTop = &top;
-    host.LastRefresh = &last;
+    DesignProject::Host host;
     host.SetStatus = [](const QString&, std::optional<QColor>) {};
     host.SetErrorStatus = [](const QString&) {};
-    HierarchyRefresh refresh(std::move(host));
+    project.SetHost(std::move(host));
+    HierarchyRefresh refresh(project.RefreshHost());
     QObject::connect(&refresh, &HierarchyRefresh::Completed, [&] { ++completions; });
     refresh.SetBuilder([](const HierarchySnapshot&) { return HierarchyBuildOutput(); });
     for (auto _ : state) {

@@ -4,7 +4,7 @@
 #include "common/QtBenchMain.h"
 #include "Editor/Sci.h"
 #include "Hierarchy/HierarchyResult.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 
 #include <QApplication>

@@ -25,7 +25,7 @@
 #include "Hierarchy/FilelistParser.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Shell/DropRouter.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 #include "Tools/IverilogRunner.h"
 #include "Tools/LintService.h"

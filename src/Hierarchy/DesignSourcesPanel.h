@@ -107,7 +107,6 @@ public:
     // A drop on the tree: sorts the paths into filelists, HDL and constraint files (at most 500 of
     // those) and raises their events; true when it raised one (the window then only logs it).
     bool HandleDrop(const QStringList& paths, const QPoint& position);
-    static constexpr int kDropLimit = 500;
 
     std::function<bool(const QString&)> OpenFileTest;
     std::function<bool(const QString&)> VerilogFileTest;

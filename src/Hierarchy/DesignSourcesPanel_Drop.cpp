@@ -1,12 +1,11 @@
 // Drops on the tree: which paths it takes and the events a drop raises.
 #include "Hierarchy/DesignSourcesPanel.h"
 
-#include "Platform/Prompt.h"
 #include "Base/FileKinds.h"
+#include "Hierarchy/ProjectDrop.h"
+#include "Platform/Prompt.h"
 
 #include <QFileInfo>
-
-#include <algorithm>
 
 bool DesignSourcesPanel::IsFilelistFile(const QString& path) { return FileKinds::Is(FileKind::Filelist, path); }
 
@@ -20,33 +19,17 @@ bool DesignSourcesPanel::AcceptsDrop(const QStringList& paths, const QPoint&) co
 }
 
 bool DesignSourcesPanel::HandleDrop(const QStringList& paths, const QPoint&) {
-    QStringList hdl, filelists, xdc;
-    for (const QString& p : paths) {
-        const QFileInfo info(p);
-        if (info.isDir()) {
-            for (const QString& f : FileKinds::FolderFiles(p)) {
-                if (FileKinds::Is(FileKind::Hdl, f))
-                    hdl.append(f);
-                else if (FileKinds::Is(FileKind::Xdc, f))
-                    xdc.append(f);
-            }
-        } else if (info.isFile()) {
-            if (IsFilelistFile(p))
-                filelists.append(p);
-            else if (FileKinds::Is(FileKind::Hdl, p))
-                hdl.append(p);
-            else if (FileKinds::Is(FileKind::Xdc, p))
-                xdc.append(p);
-        }
-        if (hdl.size() + xdc.size() > kDropLimit) {
-            hdl = hdl.mid(0, kDropLimit);
-            xdc = xdc.mid(0, std::max<qsizetype>(0, kDropLimit - hdl.size()));
-            Prompt::Current().Message(this, QStringLiteral("提示"),
-                                      QStringLiteral("文件数量超过 500 个，已截取前 500 个文件。\n建议选择更具体的子文件夹。"),
-                                      Prompt::Icon::Information);
-            break;
-        }
-    }
+    ProjectDrop::Rules rules;
+    rules.StopAtLimit = true;
+    rules.RegularFilesOnly = true;
+    const ProjectDrop sorted = ProjectDrop::Sort(paths, rules);
+    if (sorted.Truncated)
+        Prompt::Current().Message(this, QStringLiteral("提示"),
+                                  QStringLiteral("文件数量超过 500 个，已截取前 500 个文件。\n建议选择更具体的子文件夹。"),
+                                  Prompt::Icon::Information);
+    const QStringList& hdl = sorted.HdlFiles;
+    const QStringList& filelists = sorted.Filelists;
+    const QStringList& xdc = sorted.XdcFiles;
     bool raised = false;
     if (!filelists.isEmpty()) {
         Q_EMIT FilelistDropped(filelists);

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "Hierarchy/ProjectDrop.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// Sorts dropped files and folders: HDL sources for the project, filelists for file sets,
-// everything else for tabs.
+// Sorts files and folders dropped on the window: HDL sources for the project, filelists for file
+// sets, everything else for tabs. The sorting itself is the project's (Hierarchy/ProjectDrop).
 class DropRouter {
 public:
     // HDL and constraint files together are cut to this many.
-    static constexpr int kMaxProjectFiles = 500;
+    static constexpr int kMaxProjectFiles = ProjectDrop::kLimit;
 
     struct DropResult {
         QStringList HdlFiles;

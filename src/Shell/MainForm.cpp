@@ -7,7 +7,7 @@
 #include "Editor/TabManager.h"
 #include "Platform/AppPaths.h"
 #include "Platform/WindowChrome.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Shell/MainLayout.h"
 #include "Tools/DiffService.h"
 #include "Tools/LintService.h"
@@ -244,7 +244,7 @@ void MainForm::RunFirstShowSteps() {
     // 2-4.
     ApplyCommentFont();
     LoadDesignSourcesConfig();
-    if (!m_projectFiles.isEmpty() || !m_fileSets.isEmpty()) RefreshHierarchy();
+    if (!m_project.Empty()) RefreshHierarchy();
     // 5. The project wants the tree panel shown.
     if (m_treeVisible && m_treeSplit) {
         if (QWidget* tree = m_treeSplit->widget(0)) tree->show();

@@ -4,6 +4,7 @@
 #include "Editor/DocumentWriter.h"
 #include "Editor/TabInfo.h"
 #include "Editor/TemplateDefinition.h"
+#include "Hierarchy/DesignProject.h"
 #include "Hierarchy/DesignSourcesConfig.h"
 #include "Hierarchy/FileSet.h"
 #include "Hierarchy/HierarchyNode.h"
@@ -912,9 +913,9 @@ public:
     int RemovePathsFromHierarchy(const QStringList& paths);
     // The background build of the project, made on first use.
     HierarchyRefresh* HierarchyRefresher();
-    const QStringList& ProjectFiles() const { return m_projectFiles; }
-    const QList<FileSet>& FileSets() const { return m_fileSets; }
-    const QString& GlobalTop() const { return m_globalTop; }
+    const QStringList& ProjectFiles() const { return m_project.Files; }
+    const QList<FileSet>& FileSets() const { return m_project.Sets; }
+    const QString& GlobalTop() const { return m_project.Top; }
     const QString& ProjectRoot() const { return m_projectRoot; }
     const DesignSourcesConfig& SourcesConfig() const { return m_designSourcesConfig; }
     // Caret word tracking (MainForm_Navigation.cpp).
@@ -935,17 +936,12 @@ public:
     void SetMainStatus(const QString& text, const QColor& colour);
 
 private:
-    QStringList m_projectFiles;  // directly added files
-    QList<FileSet> m_fileSets;
+    DesignProject m_project;
     DesignSourcesConfig m_designSourcesConfig;
-    QDateTime m_lastHierarchyBuild = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);  // UTC
-    QString m_globalTop;    // manual top of the direct files; empty: automatic
     QString m_projectRoot;  // the folder whose design-sources file is read and written
     HierarchyRefresh* m_hierarchyRefresh = nullptr;
     // RefreshHierarchy with its failure in the status line.
     void RefreshGuarded();
-    // The live set a panel event's copy stands for; null for the direct files or none.
-    FileSet* LiveFileSet(const FileSet* shown);
     // Closes the file's tab in the left pane, else the right one; false when none was closed.
     bool CloseTabOfFile(const QString& path);
     QString m_trackedSignal;

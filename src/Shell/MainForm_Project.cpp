@@ -5,11 +5,10 @@
 #include "Editor/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Hierarchy/FilelistParser.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Platform/FileKindTable.h"
 #include "Platform/Prompt.h"
 #include "Shell/DropRouter.h"
-#include "Shell/HierarchyRefresh.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -25,34 +24,7 @@ void MainForm::LoadDesignSourcesConfig() {
     try {
         m_projectRoot = *root;
         m_designSourcesConfig = DesignSourcesConfig::Load(*root);
-        m_projectFiles = m_designSourcesConfig.Files.value_or(QStringList());
-        m_globalTop = m_designSourcesConfig.TopModule.value_or(QString());
-        m_fileSets.clear();
-        for (const FileSetConfigEntry& entry : m_designSourcesConfig.FileSets.value_or(QList<FileSetConfigEntry>())) {
-            const QString source = entry.SourcePath.value_or(QString());
-            if (source.isEmpty()) continue;
-            FileSet set;
-            set.Name = entry.Name.value_or(QString());
-            if (set.Name.isEmpty()) set.Name = QFileInfo(source).fileName();
-            set.SourcePath = source;
-            set.ManualTop = entry.ManualTop.value_or(QString());
-            if (QFileInfo(source).isFile()) {
-                try {
-                    const FilelistParseResult parsed = FilelistParser::Parse(source);
-                    for (const QString& f : parsed.Sources) set.AddFile(f);
-                    for (const QString& f : parsed.XdcFiles) set.AddFile(f);
-                    for (const QString& f : parsed.Missing) set.AddMissing(f);
-                    set.IncludeDirs = parsed.IncludeFolders;
-                    set.Defines = parsed.Defines;
-                    set.Notes = FilelistParser::Notes(parsed);
-                } catch (...) {
-                }
-            }
-            // The filelist is gone or empty: the files it had when saved.
-            if (set.Files.isEmpty() && set.Missing.isEmpty())
-                for (const QString& f : entry.Files.value_or(QStringList())) set.AddFile(f);
-            m_fileSets.append(set);
-        }
+        m_project.Restore(m_designSourcesConfig);
         m_treeVisible = m_designSourcesConfig.PanelVisible;
         m_treeWidthToRestore = m_designSourcesConfig.DefaultPanelWidth;
     } catch (...) {
@@ -62,23 +34,11 @@ void MainForm::LoadDesignSourcesConfig() {
 
 void MainForm::SaveDesignSourcesConfig() {
     try {
-        const QStringList all = HierarchyRefresh::AllHierarchyFiles(m_projectFiles, m_fileSets);
+        const QStringList all = m_project.AllFiles();
         if (!all.isEmpty()) m_projectRoot = DesignSourcesConfig::InferProjectDir(all);
         if (m_projectRoot.isEmpty()) return;
         DesignSourcesConfig& c = m_designSourcesConfig;
-        c.Files = m_projectFiles;
-        c.TopModule = m_globalTop.isEmpty() ? std::nullopt : std::optional<QString>(m_globalTop);
-        QList<FileSetConfigEntry> entries;
-        for (const FileSet& set : m_fileSets) {
-            if (set.SourcePath.isEmpty()) continue;
-            FileSetConfigEntry e;
-            e.Name = set.Name;
-            e.SourcePath = set.SourcePath;
-            e.Files = set.Files;
-            if (!set.ManualTop.isEmpty()) e.ManualTop = set.ManualTop;
-            entries.append(e);
-        }
-        c.FileSets = entries;
+        m_project.Store(c);
         c.PanelVisible = m_treeVisible;
         c.PanelWidth = c.DefaultPanelWidth;
         c.LastRefresh = DesignSourcesConfig::FormatRefreshTime(QDateTime::currentDateTime());
@@ -90,11 +50,7 @@ void MainForm::SaveDesignSourcesConfig() {
 
 HierarchyRefresh* MainForm::HierarchyRefresher() {
     if (m_hierarchyRefresh) return m_hierarchyRefresh;
-    HierarchyRefresh::Host host;
-    host.GlobalFiles = &m_projectFiles;
-    host.Sets = &m_fileSets;
-    host.GlobalTop = &m_globalTop;
-    host.LastRefresh = &m_lastHierarchyBuild;
+    DesignProject::Host host;
     host.Panel = [this] { return m_designSources; };
     host.SetStatus = [this](const QString& text, std::optional<QColor> colour) { SetTimedStatus(text, colour); };
     host.SetErrorStatus = [this](const QString& message) { SetErrorStatus(message); };
@@ -102,7 +58,8 @@ HierarchyRefresh* MainForm::HierarchyRefresher() {
         if (m_mainLabel) m_mainLabel->repaint();
     };
     host.Save = [this] { SaveDesignSourcesConfig(); };
-    m_hierarchyRefresh = new HierarchyRefresh(std::move(host), this);
+    m_project.SetHost(std::move(host));
+    m_hierarchyRefresh = new HierarchyRefresh(m_project.RefreshHost(), this);
     return m_hierarchyRefresh;
 }
 
@@ -111,9 +68,9 @@ void MainForm::RefreshHierarchy() { HierarchyRefresher()->Refresh(); }
 void MainForm::CheckHierarchyFileChanges() {
     if (!m_designSources) return;
     try {
-        const QStringList files = HierarchyRefresh::AllHierarchyFiles(m_projectFiles, m_fileSets);
-        if (HierarchyRefresh::FirstChangedFile(files, m_lastHierarchyBuild) < 0) return;
-        m_lastHierarchyBuild = QDateTime::currentDateTimeUtc();
+        const QStringList files = m_project.AllFiles();
+        if (HierarchyRefresh::FirstChangedFile(files, m_project.LastRefresh) < 0) return;
+        m_project.LastRefresh = QDateTime::currentDateTimeUtc();
         SetTimedStatus(QStringLiteral("🔄 层次树文件已变更，正在刷新..."));
         RefreshHierarchy();
     } catch (...) {
@@ -121,15 +78,8 @@ void MainForm::CheckHierarchyFileChanges() {
 }
 
 void MainForm::AddFilesToHierarchy(const QStringList& paths) {
-    int added = 0;
-    for (const QString& p : paths) {
-        if (m_projectFiles.contains(p)) continue;
-        m_projectFiles.append(p);
-        ++added;
-    }
-    SetTimedStatus(QStringLiteral("📂 新增 %1 个文件，工程共 %2 个文件")
-                       .arg(added)
-                       .arg(HierarchyRefresh::CountGlobalFiles(m_projectFiles, &m_fileSets)));
+    const int added = m_project.AddFiles(paths);
+    SetTimedStatus(QStringLiteral("📂 新增 %1 个文件，工程共 %2 个文件").arg(added).arg(m_project.CountFiles()));
     RefreshGuarded();
 }
 
@@ -147,18 +97,10 @@ void MainForm::OnFilelistDropped(const QStringList& paths) {
         if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
         const QString name = QFileInfo(path).fileName();
         try {
-            const FilelistParseResult parsed = FilelistParser::Parse(path);
-            FileSet& set = FileSet::Upsert(m_fileSets, path, name);
-            for (const QString& f : parsed.Sources)
-                if (set.AddFile(f)) ++loaded;
-            for (const QString& f : parsed.XdcFiles)
-                if (set.AddFile(f)) ++loaded;
-            for (const QString& m : parsed.Missing)
-                if (set.AddMissing(m)) missingNames.append(QFileInfo(m).fileName());
-            set.IncludeDirs = parsed.IncludeFolders;
-            set.Defines = parsed.Defines;
-            set.Notes = FilelistParser::Notes(parsed);
-            for (const QString& note : set.Notes) notes << name + QStringLiteral(": ") + note;
+            const DesignProject::FilelistLoad load = m_project.LoadFilelist(path);
+            loaded += load.Added;
+            missingNames << load.MissingNames;
+            for (const QString& note : load.Notes) notes << name + QStringLiteral(": ") + note;
         } catch (const std::exception& e) {
             SetErrorStatus(QStringLiteral("解析 ") + name + QStringLiteral(" 失败: ") + QString::fromUtf8(e.what()));
         }
@@ -201,26 +143,13 @@ void MainForm::OnXdcDropped(const QStringList& paths) {
     for (const QString& p : paths)
         if (DropRouter::IsXdcFile(p)) xdc.append(p);
     if (xdc.isEmpty()) return;
-    int added = 0;
-    for (const QString& p : xdc) {
-        if (m_projectFiles.contains(p)) continue;
-        m_projectFiles.append(p);
-        ++added;
-    }
+    const int added = m_project.AddFiles(xdc);
     if (added == 0)
         SetTimedStatus(QStringLiteral("xdc 文件已在工程中"));
     else
-        SetTimedStatus(QStringLiteral("📂 新增 %1 个 xdc 约束文件，工程共 %2 个文件")
-                           .arg(added)
-                           .arg(HierarchyRefresh::CountGlobalFiles(m_projectFiles, &m_fileSets)));
+        SetTimedStatus(
+            QStringLiteral("📂 新增 %1 个 xdc 约束文件，工程共 %2 个文件").arg(added).arg(m_project.CountFiles()));
     RefreshGuarded();
-}
-
-FileSet* MainForm::LiveFileSet(const FileSet* shown) {
-    if (!shown || shown->SourcePath.isEmpty()) return nullptr;
-    for (FileSet& set : m_fileSets)
-        if (set.SourcePath == shown->SourcePath) return &set;
-    return nullptr;
 }
 
 void MainForm::OnReloadFileSet(const FileSet* fileSet) {
@@ -238,11 +167,7 @@ void MainForm::OnRemoveFileSet(const FileSet* fileSet) {
         QStringLiteral("移出整个文件集「") + name + QStringLiteral("」？（仅移出工程列表，不删除磁盘文件）"),
         Prompt::Buttons::YesNo, Prompt::Icon::Question);
     if (answer != Prompt::Answer::Yes) return;
-    for (qsizetype i = 0; i < m_fileSets.size(); ++i) {
-        if (m_fileSets[i].SourcePath != source) continue;
-        m_fileSets.removeAt(i);
-        break;
-    }
+    m_project.RemoveSet(source);
     RefreshGuarded();
     SetTimedStatus(QStringLiteral("已移出文件集「") + name + QStringLiteral("」（磁盘文件保留）"));
 }
@@ -294,7 +219,7 @@ void MainForm::OnDesignSourcesAddFolder() {
 
 void MainForm::OnSetHierarchyTop(const FileSet* fileSet, const QString& moduleName) {
     const QString top = moduleName.trimmed();
-    if (FileSet* live = LiveFileSet(fileSet)) {
+    if (FileSet* live = m_project.LiveSet(fileSet)) {
         const QString name = live->Name;
         live->ManualTop = top;
         RefreshGuarded();
@@ -303,23 +228,13 @@ void MainForm::OnSetHierarchyTop(const FileSet* fileSet, const QString& moduleNa
                                            QStringLiteral("）"));
         return;
     }
-    m_globalTop = top;
+    m_project.Top = top;
     RefreshGuarded();
     SetTimedStatus(top.isEmpty() ? QStringLiteral("已恢复自动识别顶层模块") : QStringLiteral("已手动指定顶层：") + top);
 }
 
 int MainForm::RemovePathsFromHierarchy(const QStringList& paths) {
-    int removed = 0;
-    for (const QString& path : paths) {
-        const FileSetGroup* group = m_designSources ? m_designSources->FindGroupForFile(path) : nullptr;
-        FileSet* live = group ? LiveFileSet(&group->Set) : nullptr;
-        if (live) {
-            if (live->RemoveFile(path) || live->Missing.removeAll(path) > 0) ++removed;
-        } else {
-            removed += static_cast<int>(m_projectFiles.removeAll(path));
-        }
-    }
-    return removed;
+    return m_project.RemovePaths(paths, m_designSources);
 }
 
 void MainForm::OnRemoveHierarchyFile(const QString& path) {
@@ -358,12 +273,10 @@ void MainForm::OnRemoveHierarchyMulti(const QList<HierarchyNode*>& nodes) {
 }
 
 void MainForm::OnClearHierarchyPanel() {
-    if (m_projectFiles.isEmpty() && m_fileSets.isEmpty()) return;
+    if (m_project.Empty()) return;
     // The directly added files count; the filelists' files stay listed in their filelists.
-    const int count = HierarchyRefresh::CountGlobalFiles(m_projectFiles, nullptr);
-    m_projectFiles.clear();
-    m_fileSets.clear();
-    m_globalTop.clear();
+    const int count = HierarchyRefresh::CountGlobalFiles(m_project.Files, nullptr);
+    m_project.Clear();
     RefreshGuarded();
     SetTimedStatus(QStringLiteral("已清空文件树面板（移除 %1 个文件，磁盘文件保留）").arg(count));
 }
@@ -406,9 +319,7 @@ void MainForm::OnExportFilelist(HierarchyNode* node) {
                                                       QStringLiteral("filelist (*.f);;所有文件 (*)"), QStringLiteral("f"));
     if (target.isEmpty()) return;
     try {
-        QString text;
-        for (const QString& line : FilelistParser::BuildExportLines(files)) text += line + QStringLiteral("\r\n");
-        FileUtil::WriteText(target, text);
+        FileUtil::WriteText(target, DesignProject::ExportText(files));
         SetTimedStatus(QStringLiteral("已导出 filelist：") + QFileInfo(target).fileName() +
                        QStringLiteral("（%1 个文件，绝对路径）").arg(files.size()));
     } catch (const FileError& e) {

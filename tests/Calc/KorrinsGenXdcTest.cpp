@@ -6,7 +6,7 @@
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/AppPaths.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 #include "Tools/XdcGenerator.h"
 #include "common/QuietForm.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Base/CoreEngine.h"
 #include "Tools/LintService.h"
 

@@ -1,7 +1,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 
 #include "ProjectFixture.h"
 #include "common/TestFiles.h"

@@ -3,7 +3,7 @@
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Prompt.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 #include "Shell/MainForm.h"
 
 #include "ProjectFixture.h"

@@ -6,7 +6,7 @@
 
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 
 #include <QEventLoop>
 #include <QLabel>

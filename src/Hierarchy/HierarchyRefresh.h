@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class DesignSourcesPanel;
-
 // What a build works on: copies of the project lists, taken on the user-interface thread.
 struct HierarchySnapshot {
     QStringList GlobalFiles;
@@ -32,22 +30,26 @@ struct HierarchyBuildOutput {
     std::optional<QString> Error;  // the build as a whole failed
 };
 
-// Rebuilds the project's hierarchy on a worker thread, one build at a time; a request during a
-// build brings exactly one more. The completion shows the groups and reports in the status bar.
+// Builds the project's hierarchy on a worker thread, one build at a time; a request during a
+// build brings exactly one more. It sees the project only through the copies its host hands it
+// and hands the built groups back; it reports the outcome in the status bar.
 class HierarchyRefresh : public QObject {
     Q_OBJECT
 public:
-    // The window's project state and operations; the lists outlive this object.
+    // The project's side (DesignProject::RefreshHost) and the status line.
     struct Host {
-        QStringList* GlobalFiles = nullptr;
-        QList<FileSet>* Sets = nullptr;
-        QString* GlobalTop = nullptr;
-        QDateTime* LastRefresh = nullptr;  // UTC
-        std::function<DesignSourcesPanel*()> Panel;
+        std::function<bool()> Empty;
+        // An empty project: nothing is built.
+        std::function<void()> Emptied;
+        // The copies a build works on.
+        std::function<HierarchySnapshot()> Snapshot;
+        // A build's groups, before its status is shown.
+        std::function<void(const HierarchySnapshot&, const QList<FileSetGroup>&)> Built;
+        // After the status: the build has been shown; the time its copies were taken (UTC).
+        std::function<void(const QDateTime&)> Shown;
         std::function<void(const QString&, std::optional<QColor>)> SetStatus;
         std::function<void(const QString&)> SetErrorStatus;
         std::function<void()> RepaintStatus;
-        std::function<void()> Save;
     };
     using Builder = std::function<HierarchyBuildOutput(const HierarchySnapshot&)>;
 
@@ -76,7 +78,6 @@ public:
     bool LargeProjectWarned() const { return m_largeWarned; }
     int BuildsStarted() const { return m_started; }
 
-    HierarchySnapshot TakeSnapshot() const;
     // The worker's whole build.
     static HierarchyBuildOutput Build(const HierarchySnapshot& snapshot);
     // Reads the non-constraint files and builds one result; failures appended when a list is given.

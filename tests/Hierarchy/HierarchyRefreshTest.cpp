@@ -1,5 +1,6 @@
+#include "Hierarchy/DesignProject.h"
 #include "Hierarchy/DesignSourcesPanel.h"
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 
 #include "common/TestFiles.h"
 
@@ -14,16 +15,12 @@
 
 namespace {
 
-// The refresh over local project lists, a real panel and a recording status line.
+// The refresh of a project, a real panel and a recording status line.
 class HierarchyRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        HierarchyRefresh::Host host;
-        host.GlobalFiles = &files;
-        host.Sets = &sets;
-        host.GlobalTop = &top;
-        host.LastRefresh = &last;
+        DesignProject::Host host;
         host.Panel = [this] { return &panel; };
         host.SetStatus = [this](const QString& text, std::optional<QColor> colour) {
             status = text;
@@ -34,7 +31,8 @@ protected:
             ++saves;
             savedTop = top;
         };
-        refresh = std::make_unique<HierarchyRefresh>(std::move(host));
+        project.SetHost(std::move(host));
+        refresh = std::make_unique<HierarchyRefresh>(project.RefreshHost());
     }
     void TearDown() override {
         gate.release(100);
@@ -58,10 +56,11 @@ protected:
     QString Write(const QString& name, const QByteArray& text) { return TestFiles::Write(dir, name, text); }
 
     QTemporaryDir dir;
-    QStringList files;
-    QList<FileSet> sets;
-    QString top;
-    QDateTime last = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    DesignProject project;
+    QStringList& files = project.Files;
+    QList<FileSet>& sets = project.Sets;
+    QString& top = project.Top;
+    QDateTime& last = project.LastRefresh;
     DesignSourcesPanel panel;
     QString status;
     QColor statusColour;

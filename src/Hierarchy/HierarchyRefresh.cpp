@@ -1,10 +1,8 @@
-#include "Shell/HierarchyRefresh.h"
+#include "Hierarchy/HierarchyRefresh.h"
 
+#include "Base/FileKinds.h"
 #include "Editor/FileUtil.h"
-#include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyBuilder.h"
-#include "Shell/DropRouter.h"
-#include "Shell/FileService.h"
 
 #include <QFile>
 #include <QSet>
@@ -19,20 +17,9 @@ HierarchyRefresh::HierarchyRefresh(Host host, QObject* parent)
 
 HierarchyRefresh::~HierarchyRefresh() { m_worker.waitForFinished(); }
 
-HierarchySnapshot HierarchyRefresh::TakeSnapshot() const {
-    HierarchySnapshot s;
-    s.GlobalFiles = *m_host.GlobalFiles;
-    s.GlobalTop = *m_host.GlobalTop;
-    s.Sets = *m_host.Sets;
-    s.TakenUtc = QDateTime::currentDateTimeUtc();
-    return s;
-}
-
 void HierarchyRefresh::Refresh() {
-    if (m_host.GlobalFiles->isEmpty() && m_host.Sets->isEmpty()) {
-        m_host.GlobalTop->clear();
-        if (DesignSourcesPanel* panel = m_host.Panel ? m_host.Panel() : nullptr) panel->ClearTree();
-        if (m_host.Save) m_host.Save();
+    if (m_host.Empty()) {
+        if (m_host.Emptied) m_host.Emptied();
         return;
     }
     if (m_building) {
@@ -41,7 +28,7 @@ void HierarchyRefresh::Refresh() {
     }
     m_building = true;
     try {
-        HierarchySnapshot snapshot = TakeSnapshot();
+        HierarchySnapshot snapshot = m_host.Snapshot();
         qsizetype n = snapshot.GlobalFiles.size();
         for (const FileSet& set : snapshot.Sets) n += set.Files.size();
         if (!m_held) {
@@ -92,9 +79,9 @@ std::shared_ptr<const HierarchyResult> HierarchyRefresh::BuildGroupResult(const 
     std::vector<SourceUnit> units;
     units.reserve(files.size());
     for (const QString& f : files) {
-        if (DropRouter::IsXdcFile(f)) continue;
+        if (FileKinds::Is(FileKind::Xdc, f)) continue;
         try {
-            units.push_back({f, FileService::ReadTextFile(f)});
+            units.push_back({f, FileUtil::ReadTextFile(f)});
         } catch (const FileError& e) {
             if (failures) failures->append(f.mid(f.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char('(') + e.Reason() + QLatin1Char(')'));
         }
@@ -103,7 +90,7 @@ std::shared_ptr<const HierarchyResult> HierarchyRefresh::BuildGroupResult(const 
     builder.IncludeDirs = includeDirs;
     builder.Defines = defines;
     for (const QString& m : missing)
-        if (!DropRouter::IsXdcFile(m)) builder.MissingFiles.append(m);
+        if (!FileKinds::Is(FileKind::Xdc, m)) builder.MissingFiles.append(m);
     return std::make_shared<const HierarchyResult>(builder.Build(units, top));
 }
 
@@ -160,17 +147,7 @@ void HierarchyRefresh::Complete(const HierarchySnapshot& snapshot, HierarchyBuil
 }
 
 void HierarchyRefresh::ShowOutcome(const HierarchySnapshot& snapshot, const HierarchyBuildOutput& output) {
-    // Manual tops the build no longer found are forgotten.
-    for (const FileSetGroup& group : output.Groups) {
-        if (!group.Result || !group.Result->AutoTop) continue;
-        if (group.Set.SourcePath.isEmpty()) {
-            if (!snapshot.GlobalTop.isEmpty() && *m_host.GlobalTop == snapshot.GlobalTop) m_host.GlobalTop->clear();
-        } else if (!group.Set.ManualTop.isEmpty()) {
-            for (FileSet& live : *m_host.Sets)
-                if (live.SourcePath == group.Set.SourcePath) live.ManualTop.clear();
-        }
-    }
-    if (DesignSourcesPanel* panel = m_host.Panel ? m_host.Panel() : nullptr) panel->DisplayFileSets(output.Groups);
+    if (m_host.Built) m_host.Built(snapshot, output.Groups);
 
     const int files = CountGlobalFiles(snapshot.GlobalFiles, &snapshot.Sets);
     int duplicates = 0;
@@ -195,6 +172,5 @@ void HierarchyRefresh::ShowOutcome(const HierarchySnapshot& snapshot, const Hier
         m_largeWarned = true;
     }
     // The snapshot's time: a file written while the worker ran is newer and brings another build.
-    *m_host.LastRefresh = snapshot.TakenUtc;
-    if (m_host.Save) m_host.Save();
+    if (m_host.Shown) m_host.Shown(snapshot.TakenUtc);
 }
