@@ -22,6 +22,7 @@ const char* Find(const char* p, const char* e, char a, char b) {
 }
 
 const char* FindByte(const char* p, const char* e, char c) {
+    if (p == e) return e;
     const auto* hit = static_cast<const char*>(std::memchr(p, c, size_t(e - p)));
     return hit ? hit : e;
 }
