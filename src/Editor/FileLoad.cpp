@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 // The component's document loader, as SCI_CREATELOADER returns it. Its headers are not installed,
-// so it is declared here as the component declares it, in no namespace: the same type, so a call
-// through it is a call on the object's own type.
+// so it is declared here as the component declares it, in no namespace: it is then the very type
+// of the object handed out, and a call through it is defined.
 class ILoader {
 public:
     virtual int Release() = 0;
