@@ -13,17 +13,17 @@
 #include <optional>
 #include <stdexcept>
 
-// The component's document loader, as SCI_CREATELOADER returns it (its headers are not installed).
-// Not in an unnamed namespace: a class no other one could derive from would let the compiler take
-// every call for one of these pure functions.
-class ComponentLoader {
+// The component's document loader, as SCI_CREATELOADER returns it. Its headers are not installed,
+// so it is declared here as the component declares it, in no namespace: it is then the very type
+// of the object handed out, and a call through it is defined.
+class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
 
 protected:
-    ~ComponentLoader() = default;
+    ~ILoader() = default;
 };
 
 namespace {
@@ -32,7 +32,7 @@ namespace {
 class Filling {
 public:
     Filling(Sci* editor, qsizetype bytes)
-        : m_loader(reinterpret_cast<ComponentLoader*>(
+        : m_loader(reinterpret_cast<ILoader*>(
               editor->DF(QsciScintillaBase::SCI_CREATELOADER, uintptr_t(Sci::RoomFor(bytes)), 0))) {
         if (!m_loader) throw std::bad_alloc();
     }
@@ -54,7 +54,7 @@ public:
     void* Take() { return std::exchange(m_loader, nullptr)->ConvertToDocument(); }
 
 private:
-    ComponentLoader* m_loader;
+    ILoader* m_loader;
 };
 
 void OpenRegular(QFile& f, const QString& path) {

@@ -16,8 +16,9 @@ QString Decode(QByteArrayView utf8) {
     return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(utf8);
 }
 
-// The first `c` in [p, e), or null.
+// The first `c` in [p, e), or null. An empty range may have no address at all.
 const char* Find(const char* p, const char* e, char c) {
+    if (p == e) return nullptr;
     return static_cast<const char*>(std::memchr(p, c, size_t(e - p)));
 }
 

@@ -46,7 +46,10 @@ protected:
         for (const QString& w : QString::fromLatin1(want).split(QRegularExpression("[^A-Za-z0-9_]+"), Qt::SkipEmptyParts))
             ASSERT_FALSE(words->Lacks(w)) << w.toStdString();
         EXPECT_EQ(SavedText::DiskReads(), reads);
-        editor.ShowDocument(editor.CreateDocument());
+        // The loaded document goes; the shown one keeps only the editor's reference.
+        void* empty = editor.CreateDocument();
+        editor.ShowDocument(empty);
+        editor.ReleaseDocument(empty);
     }
 
     QTemporaryDir dir;

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <iterator>
 #include <random>
 
@@ -301,17 +299,12 @@ TEST_F(FileUtilFiles, BatchCountsConvertedAndListsFailuresInOrder) {
     EXPECT_EQ(r.Failed, QStringList({"", ""}));
     EXPECT_EQ(FileUtil::ConvertBatch({}).Converted, 0);
 
-    if (geteuid() != 0) {
-        // A GBK file in a folder that cannot be written to fails and stays as it was.
-        QDir(dir.path()).mkdir("ro");
-        const QString locked = Put("ro/gbk.v", Bytes({0xD6, 0xD0}));
-        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
-        r = FileUtil::ConvertBatch({good, locked});
-        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(r.Converted, 1);
-        EXPECT_EQ(r.Failed, QStringList({locked}));
-        EXPECT_EQ(Read(locked), Bytes({0xD6, 0xD0}));
-    }
+    // A GBK file that cannot be written again fails and stays as it was.
+    const QString locked = Put(TestFiles::NameWithoutRoomBeside(), Bytes({0xD6, 0xD0}));
+    r = FileUtil::ConvertBatch({good, locked});
+    EXPECT_EQ(r.Converted, 1);
+    EXPECT_EQ(r.Failed, QStringList({locked}));
+    EXPECT_EQ(Read(locked), Bytes({0xD6, 0xD0}));
 }
 
 TEST(FileUtilMap, CharToByteMapFollowsUtf8) {

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 TEST(FileSetTest, HdlFilesStayAheadOfConstraintFiles) {
@@ -182,10 +180,10 @@ TEST_F(DesignSourcesConfigTest, LastProjectRoot) {
 }
 
 TEST_F(DesignSourcesConfigTest, ReadOnlyProgramFolderUsesTheDataFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir data, proj;
     AppPaths::SetDataRoot(data.path());
-    ASSERT_TRUE(QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const QString ro = TestFiles::UnwritableFolder(program);
+    AppPaths::SetProgramDir(ro);
     DesignSourcesConfig c;
     c.DefaultPanelWidth = 450;
     DesignSourcesConfig::Save(c, proj.path());
@@ -193,8 +191,7 @@ TEST_F(DesignSourcesConfigTest, ReadOnlyProgramFolderUsesTheDataFolder) {
     EXPECT_TRUE(DesignSourcesConfig::GetConfigPath(proj.path()).startsWith(data.path() + "/tarvik/.korrin/"));
     EXPECT_EQ(DesignSourcesConfig::TryLoadLastProjectRoot(), proj.path());
     EXPECT_EQ(DesignSourcesConfig::Load(proj.path()).DefaultPanelWidth, 450);
-    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(QDir(program.path() + "/.korrin").exists());
+    EXPECT_FALSE(QFileInfo::exists(ro + "/.korrin"));
     EXPECT_TRUE(QFile::exists(data.path() + "/tarvik/.korrin/last_project.txt"));
 }
 

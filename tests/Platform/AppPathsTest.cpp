@@ -22,13 +22,12 @@ TEST(AppPaths, ResolvesUnderTheTemporaryHome) {
 }
 
 TEST(AppPaths, WritableProgramDirFallsBackToDataFolder) {
-    QDir(TestEnv::Home()).mkpath("ro");
-    const QString ro = TestEnv::Home() + "/ro";
-    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QTemporaryDir dir;
+    const QString ro = TestFiles::UnwritableFolder(dir);
+    ASSERT_FALSE(QDir().mkpath(ro + "/.korrin"));
     AppPaths::SetProgramDir(ro);
     const QString p = AppPaths::WritableProgramDir(".korrin");
     AppPaths::SetProgramDir({});
-    if (QFileInfo(ro).isWritable()) GTEST_SKIP() << "running as root";
     EXPECT_EQ(p, QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/tarvik/.korrin"));
 }
 

@@ -2,10 +2,9 @@
 #include "SaveFixture.h"
 
 #include "Hierarchy/HierarchyNode.h"
+#include "common/TestFiles.h"
 
 #include <QStringEncoder>
-
-#include <sys/stat.h>
 
 using namespace files_test;
 
@@ -85,12 +84,10 @@ TEST_F(SaveConvertTest, CurrentFileWithEdits) {
 }
 
 TEST_F(SaveConvertTest, FailedSaveFirstConvertsAndReloadsNothing) {
-    if (IsRoot()) GTEST_SKIP() << "root writes read-only files";
     const QString orig = QString::fromUtf8("// 中文\n");
-    const QString f = Write("ro.v", Gbk(orig));
+    const QString f = Write(TestFiles::NameWithoutRoomBeside(), Gbk(orig));
     Open(f);
     Append(LeftEd(), "x\n");
-    ::chmod(f.toLocal8Bit().constData(), 0444);
     prompt.ExpectAnswer(Prompt::Answer::Yes);
     w->ConvertCurrentFileToUtf8();
     EXPECT_TRUE(Status().startsWith(QStringLiteral("❌ 保存失败: "))) << Status().toStdString();

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <unistd.h>
 
 namespace files_test {
 
@@ -32,8 +31,6 @@ public:
     }
     int settingsWrites = 0;
 };
-
-inline bool IsRoot() { return ::geteuid() == 0; }
 
 inline QString EditorText(EditorControl* ed) {
     const long len = ed->SendScintilla(SB::SCI_GETLENGTH);

@@ -2,6 +2,7 @@
 #include "SaveFixture.h"
 
 #include "Editor/FileUtil.h"
+#include "common/TestFiles.h"
 
 #include <QDirIterator>
 #include <QStringEncoder>
@@ -71,32 +72,36 @@ TEST_F(SaveTest, SaveAsLeavesTheSourceTabAlone) {
 TEST_F(SaveTest, FailedWritesKeepTheEditsAndWriteNothing) {
     struct Case {
         const char* name;
-        bool needsNonRoot;
+        QString fileName;
+        bool overwriteAsked;  // another program changed what is there; the save is told to go on
         std::function<void(const QString& file)> breakIt;
     };
     const Case cases[] = {
-        {"folder removed", false, [](const QString& f) { QDir(QFileInfo(f).absolutePath()).removeRecursively(); }},
-        {"read-only file", true, [](const QString& f) { ::chmod(f.toLocal8Bit().constData(), 0444); }},
-        {"read-only folder", true, [](const QString& f) {
-             ::chmod(QFileInfo(f).absolutePath().toLocal8Bit().constData(), 0555);
+        {"folder removed", "t.v", false,
+         [](const QString& f) { QDir(QFileInfo(f).absolutePath()).removeRecursively(); }},
+        {"a folder in place of the file", "t.v", true, [](const QString& f) {
+             QFile::remove(f);
+             QDir().mkdir(f);
          }},
+        {"no name free beside the file", TestFiles::NameWithoutRoomBeside(), false, [](const QString&) {}},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsNonRoot && IsRoot()) continue;
-        const QString file = Write(QString("sub%1/t.v").arg(n++), "old\n");
+        const QString file = Write(QString("sub%1/").arg(n++) + c.fileName, "old\n");
         Open(file);
         Append(LeftEd(), "new\n");
         c.breakIt(file);
         const QStringList before = Listing(dir);
+        if (c.overwriteAsked) prompt.ExpectAnswer(Prompt::Answer::Yes);
+        const size_t asked = prompt.Log().size();
         w->SaveFile();
+        EXPECT_EQ(prompt.Log().size(), asked + (c.overwriteAsked ? 1 : 0));
         EXPECT_TRUE(Status().startsWith(QStringLiteral("❌ 保存失败: "))) << Status().toStdString();
         EXPECT_TRUE(Left()->ActiveDirty());
         EXPECT_EQ(EditorText(LeftEd()), "old\nnew\n");
         EXPECT_EQ(Listing(dir), before);
-        if (QFileInfo::exists(file)) EXPECT_EQ(Read(file), "old\n");
-        ::chmod(QFileInfo(file).absolutePath().toLocal8Bit().constData(), 0755);
+        if (QFileInfo(file).isFile()) EXPECT_EQ(Read(file), "old\n");
     }
 }
 

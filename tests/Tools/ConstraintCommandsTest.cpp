@@ -145,10 +145,7 @@ TEST_F(ConstraintCommands, F9WithAPathReadsTheFile) {
 }
 
 TEST_F(ConstraintCommands, F9OnAnUnreadableFileEndsInTheErrorOutput) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const QString path = Write("locked.v", "module m(input a);");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    w->GenXdcOrTemplate(path);
+    w->GenXdcOrTemplate(TestFiles::UnreadableFile());
     EXPECT_TRUE(Output().startsWith("// Error: ")) << Output().toStdString();
     EXPECT_TRUE(Status().startsWith("❌ "));
 }

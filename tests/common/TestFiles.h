@@ -25,4 +25,19 @@ inline QByteArray Read(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Conditions that hold for every user, root included.
+
+// A folder below a regular file: nothing can be made there (ENOTDIR).
+inline QString UnwritableFolder(const QTemporaryDir& dir) {
+    Write(dir, "a-file", "");
+    return dir.filePath("a-file/folder");
+}
+
+// A regular file whose every read fails (EIO): the first page of the process's own memory.
+inline QString UnreadableFile() { return QStringLiteral("/proc/self/mem"); }
+
+// A file name that leaves no room for a longer one beside it (NAME_MAX): a file cannot be
+// written in place of it through a temporary beside it.
+inline QString NameWithoutRoomBeside() { return QString(250, u'n') + QStringLiteral(".v"); }
+
 }  // namespace TestFiles
