@@ -1,6 +1,6 @@
 #include "Shell/HierarchyRefresh.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Shell/DropRouter.h"

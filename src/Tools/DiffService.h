@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Editor/EditorControl.h"
-#include "Editor/TextDigest.h"
+#include "Text/TextDigest.h"
 #include "Tools/DiffEngine.h"
 
 #include <QString>

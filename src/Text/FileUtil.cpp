@@ -1,4 +1,4 @@
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include "Platform/AtomicWrite.h"
 #include "Platform/LargeBlocks.h"

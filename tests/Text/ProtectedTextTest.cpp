@@ -1,8 +1,8 @@
 // `pragma protect envelopes: the lines they take, and the conditional analysis (behind the
 // shading) reading them as nothing, as if they were blank lines.
 #include "common/ProtectedShapes.h"
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/ProtectedText.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/ProtectedText.h"
 
 #include <gtest/gtest.h>
 

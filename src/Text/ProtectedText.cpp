@@ -1,4 +1,4 @@
-#include "Editor/ProtectedText.h"
+#include "Text/ProtectedText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The analysis of lines without a backtick, read from their UTF-8 bytes. Only ASCII characters
 // (slash and star) tell which lines can change what is read; no byte of a multi-byte character or
 // of a broken sequence is one of them, so the bytes tell it as the decoded characters do.
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 
-#include "Editor/HdlReader.h"
+#include "Text/HdlReader.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Editor/AsciiIdentifiers.h"
-#include "Editor/FileUtil.h"
-#include "Editor/TextDigest.h"
+#include "Text/AsciiIdentifiers.h"
+#include "Text/FileUtil.h"
+#include "Text/TextDigest.h"
 
 #include <QByteArrayView>
 #include <QString>

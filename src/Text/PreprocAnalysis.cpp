@@ -1,6 +1,6 @@
-#include "Editor/PreprocAnalysis.h"
+#include "Text/PreprocAnalysis.h"
 
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "Editor/HdlReader.h"
+#include "Text/HdlReader.h"
 
 namespace HdlReader {
 

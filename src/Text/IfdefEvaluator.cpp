@@ -1,4 +1,4 @@
-#include "Editor/IfdefEvaluator.h"
+#include "Text/IfdefEvaluator.h"
 
 IfdefEvaluator::Kind IfdefEvaluator::KindOf(QStringView word) {
     if (word == u"ifdef") return Kind::Ifdef;

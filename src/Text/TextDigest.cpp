@@ -1,7 +1,4 @@
-#include "Editor/TextDigest.h"
-
-#include "Editor/Sci.h"
-#include "Editor/TabInfo.h"
+#include "Text/TextDigest.h"
 
 #include <xxhash.h>
 
@@ -12,24 +9,6 @@ TextDigest::TextDigest(const QByteArray& utf8) : m_size(utf8.size()) {
     m_low = h.low64;
     m_high = h.high64;
     Touch();
-}
-
-TextDigest::TextDigest(const DocText& text) {
-    if (Sci* editor = text.BoundEditor()) {
-        *this = Of(editor);
-        return;
-    }
-    if (text.ReadFromDocument()) {
-        *this = text.Digest();
-        return;
-    }
-    *this = TextDigest(text.toUtf8());
-}
-
-TextDigest TextDigest::Of(Sci* editor) {
-    Builder b;
-    editor->ReadBytesInPlace([&](const char* data, qsizetype size) { b.Add(data, size); });
-    return b.Finish();
 }
 
 TextDigest::Builder::Builder() : m_state(XXH3_createState()) {
@@ -64,12 +43,6 @@ bool TextDigest::operator==(const QString& text) const {
     const qsizetype u = text.size();
     if (m_size < u || m_size > 3 * u) return m_size == 0 && u == 0;
     return *this == TextDigest(text);
-}
-
-bool TextDigest::operator==(const DocText& text) const {
-    if (Sci* editor = text.BoundEditor()) return editor->TextLength() == m_size && *this == Of(editor);
-    if (text.ReadFromDocument()) return text.Matches(*this);
-    return *this == text.ToString();
 }
 
 void TextDigest::Touch() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Editor/IfdefEvaluator.h"
-#include "Editor/ProtectedText.h"
+#include "Text/IfdefEvaluator.h"
+#include "Text/ProtectedText.h"
 
 #include <QByteArrayView>
 #include <QHash>

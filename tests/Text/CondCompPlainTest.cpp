@@ -1,7 +1,7 @@
 // Lines without a backtick are read from their bytes without being decoded: the analysis must stay
 // the one made by decoding every line and reading it as text.
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/PreprocAnalysis.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/PreprocAnalysis.h"
 #include "common/AnalysisFlags.h"
 
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 
 #include <QDir>
 #include <QFileInfo>

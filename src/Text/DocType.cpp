@@ -1,4 +1,4 @@
-#include "Editor/DocType.h"
+#include "Text/DocType.h"
 
 #include "Platform/FileKindTable.h"
 

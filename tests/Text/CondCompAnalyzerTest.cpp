@@ -1,5 +1,5 @@
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/PreprocAnalysis.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/PreprocAnalysis.h"
 #include "common/AnalysisFlags.h"
 
 #include <QStringDecoder>

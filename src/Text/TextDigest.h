@@ -10,7 +10,8 @@ class DocText;
 class Sci;
 
 // What is kept of a saved text: its UTF-8 length and a 128-bit hash of its bytes, not the text
-// itself. Two texts are the same when both agree.
+// itself. Two texts are the same when both agree. What reads an editor's or a document's text is
+// defined with the editor (Editor/TextDigestOf.cpp).
 class TextDigest {
 public:
     TextDigest() { Touch(); }

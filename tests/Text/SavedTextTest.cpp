@@ -1,8 +1,8 @@
 // The saved-content cache: one read and decode per change on disk.
 #include "common/TestFiles.h"
-#include "Editor/AsciiIdentifiers.h"
-#include "Editor/FileUtil.h"
-#include "Editor/SavedText.h"
+#include "Text/AsciiIdentifiers.h"
+#include "Text/FileUtil.h"
+#include "Text/SavedText.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "common/TestFiles.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
 
 #include <QDir>
 #include <QFile>

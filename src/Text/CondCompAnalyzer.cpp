@@ -1,6 +1,6 @@
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 
-#include "Editor/HdlReader.h"
+#include "Text/HdlReader.h"
 
 
 namespace {

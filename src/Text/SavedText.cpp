@@ -1,7 +1,7 @@
-#include "Editor/SavedText.h"
+#include "Text/SavedText.h"
 
-#include "Editor/AsciiIdentifiers.h"
-#include "Editor/FileUtil.h"
+#include "Text/AsciiIdentifiers.h"
+#include "Text/FileUtil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Editor/AsciiIdentifiers.h"
+#include "Text/AsciiIdentifiers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
-#include "Editor/HdlReader.h"
-#include "Editor/IfdefEvaluator.h"
+#include "Text/HdlReader.h"
+#include "Text/IfdefEvaluator.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Editor/PieceScan.h"
+#include "Text/PieceScan.h"
 
 #include <algorithm>
 #include <cstring>
