@@ -1,7 +1,8 @@
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 
 #include "Calc/MathCalc.h"
 #include "Calc/RadixConverter.h"
+#include "Editor/EditorControl.h"
 #include "Editor/FontResolver.h"
 #include "Editor/XdcHighlighter.h"
 #include "Tools/PortNameHelper.h"

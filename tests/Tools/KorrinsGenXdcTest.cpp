@@ -1,6 +1,6 @@
 // The pin-constraint quick command: recording callbacks around a real offscreen editor, then F9 on
 // the real window.
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Editor/EditorControl.h"
-
 #include <QFont>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+// The editing control (Editor/EditorControl.h).
+class Sci;
+using EditorControl = Sci;
 
 // The quick editor commands (Ctrl+Enter evaluation, radix conversion and calculation of the active
 // document, pin constraints from a port table). Created once by the main window.
