@@ -1,5 +1,5 @@
 // Decoding, opening and switching of source files.
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Shell/MainForm.h"

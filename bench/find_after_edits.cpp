@@ -4,7 +4,7 @@
 // of the find and of the click until the window is idle, with the files read from disk meanwhile;
 // then the same click after an edit was saved.
 #include "Editor/FindReplaceForm.h"
-#include "Editor/SavedText.h"
+#include "Text/SavedText.h"
 #include "Editor/Sci.h"
 #include "Hierarchy/TextScans.h"
 #include "Shell/MainForm.h"

@@ -2,7 +2,7 @@
 // the row lasts until the formatted text is up and the window is idle. Files of unclosed blocks
 // against a balanced file of the same length: the time and the memory at its peak must stay
 // within a small factor of the balanced file's.
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Shell/MainForm.h"
 #include "Base/CoreEngine.h"

@@ -2,7 +2,7 @@
 // (about 113 MB), from the file's bytes as the open reads them and from the decoded text; the
 // share of netlist-like names absent from it that the filter takes for ones that may be there.
 #include "common/Generators.h"
-#include "Editor/AsciiIdentifiers.h"
+#include "Text/AsciiIdentifiers.h"
 
 #include <QString>
 

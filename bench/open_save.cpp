@@ -1,6 +1,6 @@
 // Opening and saving a 100 000-line Verilog file through the main window's file commands; opening
 // gate-level netlists of growing size until the window is idle; reloading one another program changed.
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "Shell/FileService.h"

@@ -3,8 +3,8 @@
 // 10 000-line document.
 #include "common/QtBenchMain.h"
 #include "common/Typing.h"
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/PreprocAnalysis.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/PreprocAnalysis.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 

@@ -18,8 +18,8 @@
 //                                           module when given
 // A first "--lib PATH" loads that engine library in place of the built one.
 #include "Base/CoreEngine.h"
-#include "Calc/Korrins.h"
-#include "Editor/FileUtil.h"
+#include "Tools/Korrins.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/FilelistParser.h"

@@ -1,7 +1,7 @@
 #include "Editor/BeginEndMatcher.h"
 
 #include "Editor/DocumentBytes.h"
-#include "Editor/HdlReader.h"
+#include "Text/HdlReader.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 

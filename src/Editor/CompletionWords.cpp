@@ -2,7 +2,7 @@
 
 #include "Editor/DocumentBytes.h"
 #include "Editor/Sci.h"
-#include "Editor/Utf8Decode.h"
+#include "Text/Utf8Decode.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "Editor/DocTypeHighlighter.h"
 
-#include "Editor/DocType.h"
+#include "Text/DocType.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"

@@ -1,10 +1,10 @@
 #include "Editor/DocumentWriter.h"
 
 #include "Editor/DocumentBytes.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
-#include "Editor/PieceScan.h"
-#include "Editor/SavedText.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
+#include "Text/PieceScan.h"
+#include "Text/SavedText.h"
 #include "Editor/Sci.h"
 #include "Platform/Prompt.h"
 

@@ -1,8 +1,8 @@
 #include "Editor/FileLoad.h"
 
-#include "Editor/FileUtil.h"
-#include "Editor/PieceScan.h"
-#include "Editor/SavedText.h"
+#include "Text/FileUtil.h"
+#include "Text/PieceScan.h"
+#include "Text/SavedText.h"
 #include "Editor/Sci.h"
 
 #include <QFile>

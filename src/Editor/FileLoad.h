@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/TextDigest.h"
+#include "Text/TextDigest.h"
 
 #include <QByteArray>
 #include <QString>

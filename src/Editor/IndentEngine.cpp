@@ -1,6 +1,6 @@
 #include "Editor/IndentEngine.h"
 
-#include "Editor/HdlReader.h"
+#include "Text/HdlReader.h"
 #include "Editor/Sci.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "Editor/PreprocShading.h"
 
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 #include "Editor/DocumentBytes.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"

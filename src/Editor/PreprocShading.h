@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/PreprocAnalysis.h"
+#include "Text/PreprocAnalysis.h"
 
 #include <QSet>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Editor/Sci.h"
 
 #include "Editor/CompletionListWindow.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/FontResolver.h"
 #include "Editor/JumpStyling.h"
 #include "Editor/SciResources.h"

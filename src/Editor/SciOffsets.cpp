@@ -10,7 +10,7 @@
 // Every other message goes to the component unchanged.
 #include "Editor/Sci.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 #include "Editor/StyleRuns.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/Sci.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include <QLatin1String>
 #include <QString>
 
-#include "Editor/TextDigest.h"
+#include "Text/TextDigest.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,8 +3,8 @@
 #include "Editor/DocumentWriter.h"
 
 #include "Editor/FileLoad.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/Sci.h"
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"

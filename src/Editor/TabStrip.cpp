@@ -2,9 +2,9 @@
 
 #include "Editor/DocumentWriter.h"
 
-#include "Editor/FileUtil.h"
-#include "Editor/MenuPick.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Base/MenuPick.h"
+#include "Text/PathUtil.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 #include "Editor/TemplateMenuBuilder.h"

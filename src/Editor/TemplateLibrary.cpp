@@ -1,6 +1,6 @@
 #include "Editor/TemplateLibrary.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Platform/AppPaths.h"
 
 #include <QDir>

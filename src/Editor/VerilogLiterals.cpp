@@ -1,6 +1,6 @@
 #include "Editor/VerilogLiterals.h"
 
-#include "Editor/HdlReader.h"
+#include "Text/HdlReader.h"
 
 #include <algorithm>
 

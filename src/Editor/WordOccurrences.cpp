@@ -1,7 +1,7 @@
 #include "Editor/WordOccurrences.h"
 
-#include "Editor/HdlReader.h"
-#include "Editor/Utf8Decode.h"
+#include "Text/HdlReader.h"
+#include "Text/Utf8Decode.h"
 
 #include <QChar>
 

@@ -1,8 +1,8 @@
 #include "Hierarchy/DesignSourcesConfig.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Platform/AppPaths.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Base/JsonText.h"
 
 #include <QCryptographicHash>

@@ -2,8 +2,8 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/DesignSourcesPanelSupport.h"
 
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
 #include "Base/ColorTheme.h"

@@ -2,7 +2,7 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/DesignSourcesPanelSupport.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Base/ColorTheme.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/DesignSourcesPanelSupport.h"
 
-#include "Editor/MenuPick.h"
-#include "Editor/PathUtil.h"
+#include "Base/MenuPick.h"
+#include "Text/PathUtil.h"
 #include "Base/UiPrefs.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Hierarchy/DesignUnits.h"
 
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/IfdefEvaluator.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/IfdefEvaluator.h"
 #include "Hierarchy/HdlTextCleaner.h"
 
 #include <QHash>

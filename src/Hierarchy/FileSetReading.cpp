@@ -1,6 +1,6 @@
 #include "Hierarchy/FileSetReading.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/HierarchyResult.h"
 

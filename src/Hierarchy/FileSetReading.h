@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/SavedText.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/SavedText.h"
 
 #include <QHash>
 #include <QString>

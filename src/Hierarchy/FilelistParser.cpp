@@ -1,7 +1,7 @@
 #include "Hierarchy/FilelistParser.h"
 
 #include "Base/FileKinds.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "Hierarchy/HdlTextCleaner.h"
 
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/FileUtil.h"
-#include "Editor/HdlReader.h"
-#include "Editor/ProtectedText.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/FileUtil.h"
+#include "Text/HdlReader.h"
+#include "Text/ProtectedText.h"
 
 #include <algorithm>
 #include <iterator>

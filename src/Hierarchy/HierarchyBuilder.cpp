@@ -1,7 +1,7 @@
 #include "Hierarchy/HierarchyBuilder.h"
 
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/PathUtil.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/PathUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/IpXpmRecognizer.h"
 #include "Hierarchy/PrimitivesManager.h"

@@ -1,6 +1,6 @@
 #include "Hierarchy/HierarchyParser.h"
 
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/InstanceSyntax.h"

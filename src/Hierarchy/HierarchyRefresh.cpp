@@ -1,7 +1,7 @@
 #include "Hierarchy/HierarchyRefresh.h"
 
 #include "Base/FileKinds.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/HierarchyBuilder.h"
 
 #include <QFile>

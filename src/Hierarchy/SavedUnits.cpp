@@ -1,7 +1,7 @@
 #include "Hierarchy/SavedUnits.h"
 
-#include "Editor/FileUtil.h"
-#include "Editor/SavedText.h"
+#include "Text/FileUtil.h"
+#include "Text/SavedText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Hierarchy/SignalChain.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Hierarchy/SignalTracker.h"
 
-#include "Editor/DocType.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
-#include "Editor/SavedText.h"
+#include "Text/DocType.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
+#include "Text/SavedText.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlPattern.h"
 #include "Hierarchy/HdlTextCleaner.h"

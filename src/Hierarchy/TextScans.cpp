@@ -1,6 +1,6 @@
 #include "Hierarchy/TextScans.h"
 
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 #include "Hierarchy/InstanceSyntax.h"
 #include "Hierarchy/WholeWords.h"
 

@@ -1,6 +1,6 @@
 #include "Shell/BinReader.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "Shell/ExcelReader.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

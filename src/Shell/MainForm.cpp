@@ -1,7 +1,7 @@
 // Construction, first show, caption and the layout rules of the main window.
 #include "Shell/MainForm.h"
 
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"

@@ -2,7 +2,7 @@
 // background constraint styling and the deferred preprocessor refresh.
 #include "Shell/MainForm.h"
 
-#include "Editor/DocType.h"
+#include "Text/DocType.h"
 #include "Editor/DocTypeHighlighter.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/TabManager.h"

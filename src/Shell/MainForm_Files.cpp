@@ -3,10 +3,10 @@
 
 #include "Editor/DocumentWriter.h"
 #include "Editor/FileLoad.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/JumpStyling.h"
-#include "Editor/MenuPick.h"
-#include "Editor/PathUtil.h"
+#include "Base/MenuPick.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/AppPaths.h"

@@ -1,7 +1,7 @@
 // The format command of the window (F8).
 #include "Shell/MainForm.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Shell/MainForm_ToolsSupport.h"
 #include "Tools/CharCounter.h"

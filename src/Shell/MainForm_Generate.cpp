@@ -1,7 +1,7 @@
 // Generator commands of the window: instantiation (F6), testbench and constraint template (F9).
 #include "Shell/MainForm.h"
 
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Shell/MainForm_ToolsSupport.h"

@@ -2,7 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Base/ColorTheme.h"
-#include "Editor/PreprocAnalysis.h"
+#include "Text/PreprocAnalysis.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"

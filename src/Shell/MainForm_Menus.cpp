@@ -1,7 +1,7 @@
 // Menu bar, tool bar and the small dialogs.
 #include "Shell/MainForm.h"
 
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 #include "Editor/FindReplaceForm.h"
 #include "Editor/MiniMap.h"
 #include "Editor/TabManager.h"

@@ -4,8 +4,8 @@
 
 #include "Editor/DocumentWriter.h"
 
-#include "Editor/DocType.h"
-#include "Editor/FileUtil.h"
+#include "Text/DocType.h"
+#include "Text/FileUtil.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"

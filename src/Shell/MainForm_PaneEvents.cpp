@@ -1,7 +1,7 @@
 // Text, caret, focus and mouse handlers of the editor panes.
 #include "Shell/MainForm.h"
 
-#include "Editor/DocType.h"
+#include "Text/DocType.h"
 #include "Editor/DocTypeHighlighter.h"
 #include "Editor/JsonHighlighter.h"
 #include "Editor/SciResources.h"

@@ -4,7 +4,7 @@
 #include "Base/UIHelpers.h"
 #include "Editor/EditorActions.h"
 #include "Editor/EditorContextMenu.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/FindReplaceForm.h"
 #include "Editor/JumpStyling.h"
 #include "Editor/TemplateInserter.h"

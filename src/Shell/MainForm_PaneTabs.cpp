@@ -1,8 +1,8 @@
 // Tab manager handlers of the panes and moving documents between the panes.
 #include "Shell/MainForm.h"
 
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Platform/Prompt.h"

@@ -2,7 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Base/FileKinds.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 #include "Hierarchy/HierarchyRefresh.h"

@@ -2,7 +2,7 @@
 #include "Shell/MainForm.h"
 
 #include "Calc/CalcForm.h"
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 #include "Platform/Prompt.h"
 #include "Tools/DiffService.h"
 

@@ -1,8 +1,8 @@
 // What the window's tool commands share: report colours, file reading, worker runs, screen copies.
 #pragma once
 
-#include "Editor/DocType.h"
-#include "Editor/FileUtil.h"
+#include "Text/DocType.h"
+#include "Text/FileUtil.h"
 #include "Shell/MainForm.h"
 #include "Shell/TempSourceFile.h"
 

@@ -1,6 +1,6 @@
 #include "Shell/TempSourceFile.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <QDir>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "Tools/DesignDoc.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/HdlName.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Tools/VerilogParser.h"

@@ -1,6 +1,7 @@
 #include "Tools/DiffService.h"
 
-#include "Editor/PreprocAnalysis.h"
+#include "Text/PreprocAnalysis.h"
+#include "Editor/EditorControl.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Editor/EditorControl.h"
-#include "Editor/TextDigest.h"
+#include "Text/TextDigest.h"
 #include "Tools/DiffEngine.h"
 
 #include <QString>
@@ -12,6 +11,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// The editing control (Editor/EditorControl.h).
+class Sci;
+using EditorControl = Sci;
 
 class TabManager;
 struct TabInfo;

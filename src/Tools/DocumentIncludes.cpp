@@ -1,6 +1,6 @@
 #include "Tools/DocumentIncludes.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Hierarchy/FileSetReading.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Tools/FormatService.h"
 
-#include "Editor/DocType.h"
-#include "Editor/FileUtil.h"
+#include "Text/DocType.h"
+#include "Text/FileUtil.h"
 #include "Base/CoreEngine.h"
 #include "Tools/PythonFormatter.h"
 #include "Tools/XdcFormatter.h"

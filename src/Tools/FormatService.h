@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/TextEncoding.h"
+#include "Text/TextEncoding.h"
 
 #include <QByteArray>
 #include <QString>

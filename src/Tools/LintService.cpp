@@ -1,7 +1,7 @@
 #include "Tools/LintService.h"
 
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/DocType.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/DocType.h"
 #include "Hierarchy/DesignUnits.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/SavedUnits.h"

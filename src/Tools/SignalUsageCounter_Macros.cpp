@@ -1,7 +1,7 @@
 #include "Tools/SignalUsageCounter.h"
 
-#include "Editor/HdlReader.h"
-#include "Editor/IfdefEvaluator.h"
+#include "Text/HdlReader.h"
+#include "Text/IfdefEvaluator.h"
 #include "Tools/UsageWords.h"
 
 // Macros and includes: the text blanked to what names something, the arguments of unknown macros

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 
 #include <QHash>
 #include <QList>

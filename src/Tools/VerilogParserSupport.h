@@ -1,8 +1,8 @@
 // The token reader, the include expansion and the header reader that the parser's files share.
 #pragma once
 
-#include "Editor/HdlReader.h"
-#include "Editor/IfdefEvaluator.h"
+#include "Text/HdlReader.h"
+#include "Text/IfdefEvaluator.h"
 #include "Tools/VerilogParser.h"
 
 #include <QChar>

@@ -1,7 +1,7 @@
 // The header reader: a module's or an interface's name, parameters, ports and imports from its tokens.
 #include "Tools/VerilogParserSupport.h"
 
-#include "Editor/HdlKeywordCase.h"
+#include "Text/HdlKeywordCase.h"
 
 #include <algorithm>
 

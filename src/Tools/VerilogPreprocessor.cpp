@@ -1,7 +1,7 @@
 #include "Tools/VerilogPreprocessor.h"
 
-#include "Editor/HdlReader.h"
-#include "Editor/IfdefEvaluator.h"
+#include "Text/HdlReader.h"
+#include "Text/IfdefEvaluator.h"
 #include "Tools/UsageWords.h"
 
 #include <QHash>

@@ -1,9 +1,9 @@
 // The one way a document reaches a file, on records outside any window.
-#include "Editor/AsciiIdentifiers.h"
+#include "Text/AsciiIdentifiers.h"
 #include "Editor/DocumentWriter.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
-#include "Editor/SavedText.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
+#include "Text/SavedText.h"
 #include "Editor/Sci.h"
 #include "Platform/Prompt.h"
 

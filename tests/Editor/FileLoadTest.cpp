@@ -1,9 +1,9 @@
 // A file read into an editor document in pieces gives what reading it whole and decoding it gives.
 #include "common/TestFiles.h"
-#include "Editor/AsciiIdentifiers.h"
+#include "Text/AsciiIdentifiers.h"
 #include "Editor/FileLoad.h"
-#include "Editor/FileUtil.h"
-#include "Editor/SavedText.h"
+#include "Text/FileUtil.h"
+#include "Text/SavedText.h"
 #include "Editor/Sci.h"
 #include "Editor/TabManager.h"
 

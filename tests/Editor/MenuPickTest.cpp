@@ -1,4 +1,4 @@
-#include "Editor/MenuPick.h"
+#include "Base/MenuPick.h"
 
 #include <QAction>
 #include <QCoreApplication>

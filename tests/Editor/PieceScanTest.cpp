@@ -1,8 +1,8 @@
-#include "Editor/AsciiIdentifiers.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PieceScan.h"
+#include "Text/AsciiIdentifiers.h"
+#include "Text/FileUtil.h"
+#include "Text/PieceScan.h"
 #include "Editor/TabManager.h"
-#include "Editor/TextDigest.h"
+#include "Text/TextDigest.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "Editor/PreprocAnalysis.h"
+#include "Text/PreprocAnalysis.h"
 #include "Editor/PreprocShading.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"

@@ -1,8 +1,8 @@
 #include "common/TestFiles.h"
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
 #include "Platform/Prompt.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Editor/TemplateLibrary.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/TemplateManager.h"
 #include "Platform/AppPaths.h"
 #include "common/TestFiles.h"

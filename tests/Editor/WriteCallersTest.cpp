@@ -2,7 +2,7 @@
 // half-way leaves the old file whole, and one that does not fail leaves exactly the new bytes.
 #include "Base/ColorTheme.h"
 #include "Base/UiPrefs.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Platform/AppPaths.h"
 #include "Platform/AssociationStore.h"
 #include "Platform/AtomicWrite.h"

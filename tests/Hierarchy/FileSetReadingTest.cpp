@@ -1,13 +1,13 @@
 // Signal queries, port maps, tracking and jumps read a file of a set as the module tree does: with
 // the filelist's defines, those of earlier files and of included headers.
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 #include "Hierarchy/FileSetReading.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/JumpResolver.h"
 #include "Hierarchy/SignalChain.h"
 #include "Hierarchy/SignalTracker.h"
-#include "Editor/SavedText.h"
+#include "Text/SavedText.h"
 
 #include <QDir>
 #include <QFile>

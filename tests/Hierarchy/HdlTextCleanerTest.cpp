@@ -1,6 +1,6 @@
 #include "Hierarchy/HdlTextCleaner.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <gtest/gtest.h>
 

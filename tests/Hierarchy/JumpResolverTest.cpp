@@ -1,6 +1,6 @@
 #include "Hierarchy/JumpResolver.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/HierarchyParser.h"
 #include "common/TestFiles.h"
 

@@ -1,7 +1,7 @@
 // The jumps' reading of a text answers as the searches of the whole text do.
 #include "Hierarchy/JumpResolver.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Hierarchy/HierarchyParser.h"
 #include "Hierarchy/SignalTracker.h"

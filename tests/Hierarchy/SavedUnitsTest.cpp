@@ -2,7 +2,7 @@
 // files a part needs come out as from texts read afresh.
 #include "Hierarchy/SavedUnits.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "Hierarchy/SignalTracker.h"
 
 #include "common/TestFiles.h"
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/HierarchyParser.h"
 

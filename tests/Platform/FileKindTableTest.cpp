@@ -2,7 +2,7 @@
 #include "Platform/FileKindTable.h"
 
 #include "Base/FileKinds.h"
-#include "Editor/DocType.h"
+#include "Text/DocType.h"
 #include "Platform/AssociationStore.h"
 #include "Shell/DropRouter.h"
 #include "Shell/MainForm.h"

@@ -1,7 +1,7 @@
 #include "PanesFixture.h"
 
 #include "Calc/CalcForm.h"
-#include "Calc/Korrins.h"
+#include "Tools/Korrins.h"
 #include "Calc/RadixConverter.h"
 
 #include <QPlainTextEdit>

@@ -2,8 +2,8 @@
 #include "PanesFixture.h"
 
 #include "Editor/CaretWordIndex.h"
-#include "Editor/CondCompAnalyzer.h"
-#include "Editor/FileUtil.h"
+#include "Text/CondCompAnalyzer.h"
+#include "Text/FileUtil.h"
 #include "Editor/SciResources.h"
 #include "Editor/WordOccurrences.h"
 #include "Hierarchy/HdlTextCleaner.h"

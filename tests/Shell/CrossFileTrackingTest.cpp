@@ -1,7 +1,7 @@
 // Cross-file signal tracking in the real window over a small project on disk.
 #include "ProjectFixture.h"
 
-#include "Editor/SavedText.h"
+#include "Text/SavedText.h"
 #include "Editor/SciResources.h"
 #include "Hierarchy/DesignSourcesPanel.h"
 

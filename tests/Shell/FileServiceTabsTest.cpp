@@ -1,7 +1,7 @@
 // The file service over real tab managers and editors.
 #include "Shell/FileService.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/TabManager.h"
 #include "Platform/Prompt.h"
 #include "common/TestEnv.h"

@@ -1,6 +1,6 @@
 #include "PanesFixture.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/SciResources.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Saving real files: Save, Save As, Save All.
 #include "SaveFixture.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "common/TestFiles.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The read-only viewers: hex dumps of .bin files and tables of .xlsx workbooks.
 #include "SaveFixture.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Shell/BinReader.h"
 #include "Shell/ExcelReader.h"
 

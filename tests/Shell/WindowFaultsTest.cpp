@@ -3,8 +3,8 @@
 // completion list near the screen's edge.
 #include "PanesFixture.h"
 
-#include "Editor/FileUtil.h"
-#include "Editor/PathUtil.h"
+#include "Text/FileUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/SciResources.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "PanesFixture.h"
 
 #include "Editor/DocumentWriter.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Editor/FindReplaceForm.h"
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Editor/TabStrip.h"
 #include "Platform/Prompt.h"

@@ -1,7 +1,7 @@
 #include "Tools/DesignDoc.h"
 
 #include "common/TestFiles.h"
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 #include "Hierarchy/HierarchyBuilder.h"
 #include "Hierarchy/HierarchyResult.h"
 #include "Tools/VerilogParser.h"

@@ -1,5 +1,6 @@
 // The comparison service over two real offscreen editors and tab managers, wired as the window
 // wires them.
+#include "Editor/EditorControl.h"
 #include "Editor/HighlightConfig.h"
 #include "Editor/SciResources.h"
 #include "Editor/TabManager.h"

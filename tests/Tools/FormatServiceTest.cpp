@@ -1,7 +1,7 @@
 #include "Tools/CharCounter.h"
 #include "Tools/FormatService.h"
 
-#include "Editor/FileUtil.h"
+#include "Text/FileUtil.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -2,7 +2,7 @@
 #include "../common/HdlTrickyTexts.h"
 
 #include "Editor/BeginEndMatcher.h"
-#include "Editor/CondCompAnalyzer.h"
+#include "Text/CondCompAnalyzer.h"
 #include "Editor/WordOccurrences.h"
 #include "Hierarchy/HdlTextCleaner.h"
 #include "Tools/SignalUsageCounter.h"

@@ -3,7 +3,7 @@
 #include "common/TestFiles.h"
 #include "Shell/MainForm.h"
 
-#include "Editor/PathUtil.h"
+#include "Text/PathUtil.h"
 #include "Editor/TabManager.h"
 #include "Base/ColorTheme.h"
 #include "Base/CoreEngine.h"

@@ -2,7 +2,7 @@
 
 // A design with conditional branches and what an editor's view shows of it, for tests that
 // compare a view before and after something happened to it.
-#include "Editor/PreprocAnalysis.h"
+#include "Text/PreprocAnalysis.h"
 #include "Editor/Sci.h"
 #include "Editor/SciResources.h"
 
