@@ -30,6 +30,35 @@ QByteArray FileUtil::ReadRegularFile(const QString& path, bool* ascii) {
 
 QString FileUtil::ReadTextFile(const QString& path) { return DecodeText(ReadRegularFile(path)); }
 
+std::optional<QString> FileUtil::ReadAsciiText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());
+    const qint64 expected = f.size();
+    if (expected <= 0 || f.isSequential()) {
+        bool ascii = false;
+        const QByteArray all = ReadAllBytes(path, &ascii);
+        if (!ascii) return std::nullopt;
+        return QString::fromLatin1(all);
+    }
+    const qint64 kPiece = std::min(qint64(1) << 20, expected + 1);
+    QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
+    QString text(qsizetype(expected), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        const qint64 r = f.read(piece.data(), kPiece);
+        if (r < 0) throw FileError(path, f.errorString());
+        if (r == 0) break;
+        const auto* in = reinterpret_cast<const unsigned char*>(piece.constData());
+        if (!AllBelow80(in, r)) return std::nullopt;
+        if (got + r > text.size()) text.resize(std::max(got + r, text.size() + text.size() / 4));  // it grew
+        char16_t* out = reinterpret_cast<char16_t*>(text.data()) + got;
+        for (qint64 i = 0; i < r; ++i) out[i] = in[i];
+        got += r;
+    }
+    text.truncate(got);
+    return text;
+}
+
 QByteArray FileUtil::ReadAllBytes(const QString& path, bool* ascii) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw FileError(path, f.errorString());

@@ -122,6 +122,9 @@ public:
     // Reads the whole file; `ascii`, when given, tells whether every byte is below 0x80 (found
     // while reading). Throws FileError.
     static QByteArray ReadAllBytes(const QString& path, bool* ascii = nullptr);
+    // The text of a file whose bytes are all ASCII, read in pieces straight into it with no copy
+    // of the bytes kept; nullopt as soon as a byte is not ASCII. Throws FileError.
+    static std::optional<QString> ReadAsciiText(const QString& path);
     // The bytes of a regular file, as ReadAllBytes. Throws FileError: a FIFO or device would block
     // the window, and a folder is not a document.
     static QByteArray ReadRegularFile(const QString& path, bool* ascii = nullptr);

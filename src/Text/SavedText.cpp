@@ -121,9 +121,16 @@ std::shared_ptr<const SavedText::Content> SavedText::Read(const QString& path) {
     auto content = std::make_shared<Content>();
     const bool fromDisk = held.isNull();
     try {
-        const QByteArray bytes = fromDisk ? FileUtil::ReadAllBytes(path, &heldAscii) : held;
-        content->Ascii = heldAscii;
-        content->Text = heldAscii ? QString::fromLatin1(bytes) : FileUtil::DecodeText(bytes);
+        // A large ASCII file goes straight into its text, with no copy of its bytes on the way.
+        std::optional<QString> ascii = fromDisk ? FileUtil::ReadAsciiText(path) : std::nullopt;
+        if (ascii) {
+            content->Ascii = true;
+            content->Text = std::move(*ascii);
+        } else {
+            const QByteArray bytes = fromDisk ? FileUtil::ReadAllBytes(path, &heldAscii) : held;
+            content->Ascii = heldAscii;
+            content->Text = heldAscii ? QString::fromLatin1(bytes) : FileUtil::DecodeText(bytes);
+        }
     } catch (const FileError&) {
         return nullptr;
     }

@@ -482,8 +482,15 @@ TEST_F(FileUtilFiles, ReadTellsAsciiWhereverTheHighByteLies) {
         EXPECT_EQ(ascii, at < 0);
         // The editor's bytes: an ASCII file as read, the others decoded as before.
         EXPECT_EQ(FileUtil::DecodeToUtf8(read, nullptr, ascii), FileUtil::DecodeToUtf8(read));
+        // Read straight into text: only an ASCII file gives one, and it is the bytes' text.
+        const std::optional<QString> text = FileUtil::ReadAsciiText(path);
+        EXPECT_EQ(text.has_value(), at < 0);
+        if (text) EXPECT_EQ(*text, QString::fromLatin1(bytes));
     }
     bool ascii = false;
     EXPECT_TRUE(FileUtil::ReadAllBytes(Put(QStringLiteral("e.v"), QByteArray()), &ascii).isEmpty());
     EXPECT_TRUE(ascii);
+    EXPECT_EQ(FileUtil::ReadAsciiText(Put(QStringLiteral("e.v"), QByteArray())), QString());
+    EXPECT_EQ(FileUtil::ReadAsciiText(Put(QStringLiteral("s.v"), "module m;\n")), QStringLiteral("module m;\n"));
+    EXPECT_THROW(FileUtil::ReadAsciiText(dir.filePath(QStringLiteral("none.v"))), FileError);
 }
