@@ -1,6 +1,7 @@
 #include "Hierarchy/TextScans.h"
 
 #include "Text/CondCompAnalyzer.h"
+#include "Text/HdlReader.h"
 #include "Hierarchy/InstanceSyntax.h"
 #include "Hierarchy/WholeWords.h"
 
@@ -37,14 +38,14 @@ namespace {
 
 enum : unsigned { kSlash = 1, kQuote = 2, kTick = 4, kSurrogate = 8 };
 
-// Which of "/", '"', "`" and UTF-16 surrogates the text holds, in one pass.
+// Which of the comment mark, '"', "`" and UTF-16 surrogates the text holds, in one pass.
 unsigned SurveyOf(const QString& text) {
     const auto* t = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     unsigned found = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i slash = _mm_set1_epi16('/'), quote = _mm_set1_epi16('"'), tick = _mm_set1_epi16('`');
+    const __m128i slash = _mm_set1_epi16(HdlReader::kCommentMark), quote = _mm_set1_epi16('"'), tick = _mm_set1_epi16('`');
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800)), surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     __m128i s = _mm_setzero_si128(), q = s, k = s, u = s;
     for (; i + 8 <= n; i += 8) {
@@ -59,7 +60,7 @@ unsigned SurveyOf(const QString& text) {
 #endif
     for (; i < n; ++i) {
         const char16_t c = t[i];
-        found |= (c == u'/' ? kSlash : 0u) | (c == u'"' ? kQuote : 0u) | (c == u'`' ? kTick : 0u) |
+        found |= (c == char16_t(HdlReader::kCommentMark) ? kSlash : 0u) | (c == u'"' ? kQuote : 0u) | (c == u'`' ? kTick : 0u) |
                  ((c & 0xF800u) == 0xD800u ? kSurrogate : 0u);
     }
     return found;

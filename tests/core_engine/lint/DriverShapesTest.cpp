@@ -12,15 +12,6 @@ namespace {
 
 using namespace lint_test;
 
-// "<severity> <message>" of each multi-driver finding.
-std::vector<std::string> drivers_of(const std::string& text) {
-    std::vector<std::string> out;
-    for (const auto& f : parse_strict(lint(text)))
-        if (f["check"] == "multi-driver")
-            out.push_back(f["severity"].get<std::string>() + " " + f["message"].get<std::string>());
-    return out;
-}
-
 struct Shape {
     const char* name;
     std::string legal, twin;

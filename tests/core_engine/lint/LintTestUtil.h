@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lint_test {
 
@@ -49,6 +50,15 @@ inline bool is_valid_json_array(const std::string& s) {
 inline std::string lint(std::string_view src, const std::vector<orvane::lint::LintCheck>& checks =
                                                    orvane::lint::standard_checks()) {
     return take(orvane::lint::lint_run(src.data(), static_cast<int>(src.size()), checks));
+}
+
+// "<severity> <message>" of each multi-driver finding of the text.
+inline std::vector<std::string> drivers_of(const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& f : parse_strict(lint(text)))
+        if (f["check"] == "multi-driver")
+            out.push_back(f["severity"].get<std::string>() + " " + f["message"].get<std::string>());
+    return out;
 }
 
 // An always_comb block's statements and whether the latch check warns about them.
