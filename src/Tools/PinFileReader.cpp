@@ -3,7 +3,6 @@
 #include "Base/TextLines.h"
 #include "Tools/XilinxPortExtractor.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -65,39 +64,10 @@ std::optional<VendorLine> ReadVendorLine(const QString& line) {
     return std::nullopt;
 }
 
-// The ports in the order of their first mention, each line's pin merged as the Xilinx reader does.
-struct Ports {
-    QList<XdcPort> list;
-    QHash<QString, qsizetype> index;
-
-    void Add(const QString& name, const std::optional<QString>& pin, const std::optional<QString>& standard, int line,
-             bool vendorForm) {
-        if (name.isEmpty()) return;
-        auto it = index.constFind(name);
-        if (it == index.constEnd()) {
-            it = index.insert(name, list.size());
-            list.append(XdcPort{name, std::nullopt, {}, {}, std::nullopt, line});
-        }
-        XdcPort& port = list[*it];
-        if (pin) {
-            if (!port.PackagePin) {
-                port.PackagePin = pin;
-                port.PinLine = line;
-                port.VendorForm = vendorForm;
-            } else if (pin->compare(*port.PackagePin, Qt::CaseInsensitive) != 0 &&
-                       !port.ConflictPins.contains(*pin, Qt::CaseInsensitive)) {
-                port.ConflictPins << *pin;
-                port.ConflictLines << line;
-            }
-        }
-        if (standard) port.IoStandard = standard;
-    }
-};
-
 }  // namespace
 
 QList<XdcPort> PinFileReader::Extract(const QString& text) const {
-    Ports ports;
+    XdcPortList ports;
     if (text.isEmpty()) return ports.list;
     const XilinxPortExtractor xilinx;
     const QStringList lines = TextLines::Split(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,4 +25,14 @@ class IPortExtractor {
 public:
     virtual ~IPortExtractor() = default;
     virtual QList<XdcPort> Extract(const QString& text) const = 0;
+};
+
+// The ports of a text in the order of their first mention; a later different pin of a port is a
+// conflict, each such pin once.
+struct XdcPortList {
+    QList<XdcPort> list;
+    QHash<QString, qsizetype> index;
+
+    void Add(const QString& name, const std::optional<QString>& pin, const std::optional<QString>& standard, int line,
+             bool vendorForm = false);
 };

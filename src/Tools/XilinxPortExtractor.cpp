@@ -2,7 +2,6 @@
 
 #include "Base/TextLines.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -40,9 +39,8 @@ QStringList NamesOf(const QString& line) {
 }  // namespace
 
 QList<XdcPort> XilinxPortExtractor::Extract(const QString& text) const {
-    QList<XdcPort> ports;
-    if (text.isEmpty()) return ports;
-    QHash<QString, qsizetype> index;
+    XdcPortList ports;
+    if (text.isEmpty()) return ports.list;
     const QStringList lines = TextLines::Split(text);
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -55,25 +53,9 @@ QList<XdcPort> XilinxPortExtractor::Extract(const QString& text) const {
             pinMatch.hasMatch() ? std::optional<QString>((pinMatch.captured(1) + pinMatch.captured(2)).toUpper())
                                 : std::nullopt;
         const QRegularExpressionMatch standardMatch = P().ioStandard.match(line);
-        for (const QString& name : names) {
-            auto it = index.constFind(name);
-            if (it == index.constEnd()) {
-                it = index.insert(name, ports.size());
-                ports.append(XdcPort{name, std::nullopt, {}, {}, std::nullopt, i});
-            }
-            XdcPort& port = ports[*it];
-            if (pin) {
-                if (!port.PackagePin) {
-                    port.PackagePin = pin;
-                    port.PinLine = i;
-                } else if (pin->compare(*port.PackagePin, Qt::CaseInsensitive) != 0 &&
-                           !port.ConflictPins.contains(*pin, Qt::CaseInsensitive)) {
-                    port.ConflictPins << *pin;
-                    port.ConflictLines << i;
-                }
-            }
-            if (standardMatch.hasMatch()) port.IoStandard = standardMatch.captured(1);
-        }
+        const std::optional<QString> standard =
+            standardMatch.hasMatch() ? std::optional<QString>(standardMatch.captured(1)) : std::nullopt;
+        for (const QString& name : names) ports.Add(name, pin, standard, i);
     }
-    return ports;
+    return ports.list;
 }
