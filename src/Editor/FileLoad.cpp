@@ -101,6 +101,7 @@ QByteArray FileLoad::ReadDecoded(const QString& path) {
     SavedText::Provide(before, raw, ascii);
     QByteArray utf8 = FileUtil::DecodeToUtf8(raw, &lossy, ascii);
     FileUtil::SetLossyDecode(path, lossy);
+    FileUtil::SetKnownUtf8(path, false);
     return utf8;
 }
 
@@ -156,5 +157,6 @@ LoadedDocument FileLoad::Read(Sci* editor, const QString& path, int longLineLimi
     if (keepBytes) SavedText::Provide(before, kept, r.Form == Form::Ascii && !marked);
     SavedText::ProvideIdentifiers(before, r.Words);
     FileUtil::SetLossyDecode(path, false);
+    FileUtil::SetKnownUtf8(path, true);
     return Adopt(editor, *filling, r);
 }

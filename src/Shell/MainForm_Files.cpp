@@ -232,10 +232,12 @@ bool MainForm::SaveActiveOf(TabManager* mgr) {
     const int index = mgr->ActiveIndex();
     TabInfo* tab = mgr->GetTabDataNoSave(index);
     if (!tab) return false;
-    // Told before the write, which leaves the file UTF-8: the status says the encoding changed.
+    // Told before the write, which leaves the file UTF-8: the status says the encoding changed. A
+    // file read or written here as UTF-8 is not read again for it.
     bool wasGbk = false;
     try {
-        wasGbk = QFileInfo::exists(path) && FileUtil::DetectEncodingSmart(path) == TextEncoding::Gbk;
+        wasGbk = !FileUtil::IsKnownUtf8(path) && QFileInfo::exists(path) &&
+                 FileUtil::DetectEncodingSmart(path) == TextEncoding::Gbk;
     } catch (const std::exception&) {
     }
     const DocumentWriter::Result written = DocumentWriter::Write(*tab, path, DocumentWriter::Why::Save, this);

@@ -122,4 +122,5 @@ void FileUtil::WriteUtf8(const QString& path, std::initializer_list<QByteArrayVi
     if (const auto failure = AtomicWrite::Write(path, pieces)) throw FileError(path, AtomicWrite::Reason(*failure));
     // The file now holds exactly the text.
     SetLossyDecode(path, false);
+    SetKnownUtf8(path, true);
 }

@@ -43,6 +43,10 @@ public:
     // replace the undecodable bytes. A write of the path (WriteText) ends the entry.
     static void SetLossyDecode(const QString& path, bool lossy);
     static bool IsLossyDecode(const QString& path);
+    // Files last read for a document, or written, as exact UTF-8 (ASCII too): they hold no GBK,
+    // so a save need not read them to tell. A decode of the path for a document ends the entry.
+    static void SetKnownUtf8(const QString& path, bool known);
+    static bool IsKnownUtf8(const QString& path);
     // Detection over the whole content: mark, then UTF-8 validity, then GBK.
     static TextEncoding DetectEncoding(const QByteArray& bytes);
     // Whether the bytes are plain ASCII text in which the ASCII `word` does not occur, ignoring case:

@@ -75,13 +75,34 @@ bool HasLoneSurrogate(const QString& s) {
     return false;
 }
 
-struct LossySet {
+struct PathSet {
     QMutex lock;
     QSet<QString> paths;
+
+    void Set(const QString& path, bool in) {
+        if (path.isEmpty()) return;
+        const QString key = FileUtil::CacheKey(path);
+        QMutexLocker hold(&lock);
+        if (in)
+            paths.insert(key);
+        else
+            paths.remove(key);
+    }
+    bool Has(const QString& path) {
+        if (path.isEmpty()) return false;
+        const QString key = FileUtil::CacheKey(path);
+        QMutexLocker hold(&lock);
+        return paths.contains(key);
+    }
 };
 
-LossySet& Lossy() {
-    static LossySet set;
+PathSet& Lossy() {
+    static PathSet set;
+    return set;
+}
+
+PathSet& KnownUtf8() {
+    static PathSet set;
     return set;
 }
 
@@ -128,24 +149,13 @@ QByteArray FileUtil::DecodeToUtf8(const QByteArray& bytes, bool* lossy, bool asc
     return DecodeText(bytes, lossy).toUtf8();
 }
 
-void FileUtil::SetLossyDecode(const QString& path, bool lossy) {
-    if (path.isEmpty()) return;
-    const QString key = CacheKey(path);
-    LossySet& l = Lossy();
-    QMutexLocker lock(&l.lock);
-    if (lossy)
-        l.paths.insert(key);
-    else
-        l.paths.remove(key);
-}
+void FileUtil::SetLossyDecode(const QString& path, bool lossy) { Lossy().Set(path, lossy); }
 
-bool FileUtil::IsLossyDecode(const QString& path) {
-    if (path.isEmpty()) return false;
-    const QString key = CacheKey(path);
-    LossySet& l = Lossy();
-    QMutexLocker lock(&l.lock);
-    return l.paths.contains(key);
-}
+bool FileUtil::IsLossyDecode(const QString& path) { return Lossy().Has(path); }
+
+void FileUtil::SetKnownUtf8(const QString& path, bool known) { KnownUtf8().Set(path, known); }
+
+bool FileUtil::IsKnownUtf8(const QString& path) { return KnownUtf8().Has(path); }
 
 std::optional<QString> FileUtil::DecodeExact(const QByteArray& bytes, TextEncoding encoding) {
     const QByteArrayView v(bytes);

@@ -240,6 +240,11 @@ TEST_F(SaveTest, CtrlSWritesTheEditorsTextAsUtf8) {
         const bool gbk = QByteArray(c.name) == "gbk";
         EXPECT_EQ(Status(), (gbk ? QStringLiteral("已保存为 UTF-8（原为 GBK）: ") : QStringLiteral("已保存: ")) +
                                 QFileInfo(f).fileName());
+        // Once saved, the file is UTF-8.
+        LeftEd()->SendScintilla(SB::SCI_DOCUMENTEND);
+        LeftEd()->SendScintilla(SB::SCI_ADDTEXT, 1ul, "\n");
+        QTest::keyClick(LeftEd(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(Status(), QStringLiteral("已保存: ") + QFileInfo(f).fileName());
     }
 }
 
